@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #ifndef VARNETRIX_CHECKED_ARRAYS
@@ -26,6 +30,60 @@ inline void check(long index, long lo, long hi)
             outOfBounds(index, lo, hi);
     }
 }
+
+// Zero-filled storage of a fixed element count. Plain numeric elements come from calloc, so the
+// large matrices (64 MiB of samples, the FFT work arrays) cost no page until they are written.
+template <typename T, bool Plain = std::is_trivially_copyable_v<T>>
+class Storage {
+public:
+    explicit Storage(std::size_t n, const T &value = T()) : v_(n, value) {}
+    T *data() { return v_.data(); }
+    const T *data() const { return v_.data(); }
+    std::size_t size() const { return v_.size(); }
+    bool operator==(const Storage &o) const = default;
+
+private:
+    std::vector<T> v_;
+};
+
+template <typename T>
+class Storage<T, true> {
+public:
+    explicit Storage(std::size_t n, const T &value = T()) : n_(n), p_(allocate(n))
+    {
+        if (!(value == T()))
+            std::fill(p_.get(), p_.get() + n_, value);
+    }
+    Storage(const Storage &o) : n_(o.n_), p_(allocate(o.n_)) { std::memcpy(p_.get(), o.p_.get(), n_ * sizeof(T)); }
+    Storage(Storage &&) noexcept = default;
+    Storage &operator=(const Storage &o)
+    {
+        if (this != &o) {
+            Storage copy(o);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Storage &operator=(Storage &&) noexcept = default;
+    T *data() { return p_.get(); }
+    const T *data() const { return p_.get(); }
+    std::size_t size() const { return n_; }
+    bool operator==(const Storage &o) const { return n_ == o.n_ && std::equal(p_.get(), p_.get() + n_, o.p_.get()); }
+
+private:
+    struct Free {
+        void operator()(T *p) const { std::free(p); }
+    };
+    static T *allocate(std::size_t n)
+    {
+        void *p = std::calloc(n ? n : 1, sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    std::size_t n_;
+    std::unique_ptr<T, Free> p_;
+};
 } // namespace arrays_detail
 
 // One-dimensional array over Lo..Hi (both included).
@@ -43,26 +101,26 @@ public:
     T &operator()(long i)
     {
         arrays_detail::check(i, Lo, Hi);
-        return v_[static_cast<std::size_t>(i - Lo)];
+        return v_.data()[static_cast<std::size_t>(i - Lo)];
     }
     const T &operator()(long i) const
     {
         arrays_detail::check(i, Lo, Hi);
-        return v_[static_cast<std::size_t>(i - Lo)];
+        return v_.data()[static_cast<std::size_t>(i - Lo)];
     }
 
     T *data() { return v_.data(); }
     const T *data() const { return v_.data(); }
     static constexpr std::size_t size() { return count; }
-    void fill(const T &value) { std::fill(v_.begin(), v_.end(), value); }
-    auto begin() { return v_.begin(); }
-    auto end() { return v_.end(); }
-    auto begin() const { return v_.begin(); }
-    auto end() const { return v_.end(); }
+    void fill(const T &value) { std::fill(begin(), end(), value); }
+    T *begin() { return v_.data(); }
+    T *end() { return v_.data() + count; }
+    const T *begin() const { return v_.data(); }
+    const T *end() const { return v_.data() + count; }
     bool operator==(const Arr &other) const = default;
 
 private:
-    std::vector<T> v_;
+    arrays_detail::Storage<T> v_;
 };
 
 // Two-dimensional array over (Lo1..Hi1, Lo2..Hi2); the first index varies fastest in memory.
@@ -78,8 +136,8 @@ public:
     Arr2() : v_(count) {}
     explicit Arr2(const T &value) : v_(count, value) {}
 
-    T &operator()(long i, long j) { return v_[offset(i, j)]; }
-    const T &operator()(long i, long j) const { return v_[offset(i, j)]; }
+    T &operator()(long i, long j) { return v_.data()[offset(i, j)]; }
+    const T &operator()(long i, long j) const { return v_.data()[offset(i, j)]; }
 
     // Element offset of (i, j) from data(), first index fastest.
     static std::size_t offset(long i, long j)
@@ -92,11 +150,13 @@ public:
     T *data() { return v_.data(); }
     const T *data() const { return v_.data(); }
     static constexpr std::size_t size() { return count; }
-    void fill(const T &value) { std::fill(v_.begin(), v_.end(), value); }
-    auto begin() { return v_.begin(); }
-    auto end() { return v_.end(); }
+    void fill(const T &value) { std::fill(begin(), end(), value); }
+    T *begin() { return v_.data(); }
+    T *end() { return v_.data() + count; }
+    const T *begin() const { return v_.data(); }
+    const T *end() const { return v_.data() + count; }
     bool operator==(const Arr2 &other) const = default;
 
 private:
-    std::vector<T> v_;
+    arrays_detail::Storage<T> v_;
 };

@@ -30,3 +30,13 @@ TEST(ArraysDeathTest, IndexOutsideBoundsAborts)
     EXPECT_DEATH(a(33) = 1, "outside 1..32");
 }
 #endif
+
+TEST(Arrays, CopiesAreDeepAndCompareByValue)
+{
+    Arr<double, 0, 9> a(-1.0);
+    Arr<double, 0, 9> b = a;
+    EXPECT_EQ(a, b);
+    b(3) = 2.5;
+    EXPECT_EQ(a(3), -1.0);
+    EXPECT_FALSE(a == b);
+}
