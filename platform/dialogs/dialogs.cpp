@@ -1,0 +1,143 @@
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace dialogs {
+namespace {
+
+class DesktopProvider final : public Provider {
+public:
+    Answer message(const MessageRequest &request) override
+    {
+        QMessageBox box(dialogParent());
+        box.setWindowTitle(request.title);
+        box.setText(request.text);
+        switch (request.icon()) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        struct Choice {
+            const char *text;
+            QMessageBox::ButtonRole role;
+            Answer answer;
+        };
+        static const Choice ok{"OK", QMessageBox::AcceptRole, vbOK};
+        static const Choice cancel{"Отмена", QMessageBox::RejectRole, vbCancel};
+        static const Choice yes{"Да", QMessageBox::YesRole, vbYes};
+        static const Choice no{"Нет", QMessageBox::NoRole, vbNo};
+        static const Choice abort{"Прервать", QMessageBox::RejectRole, vbAbort};
+        static const Choice retry{"Повтор", QMessageBox::AcceptRole, vbRetry};
+        static const Choice ignore{"Пропустить", QMessageBox::AcceptRole, vbIgnore};
+        std::vector<Choice> choices;
+        switch (request.buttons()) {
+        case vbOKCancel: choices = {ok, cancel}; break;
+        case vbAbortRetryIgnore: choices = {abort, retry, ignore}; break;
+        case vbYesNoCancel: choices = {yes, no, cancel}; break;
+        case vbYesNo: choices = {yes, no}; break;
+        case vbRetryCancel: choices = {retry, cancel}; break;
+        default: choices = {ok}; break;
+        }
+        std::vector<std::pair<QAbstractButton *, Answer>> made;
+        for (const Choice &c : choices)
+            made.emplace_back(box.addButton(QString::fromUtf8(c.text), c.role), c.answer);
+        box.setDefaultButton(static_cast<QPushButton *>(made.front().first));
+        if (choices.size() > 1 && choices.back().answer == vbCancel)
+            box.setEscapeButton(made.back().first);
+        box.exec();
+        for (const auto &[button, answer] : made)
+            if (box.clickedButton() == button)
+                return answer;
+        // Closed by the window's close button: the cancelling answer of the set.
+        return choices.back().answer == vbNo && choices.size() == 2 ? vbNo : choices.back().answer;
+    }
+
+    std::optional<QString> input(const InputRequest &request) override
+    {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt, QLineEdit::Normal,
+                                                   request.defaultText, &accepted);
+        if (!accepted)
+            return std::nullopt;
+        return text;
+    }
+
+    std::optional<QString> file(const FileRequest &request) override
+    {
+        const QString path = request.save
+                                 ? QFileDialog::getSaveFileName(dialogParent(), request.title, request.startPath,
+                                                                request.filter)
+                                 : QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath,
+                                                                request.filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+DesktopProvider &desktop()
+{
+    static DesktopProvider instance;
+    return instance;
+}
+
+Provider *current = nullptr;
+QPointer<QWidget> parentWidget;
+
+} // namespace
+
+Provider *setProvider(Provider *p)
+{
+    Provider *previous = current;
+    current = p;
+    return previous;
+}
+
+Provider &provider()
+{
+    return current ? *current : desktop();
+}
+
+void setDialogParent(QWidget *parent)
+{
+    parentWidget = parent;
+}
+
+QWidget *dialogParent()
+{
+    return parentWidget.data();
+}
+
+QString productTitle()
+{
+    return QStringLiteral("Varnetrix");
+}
+
+Answer MsgBox(const QString &text, int style, const QString &title)
+{
+    return provider().message({text, style, title.isEmpty() ? productTitle() : title});
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    return provider().input({prompt, title.isEmpty() ? productTitle() : title, defaultText}).value_or(QString());
+}
+
+std::optional<QString> OpenFileDialog(const QString &title, const QString &startPath, const QString &filter)
+{
+    return provider().file({title, startPath, filter, false});
+}
+
+std::optional<QString> SaveFileDialog(const QString &title, const QString &startPath, const QString &filter)
+{
+    return provider().file({title, startPath, filter, true});
+}
+
+} // namespace dialogs

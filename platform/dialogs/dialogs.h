@@ -1,0 +1,87 @@
+// Message boxes, input boxes and the common file dialogs, behind one replaceable provider.
+// The program calls the free functions; the desktop provider shows Qt dialogs, and tests install a
+// scripted provider that answers the boxes they expect and fails on any other.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace dialogs {
+
+// Box styles: one button set plus one icon, added together as the caller composes them.
+enum Buttons : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+};
+enum Icon : int {
+    vbNoIcon = 0,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+};
+enum Answer : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+struct MessageRequest {
+    QString text;
+    int style = vbOKOnly; // buttons + icon
+    QString title;
+    int buttons() const { return style & 7; }
+    int icon() const { return style & 0x70; }
+};
+
+struct InputRequest {
+    QString prompt;
+    QString title;
+    QString defaultText;
+};
+
+struct FileRequest {
+    QString title;
+    QString startPath; // folder or file the dialog starts from
+    QString filter;    // Qt filter text, e.g. "Данные Varnetrix (*.vnx)"
+    bool save = false;
+};
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    virtual Answer message(const MessageRequest &request) = 0;
+    // The entered text, or nothing when the box was cancelled.
+    virtual std::optional<QString> input(const InputRequest &request) = 0;
+    // The chosen path, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> file(const FileRequest &request) = 0;
+};
+
+// Installs a provider (nullptr restores the desktop one); returns the previous one.
+Provider *setProvider(Provider *provider);
+Provider &provider();
+
+// The parent that desktop boxes are centred on (the main window once it exists).
+void setDialogParent(QWidget *parent);
+QWidget *dialogParent();
+
+// The product name: the title of boxes that name no other.
+QString productTitle();
+
+Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
+// An empty text when cancelled, as the program's callers expect.
+QString InputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString());
+std::optional<QString> OpenFileDialog(const QString &title, const QString &startPath, const QString &filter);
+std::optional<QString> SaveFileDialog(const QString &title, const QString &startPath, const QString &filter);
+
+} // namespace dialogs

@@ -1,0 +1,46 @@
+// Scripted boxes for tests: queue the boxes a test expects, in order, with the answer to give.
+// A box that was not expected fails the test (and is answered with its cancelling button), so no
+// test ever blocks on a modal window; expectations left unused fail the test when the script ends.
+#pragma once
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+class ScriptedDialogs final : public dialogs::Provider {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+
+    // A message box whose text contains `textPart` (empty matches any), answered with `answer`.
+    ScriptedDialogs &expectMessage(const QString &textPart, dialogs::Answer answer = dialogs::vbOK);
+    // An input box answered with `text`, or cancelled when `text` is nothing.
+    ScriptedDialogs &expectInput(const QString &promptPart, std::optional<QString> text);
+    // A file dialog answered with `path`, or cancelled when `path` is nothing.
+    ScriptedDialogs &expectFile(std::optional<QString> path);
+
+    // Every box shown so far, in order.
+    const QList<dialogs::MessageRequest> &messages() const { return messages_; }
+    bool allUsed() const { return expected_.empty(); }
+
+    dialogs::Answer message(const dialogs::MessageRequest &request) override;
+    std::optional<QString> input(const dialogs::InputRequest &request) override;
+    std::optional<QString> file(const dialogs::FileRequest &request) override;
+
+private:
+    enum class Kind { Message, Input, File };
+    struct Expected {
+        Kind kind;
+        QString part;
+        dialogs::Answer answer = dialogs::vbOK;
+        std::optional<QString> text;
+    };
+    std::deque<Expected> expected_;
+    QList<dialogs::MessageRequest> messages_;
+    dialogs::Provider *previous_ = nullptr;
+};
