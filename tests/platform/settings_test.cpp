@@ -29,6 +29,15 @@ TEST(SettingsStore, DefaultsWhenMissingAndTextsKeptExactly)
     EXPECT_TRUE(settings::lastWriteOk());
 }
 
+TEST(SettingsStore, FirstWriteCreatesTheFolder)
+{
+    TempSettingsStore temp;
+    settings::setStoreFolder(temp.path() + "/a/b");
+    SaveSetting("Start", "Varnetrix", "Start", "1");
+    EXPECT_TRUE(settings::lastWriteOk());
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + "/a/b/Start.ini"));
+}
+
 TEST(SettingsStore, NamesIgnoreCase)
 {
     TempSettingsStore temp;
