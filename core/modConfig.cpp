@@ -366,7 +366,7 @@ void LoadConfig(ConfigLoadSeam &seam)
         const QString question = QStringLiteral("Последний раз программа ") + dialogs::productTitle() +
                                  QStringLiteral(" была завершена не корректно.") + QLatin1Char('\n') +
                                  QStringLiteral("Запустить программу в защищенном режиме?");
-        if (dialogs::MsgBox(question, int(dialogs::vbYesNo) | dialogs::vbExclamation, QStringLiteral("Внимание")) ==
+        if (dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание")) ==
             dialogs::vbYes)
             ResetConfig();
     }
