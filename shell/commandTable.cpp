@@ -165,6 +165,7 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
     {"frmViewParameters", nullptr, nullptr, nullptr},
+    {"frmStart", nullptr, nullptr, nullptr},
 };
 
 // ---- View methods ----

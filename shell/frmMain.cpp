@@ -1,10 +1,12 @@
 #include "shell/frmMain.h"
 
 #include "core/modConfig.h"
+#include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/help/help.h"
 #include "platform/settings/settings.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
@@ -177,6 +179,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     syncOptionItems();
     syncBars();
     dialogs::setDialogParent(this);
+    hooks::OpenFile = [this] { OpenFile(); };
+    hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
+    hooks::MainWindow = [this]() -> QWidget * { return this; };
 }
 
 frmMain::~frmMain()
@@ -184,8 +189,12 @@ frmMain::~frmMain()
     viewopt::viewOptions().unsubscribe(optionsToken_);
     if (dialogs::dialogParent() == this)
         dialogs::setDialogParent(nullptr);
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        hooks::OpenFile = nullptr;
+        hooks::SelectActiveChannel = nullptr;
+        hooks::MainWindow = nullptr;
+    }
 }
 
 frmMain *frmMain::instance()
@@ -573,7 +582,7 @@ void frmMain::MDIForm_Load()
         menu(QString::fromLatin1(popup))->menuAction()->setVisible(false);
     show();
 
-    setHelpFile();
+    help::setHelpFile(help::programHelpFile());
     setWindowTitle(MainCaption());
     LoadConfig();
     setItemEnabled(QStringLiteral("mnuSignalDelete"), -1, false);
@@ -582,7 +591,8 @@ void frmMain::MDIForm_Load()
     RefreshToolbarChannels();
     StatusBar->setCursor(Qt::PointingHandCursor);
     RefreshStatusBar();
-    closeSplash();
+    if (modValue.SplashShown)
+        commands::closeWindow(u"frmStart");
 
     bool opened = false;
     const QString named = commandLineDataFile(commandLine_);
@@ -642,7 +652,7 @@ void frmMain::MDIForm_Unload()
         return;
     unloaded_ = true;
     store(QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
-    closeHelp();
+    ShowHelp(this, help::HELP_QUIT);
     if (modValue.LinekaShown)
         commands::closeWindow(u"frmServiceLineka");
 }
@@ -843,6 +853,8 @@ void frmMain::OpenFile()
         SaveConfig();
     commands::RecountAll();
 }
+
+void frmMain::findTachometerMarks() {}
 
 void frmMain::mnuFileOpen_Click()
 {
@@ -1082,17 +1094,17 @@ void frmMain::mnuWindowClose_Click()
 
 void frmMain::mnuHelpContents_Click()
 {
-    ShowHelp(this, 3);
+    ShowHelp(this, help::HELP_CONTENTS);
 }
 
 void frmMain::mnuHelpSearch_Click()
 {
-    ShowHelp(this, 261);
+    ShowHelp(this, help::HELP_PARTIALKEY);
 }
 
 void frmMain::mnuHelpOnHelp_Click()
 {
-    ShowHelp(this, 4);
+    ShowHelp(this, help::HELP_HELPONHELP);
 }
 
 // ---- View options ----
@@ -1141,7 +1153,7 @@ void frmMain::optionCall(int redraw)
 
 void frmMain::optionToggle(const char *key)
 {
-    const viewopt::OptionDef *d = viewopt::findOption(QLatin1StringView(key));
+    const viewopt::OptionDef *d = viewopt::findOption(QString::fromLatin1(key));
     auto &options = viewopt::viewOptions();
     const QString name = d->name();
     options.setOn(name, !options.isOn(name));
@@ -1153,7 +1165,7 @@ void frmMain::optionToggle(const char *key)
 
 void frmMain::optionGroup(const char *key, int index)
 {
-    const viewopt::OptionDef *d = viewopt::findOption(QLatin1StringView(key));
+    const viewopt::OptionDef *d = viewopt::findOption(QString::fromLatin1(key));
     auto &options = viewopt::viewOptions();
     const QString name = d->name();
     if (!options.setValue(name, index))
