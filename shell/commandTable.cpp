@@ -368,6 +368,16 @@ std::optional<bool> readDataFile(const QString &path)
     return std::nullopt;
 }
 
+bool procedureAvailable(const QString &name)
+{
+    if (auto it = procedureOverrides().constFind(name); it != procedureOverrides().constEnd())
+        return bool(*it);
+    for (const ProcedureRow &r : kProcedures)
+        if (name == QLatin1StringView(r.name))
+            return r.run != nullptr;
+    return false;
+}
+
 void RecountAll()
 {
     runProcedure("RecountAll");

@@ -74,6 +74,7 @@ void callView(ViewMethod method);
 std::optional<bool> readDataFile(const QString &path);
 
 // Procedures of the recompute step and the measurement control; each does nothing until provided.
+bool procedureAvailable(const QString &name);
 void RecountAll();
 void RecountSpectr();
 void AccountRefreshBlock();

@@ -137,10 +137,9 @@ public:
     void mnuViewImposition_Click() override { m_.mnuViewImposition_Click(); }
     int32_t AccountRefreshBlock() override
     {
-        const int32_t before = modValue.RefreshBlock;
-        commands::AccountRefreshBlock();
-        if (modValue.RefreshBlock == before)
+        if (!commands::procedureAvailable(QStringLiteral("AccountRefreshBlock")))
             return ConfigLoadSeam::AccountRefreshBlock();
+        commands::AccountRefreshBlock();
         return modValue.RefreshBlock;
     }
 

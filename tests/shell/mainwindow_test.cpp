@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -384,6 +386,64 @@ TEST_F(MainWindowTest, RecentFileList)
     ScriptedDialogs boxes;
     boxes.expectMessage(QStringLiteral("Файл по указанному Вами пути отсутствует."));
     m.runCommand("mnuFileRecentFile", 1);
+}
+
+TEST_F(MainWindowTest, BackgroundKits)
+{
+    frmMain &m = load();
+    m.runCommand("mnuViewColorBack", 5);
+    int first[6];
+    for (int j = 1; j <= 6; ++j) {
+        first[j - 1] = modValue.ColorBackKit(5, j);
+        EXPECT_GE(first[j - 1], 0);
+        EXPECT_LE(first[j - 1], 255);
+        EXPECT_EQ(stored("Config", QStringLiteral("ColorBackKit%1").arg(j)), QString::number(first[j - 1]));
+    }
+    m.runCommand("mnuViewColorBack", 5);
+    bool differs = false;
+    for (int j = 1; j <= 6; ++j)
+        differs |= modValue.ColorBackKit(5, j) != first[j - 1];
+    EXPECT_TRUE(differs);
+
+    const QString kit5 = stored("Config", "ColorBackKit1");
+    m.runCommand("mnuViewColorBack", 0); // "Белый" stores only the choice
+    EXPECT_EQ(stored("Config", "ColorBackKitSel"), "0");
+    EXPECT_EQ(stored("Config", "ColorBackKit1"), kit5);
+    m.runCommand("mnuViewColorBack", 1);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(m.menuItem("mnuViewColorBack", i)->isChecked(), i == 1);
+    EXPECT_EQ(stored("Config", "ColorBackKit1"), QString::number(modValue.ColorBackKit(1, 1)));
+}
+
+TEST_F(MainWindowTest, LayoutWithThreeWindows)
+{
+    frmMain &m = load();
+    m.resize(900, 700);
+    std::map<QString, QPointer<QMdiSubWindow>> open;
+    for (const char *name : {"frmViewSignal", "frmViewSpectr", "frmViewSpectrum"}) {
+        const QString window = QString::fromLatin1(name);
+        commands::overrideWindow(
+            window,
+            [&open, window](frmMain &main) {
+                open[window] = main.mdiArea()->addSubWindow(new QWidget);
+                open[window]->show();
+            },
+            [&open, window] { delete open[window]; },
+            [&open, window]() -> QWidget * { return open[window] ? open[window]->widget() : nullptr; });
+    }
+    modValue.ViewStyle = 2;
+    m.SetViewStyle();
+    EXPECT_TRUE(m.menuItem("mnuViewStyle", 2)->isChecked());
+    EXPECT_FALSE(m.menuItem("mnuViewStyle", 1)->isChecked());
+    EXPECT_EQ(stored("Config", "ViewStyle"), "2");
+    ASSERT_TRUE(open["frmViewSignal"] && open["frmViewSpectr"] && open["frmViewSpectrum"]);
+    const QSize area = m.mdiArea()->viewport()->size();
+    const QRect signal = open["frmViewSignal"]->geometry();
+    EXPECT_EQ(signal.width(), area.width());
+    EXPECT_EQ(open["frmViewSpectr"]->geometry().width(), area.width());
+    EXPECT_EQ(open["frmViewSpectr"]->geometry().height() + signal.height(), area.height());
+    EXPECT_EQ(open["frmViewSpectrum"]->geometry(),
+              QRect(signal.width() / 3, 0, 2 * signal.width() / 3, 2 * signal.height()));
 }
 
 } // namespace
