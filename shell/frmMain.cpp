@@ -584,6 +584,8 @@ void frmMain::MDIForm_Load()
     help::setHelpFile(help::programHelpFile());
     setWindowTitle(MainCaption());
     LoadConfig();
+    if (QWidget *start = StatusBar->findChild<QWidget *>(QStringLiteral("Start")))
+        start->hide();
     setItemEnabled(QStringLiteral("mnuSignalDelete"), -1, false);
     setItemEnabled(QStringLiteral("mnuSignalPaste"), -1, false);
     ReadRecentFile();
@@ -617,6 +619,7 @@ void frmMain::MDIForm_Load()
     commands::RecountAll();
     if (modValue.Advice)
         commands::showWindow(u"frmAdvice", *this);
+    SetOwnerIcon();
     AddIconToTask();
 }
 
