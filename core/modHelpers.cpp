@@ -231,7 +231,7 @@ void DropFileOpen(const QStringList &files)
 {
     const qsizetype n = files.size();
     if (n >= 2) {
-        dialogs::MsgBox(tr8("Невозможно загрузить больше одного файла!"), int(dialogs::vbOKOnly) + dialogs::vbExclamation,
+        dialogs::MsgBox(tr8("Невозможно загрузить больше одного файла!"), dialogs::vbOKOnly + dialogs::vbExclamation,
                         QStringLiteral("DragDrop"));
         return;
     }
@@ -239,7 +239,7 @@ void DropFileOpen(const QStringList &files)
         return;
     MeasurementState &s = modValue;
     if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode) {
-        if (dialogs::MsgBox(tr8("Данные не сохранены, продолжить?"), int(dialogs::vbYesNo) + dialogs::vbExclamation,
+        if (dialogs::MsgBox(tr8("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
                             tr8("Внимание")) == dialogs::vbNo)
             return;
     }
