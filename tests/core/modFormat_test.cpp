@@ -2,6 +2,7 @@
 #include "core/modValue.h"
 
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 class Formatting : public ::testing::Test {
@@ -181,6 +182,12 @@ TEST_F(Formatting, PicturePatterns)
     for (const Case &c : cases)
         EXPECT_EQ(formatPattern(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.text))
             << c.value << " " << c.pattern;
+    // Odd pictures and values give some text, never a crash.
+    for (const char *pattern : {"", ".", "#.#.#", "0 0.", "##0.0000000000000000000###"})
+        for (double v : {0.0, -1e-300, 1e300, -12345.678, std::nan(""), HUGE_VAL})
+            (void)formatPattern(v, QString::fromUtf8(pattern));
+    EXPECT_EQ(formatPattern(5, u""), "5");
+    EXPECT_EQ(formatPattern(std::nan(""), u"0"), QString());
     // Plain blanks, never the no-break space of the Russian locale.
     EXPECT_FALSE(formatPattern(1234567, u"### ###").contains(QChar(0x00A0)));
 
