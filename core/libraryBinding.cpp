@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <iconv.h>
 
 #include <array>
@@ -86,6 +87,17 @@ void *resolve(ExportIndex index)
             b.libraryTried = true;
             dlerror();
             b.library = dlopen(b.file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!b.library && b.file.find('/') == std::string::npos) {
+                // The run path is that of dlopen's caller, which an interposed dlopen (as the
+                // sanitizers' is) hides; so look beside the program explicitly.
+                char exe[4096];
+                const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+                if (n > 0) {
+                    std::string path(exe, static_cast<std::size_t>(n));
+                    path = path.substr(0, path.rfind('/') + 1) + b.file;
+                    b.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                }
+            }
             if (!b.library) {
                 const char *why = dlerror();
                 b.libraryError = why ? why : "";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace vnx {
@@ -24,6 +25,19 @@ const Vendor *vendor()
     static std::once_flag once;
     std::call_once(once, [] {
         void *lib = dlopen(lusbapi::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            // The run path is that of the caller of dlopen, which an interposed dlopen (as the
+            // sanitizers' is) hides; so look beside this library explicitly.
+            Dl_info self{};
+            if (dladdr(reinterpret_cast<void *>(&openModule), &self) && self.dli_fname) {
+                std::string path(self.dli_fname);
+                const std::size_t slash = path.rfind('/');
+                if (slash != std::string::npos) {
+                    path = path.substr(0, slash + 1) + lusbapi::kLibraryFile;
+                    lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                }
+            }
+        }
         if (!lib)
             return;
         v.getDllVersion = reinterpret_cast<lusbapi::GetDllVersionFn>(dlsym(lib, "GetDllVersion"));

@@ -120,6 +120,13 @@ bool parseInput(std::string_view value, Input &input)
         if (w.size() != 2 || !toInteger(w[1], -32768, 32767, code))
             return false;
         in.code = static_cast<int>(code);
+    } else if (in.kind == SignalKind::Counter) {
+        long long start = 0, step = 1;
+        if ((w.size() >= 2 && !toInteger(w[1], -32768, 32767, start)) ||
+            (w.size() == 3 && !toInteger(w[2], -32768, 32767, step)))
+            return false;
+        in.code = static_cast<int>(start);
+        in.step = static_cast<int>(step);
     } else {
         if (w.size() >= 2 && (!toDouble(w[1], in.angleDeg) || !inRange(in.angleDeg, -360, 360)))
             return false;
@@ -183,7 +190,7 @@ std::array<Input, 32> Settings::defaultWiring()
 {
     std::array<Input, 32> w{};
     auto set = [&](int input, SignalKind kind, double angle = 0, double gain = 1) {
-        w[input - 1] = Input{kind, angle, gain, 0};
+        w[input - 1] = Input{kind, angle, gain, 0, 1};
     };
     set(1, SignalKind::Tacho);
     set(2, SignalKind::Coil);

@@ -60,7 +60,8 @@ struct Input {
     SignalKind kind = SignalKind::Noise;
     double angleDeg = 0; // probe direction or vibration phase
     double gain = 1;     // multiplies the signal's amplitudes
-    int code = 0;        // the fixed code of kind Code
+    int code = 0;        // the fixed code of kind Code, the first code of kind Counter
+    int step = 1;        // kind Counter: added per frame (codes wrap around at 16 bits)
 };
 
 struct Settings {

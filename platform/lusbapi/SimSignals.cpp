@@ -96,7 +96,7 @@ int16_t SignalModel::code(int input, int range, uint64_t frame, double frameRate
     if (in.kind == SignalKind::Code)
         return static_cast<int16_t>(in.code);
     if (in.kind == SignalKind::Counter)
-        return static_cast<int16_t>(frame & 0x7FFF);
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(in.code) + static_cast<uint64_t>(in.step) * frame));
     range &= 3;
     static constexpr double kGain[4] = {1, 4, 16, 64};
     double ideal = volts(input, frame, frameRateHz) * kCodesPerVolt * kGain[range];
