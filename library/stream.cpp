@@ -49,12 +49,14 @@ struct StreamContext {
     lusbapi::AdcParameters adc{};
     ModuleSession session;
     struct Column {
-        int slot;        // column of the sample matrix
-        int position;    // code within a frame
-        double offset;   // calibration of the channel's range
-        double scale;
+        int slot;     // column of the sample matrix
+        int position; // code within a frame
+        int range;
     };
     std::vector<Column> columns;
+    // The calibrated value of every code, per range code in use (65536 entries each): the copy looks
+    // codes up instead of computing each one again.
+    std::vector<int16_t> calibration;
     std::unique_ptr<int16_t[]> readBuffer;
     std::array<lusbapi::Overlapped, 2> overlapped; // outlive the thread until the module is released
     std::thread thread;
@@ -195,6 +197,7 @@ void serviceReadThread()
 void freeBuffers(StreamContext &c)
 {
     c.readBuffer.reset();
+    c.calibration = std::vector<int16_t>();
     std::lock_guard lock(c.windowLock);
     c.window.reset();
     c.head = c.filled = 0;
@@ -284,10 +287,10 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
             continue;
         const int range = c.channelVolumeDll[j];
         p.controlTable[k] = static_cast<uint16_t>(j + 64 * range + (differential == 0 ? 32 : 0));
-        const auto &adc = c.session.description.adc;
-        c.columns.push_back({j, k, adc.zeroOffset[range], adc.scale[range]});
+        c.columns.push_back({j, k, range});
         ++k;
     }
+
     p.adcRateKHz = requestedKHz;
     p.interFrameDelayMs = 1.0 / requestedKHz;
 
@@ -314,6 +317,18 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
             return fail(vnx::kWindowMemory);
         std::lock_guard lock(c.windowLock);
         c.window = std::move(window);
+    }
+    try {
+        c.calibration.assign(static_cast<std::size_t>(lusbapi::kRanges) << 16, 0);
+    } catch (const std::bad_alloc &) {
+        return fail(vnx::kWindowMemory);
+    }
+    for (const auto &col : c.columns) {
+        int16_t *table = c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
+        const auto &adc = c.session.description.adc;
+        for (int code = -32768; code < 32768; ++code)
+            table[code + 32768] =
+                calibrated(static_cast<int16_t>(code), adc.zeroOffset[col.range], adc.scale[col.range]);
     }
 
     // 9. The stream thread.
@@ -352,13 +367,17 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples)
         return vnx::kOk;
     {
         const int32_t C = c.channelCount, R = c.rows;
+        std::array<const int16_t *, kSlots> table{};
+        for (const auto &col : c.columns)
+            table[static_cast<std::size_t>(col.position)] =
+                c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
         std::lock_guard lock(c.windowLock);
         int32_t phys = c.head;
         for (int32_t r = 0; r < R; ++r) {
             const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
             int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
             for (const auto &col : c.columns)
-                dst[col.slot] = calibrated(src[col.position], col.offset, col.scale);
+                dst[col.slot] = table[col.position][src[col.position] + 32768];
             if (++phys == R)
                 phys = 0;
         }
