@@ -19,9 +19,10 @@
 // description, 9 GET_ADC_PARS, 10 SET_ADC_PARS, 11 no memory for the read buffer, 12 the interface
 // was not released (replaces any other code), 13 worker thread, 14-16 no memory for the window and
 // the channel-table copies, 17 acquisition parameters out of range (frames per block above the window
-// rows, no frames, channel count or range codes outside their bounds), 18 aggregate rate above
-// 100 kHz, 19/21 STOP_ADC before/after a direct reading, 20 ReadData, 22 CancelIo, 23 START_ADC,
-// 24 ENABLE_TTL_OUT, 25 TTL_IN, 37 TTL_OUT. Codes 26 and up belong to the record context.
+// rows, no frames, more than 1048576 rows, channel count or range codes outside their bounds),
+// 18 aggregate rate above 100 kHz, 19/21 STOP_ADC before/after a direct reading, 20 ReadData,
+// 22 CancelIo, 23 START_ADC, 24 ENABLE_TTL_OUT, 25 TTL_IN, 37 TTL_OUT. Codes 26 and up belong to the
+// record context.
 
 // Starts the acquisition stream: opens the module, sets the converter for the channels whose
 // `channelOn` entry is 1 (gain from `channelVolume`, range code 0..3) and starts the stream thread,

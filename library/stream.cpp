@@ -28,6 +28,7 @@ using vnx::ModuleSession;
 
 constexpr int kSlots = 32;
 constexpr int32_t kMaxAggregateHz = 100000;
+constexpr int32_t kMatrixRows = 1048576; // rows of the program's sample matrix, which the copy fills
 
 // Thread end codes.
 enum EndCode : int32_t {
@@ -208,7 +209,7 @@ bool parametersValid(int32_t channelCount, const int32_t *channelOn, const int32
                      int32_t rate, int32_t framesPerBlock)
 {
     if (channelCount < 1 || channelCount > kSlots || !channelOn || !channelVolume || rate < 1 || rows < 1 ||
-        framesPerBlock < 1 || framesPerBlock > rows)
+        rows > kMatrixRows || framesPerBlock < 1 || framesPerBlock > rows)
         return false;
     int acquired = 0;
     for (int j = 0; j < kSlots && acquired < channelCount; ++j) {

@@ -97,6 +97,7 @@ TEST(DeviceStream, ParametersTheWindowCannotHoldAreRefused)
         {"block above the window", 1, 1024, 2048, 0}, {"no frames per block", 1, 1024, 0, 0},
         {"no rows", 1, 0, 0, 0},                      {"no channels", 0, 1024, 256, 0},
         {"more channels than are on", 2, 1024, 256, 0}, {"range code 4", 1, 1024, 256, 4},
+        {"more rows than the sample matrix", 1, 1048577, 256, 0},
     };
     for (const auto &c : cases) {
         std::array<int32_t, 32> on{}, ranges{};
