@@ -52,8 +52,9 @@ TEST(HeaderLayout, OffsetsOfEveryVersion)
         EXPECT_EQ(longAt(bytes, table[v][2]), 1);  // ChannelOn(1)
         EXPECT_EQ(longAt(bytes, table[v][10]), f.SignalDataN);
         EXPECT_EQ(std::string(bytes.begin() + table[v][0], bytes.begin() + table[v][0] + 16), f.Station);
-        if (table[v][11] >= 0)
+        if (table[v][11] >= 0) {
             EXPECT_EQ(longAt(bytes, table[v][11]), f.ViewStyle);
+        }
         EXPECT_EQ(std::string(bytes.begin() + table[v][14], bytes.begin() + table[v][14] + 3), "0  ");
     }
     // Version 7's unread text sits between the serial number and the remark text.

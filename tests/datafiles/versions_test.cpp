@@ -247,9 +247,7 @@ TEST_F(Loading, MagicIsTheProductWordBetweenBlanks)
         fixtures::VnxFile f = fixtures::sample(12);
         f.magic.assign(magic, 10);
         const vnx::LoadResult r = loadBytes(fixtures::fileBytes(f));
-        EXPECT_EQ(r.ok(), ok) << magic;
-        if (!ok)
-            EXPECT_EQ(r.refusal.problem, vnx::Problem::NotDataFile);
+        EXPECT_EQ(r.refusal.problem, ok ? vnx::Problem::None : vnx::Problem::NotDataFile) << magic;
     }
 }
 
