@@ -1,6 +1,7 @@
 #include "datafiles/loader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,10 +37,32 @@ int64_t clampedSamples(const MeasurementState &s)
     return std::clamp<int64_t>(s.SignalDataN, 0, MaxSamples);
 }
 
-// Frames handled at a time when turning the planar body into the matrix's rows and back: the
-// rows touched stay in the cache while every channel's run is copied.
-constexpr int64_t kChunk = 512;
+// The planar body and the matrix's rows are turned into each other one tile at a time: a run of
+// kTile samples of every stored channel is gathered into a small contiguous tile (one short copy
+// per channel), then transposed within the cache into kTile whole rows of the matrix.
+constexpr int64_t kTile = 512;
 constexpr std::size_t kRow = decltype(MeasurementState::SignalData)::rows;
+using Tile = int16_t[Channels][kTile + 24];  // padded: the rows of a tile fall in different cache sets
+
+// `count` codes, little-endian in the file, to and from host order.
+void codesFromFile(int16_t *dst, const unsigned char *src, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count) * 2);
+    } else {
+        for (int64_t k = 0; k < count; ++k)
+            dst[k] = getInteger(src + 2 * k);
+    }
+}
+void codesToFile(unsigned char *dst, const int16_t *src, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count) * 2);
+    } else {
+        for (int64_t k = 0; k < count; ++k)
+            putInteger(dst + 2 * k, src[k]);
+    }
+}
 
 LoadResult refuse(LoadResult result, Problem problem, int64_t value = 0, int channel = 0)
 {
@@ -91,14 +114,15 @@ void writeCyclicBody(const MeasurementState &s, unsigned char *out)
     const int count = storedChannels(s, chan);
     const int64_t n = clampedSamples(s);
     const int16_t *matrix = s.SignalData.data();
-    for (int64_t s0 = 0; s0 < n; s0 += kChunk) {
-        const int64_t len = std::min(kChunk, n - s0);
-        for (int i = 0; i < count; ++i) {
-            unsigned char *dst = out + (i * n + s0) * 2;
-            const int16_t *src = matrix + static_cast<std::size_t>(s0) * kRow + static_cast<std::size_t>(chan[i]);
-            for (int64_t k = 0; k < len; ++k)
-                putInteger(dst + 2 * k, src[static_cast<std::size_t>(k) * kRow]);
-        }
+    alignas(64) Tile tile;
+    for (int64_t s0 = 0; s0 < n; s0 += kTile) {
+        const int64_t len = std::min(kTile, n - s0);
+        const int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
+        for (int64_t k = 0; k < len; ++k)
+            for (int i = 0; i < count; ++i)
+                tile[i][k] = rows[static_cast<std::size_t>(k) * kRow + static_cast<std::size_t>(chan[i])];
+        for (int i = 0; i < count; ++i)
+            codesToFile(out + (i * n + s0) * 2, tile[i], len);
     }
 }
 
@@ -108,14 +132,15 @@ void readCyclicBody(const unsigned char *body, MeasurementState &s)
     const int count = storedChannels(s, chan);
     const int64_t n = clampedSamples(s);
     int16_t *matrix = s.SignalData.data();
-    for (int64_t s0 = 0; s0 < n; s0 += kChunk) {
-        const int64_t len = std::min(kChunk, n - s0);
-        for (int i = 0; i < count; ++i) {
-            const unsigned char *src = body + (i * n + s0) * 2;
-            int16_t *dst = matrix + static_cast<std::size_t>(s0) * kRow + static_cast<std::size_t>(chan[i]);
-            for (int64_t k = 0; k < len; ++k)
-                dst[static_cast<std::size_t>(k) * kRow] = getInteger(src + 2 * k);
-        }
+    alignas(64) Tile tile;
+    for (int64_t s0 = 0; s0 < n; s0 += kTile) {
+        const int64_t len = std::min(kTile, n - s0);
+        for (int i = 0; i < count; ++i)
+            codesFromFile(tile[i], body + (i * n + s0) * 2, len);
+        int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
+        for (int64_t k = 0; k < len; ++k)
+            for (int i = 0; i < count; ++i)
+                rows[static_cast<std::size_t>(k) * kRow + static_cast<std::size_t>(chan[i])] = tile[i][k];
     }
 }
 

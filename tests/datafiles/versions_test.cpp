@@ -148,21 +148,23 @@ TEST_F(Loading, KeptProbeAndFilterTablesLoseOnlyTheirLastEntries)
 
 TEST_F(Loading, OffChannelsAndLaterSamplesKeepTheirCodes)
 {
-    for (long s = 1; s <= 128; ++s)
+    for (long s = 1; s <= 1100; ++s)
         for (long c = 1; c <= 32; ++c)
             modValue.SignalData(c, s) = 77;
-    fixtures::VnxFile f = fixtures::sample(12, 2, 64);
+    fixtures::VnxFile f = fixtures::sample(12, 2, 1000);
     f.ChannelOn[0] = 0;  // channels 2 and 3 stored, in that order
     f.ChannelOn[2] = 1;
     f.body.clear();
     for (int c : {2, 3})
-        for (int s = 1; s <= 64; ++s)
+        for (int s = 1; s <= 1000; ++s)
             f.body.push_back(fixtures::code(c, s));
     ASSERT_TRUE(loadBytes(fixtures::fileBytes(f)).ok());
     EXPECT_EQ(modValue.SignalData(1, 10), 77);
-    EXPECT_EQ(modValue.SignalData(2, 10), fixtures::code(2, 10));
-    EXPECT_EQ(modValue.SignalData(3, 64), fixtures::code(3, 64));
-    EXPECT_EQ(modValue.SignalData(2, 65), 77);
+    for (int s : {1, 512, 513, 1000}) {
+        EXPECT_EQ(modValue.SignalData(2, s), fixtures::code(2, s)) << s;
+        EXPECT_EQ(modValue.SignalData(3, s), fixtures::code(3, s)) << s;
+    }
+    EXPECT_EQ(modValue.SignalData(2, 1001), 77);
 }
 
 TEST_F(Loading, DifferentialFileCountsOnlyTheFirstSixteenChannels)
