@@ -23,6 +23,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
 Services &services()
 {
     static Services s;
@@ -36,7 +41,7 @@ public:
     {
         std::error_code ec;
         // Not a directory, a pipe or a device: those would block or never end.
-        if (path.isEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.toStdU16String()), ec))
+        if (path.isEmpty() || !std::filesystem::is_regular_file(fsPath(path), ec))
             return false;
         file_.setFileName(path);
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -144,7 +149,7 @@ void SetHeaderDefaults()
 void SizeSolidBlocks()
 {
     std::error_code ec;
-    const auto length = std::filesystem::file_size(std::filesystem::path(modValue.PathFileData.toStdU16String()), ec);
+    const auto length = std::filesystem::file_size(fsPath(modValue.PathFileData), ec);
     vnx::sizeSolidBlocks(modValue, ec ? DataFileOffset : static_cast<int64_t>(length), DataFileOffset);
 }
 

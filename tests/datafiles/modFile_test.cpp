@@ -13,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -216,8 +217,10 @@ TEST_F(DataFiles, RefusedFileGetsItsMessageAndLeavesTheState)
     fixtures::VnxFile future = fixtures::sample(12);
     future.minor = 13;
     const std::vector<uint8_t> good = fixtures::fileBytes(fixtures::sample(12));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.vnx")).constData(), 0600), 0);
     const std::pair<QString, QString> cases[] = {
         {path("missing.vnx"), QStringLiteral("Невозможно открыть файл данных!")},
+        {path("pipe.vnx"), QStringLiteral("Невозможно открыть файл данных!")},  // would block
         {dir.path(), QStringLiteral("Невозможно открыть файл данных!")},
         {put("text.vnx", {'h', 'e', 'l', 'l', 'o'}), QStringLiteral("Указанный файл не является файлом данных Varnetrix!")},
         {put("v13.vnx", fixtures::fileBytes(future)), QStringLiteral("(v1.13).\r\nЗагрузка невозможна!")},

@@ -323,3 +323,13 @@ TEST(RefusalMessages, TextsOfThePartsAndOurs)
     EXPECT_EQ(vnx::refusalMessage(r, "/d/a.vnx"),
               QStringLiteral("Файл данных повреждён (тип канала 5: 12)!\r\n/d/a.vnx\r\nЗагрузка невозможна!"));
 }
+
+TEST(HeaderDefaults, NoPolesGiveNoSpeedRatherThanADivisionByZero)
+{
+    resetMeasurementState();
+    modValue.FreqSety = 50;
+    modValue.Polus = 0;
+    vnx::setHeaderDefaults(modValue);
+    EXPECT_EQ(modValue.FreqRotorN, 0.0);
+    EXPECT_EQ(modValue.FreqOneGarmonic, 0.0);
+}
