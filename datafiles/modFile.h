@@ -54,7 +54,7 @@ bool SaveDataFile();
 // installed (setServices) it reads nothing and returns 0.
 int32_t ReadSolidFirstPage();
 
-// What this module needs of the rest of the program, installed by the parts that own it.
+// What this module needs of the rest of the program, installed by the modules that own it.
 struct Services {
     std::function<int32_t()> readSolidFirstPage;       // continuous-record page reader
     std::function<void(int32_t)> showLibraryError;     // ShowLibraryError; without it: "Error #" and the code

@@ -1,5 +1,5 @@
 // Opening and saving data files through the file system, with the boxes, the notice and the
-// services of the other parts.
+// services of the other modules.
 #include "datafiles/loader.h"
 #include "datafiles/modFile.h"
 #include "reports/notice.h"

@@ -310,7 +310,7 @@ TEST_F(Loading, HostileFilesAreRefusedAndChangeNothing)
     }
 }
 
-TEST(RefusalMessages, TextsOfThePartsAndOurs)
+TEST(RefusalMessages, ExactTexts)
 {
     vnx::LoadResult r;
     r.refusal = {vnx::Problem::NotDataFile};
