@@ -1,15 +1,38 @@
 #include "shell/commandTable.h"
 
+#include "core/libraryBinding.h"
 #include "core/modValue.h"
+#include "datafiles/modFile.h"
 #include "shell/frmMain.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <map>
 #include <vector>
 
 namespace commands {
 namespace {
+
+// Spectrum popup "Интегрирование": the shown spectrum divided, line by line, by 2 pi f / 1000.
+void integrateSpectrum(frmMain &, int)
+{
+    MeasurementState &s = modValue;
+    const int32_t lines = std::clamp<int32_t>(s.SpectrLines, 0, 524288);
+    dll::IntegralSpectr(s.SpectrAmp.data(), lines, s.StepDesc, &s.SpectrMax);
+    callView(ViewMethod::SpectrBuild);
+}
+
+// The tachometer marks of the samples in memory; the result code is not looked at.
+void findTachometerMarks()
+{
+    MeasurementState &s = modValue;
+    dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+                    s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct, &s.RpmEndPct,
+                    s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin, s.SignalEnd,
+                    s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+}
 
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
@@ -112,7 +135,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSpectrViewType", [](frmMain &m, int i) { m.mnuSpectrViewType_Click(i); }},
     {"mnuSpectrEvaluation", [](frmMain &m, int i) { m.mnuSpectrEvaluation_Click(i); }},
     {"mnuSpectrCopy", nullptr},
-    {"mnuSpectrIntegral", nullptr},
+    {"mnuSpectrIntegral", &integrateSpectrum},
     // The cascade's popup
     {"mnuSpectrumStatusBar", [](frmMain &m, int) { m.mnuSpectrumStatusBar_Click(); }},
     {"mnuSpectrumViewType", [](frmMain &m, int i) { m.mnuSpectrumViewType_Click(i); }},
@@ -165,7 +188,6 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
     {"frmViewParameters", nullptr, nullptr, nullptr},
-    {"frmStart", nullptr, nullptr, nullptr},
 };
 
 // ---- View methods ----
@@ -208,7 +230,7 @@ struct ReaderRow {
 };
 
 const std::vector<ReaderRow> kReaders = {
-    {"vnx", nullptr},
+    {"vnx", &modFile::OpenDataFile},
     {"znt", nullptr},
     {"tvl", nullptr},
     {"wav", nullptr},
@@ -225,6 +247,7 @@ const std::vector<ProcedureRow> kProcedures = {
     {"RecountSpectr", nullptr},
     {"AccountRefreshBlock", nullptr},
     {"FilesViewInitialDir", nullptr},
+    {"FindTachometerMarks", &findTachometerMarks},
 };
 
 // ---- Overrides for tests ----
@@ -391,6 +414,11 @@ void RecountSpectr()
 void AccountRefreshBlock()
 {
     runProcedure("AccountRefreshBlock");
+}
+
+void FindTachometerMarks()
+{
+    runProcedure("FindTachometerMarks");
 }
 
 void FilesViewInitialDir()

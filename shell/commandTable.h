@@ -78,6 +78,7 @@ bool procedureAvailable(const QString &name);
 void RecountAll();
 void RecountSpectr();
 void AccountRefreshBlock();
+void FindTachometerMarks();
 void FilesViewInitialDir(); // the file-list window follows the folder of the file opened
 
 // Test seams: replace what a view method, window, reader or procedure does; clearOverrides puts

@@ -10,6 +10,7 @@
 #include "platform/settings/settings.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
+#include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
 
 #include <QAction>
@@ -593,7 +594,8 @@ void frmMain::MDIForm_Load()
     StatusBar->setCursor(Qt::PointingHandCursor);
     RefreshStatusBar();
     if (modValue.SplashShown)
-        commands::closeWindow(u"frmStart");
+        if (frmStart *splash = frmStart::instance())
+            splash->close();
 
     bool opened = false;
     const QString named = commandLineDataFile(commandLine_);
@@ -837,7 +839,7 @@ void frmMain::OpenFile()
         dialogs::MsgBox(QStringLiteral("Файл неизвестного формата"), dialogs::vbExclamation, QStringLiteral("Внимание"));
         return;
     }
-    findTachometerMarks();
+    commands::FindTachometerMarks();
     commands::callView(ViewMethod::SignalResetZoom);
     modValue.SelectBegin = 0;
     modValue.SelectEnd = 0;
@@ -855,8 +857,6 @@ void frmMain::OpenFile()
         SaveConfig();
     commands::RecountAll();
 }
-
-void frmMain::findTachometerMarks() {}
 
 void frmMain::mnuFileOpen_Click()
 {

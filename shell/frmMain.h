@@ -177,7 +177,6 @@ private:
     void unsavedDataCheckedOpen(const QString &path);
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
-    void findTachometerMarks();
 
     QMdiArea *mdi_ = nullptr;
     std::map<QString, QAction *> items_;  // "mnuFileOpen", "mnuViewChannel(3)"

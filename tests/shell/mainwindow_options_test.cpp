@@ -32,6 +32,7 @@ protected:
         viewopt::viewOptions().resetToDefaults();
         resetMeasurementState();
         InitLookupTables();
+        commands::overrideProcedure("FindTachometerMarks", [] {});
         settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
     }
     frmMain &load()

@@ -55,6 +55,7 @@ protected:
         InitLookupTables();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });
+        commands::overrideProcedure("FindTachometerMarks", [this] { ++markSearches; });
     }
     frmMain &load(const QStringList &arguments = {})
     {
@@ -74,7 +75,7 @@ protected:
     TempSettingsStore temp;
     QTemporaryDir files;
     std::unique_ptr<frmMain> main_;
-    int recounts = 0, spectrRecounts = 0;
+    int recounts = 0, spectrRecounts = 0, markSearches = 0;
 };
 
 TEST_F(MainWindowTest, LoadBuildsTheMenusAndHidesThePopups)
@@ -307,6 +308,7 @@ TEST_F(MainWindowTest, FileNamedOnTheCommandLineElseTheLastFile)
     reader();
     load({QLatin1Char('"') + named + QLatin1Char('"')});
     EXPECT_EQ(read, QStringList{named});
+    EXPECT_EQ(markSearches, 1);
     EXPECT_EQ(stored("Recent", "1"), named);
     EXPECT_EQ(modValue.InitDirOpen, named);
 
@@ -326,6 +328,31 @@ TEST_F(MainWindowTest, FileNamedOnTheCommandLineElseTheLastFile)
     ScriptedDialogs boxes; // no message
     load();
     EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(MainWindowTest, DroppedFiles)
+{
+    frmMain &m = load();
+    const QString a = makeFile(QStringLiteral("a.vnx")), b = makeFile(QStringLiteral("b.vnx"));
+    QStringList read;
+    commands::overrideReader(QStringLiteral("vnx"), [&] {
+        read << modValue.PathFileData;
+        return true;
+    });
+    auto drop = [&m](const QStringList &paths) { m.MDIForm_OLEDragDrop(paths); };
+
+    drop({a});
+    EXPECT_EQ(read, QStringList{a});
+    EXPECT_EQ(modValue.PathFileData, a);
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Невозможно загрузить больше одного файла!"));
+        drop({a, b});
+        ASSERT_EQ(boxes.messages().size(), 1);
+        EXPECT_EQ(boxes.messages().front().title, QStringLiteral("DragDrop"));
+    }
+    EXPECT_EQ(read, QStringList{a});
+    EXPECT_EQ(modValue.PathFileData, a);
 }
 
 TEST_F(MainWindowTest, CommandLineArgument)
