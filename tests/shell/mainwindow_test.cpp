@@ -388,6 +388,33 @@ TEST_F(MainWindowTest, OpeningAFileOfUnknownFormat)
     EXPECT_EQ(recounts, before);
 }
 
+TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheStoredSettings)
+{
+    frmMain &m = load();
+    bool ok = false;
+    commands::overrideReader(QStringLiteral("vnx"), [&] { return ok; });
+    modValue.PathFileData = makeFile(QStringLiteral("broken.vnx"));
+    m.OpenFile();
+    EXPECT_EQ(stored("Config", "PathFileData"), "<none>");
+    EXPECT_EQ(stored("Recent", "1"), modValue.PathFileData);
+    ok = true;
+    m.OpenFile();
+    EXPECT_EQ(stored("Config", "PathFileData"), modValue.PathFileData);
+}
+
+TEST_F(MainWindowTest, MinimisingHidesTheChannelLegend)
+{
+    frmMain &m = load();
+    QWidget legend(&m, Qt::Tool);
+    legend.show();
+    commands::overrideWindow(QStringLiteral("frmViewColorProperty"), nullptr, nullptr, [&] { return &legend; });
+    modValue.ColorPropertyShown = true;
+    m.setWindowState(Qt::WindowMinimized);
+    EXPECT_DOUBLE_EQ(legend.windowOpacity(), 0.0);
+    m.setWindowState(Qt::WindowNoState);
+    EXPECT_NEAR(legend.windowOpacity(), 128 / 255.0, 0.01);
+}
+
 TEST_F(MainWindowTest, RecentFileList)
 {
     for (int k = 1; k <= 9; ++k)
