@@ -29,37 +29,65 @@ void cross(QPainter &p, QPoint c)
     p.drawLine(QPoint(c.x() - 10, c.y()), QPoint(c.x() + 10, c.y()));
 }
 
-// The points of the raw path, kept between drawings; consecutive equal points draw nothing more
-// and are left out.
-std::vector<QPoint> &pathBuffer()
-{
-    static std::vector<QPoint> buffer;
-    return buffer;
-}
-
-void drawRawPath(QPainter &p, const Plan &plan, const MeasurementState &s)
-{
-    std::vector<QPoint> &pts = pathBuffer();
-    pts.clear();
-    const std::size_t n = static_cast<std::size_t>(plan.last - plan.first + 1);
-    if (pts.capacity() < n)
-        pts.reserve(n);
-    QPoint prev = samplePoint(s, plan.mapping, plan.first);
-    pts.push_back(prev);
-    for (int32_t i = plan.first + 1; i <= plan.last; ++i) {
-        const QPoint q = samplePoint(s, plan.mapping, i);
-        if (q != prev) {
-            pts.push_back(q);
-            prev = q;
+// One-pixel solid lines written straight into a 32-bit image: Bresenham's steps from the first
+// point, the last point left out. A line longer than the picture warrants goes to QPainter, which
+// clips it.
+class PathRaster {
+public:
+    PathRaster(QImage &image, const QColor &color)
+        : image_(image), w_(image.width()), h_(image.height()),
+          direct_(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                  image.format() == QImage::Format_ARGB32_Premultiplied),
+          rgb_(color.rgb()), pen_(linePen(color)), limit_(4 * (w_ + h_) + 64)
+    {
+        if (direct_) {
+            bits_ = image.bits();
+            bpl_ = image.bytesPerLine();
         }
     }
-    // Long paths go in pieces that share their joining point.
-    constexpr std::size_t chunk = 16384;
-    for (std::size_t at = 0; at + 1 < pts.size(); at += chunk) {
-        const std::size_t count = std::min(chunk + 1, pts.size() - at);
-        p.drawPolyline(pts.data() + at, static_cast<int>(count));
+
+    void line(QPoint a, QPoint b)
+    {
+        const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+        if (!direct_ || dx > limit_ || dy > limit_) {
+            QPainter p(&image_);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(pen_);
+            p.drawLine(a, b);
+            return;
+        }
+        // Wholly to one side of the picture: nothing to set.
+        if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= w_ && b.x() >= w_) ||
+            (a.y() >= h_ && b.y() >= h_))
+            return;
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        const int n = std::max(dx, dy);
+        int err = dx - dy, x = a.x(), y = a.y();
+        for (int i = 0; i < n; ++i) {
+            if (static_cast<unsigned>(x) < static_cast<unsigned>(w_) && static_cast<unsigned>(y) < static_cast<unsigned>(h_))
+                reinterpret_cast<QRgb *>(bits_ + static_cast<qsizetype>(y) * bpl_)[x] = rgb_;
+            const int e2 = 2 * err;
+            if (e2 > -dy) {
+                err -= dy;
+                x += sx;
+            }
+            if (e2 < dx) {
+                err += dx;
+                y += sy;
+            }
+        }
     }
-}
+
+private:
+    QImage &image_;
+    int w_, h_;
+    bool direct_;
+    QRgb rgb_;
+    QPen pen_;
+    int limit_;
+    uchar *bits_ = nullptr;
+    qsizetype bpl_ = 0;
+};
 
 } // namespace
 
@@ -126,47 +154,53 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, const Measur
         return;
     }
 
-    // The raw path.
-    const QPen orbitPen = linePen(orbitColor);
+    // The raw path, written past the painter; the marks and crosses go over it.
+    p.end();
     const QPen markPen = linePen(colorOf(s.ColorLineOtmetchick));
-    const bool havePath = plan.mapping.valid && plan.last >= plan.first;
-    if (havePath) {
-        p.setPen(orbitPen);
+    if (plan.mapping.valid && plan.last >= plan.first) {
+        PathRaster path(image, orbitColor);
+        QPoint at = samplePoint(s, plan.mapping, plan.first);
         if (progressMode) {
             std::vector<int32_t> marks = plan.showMarks ? plan.marks : std::vector<int32_t>();
             std::sort(marks.begin(), marks.end());
-            QPoint at = samplePoint(s, plan.mapping, plan.first);
             for (int32_t i = plan.first + 1; i <= plan.last; ++i) {
                 const QPoint q = samplePoint(s, plan.mapping, i);
-                p.drawLine(at, q);
+                path.line(at, q);
                 at = q;
                 if (std::binary_search(marks.begin(), marks.end(), i)) {
-                    p.setPen(markPen);
-                    p.drawLine(plan.centre, rayEnd(plan.centre, q));
-                    p.setPen(orbitPen);
+                    QPainter ray(&image);
+                    ray.setPen(markPen);
+                    ray.drawLine(plan.centre, rayEnd(plan.centre, q));
                 }
                 if (progress)
                     progress(i);
             }
         } else {
-            drawRawPath(p, plan, s);
-            if (plan.showMarks) {
-                p.setPen(markPen);
-                for (int32_t mark : plan.marks)
-                    p.drawLine(plan.centre, rayEnd(plan.centre, samplePoint(s, plan.mapping, mark)));
-                p.setPen(orbitPen);
+            for (int32_t i = plan.first + 1; i <= plan.last; ++i) {
+                const QPoint q = samplePoint(s, plan.mapping, i);
+                if (q != at) {
+                    path.line(at, q);
+                    at = q;
+                }
             }
         }
     }
-    if (plan.mapping.valid) {
-        if (plan.showCentre) {
-            p.setPen(linePen(orbitColor));
-            cross(p, plan.centre);
-        }
-        if (plan.showBeginPoint) {
-            p.setPen(linePen(colorOf(s.ColorBeginPoint)));
-            cross(p, plan.beginPoint);
-        }
+    if (!plan.mapping.valid)
+        return;
+    p.begin(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (plan.showMarks && !progressMode && plan.last >= plan.first) {
+        p.setPen(markPen);
+        for (int32_t mark : plan.marks)
+            p.drawLine(plan.centre, rayEnd(plan.centre, samplePoint(s, plan.mapping, mark)));
+    }
+    if (plan.showCentre) {
+        p.setPen(linePen(orbitColor));
+        cross(p, plan.centre);
+    }
+    if (plan.showBeginPoint) {
+        p.setPen(linePen(colorOf(s.ColorBeginPoint)));
+        cross(p, plan.beginPoint);
     }
 }
 
