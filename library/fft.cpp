@@ -37,7 +37,7 @@ constexpr std::ptrdiff_t kChunk = 128;
 
 // The heavy loops get a second build for processors with 256-bit vectors; the arithmetic is the
 // same element by element (no fused multiply-add), so the results do not change.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define VNX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VNX_VECTOR_CLONES
@@ -180,6 +180,56 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
     }
 }
 
+// The stages of spans 4 and 2 on eight points at a time, in registers: the four-point groups are
+// rearranged so that the same butterflies run lane by lane.
+#if defined(__clang__)
+#define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+typedef long long Lanes4 __attribute__((vector_size(32)));
+#define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, Lanes4{i0, i1, i2, i3})
+#endif
+
+inline void lastTwoStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi)
+{
+    const Vec4 w4r = {twr[2], twr[3], twr[2], twr[3]};
+    const Vec4 w4i = {twi[2], twi[3], twi[2], twi[3]};
+    const Vec4 w2r = {twr[1], twr[1], twr[1], twr[1]};
+    const Vec4 w2i = {twi[1], twi[1], twi[1], twi[1]};
+    for (std::ptrdiff_t base = 0; base < block; base += 8) {
+        Vec4 xr, yr, xi, yi;
+        std::memcpy(&xr, re + base, sizeof xr);
+        std::memcpy(&yr, re + base + 4, sizeof yr);
+        std::memcpy(&xi, im + base, sizeof xi);
+        std::memcpy(&yi, im + base + 4, sizeof yi);
+        // Span 4: (0, 2) and (1, 3) of each group of four.
+        Vec4 ar = VNX_SHUFFLE(xr, yr, 0, 1, 4, 5), br = VNX_SHUFFLE(xr, yr, 2, 3, 6, 7);
+        Vec4 ai = VNX_SHUFFLE(xi, yi, 0, 1, 4, 5), bi = VNX_SHUFFLE(xi, yi, 2, 3, 6, 7);
+        Vec4 tr = ar - br, ti = ai - bi;
+        Vec4 sr = ar + br, si = ai + bi;
+        Vec4 pr = tr * w4r - ti * w4i, pi = ti * w4r + tr * w4i;
+        // Now the groups read s0 s1 p0 p1; span 2 pairs (s0, s1) and (p0, p1).
+        ar = VNX_SHUFFLE(sr, pr, 0, 4, 2, 6);
+        br = VNX_SHUFFLE(sr, pr, 1, 5, 3, 7);
+        ai = VNX_SHUFFLE(si, pi, 0, 4, 2, 6);
+        bi = VNX_SHUFFLE(si, pi, 1, 5, 3, 7);
+        tr = ar - br;
+        ti = ai - bi;
+        sr = ar + br;
+        si = ai + bi;
+        pr = tr * w2r - ti * w2i;
+        pi = ti * w2r + tr * w2i;
+        // Lanes hold (group 0 first pair, group 0 second pair, group 1 ..., group 1 ...).
+        xr = VNX_SHUFFLE(sr, pr, 0, 4, 1, 5);
+        yr = VNX_SHUFFLE(sr, pr, 2, 6, 3, 7);
+        xi = VNX_SHUFFLE(si, pi, 0, 4, 1, 5);
+        yi = VNX_SHUFFLE(si, pi, 2, 6, 3, 7);
+        std::memcpy(re + base, &xr, sizeof xr);
+        std::memcpy(re + base + 4, &yr, sizeof yr);
+        std::memcpy(im + base, &xi, sizeof xi);
+        std::memcpy(im + base + 4, &yi, sizeof yi);
+    }
+}
+
 // All stages of spans up to the block length, block after block. The twiddles of these small spans
 // are produced once, span m at [m/2, m) of the table.
 VNX_VECTOR_CLONES
@@ -187,33 +237,51 @@ void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block,
 {
     double twr[kBlockPoints];
     double twi[kBlockPoints];
-    for (std::ptrdiff_t span = 2; span <= block; span *= 2) {
-        const std::ptrdiff_t h = span / 2;
-        Rotor r(h, sign);
-        for (std::ptrdiff_t j = 0; j < h; ++j) {
-            twr[h + j] = r.wr;
-            twi[h + j] = r.wi;
-            r.advance();
+    const std::ptrdiff_t H = block / 2;
+
+    // The chain of the largest span is the longest: it runs in registers, and the butterflies of
+    // the first block's largest span and the chains of the smaller spans (independent of it) go
+    // alongside. chains[s] has half 2^(s-1).
+    Rotor chains[kBlockLog + 1];
+    int top = 0;
+    for (std::ptrdiff_t h = 1; h < H; h *= 2)
+        chains[++top] = Rotor(h, sign);
+    {
+        const Rotor first(H, sign);
+        const double c = first.c;
+        const double sn = first.s;
+        double wr = 1.0;
+        double wi = 0.0;
+        for (std::ptrdiff_t j = 0; j < H; ++j) {
+            twr[H + j] = wr;
+            twi[H + j] = wi;
+            butterfly(re, im, j, j + H, wr, wi);
+            const double nr = c * wr - sn * wi;
+            const double ni = sn * wr + c * wi;
+            wr = nr;
+            wi = ni;
+            for (int k = top; k >= 1 && (std::ptrdiff_t(1) << (k - 1)) > j; --k) {
+                const std::ptrdiff_t h = std::ptrdiff_t(1) << (k - 1);
+                twr[h + j] = chains[k].wr;
+                twi[h + j] = chains[k].wi;
+                chains[k].advance();
+            }
         }
     }
+
     for (std::ptrdiff_t o = 0; o < n; o += block) {
         double *r = re + o;
         double *i = im + o;
-        for (std::ptrdiff_t m = block; m >= 8; m /= 2) {
+        for (std::ptrdiff_t m = o == 0 ? block / 2 : block; m >= 8; m /= 2) {
             const std::ptrdiff_t h = m / 2;
             for (std::ptrdiff_t base = 0; base < block; base += m)
                 butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
         }
-        if (block >= 4) {
-            const double w0r = twr[2], w0i = twi[2], w1r = twr[3], w1i = twi[3];
-            for (std::ptrdiff_t base = 0; base < block; base += 4) {
-                butterfly(r, i, base, base + 2, w0r, w0i);
-                butterfly(r, i, base + 1, base + 3, w1r, w1i);
-            }
-        }
-        const double wr = twr[1], wi = twi[1];
-        for (std::ptrdiff_t base = 0; base < block; base += 2)
-            butterfly(r, i, base, base + 1, wr, wi);
+        if (block >= 8)
+            lastTwoStages(r, i, block, twr, twi);
+        else if (block == 4)
+            for (std::ptrdiff_t base = 0; base < 4; base += 2)
+                butterfly(r, i, base, base + 1, twr[1], twi[1]);
     }
 }
 
