@@ -113,6 +113,26 @@ inline void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b
     im[b] = ti * wr + tr * wi;
 }
 
+// The next len twiddles of each cursor. The cursors are independent chains: with their number
+// known here they stay in registers and advance side by side.
+template <int Count>
+inline void runCursors(Rotor *cursors, double (*twr)[kChunk], double (*twi)[kChunk], std::ptrdiff_t len)
+{
+    Rotor local[Count];
+    for (int c = 0; c < Count; ++c)
+        local[c] = cursors[c];
+    for (std::ptrdiff_t j = 0; j < len; ++j) {
+#pragma GCC unroll 16
+        for (int c = 0; c < Count; ++c) {
+            twr[c][j] = local[c].wr;
+            twi[c][j] = local[c].wi;
+            local[c].advance();
+        }
+    }
+    for (int c = 0; c < Count; ++c)
+        cursors[c] = local[c];
+}
+
 // One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them). The
 // points base + j + t*q (t < 2^levels) form a closed group for these stages; runs of neighbouring
 // j are gathered into a small buffer, taken through the stages there and written back.
@@ -148,13 +168,11 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
 
     for (std::ptrdiff_t j0 = 0; j0 < q; j0 += kChunk) {
         const std::ptrdiff_t len = std::min(kChunk, q - j0);
-        // The cursors are independent chains: advancing them side by side keeps the processor busy.
-        for (std::ptrdiff_t j = 0; j < len; ++j) {
-            for (int c = 0; c < cursorCount; ++c) {
-                twr[c][j] = cursors[c].wr;
-                twi[c][j] = cursors[c].wi;
-                cursors[c].advance();
-            }
+        switch (cursorCount) {
+        case 1: runCursors<1>(cursors, twr, twi, len); break;
+        case 3: runCursors<3>(cursors, twr, twi, len); break;
+        case 7: runCursors<7>(cursors, twr, twi, len); break;
+        default: runCursors<15>(cursors, twr, twi, len); break;
         }
         for (std::ptrdiff_t base = 0; base < n; base += m0) {
             for (int t = 0; t < group; ++t) {

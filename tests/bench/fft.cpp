@@ -76,14 +76,14 @@ void BM_FFTW_Measure(benchmark::State &state)
     fftw_free(re);
     fftw_free(im);
 }
-BENCHMARK(BM_FFTW_Measure)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFTW_Measure)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace
 
-BENCHMARK(BM_FFT)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FFT)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFT_WrittenOrder)
-    ->RangeMultiplier(4)
+    ->RangeMultiplier(2)
     ->Range(1 << 10, 1 << 20)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
