@@ -11,8 +11,10 @@
 //     twiddles of a run come from several cursors on the one recurrence chain of the stage, each
 //     cursor having reached its start by running the chain itself;
 //   - below that, every block of kBlockPoints points runs its remaining stages while it stays in
-//     cache, with the twiddles of those small spans produced once per call by the recurrence;
-//   - the bit-reversal reordering swaps the same pairs as the plain loop, tile by tile.
+//     cache, with the twiddles of those small spans produced once per call by the recurrence
+//     (the longest chain alongside the first block's largest stage);
+//   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
+//     tile.
 // Nothing is allocated on the heap; twiddles and the gather buffers live on the stack (at most
 // 64 KB at a time).
 #include "library/Varnetrix.h"
