@@ -12,11 +12,117 @@
 #endif
 
 // ---- Converter access, acquisition stream, recording, device services -------------------------
+//
+// Device exports open the E14-140 module through libLusbapi.so and return 0 or the code of the step
+// that failed: 1 interface library version, 2 no module interface, 3 no module in virtual slots
+// 0..126, 4 device handle, 5 module name, 6 the module is not "E140", 7 USB speed, 8 module
+// description, 9 GET_ADC_PARS, 10 SET_ADC_PARS, 11 no memory for the read buffer, 12 the interface
+// was not released (replaces any other code), 13 worker thread, 14-16 no memory for the window and
+// the channel-table copies, 17 acquisition parameters out of range (frames per block above the window
+// rows, no frames, more than 1048576 rows, channel count or range codes outside their bounds),
+// 18 aggregate rate above 100 kHz, 19/21 STOP_ADC before/after a direct reading, 20 ReadData,
+// 22 CancelIo, 23 START_ADC, 24 ENABLE_TTL_OUT, 25 TTL_IN, 37 TTL_OUT. Codes 26 and up belong to the
+// record context.
+
+// Starts the acquisition stream: opens the module, sets the converter for the channels whose
+// `channelOn` entry is 1 (gain from `channelVolume`, range code 0..3) and starts the stream thread,
+// which keeps the latest `rows` frames. `rate` is the per-channel rate in Hz, given back as set.
+// `serial` receives the module's 16 serial characters (no terminating zero is added).
+VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume,
+                                 int32_t rows, int32_t *rate, int32_t framesPerBlock, int32_t inputMode,
+                                 int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                 int32_t synchroAdPorog, char *serial, int32_t differential);
+// Stops the stream thread and releases the module: 0, or 12 when the release failed.
+VARNETRIX_API int32_t StopPotok(void);
+// Copies the whole window, calibrated per range, into the sample matrix (32 codes per row) for the
+// channels that are on. 0 while the stream runs; once the stream thread has ended by itself after a
+// failure, 27 + its end code (28 STOP_ADC, 29 ReadData, 30 waiting for a request, 33 START_ADC,
+// 34 CancelIo); the copy is made all the same.
+VARNETRIX_API int32_t CopySignalData(int16_t *samples);
+
+// Continuous record to a file and its read-back.
+VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
+                                     int32_t maxBlocks, double rateKHz, int32_t channelCount,
+                                     const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
+                                     int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                     int32_t synchroAdPorog, char *serial, int32_t differential,
+                                     int32_t ringFrames, int32_t clearOnWrap);
+VARNETRIX_API int32_t StopRDTF(void);
+VARNETRIX_API int32_t EndRDTF(void);
+VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
+                                            int32_t *pageNumber, const int32_t *channelOn);
+VARNETRIX_API double InformationFileData(void);
+VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t headerSize, int32_t firstPage,
+                                     const char *fileName, int32_t differential, const int32_t *channelOn,
+                                     int16_t *samples, int32_t scale);
+
+// Reads all 32 inputs (single-ended, range 0, 32 kHz) for `frames` frames (1..65535) and gives each
+// input's mean raw code; `means` is left as it was on failure.
+VARNETRIX_API int32_t ReadDataChannels(double *means, int32_t frames);
+// Describes the interface library, the module and its ADC parameters in eight zero-terminated
+// Windows-1251 texts (buffers of at least 1000 bytes; lines end with a line feed). Texts 3 to 7 are
+// written only for the parts the module has.
+VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
+                                   char *text7, char *text8);
+// Digital lines: output enable (low byte, nonzero enables), the 16 input lines, the 16 output lines.
+VARNETRIX_API int32_t DigitalLinesEnableTtlOut(int32_t enable);
+VARNETRIX_API int32_t DigitalLinesTtlIn(int32_t *lines);
+VARNETRIX_API int32_t DigitalLinesTtlOut(int32_t lines);
 
 // Version of this library: 1.9.12.
 VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_t *revision);
 
 // ---- Kernels: FFT, data windows, spectra, band values, filters, spectral peaks ----------------
+// Sample matrices are rows of 32 signed 16-bit codes, channel fastest (sample s of channel ch at
+// (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A program
+// Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0.
+
+// In-place radix-2 transform of (re[k], im[k]) over min(n, limit) points, a power of two; sign +1
+// forward, -1 inverse; no scaling. limit 0 does nothing.
+VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit);
+// Multiplies rows 0..rows-1 of all 32 channels by data window 1..9 (other codes: no change).
+VARNETRIX_API int32_t FillBpfWindow(int16_t *samples, int32_t rows, int32_t type);
+
+// Amplitudes of lines 1 .. min(count, b)/2 - 1 of a transform over b points into amp[k - 1].
+VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
+                                    int32_t *max, int32_t b);
+// Divides line i (amp[i - 1], i = 1..count) by 2*pi*i*step and multiplies it by 1000.
+VARNETRIX_API int32_t IntegralSpectr(double *amp, int32_t count, double step, int32_t *max);
+// Codes of channel ch, samples first..last, into out[0..last-first].
+VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch);
+// Spectrum of channel ch over whole revolutions of the window or selection.
+VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
+                                        int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                        int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
+                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                        int32_t blockSize, double *step, int32_t rate, int32_t *lines,
+                                        int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
+                                        int32_t ampFlag);
+// One bar top per pixel column 0..width on the decade frequency axis.
+VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
+                                             const double *amp, int32_t lines, int32_t begin, int32_t end,
+                                             double step, int32_t *columns, double *pixPerLine1,
+                                             double *pixPerLine2, double *pixPerLine3, double *pixPerLine4,
+                                             const int32_t *units1, const int32_t *units2, const int32_t *units3,
+                                             const int32_t *units4, const int32_t *gridCount);
+
+// Peak-to-peak values overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz.
+VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
+                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                                         const double *saveRe, const double *saveIm, double step, int32_t lines,
+                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks);
+// Frequency-domain filter of every enabled channel with a filter set (four values per channel).
+VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, double *re, double *im,
+                                    int16_t *samples, int32_t n, int32_t rate, int32_t blockSize);
+// Low-passes every enabled runout channel (type 0) below 20 Hz.
+VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types, int32_t n, double *re,
+                                         double *im, int16_t *samples, int32_t rate);
+
+// First-harmonic and probe-frequency peaks of channel ch with their phases.
+VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
+                                   float *found, const int32_t *types, double f1, double step, const double *amp,
+                                   const double *saveRe, const double *saveIm);
 
 // ---- Kernels: tachometer marks, resampling, rotor shape, window values, display envelopes -----
 

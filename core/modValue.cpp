@@ -1,0 +1,46 @@
+#include "core/modValue.h"
+
+#include "core/oledate.h"
+
+#include <algorithm>
+
+MeasurementState modValue;
+
+void resetMeasurementState()
+{
+    modValue = MeasurementState();
+}
+
+void ClearMeasurementData()
+{
+    MeasurementState &s = modValue;
+    s.Polus = 0;
+    s.NumberRotorRecord = 0;
+    s.StepDesc = 0;
+    s.RecordDuration = 0;
+    s.Station.clear();
+    s.Mode.clear();
+    s.Agregat = 0;
+    s.FileDateTime = oledate::now();
+    s.Imposition = false;
+    s.FirstChannelActive = 0;
+    for (long j = 0; j <= 27; ++j)
+        s.Remark(j) = QStringLiteral("0");
+    // Every channel's samples 1..SignalDataN are whole rows of the matrix; never past its end,
+    // whatever SignalDataN holds.
+    const std::size_t rows = static_cast<std::size_t>(std::clamp<long>(s.SignalDataN, 0, decltype(s.SignalData)::hi2));
+    std::fill(s.SignalData.data(), s.SignalData.data() + rows * decltype(s.SignalData)::rows, int16_t(0));
+    for (long c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = 0;
+        s.Active(c) = 0;
+        s.ChannelType(c) = 0;
+        s.Place(c).clear();
+        s.Direct(c).clear();
+        s.Ku(c) = 0;
+        s.ChannelColor(c) = 0;
+        for (long k = 1; k <= 7; ++k)
+            s.ProbeFreq(k, c) = -1;
+        for (long k = 1; k <= 4; ++k)
+            s.Filter(k, c) = -1;
+    }
+}

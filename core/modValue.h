@@ -1,0 +1,325 @@
+// The process-wide measurement state: the channel table, the measurement settings, the sample
+// matrix, the kernels' results, the lookup tables, the window-open flags and the values that
+// windows hand over to each other. Every window and module reads and writes `modValue` directly.
+//
+// Arrays keep their index bounds (channels 1..32, samples from 1, spectra from 0, ...) through
+// Arr/Arr2; two-dimensional arrays have the first index fastest in memory, so the arrays that go
+// to the library pass data() as they are. At process start every member is 0, empty or False,
+// except the few constants set below; the start-up, the lookup tables and the settings load give
+// the rest their start values.
+#pragma once
+
+#include "core/arrays.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Two-dimensional array whose first dimension (Lo1..Hi1) is fixed and whose second (from Lo2) is
+// sized at run time; first index fastest, like Arr2.
+template <typename T, long Lo1, long Hi1, long Lo2 = 1>
+class ResizableArr2 {
+public:
+    static_assert(Hi1 >= Lo1);
+    static constexpr long lo1 = Lo1, hi1 = Hi1, lo2 = Lo2;
+    static constexpr std::size_t rows = static_cast<std::size_t>(Hi1 - Lo1 + 1);
+
+    // Second dimension becomes Lo2..hi; a hi below Lo2 empties the array. Contents are zeroed.
+    void resize(long hi)
+    {
+        cols_ = hi >= Lo2 ? static_cast<std::size_t>(hi - Lo2 + 1) : 0;
+        v_.assign(rows * cols_, T());
+    }
+    long hi2() const { return Lo2 + static_cast<long>(cols_) - 1; }
+    std::size_t cols() const { return cols_; }
+    std::size_t size() const { return v_.size(); }
+    bool empty() const { return v_.empty(); }
+
+    T &operator()(long i, long j) { return v_[offset(i, j)]; }
+    const T &operator()(long i, long j) const { return v_[offset(i, j)]; }
+    std::size_t offset(long i, long j) const
+    {
+        arrays_detail::check(i, Lo1, Hi1);
+        arrays_detail::check(j, Lo2, hi2());
+        return static_cast<std::size_t>(i - Lo1) + static_cast<std::size_t>(j - Lo2) * rows;
+    }
+    T *data() { return v_.data(); }
+    const T *data() const { return v_.data(); }
+
+private:
+    std::size_t cols_ = 0;
+    std::vector<T> v_;
+};
+
+struct MeasurementState {
+    // ---- Samples and view window ----
+    // Sample matrix of raw signed converter codes, (channel 1..32, sample 1..1048576): one row of
+    // 32 codes per sampling instant, 64 MiB in one block.
+    Arr2<int16_t, 1, 32, 1, 1048576> SignalData;
+    int32_t SignalDataN = 0;  // samples per channel in use, at most 1048576
+    int32_t SignalBegin = 1;  // first sample (from 1) of the time window shown
+    int32_t SignalEnd = 0;    // last sample of the time window shown
+    int32_t SelectBegin = 0;  // first sample of the selection; 0 = none
+    int32_t SelectEnd = 0;    // last sample of the selection; 0 = none
+    int32_t SignalStep = 0;   // scroll step of the oscillogram and orbit views, samples
+    // Per pixel column {largest, smallest} code of the drawn span, (1..2, 1..width).
+    ResizableArr2<int32_t, 1, 2> DataBuildSignal;
+
+    // ---- Open file and record identity ----
+    QString PathFileData;                // full path of the current data file
+    bool DataSaved = true;               // the samples in memory are saved
+    int32_t FileVersionMajor = 0;        // program version stored in the loaded file
+    int32_t FileVersionMinor = 0;        // header format version (12 current)
+    int32_t FileVersionRevision = 0;
+    QString E140SerialNumber;            // serial number of the recording module, up to 16 characters
+    double FileDateTime = 0;             // date and time of the record (days since 30.12.1899)
+    double RecordDuration = 0;           // record duration, s
+    QString InitDirOpen;                 // path of the data file opened or imported last
+    QString InitDirSave;                 // path chosen last for saving or exporting
+
+    // ---- Continuous recording and paging ----
+    bool SolidMode = false;              // record continuously to a file instead of the cyclic buffer
+    QString SolidFileName;               // base name of the continuous-record file, up to 25 characters
+    int32_t FreqADC = 0;                 // aggregate converter rate of continuous recording, Hz
+    int32_t BlockCount = 0;              // length of a continuous record in pages
+    int32_t BlockNumber = 1;             // current page, from 1
+    int32_t SolidDataOffset = 0;         // byte offset of the first sample in the record file
+    double SolidSamples = 0;             // samples per channel in the record file
+    int32_t SolidClerData = 0;           // non-zero: the library clears its ring when a record wraps
+    int32_t BlockScale = 1;              // decimation (a power of two) of the shown page
+    double DiskFreeSpace = 0;            // free bytes on the recording disk
+    int32_t RefreshBlock = 0;            // samples per display refresh during acquisition
+
+    // ---- Channel table, per channel 1..32 ----
+    Arr<int32_t, 1, 32> ChannelOn;              // 1 = acquired, 0 = off
+    Arr<int32_t, 1, 32> Active;                 // 1 = shown in the views
+    Arr<int32_t, 1, 32> ChannelType;            // type code 0..9 (names in TypeNames)
+    Arr<QString, 1, 32> Place;                  // measuring place
+    Arr<QString, 1, 32> Direct;                 // measuring direction
+    Arr<float, 1, 32> Ku;                       // conversion factor, mV per unit of the type
+    Arr<int32_t, 1, 32> Zero;                   // zero setting, mV
+    Arr<float, 1, 32> KS;                       // mean code at the calibration gap (runout)
+    Arr<int32_t, 1, 32> ChannelVolume;          // input range code 0..3 (names in RangeNames)
+    Arr<int32_t, 1, 32> ChannelColor;           // curve colour 0x00BBGGRR
+    Arr<QString, 1, 32> SensorName;             // sensor description
+    Arr<int32_t, 1, 32> ChannelY;               // zero line in the oscillogram, pixels; 1000000 = not set
+    Arr<int32_t, 1, 32> ChannelYm;              // amplitude scale in the oscillogram; -1 = automatic
+    Arr2<float, 1, 4, 1, 32> Filter;            // (k, channel) filter frequencies, Hz; -1 = off
+    Arr<int32_t, 1, 32> ChannelLineWidthSignal; // line width in the oscillogram
+    Arr<int32_t, 1, 32> ChannelLineWidthSpectr; // line width in the spectrum views
+    Arr2<float, 1, 7, 1, 32> ProbeFreq;         // (k, channel) probe frequencies, Hz; -1 = empty
+    int32_t FirstChannelActive = 0;             // the current channel, 1..32
+    int32_t ChannelDifferential = 0;            // 1 = 16 differential inputs, else 32 single-ended
+    int32_t ChannelOnCount = 0;                 // channels on among the 16 or 32 in use
+    // Mean code of each channel at the two calibration positions, (channel 1..32, position 1..2).
+    Arr2<double, 1, 32, 1, 2> CalibrationReadings;
+
+    // ---- Measurement settings and object data ----
+    int32_t Polus = 0;               // rotor poles
+    int32_t FreqSety = 0;            // mains frequency, Hz
+    int32_t NumberRotorRecord = 0;   // revolutions to record
+    double FreqRotorN = 0;           // nominal rotor speed, rpm
+    double StepDesc = 0;             // spectral line spacing, Hz
+    double FreqOneGarmonic = 0;      // first-harmonic (rotation) frequency, Hz
+    int32_t FreqDesc = 0;            // sampling frequency per channel of the data in memory, Hz
+    int32_t FreqDescR = 0;           // acquisition sampling frequency per channel, Hz
+    float TimeRefresh = 0;           // display refresh period during acquisition, s
+    int32_t BlockSizeFFT = 0;        // FFT block size in use; 0 = none
+    int32_t BlockSizeFFTa = 0;       // FFT block size for analysis
+    int32_t BlockSizeFFTr = 0;       // FFT block size while recording
+    int16_t InputMode = 0;           // start synchronisation: 0 none, 1 digital start, 2 per frame, 3 analog
+    int16_t SynchroAdType = 0;       // analog synchronisation: 0 level, 1 crossing
+    int16_t SynchroAdMode = 0;       // analog sub-mode 0 or 1
+    int16_t SynchroAdChannel = 0;    // channel of analog synchronisation, from 1
+    int16_t SynchroAdPorog = 0;      // analog synchronisation threshold, codes
+    QString Station;                 // station name
+    int32_t Agregat = 0;             // unit (generator set) number
+    QString Mode;                    // operating regime
+    Arr<QString, 0, 27> Remark;      // further values of the object and regime description
+    int32_t Clearance = 0;           // calibration gap of the runout sensors, µm
+    bool Imposition = false;         // channels drawn overlaid
+    int32_t ViewStyle = 0;           // window layout 0..7
+
+    // ---- Program parameters, view settings and tool settings ----
+    bool VisibleChannels = false;       // probe and filter tables show only channels that are on
+    bool ColorType = false;             // channels coloured by their type
+    bool FileLastLoad = false;          // open the last file at start
+    bool AutoY0 = false;                // automatic zero lines in the oscillogram
+    bool ViewRealTime = false;          // time axis as clock time
+    bool StatusFilterConst = false;     // the spectrum kernel measures the constant component
+    bool AccountOffset = false;         // subtract KS in read-outs
+    bool StatusFilterBienie = false;    // low-pass the runout channels after a measurement
+    bool SignalParameterMax = false;    // show maximum and mean pairs of the band values
+    bool ReminderConvertFile = false;   // message after an older file was converted
+    bool ReminderOverload = false;      // overload warning after each acquisition cycle
+    bool ReminderClearenceMin = false;  // warning when a runout gap is below ValueClearenceMin
+    bool ReminderClearenceMax = false;  // warning when a runout gap is above ValueClearenceMax
+    bool ReminderFileSave = false;      // ask before unsaved data are discarded
+    int32_t ValueClearenceMin = 0;      // lower gap limit, µm
+    int32_t ValueClearenceMax = 0;      // upper gap limit, µm
+    bool SaveProbe = false;             // keep the ProbeFreq table when a file is loaded
+    bool SaveFilter = false;            // keep the Filter table when a file is loaded
+    bool Advice = false;                // show the tips window at start
+    int32_t AdviceN = 0;                // number of the next tip
+    int32_t ScaleSpectr = 0;            // spectrum frequency range 0..3
+    int32_t SpectrGridCount = 0;        // divisions of the logarithmic frequency axis
+    int32_t FreqDescWaveN = 0;          // index 0..8 of the sound player's sample rate
+    int16_t SpectrViewType = 0;         // spectrum view: 0 bars, 1 graph
+    int16_t SpectrumViewType = 0;       // cascade view: 0 bars, 1 graph
+    bool TraectoriaOtmetchick = false;  // the orbit view marks the tachometer pulses
+    int32_t ColorLineOtmetchick = 0;      // tachometer mark lines, 0x00BBGGRR
+    int32_t ColorLinePorogOtmetchick = 0; // tachometer threshold line
+    int32_t ColorLineCenterSignal = 0;    // oscillogram centre line
+    int32_t ColorBeginPoint = 0;          // begin-point marker
+    int32_t ColorLineY0Signal = 0;        // zero line
+    int32_t ColorGrid = 0;                // grids of all views
+    int32_t ColorLineSynchro = 0;         // synchronisation threshold line
+    int32_t ColorCarsetSpectrum = 0;      // cascade frame
+    int32_t ColorText = 0;                // view texts
+    int32_t ColorLinesGarmonic = 0;       // harmonic lines
+    int32_t ColorLinesProbeFreq = 0;      // probe-frequency lines
+    Arr<int32_t, 0, 9> ColorTypeKit;      // palette index (1..64) of each channel type's colour
+    int16_t ColorBackKitSel = 0;          // background set of the views, 0..5
+    // Background gradient sets (set 1..5, column 1..6): start red, green, blue, then their change
+    // over the picture height; sets 1..4 built in, set 5 the user's.
+    Arr2<int32_t, 1, 5, 1, 6> ColorBackKit;
+    int32_t OtmetchickAuto = 0;     // non-zero: automatic mark threshold
+    int32_t OtmetchickLevel = 0;    // mark threshold, codes
+    int32_t OtmetchickDirect = 0;   // mark polarity, +1 or -1
+    int32_t OtmetchickDrebezg = 0;  // dead time after a mark, samples
+    int32_t OtmetchickNoise = 0;    // smallest swing accepted by the automatic detection, codes
+    int32_t SpicaN = 0;             // spokes drawn in the polar rotor view, 1..36
+    int32_t SpicaP = 0;             // pole (1..360) at which the first spoke starts
+    int32_t SpicaD = 0;             // spoke direction: 1 left, 0 right
+    int32_t SpicaV = 0;             // non-zero: spokes shown
+    QString SensorTestName;         // sensor name of the sensor-characteristic tool
+    QString SensorRem;              // remark of the sensor-characteristic tool
+    int32_t RazbrosIOP = 0;         // allowed spread of the sensor characteristic, %
+
+    // ---- Library results ----
+    Arr<int32_t, 1, 32> SignalPeak;       // largest deviation from ChannelZeroCode over the window
+    Arr<int32_t, 1, 32> SignalMean;       // mean code over the window
+    Arr<int32_t, 1, 32> SignalLast;       // last code of the window minus ChannelZeroCode
+    Arr<int32_t, 1, 33> ChannelZeroCode;  // constant component in codes (slot 33 unused)
+    Arr<double, 0, 1048575> SpectrRe;     // FFT work arrays
+    Arr<double, 0, 1048575> SpectrIm;
+    Arr<double, 0, 1048575> SpectrSaveRe; // the current channel's spectrum, kept for phases and bands
+    Arr<double, 0, 1048575> SpectrSaveIm;
+    Arr<double, 1, 524288> SpectrAmp;     // amplitude spectrum of the current channel
+    Arr<double, 1, 524288> SpectrAmpSave; // copy kept by the cascade view while it computes
+    int32_t SpectrLines = 0;              // number of spectral lines
+    int32_t SpectrMax = 0;                // largest amplitude of the last spectrum
+    int32_t MarkCount = 0;                // tachometer marks found
+    Arr<int32_t, 0, 10000> Marks;         // marks as sample rows counted from 0, at most 9999
+    double RpmStart = 0;                  // rotation speed at the start of the record, rpm
+    double RpmEnd = 0;                    // rotation speed at the end of the record, rpm
+    int32_t RpmStartPct = 0;              // RpmStart in per cent of FreqRotorN
+    int32_t RpmEndPct = 0;                // RpmEnd in per cent of FreqRotorN
+    int32_t NumberRotorCut = 0;           // whole revolutions after cutting
+    Arr<int32_t, 0, 3> VolumeFieldMax;    // largest per-revolution peak-to-peak in four bands
+    Arr<int32_t, 0, 3> VolumeFieldMean;   // mean per-revolution peak-to-peak in four bands
+    Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
+    Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359
+    Arr2<float, 1, 7, 1, 32> ProbeFreqFound; // (k, channel) frequency of the peak found, Hz
+    int32_t FormaRotorCount = 0;                   // rotor shapes found, one per revolution
+    Arr<double, 0, 99> FormaRotorRpm;              // per shape: rotation speed, rpm (0 = average shape)
+    Arr<double, 0, 99> FormaRmsMean;               // per shape: mean pole RMS value
+    Arr<double, 0, 99> FormaDistortion;            // per shape: degree of distortion, %
+    Arr2<double, 0, 99, 0, 199> FormaPolusRms;     // (shape, pole) RMS value of the pole's section
+    Arr2<double, 0, 99, 0, 199> FormaPolusPercent; // (shape, pole) deviation from the shape's mean, %
+    Arr<double, 0, 199> FormaPercentMin;           // per pole, smallest per cent over the shapes
+    Arr<double, 0, 199> FormaPercentMax;           // per pole, largest per cent over the shapes
+    Arr2<double, 0, 99, 0, 9> FormaGarmonicAmpl;   // (shape, harmonic) amplitude
+    Arr2<double, 0, 99, 0, 9> FormaGarmonicPhase;  // (shape, harmonic) phase, whole degrees 0..359
+    double FormaGarmonicMax = 0;                   // largest shape-harmonic amplitude
+
+    // ---- Lookup tables (built once by InitLookupTables) ----
+    std::vector<int32_t> ScaleSteps;   // 1-2-5 series of scale values, 0..ScaleStepsMax
+    int32_t ScaleStepsMax = 0;
+    QStringList TypeNames;             // channel type names by type code
+    int32_t TypeNamesMax = 0;
+    QStringList RangeNames;            // input-range names by range code
+    QStringList RangeNames2;           // the same names, for the second range list
+    int32_t RangeNamesMax = 0;
+    Arr<int32_t, 1, 64> PaletteRGB;    // named colours, 0x00BBGGRR
+    Arr<QString, 1, 64> PaletteName;   // "Russian / English" names of the palette colours
+    Arr<int32_t, 0, 9> ColorTypeKitDefault; // default palette index of each channel type
+    QStringList PlaceNames;            // measuring places offered for Place
+    int32_t PlaceNamesMax = 0;
+    QStringList DirectNames;           // measuring directions offered for Direct
+    int32_t DirectNamesMax = 0;
+    QStringList StationNames;          // station names offered for Station
+    int32_t StationNamesMax = 0;
+    QStringList ModeNames;             // operating regimes offered for Mode
+    int32_t ModeNamesMax = 0;
+    Arr<int32_t, 0, 31> DefaultChannelColors; // default curve colour of channel i at i - 1
+
+    // ---- Window-open flags: set by the window's load, cleared by its unload ----
+    bool SignalViewShown = false;        // frmViewSignal
+    bool SpectrViewShown = false;        // frmViewSpectr
+    bool SpectrumViewShown = false;      // frmViewSpectrum
+    bool TraectoriaViewShown = false;    // frmViewTraectoria
+    bool SplashShown = false;            // frmStart
+    bool WaitShown = false;              // frmWait
+    bool LinekaShown = false;            // frmServiceLineka
+    bool NoticeShown = false;            // frmWarning
+    bool FormaRotorViewShown = false;    // frmViewFormaRotor
+    bool FormaRotorDiagramShown = false; // frmViewFormaRotorDiagram
+    bool FormaRotorSpectrShown = false;  // frmViewFormaRotorSpectr
+    bool ConsoleShown = false;           // frmViewConsole
+    bool ColorPropertyShown = false;     // frmViewColorProperty
+    bool FilesViewShown = false;         // frmViewFiles
+    bool FilePropertyShown = false;      // frmViewFileProperty
+    bool SetupProbeShown = false;        // frmSetupProbe
+    bool SetupFilterShown = false;       // frmSetupFilter
+    bool PlayerShown = false;            // frmPlayerSound
+    bool InfoADCShown = false;           // frmViewInfoADC
+    bool StatusRecordShown = false;      // frmStatusFileRecord
+    bool MarkerViewShown = false;        // frmViewMarker
+    bool ParametersViewShown = false;    // frmViewParameters
+
+    // ---- Marker list, markers 1..100 ----
+    int32_t MarkerN = 0;                 // markers in use, 0..100
+    Arr<double, 1, 100> MarkerDate;      // time of each marker
+    Arr<QString, 1, 100> MarkerRemark;   // caption, always 50 characters (blank-padded)
+    Arr<int32_t, 1, 100> MarkerColor;    // colour 0x00BBGGRR
+    Arr<int32_t, 1, 100> MarkerOn;       // 1 = shown
+    Arr<int32_t, 1, 100> MarkerShift;    // vertical offset of the caption, twips
+
+    // ---- Report wizard ----
+    bool ReportRunning = false;          // a protocol is being produced
+    bool WizardOK = false;               // set by a wizard step's buttons
+    bool WizardBack = false;
+    QString ReportFolder;                // folder chosen in step 1
+    Arr<QString, 0, 100> ReportFiles;    // chosen files in protocol order
+    int32_t ReportFileCount = 0;
+    Arr<QString, 0, 31> ReportChannels;  // chosen channel captions
+    int32_t ReportChannelCount = 0;
+    int32_t ReportChannelIndex = 0;      // channel (from 1) whose parameters step 4 edits
+    // (channel entry 0..31, parameter 0..10) ordered parameter names; an empty text ends a list.
+    Arr2<QString, 0, 31, 0, 10> ReportParams;
+
+    // ---- Hand-over between windows ----
+    QString UnitName;                    // display unit chosen for the current channel and value
+    int32_t UnitDivisor = 0;             // divisor of UnitName (1, 1000, 10000 or 1000000)
+    QString WaitInfoText;                // text of the wait window
+    bool WaitCancel = false;             // Cancel pressed in the wait window
+    int32_t SetupChannelsFocus = 0;      // channel table field to focus: 1 type, 2 place, 3 direction
+    int32_t SetupObjectFocus = 0;        // object dialog field to focus: 1 station, 2 unit, 3 regime
+    int32_t LineChannel = 0;             // channel whose colour and line widths the line dialog edits
+    int32_t ProbePanel = 0;              // probe panel clicked in the spectrum view
+    Arr<QString, 1, 32> LegendText;      // per-channel text of the channel legend
+    QString RotorSpeedText;              // rotation-speed text of the current data
+    bool SpectrCopyMode = false;         // the spectrum view is drawing its clipboard copy
+};
+
+extern MeasurementState modValue;
+
+// Puts the whole state back to its process-start values (tests).
+void resetMeasurementState();
+
+// Clears the record identity, the object data and the channel table before a foreign file fills
+// the state; the samples 1..SignalDataN of every channel become 0.
+void ClearMeasurementData();

@@ -1,0 +1,139 @@
+#include "core/modValue.h"
+#include "core/oledate.h"
+
+#include <gtest/gtest.h>
+
+class MeasurementStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetMeasurementState(); }
+    void TearDown() override { resetMeasurementState(); }
+};
+
+TEST_F(MeasurementStateTest, LibraryArraysKeepBoundsAndMemoryOrder)
+{
+    MeasurementState &s = modValue;
+    EXPECT_EQ(sizeof(s.SignalData.data()[0]) * s.SignalData.size(), 67108864u);
+    // Sample s of channel c is element (s - 1) * 32 + (c - 1).
+    EXPECT_EQ(s.SignalData.offset(3, 2), 32u + 2u);
+    EXPECT_EQ(s.SpectrRe.size() * sizeof(double), 8388608u);
+    EXPECT_EQ(s.SpectrAmp.size() * sizeof(double), 4194304u);
+    const std::size_t formaBytes = (s.FormaPolusRms.size() + s.FormaPolusPercent.size() + s.FormaPercentMin.size() +
+                                    s.FormaPercentMax.size() + s.FormaGarmonicAmpl.size() + s.FormaGarmonicPhase.size() +
+                                    s.FormaRotorRpm.size() + s.FormaRmsMean.size() + s.FormaDistortion.size()) *
+                                   sizeof(double);
+    EXPECT_EQ(formaBytes, 341600u);
+    EXPECT_EQ(s.Marks.size(), 10001u);
+    EXPECT_EQ(s.ChannelZeroCode.size(), 33u);
+    EXPECT_EQ(s.ProbeFreq.offset(2, 1), 1u); // k fastest
+    EXPECT_EQ(s.ColorBackKit.offset(5, 6), 29u);
+
+    s.DataBuildSignal.resize(640);
+    s.DataBuildSignal(2, 640) = -5;
+    EXPECT_EQ(s.DataBuildSignal.data()[2 * 640 - 1], -5);
+    EXPECT_EQ(s.DataBuildSignal.hi2(), 640);
+}
+
+TEST_F(MeasurementStateTest, ProcessStartValues)
+{
+    MeasurementState &s = modValue;
+    EXPECT_EQ(s.BlockNumber, 1);
+    EXPECT_EQ(s.BlockScale, 1);
+    EXPECT_TRUE(s.DataSaved);
+    EXPECT_EQ(s.ChannelY(1), 0);
+    EXPECT_EQ(s.ChannelYm(32), 0);
+    EXPECT_EQ(s.MarkerN, 0);
+    EXPECT_TRUE(s.DataBuildSignal.empty());
+    s.Polus = 5;
+    s.SignalData(32, 1048576) = 7;
+    resetMeasurementState();
+    EXPECT_EQ(modValue.Polus, 0);
+    EXPECT_EQ(modValue.SignalData(32, 1048576), 0);
+}
+
+TEST_F(MeasurementStateTest, ClearMeasurementDataResetsOnlyItsMembers)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = 4;
+    s.Polus = 72;
+    s.NumberRotorRecord = 17;
+    s.StepDesc = 0.5;
+    s.RecordDuration = 12;
+    s.Station = "ГЭС";
+    s.Mode = "Выбег";
+    s.Agregat = 3;
+    s.Imposition = true;
+    s.FirstChannelActive = 5;
+    s.FreqDesc = 2677;
+    s.MarkerN = 2;
+    for (long c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = 1;
+        s.Active(c) = 1;
+        s.ChannelType(c) = 4;
+        s.Place(c) = "ВГП";
+        s.Direct(c) = "ВБ";
+        s.Ku(c) = 10;
+        s.ChannelColor(c) = 255;
+        s.Zero(c) = 9;
+        s.SensorName(c) = "Д";
+        for (long n = 1; n <= 5; ++n)
+            s.SignalData(c, n) = 100;
+        s.ProbeFreq(7, c) = 3;
+        s.Filter(4, c) = 2;
+    }
+    const double before = oledate::now();
+    ClearMeasurementData();
+
+    EXPECT_EQ(s.Polus, 0);
+    EXPECT_EQ(s.NumberRotorRecord, 0);
+    EXPECT_EQ(s.StepDesc, 0);
+    EXPECT_EQ(s.RecordDuration, 0);
+    EXPECT_TRUE(s.Station.isEmpty());
+    EXPECT_TRUE(s.Mode.isEmpty());
+    EXPECT_EQ(s.Agregat, 0);
+    EXPECT_GE(s.FileDateTime, before);
+    EXPECT_LT(s.FileDateTime - before, 1.0 / 24);
+    EXPECT_FALSE(s.Imposition);
+    EXPECT_EQ(s.FirstChannelActive, 0);
+    EXPECT_EQ(s.Remark(0), "0");
+    EXPECT_EQ(s.Remark(27), "0");
+    for (long c : {1L, 17L, 32L}) {
+        EXPECT_EQ(s.ChannelOn(c), 0);
+        EXPECT_EQ(s.Active(c), 0);
+        EXPECT_EQ(s.ChannelType(c), 0);
+        EXPECT_TRUE(s.Place(c).isEmpty());
+        EXPECT_TRUE(s.Direct(c).isEmpty());
+        EXPECT_EQ(s.Ku(c), 0);
+        EXPECT_EQ(s.ChannelColor(c), 0);
+        EXPECT_EQ(s.SignalData(c, 4), 0);
+        EXPECT_EQ(s.SignalData(c, 5), 100) << "rows beyond SignalDataN keep their codes";
+        EXPECT_EQ(s.ProbeFreq(1, c), -1);
+        EXPECT_EQ(s.ProbeFreq(7, c), -1);
+        EXPECT_EQ(s.Filter(4, c), -1);
+        EXPECT_EQ(s.Zero(c), 9);
+        EXPECT_EQ(s.SensorName(c), "Д");
+    }
+    EXPECT_EQ(s.SignalDataN, 4);
+    EXPECT_EQ(s.FreqDesc, 2677);
+    EXPECT_EQ(s.MarkerN, 2);
+}
+
+TEST_F(MeasurementStateTest, ClearMeasurementDataStaysInsideTheMatrix)
+{
+    modValue.SignalDataN = 2000000000;
+    ClearMeasurementData();
+    EXPECT_EQ(modValue.SignalData(32, 1048576), 0);
+    modValue.SignalDataN = -3;
+    ClearMeasurementData();
+    EXPECT_EQ(modValue.ChannelOn(1), 0);
+}
+
+TEST(OleDate, RoundTripsAndEpoch)
+{
+    EXPECT_EQ(oledate::toDateTime(0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    const QDateTime t(QDate(2021, 3, 25), QTime(18, 0));
+    EXPECT_DOUBLE_EQ(oledate::fromDateTime(t), 44280.75);
+    EXPECT_EQ(oledate::toDateTime(44280.75), t);
+    // Before the epoch the fraction still counts forward within the day.
+    EXPECT_EQ(oledate::toDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_DOUBLE_EQ(oledate::fromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+}
