@@ -1,9 +1,9 @@
 #include "views/spectral/orbitModel.h"
 
-#include "core/libraryBinding.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "views/spectral/orbitHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,27 +39,6 @@ QString floorText(double v)
 }
 
 } // namespace
-
-Services &services()
-{
-    static Services s;
-    return s;
-}
-
-void accountSignalMax(MeasurementState &s)
-{
-    if (services().AccountSignalMax) {
-        services().AccountSignalMax();
-        return;
-    }
-    // The window must lie inside the record; the kernel reads rows first..last of every channel on.
-    const int32_t first = std::max<int32_t>(1, s.SignalBegin);
-    const int32_t last = std::min(s.SignalEnd, s.SignalDataN);
-    if (last < first)
-        return;
-    dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
-                          s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
-}
 
 // ---- Time-window bars ----
 
@@ -393,7 +372,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         p.outcome = Outcome::Ellipse;
         w.OrbitCentreX = w.OriginX;
         w.OrbitCentreY = w.OriginY;
-        auto &recount = services().RecountChannelParameters;
+        auto &recount = orbitViewHost().RecountChannelParameters;
         if (recount)
             recount(axes.axisX);
         const double ax = s.ProbeAmpl(0), px = s.ProbePhase(0);

@@ -22,22 +22,6 @@ struct MeasurementState;
 
 namespace orbit {
 
-// ---- Procedures of the recompute step the view calls ----
-// Set by the part of the program that owns them; unset, they do nothing.
-struct Services {
-    // The spectra of the current channel and of the next one.
-    std::function<void()> AccountOrbitSpectra;
-    // One channel's spectrum, band values and spectral peaks (ProbeAmpl(0), ProbePhase(0)).
-    std::function<void(int32_t channel)> RecountChannelParameters;
-    // The window values of every channel that is on, over SignalBegin..SignalEnd (AccountSignalMax).
-    // Unset, the library's kernel is called.
-    std::function<void()> AccountSignalMax;
-};
-Services &services();
-
-// The window values through the library, or through the service when one is set.
-void accountSignalMax(MeasurementState &s);
-
 // ---- Window state ----
 struct OrbitWindowState {
     int32_t DrawWidth = 0, DrawHeight = 0;

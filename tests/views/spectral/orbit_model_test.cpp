@@ -1,5 +1,6 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "views/spectral/orbitHost.h"
 #include "views/spectral/orbitModel.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        services() = Services();
+        orbitViewHost() = defaultOrbitViewHost();
         resetMeasurementState();
     }
     // A manual scale from the slider.
@@ -300,7 +301,7 @@ TEST_F(OrbitModel, FirstHarmonicEllipse)
 {
     manualScale(200);
     std::vector<int32_t> calls;
-    services().RecountChannelParameters = [&](int32_t ch) {
+    orbitViewHost().RecountChannelParameters = [&](int32_t ch) {
         calls.push_back(ch);
         modValue.ProbeAmpl(0) = ch == 1 ? 100 : 60;
         modValue.ProbePhase(0) = 0;
