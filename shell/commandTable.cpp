@@ -3,9 +3,13 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
+#include "core/modHelpers.h"
+#include "core/pictureBox.h"
 #include "shell/frmMain.h"
+#include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 
@@ -22,6 +26,36 @@ void integrateSpectrum(frmMain &, int)
     const int32_t lines = std::clamp<int32_t>(s.SpectrLines, 0, 524288);
     dll::IntegralSpectr(s.SpectrAmp.data(), lines, s.StepDesc, &s.SpectrMax);
     callView(ViewMethod::SpectrBuild);
+}
+
+// The orbit window.
+void showOrbit(frmMain &m)
+{
+    frmViewTraectoria::showIn(m.mdiArea());
+}
+void closeOrbit()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+QWidget *orbitWidget()
+{
+    return frmViewTraectoria::instance();
+}
+template <void (frmViewTraectoria::*method)()>
+void onOrbit()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance())
+        (v->*method)();
+}
+void orbitBackground()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance(); v && v->pctTraectoria)
+        PaintBackground(*v->pctTraectoria, 2);
 }
 
 // The tachometer marks of the samples in memory; the result code is not looked at.
@@ -54,7 +88,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewSignal", nullptr},
     {"mnuViewSpectr", nullptr},
     {"mnuViewSpectrum", nullptr},
-    {"mnuViewTraectoia", nullptr},
+    {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
     {"mnuViewFormaRotor", nullptr},
     {"mnuViewFormaRotorDiagram", nullptr},
     {"mnuViewFormaRotorSpectr", nullptr},
@@ -184,7 +218,7 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewSignal", nullptr, nullptr, nullptr},
     {"frmViewSpectr", nullptr, nullptr, nullptr},
     {"frmViewSpectrum", nullptr, nullptr, nullptr},
-    {"frmViewTraectoria", nullptr, nullptr, nullptr},
+    {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
     {"frmViewParameters", nullptr, nullptr, nullptr},
@@ -211,10 +245,11 @@ const std::vector<ViewRow> kViews = {
     {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown, nullptr},
     {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown, nullptr},
     {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, nullptr},
-    {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, nullptr},
-    {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown, nullptr},
-    {ViewMethod::TraectoriaPaintBackground, &MeasurementState::TraectoriaViewShown, nullptr},
+    {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::FormResize>},
+    {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::BuildTraectoria>},
+    {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
+     &onOrbit<&frmViewTraectoria::SetTypeMouseCursor>},
+    {ViewMethod::TraectoriaPaintBackground, &MeasurementState::TraectoriaViewShown, &orbitBackground},
     {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown, nullptr},
     {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, nullptr},
     {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown, nullptr},

@@ -12,6 +12,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "views/spectral/orbitHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,12 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     hooks::OpenFile = [this] { OpenFile(); };
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
+
+    orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
+    orbitHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
+    orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
+    orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
 }
 
 frmMain::~frmMain()
@@ -194,6 +201,12 @@ frmMain::~frmMain()
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
         hooks::MainWindow = nullptr;
+        const orbit::OrbitViewHost plain = orbit::defaultOrbitViewHost();
+        orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
+        orbitHost.optionOn = plain.optionOn;
+        orbitHost.popupMenu = plain.popupMenu;
+        orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
+        orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
     }
 }
 

@@ -7,6 +7,8 @@
 #include "shell/frmMain.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "views/spectral/frmViewTraectoria.h"
+#include "views/spectral/orbitHost.h"
 
 #include <QAction>
 #include <QFile>
@@ -353,6 +355,25 @@ TEST_F(MainWindowTest, DroppedFiles)
     }
     EXPECT_EQ(read, QStringList{a});
     EXPECT_EQ(modValue.PathFileData, a);
+}
+
+TEST_F(MainWindowTest, OrbitWindowFromTheViewMenuReadsItsOptionsHere)
+{
+    frmMain &m = load();
+    m.runCommand("mnuViewTraectoia");
+    frmViewTraectoria *orbitView = frmViewTraectoria::instance();
+    ASSERT_NE(orbitView, nullptr);
+    EXPECT_TRUE(modValue.TraectoriaViewShown);
+    m.runCommand("mnuViewTraectoia"); // brought to the front, not opened twice
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+
+    m.runCommand("mnuTraectoriaCenterRotor");
+    EXPECT_FALSE(orbit::orbitViewHost().optionOn(QStringLiteral("mnuTraectoriaCenterRotor")));
+    orbit::orbitViewHost().TraectoriaBeginPointView(); // the status panel's command
+    EXPECT_FALSE(m.menuItem("mnuTraectoriaBeginPoint")->isChecked());
+
+    m.runCommand("mnuWindowClose");
+    EXPECT_FALSE(modValue.TraectoriaViewShown);
 }
 
 TEST_F(MainWindowTest, CommandLineArgument)
