@@ -174,7 +174,6 @@ private:
     void optionToggle(const char *key);
     void optionGroup(const char *key, int index);
     void optionCall(int redraw);
-    void unsavedDataCheckedOpen(const QString &path);
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
 
