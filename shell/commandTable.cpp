@@ -73,26 +73,33 @@ const std::vector<CommandRow> kCommands = {
     // File
     {"mnuFileRecord", nullptr},
     {"mnuFileOpen", [](frmMain &m, int) { m.mnuFileOpen_Click(); }},
-    {"mnuFileSave", nullptr},
-    {"mnuFileFiles", nullptr},
-    {"mnuFileImport", nullptr},
-    {"mnuFileExport", nullptr},
+    {"mnuFileSave", [](frmMain &m, int) { m.mnuFileSave_Click(); }},
+    {"mnuFileFiles", [](frmMain &m, int) { m.mnuFileFiles_Click(); }, [] { return windowAvailable(u"frmViewFiles"); }},
+    {"mnuFileImport", [](frmMain &m, int) { m.mnuFileImport_Click(); }, [] { return windowAvailable(u"frmImport"); }},
+    {"mnuFileExport", [](frmMain &m, int) { m.mnuFileExport_Click(); }, &exportAvailable},
     {"mnuFileCopy", nullptr},
-    {"mnuFileProperty", nullptr},
+    {"mnuFileProperty", [](frmMain &m, int) { m.mnuFileProperty_Click(); },
+     [] { return windowAvailable(u"frmViewFileProperty"); }},
     {"mnuFileRecentFile", [](frmMain &m, int i) { m.mnuFileRecentFile_Click(i); }},
     {"mnuFileExit", [](frmMain &m, int) { m.mnuFileExit_Click(); }},
     // View
     {"mnuViewToolbarMain", [](frmMain &m, int) { m.mnuViewToolbarMain_Click(); }},
     {"mnuViewToolbarChannels", [](frmMain &m, int) { m.mnuViewToolbarChannels_Click(); }},
     {"mnuViewStatusBar", [](frmMain &m, int) { m.mnuViewStatusBar_Click(); }},
-    {"mnuViewSignal", nullptr},
-    {"mnuViewSpectr", nullptr},
-    {"mnuViewSpectrum", nullptr},
-    {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
-    {"mnuViewFormaRotor", nullptr},
-    {"mnuViewFormaRotorDiagram", nullptr},
-    {"mnuViewFormaRotorSpectr", nullptr},
-    {"mnuViewParameters", nullptr},
+    {"mnuViewSignal", [](frmMain &m, int) { m.mnuViewSignal_Click(); }, [] { return windowAvailable(u"frmViewSignal"); }},
+    {"mnuViewSpectr", [](frmMain &m, int) { m.mnuViewSpectr_Click(); }, [] { return windowAvailable(u"frmViewSpectr"); }},
+    {"mnuViewSpectrum", [](frmMain &m, int) { m.mnuViewSpectrum_Click(); },
+     [] { return windowAvailable(u"frmViewSpectrum"); }},
+    {"mnuViewTraectoia", [](frmMain &m, int) { m.mnuViewTraectoia_Click(); },
+     [] { return windowAvailable(u"frmViewTraectoria"); }},
+    {"mnuViewFormaRotor", [](frmMain &m, int) { m.mnuViewFormaRotor_Click(); },
+     [] { return windowAvailable(u"frmViewFormaRotor"); }},
+    {"mnuViewFormaRotorDiagram", [](frmMain &m, int) { m.mnuViewFormaRotorDiagram_Click(); },
+     [] { return windowAvailable(u"frmViewFormaRotorDiagram"); }},
+    {"mnuViewFormaRotorSpectr", [](frmMain &m, int) { m.mnuViewFormaRotorSpectr_Click(); },
+     [] { return windowAvailable(u"frmViewFormaRotorSpectr"); }},
+    {"mnuViewParameters", [](frmMain &m, int) { m.mnuViewParameters_Click(); },
+     [] { return windowAvailable(u"frmViewParameters"); }},
     {"mnuViewChannel", [](frmMain &m, int i) { m.mnuViewChannel_Click(i); }},
     {"mnuViewBlockFirst", nullptr},
     {"mnuViewBlockPrevious", nullptr},
@@ -103,8 +110,9 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewBlockPlus", nullptr},
     {"mnuViewBlockMax", nullptr},
     {"mnuViewImposition", [](frmMain &m, int) { m.mnuViewImposition_Click(); }},
-    {"mnuViewMarker", nullptr},
-    {"mnuViewStatusFile", nullptr},
+    {"mnuViewMarker", [](frmMain &m, int) { m.mnuViewMarker_Click(); }, [] { return windowAvailable(u"frmViewMarker"); }},
+    {"mnuViewStatusFile", [](frmMain &m, int) { m.mnuViewStatusFile_Click(); },
+     [] { return windowAvailable(u"frmStatusFileRecord"); }},
     {"mnuViewStyle", [](frmMain &m, int i) { m.mnuViewStyle_Click(i); }},
     {"mnuViewColorBack", [](frmMain &m, int i) { m.mnuViewColorBack_Click(i); }},
     // Report
@@ -215,13 +223,18 @@ const std::vector<WindowRow> kWindows = {
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
+    {"frmImport", nullptr, nullptr, nullptr},
+    {"frmViewFileProperty", nullptr, nullptr, nullptr},
+    {"frmStatusFileRecord", nullptr, nullptr, nullptr},
     {"frmViewSignal", nullptr, nullptr, nullptr},
     {"frmViewSpectr", nullptr, nullptr, nullptr},
     {"frmViewSpectrum", nullptr, nullptr, nullptr},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
+    {"frmViewFormaRotorSpectr", nullptr, nullptr, nullptr},
     {"frmViewParameters", nullptr, nullptr, nullptr},
+    {"frmViewMarker", nullptr, nullptr, nullptr},
 };
 
 // ---- View methods ----
@@ -271,6 +284,9 @@ const std::vector<ReaderRow> kReaders = {
     {"wav", nullptr},
 };
 
+// ---- The export's WAVE writer: takes its target path ----
+bool (*const kExportWaveFile)(const QString &target) = nullptr;
+
 // ---- Procedures ----
 struct ProcedureRow {
     const char *name;
@@ -311,6 +327,11 @@ QHash<QString, std::function<void()>> &procedureOverrides()
     static QHash<QString, std::function<void()>> m;
     return m;
 }
+std::optional<std::function<bool(const QString &)>> &exportOverride()
+{
+    static std::optional<std::function<bool(const QString &)>> w;
+    return w;
+}
 
 const WindowRow *findWindow(QStringView window)
 {
@@ -345,7 +366,10 @@ Handler handlerFor(QStringView item)
 
 bool available(QStringView item)
 {
-    return handlerFor(item) != nullptr;
+    for (const CommandRow &r : kCommands)
+        if (item == QLatin1StringView(r.item))
+            return r.run && (!r.provided || r.provided());
+    return false;
 }
 
 bool windowAvailable(QStringView window)
@@ -426,6 +450,25 @@ std::optional<bool> readDataFile(const QString &path)
     return std::nullopt;
 }
 
+std::optional<bool> exportWaveFile(const QString &target)
+{
+    if (const auto &w = exportOverride()) {
+        if (!*w)
+            return std::nullopt;
+        return (*w)(target);
+    }
+    if (!kExportWaveFile)
+        return std::nullopt;
+    return kExportWaveFile(target);
+}
+
+bool exportAvailable()
+{
+    if (const auto &w = exportOverride())
+        return bool(*w);
+    return kExportWaveFile != nullptr;
+}
+
 bool procedureAvailable(const QString &name)
 {
     if (auto it = procedureOverrides().constFind(name); it != procedureOverrides().constEnd())
@@ -478,6 +521,11 @@ void overrideReader(const QString &ending, std::function<bool()> read)
     readerOverrides()[ending] = std::move(read);
 }
 
+void overrideExport(std::function<bool(const QString &)> write)
+{
+    exportOverride() = std::move(write);
+}
+
 void overrideProcedure(const QString &name, std::function<void()> run)
 {
     procedureOverrides()[name] = std::move(run);
@@ -489,6 +537,7 @@ void clearOverrides()
     windowOverrides().clear();
     readerOverrides().clear();
     procedureOverrides().clear();
+    exportOverride().reset();
 }
 
 } // namespace commands

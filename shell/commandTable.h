@@ -25,10 +25,14 @@ using Handler = void (*)(frmMain &main, int index);
 struct CommandRow {
     const char *item;  // the menu item, e.g. "mnuSetupChannels"
     Handler run;       // nullptr: not available yet
+    // What the command needs besides its handler (the window it shows, the writer it calls);
+    // nullptr: nothing. The item is available only while this gives true.
+    bool (*provided)() = nullptr;
 };
 
-// The handler of a menu item, or nullptr when the command is not available.
+// The handler of a menu item, or nullptr when there is none.
 Handler handlerFor(QStringView item);
+// Whether the item's command can run: it has a handler and what it needs is provided.
 bool available(QStringView item);
 
 // Windows by name ("frmViewColorProperty"). Each call does nothing (or gives false / nullptr) for
@@ -73,6 +77,12 @@ void callView(ViewMethod method);
 // the path in lower case. Nothing when no reader handles that ending; else whether it succeeded.
 std::optional<bool> readDataFile(const QString &path);
 
+// Writes the channels that are on as a WAVE file at `target` (the export). The writer takes its
+// target here and never from PathFileData, which keeps naming the file whose samples are in memory.
+// Nothing when no writer is provided; else whether the file was written.
+std::optional<bool> exportWaveFile(const QString &target);
+bool exportAvailable();
+
 // Procedures of the recompute step and the measurement control; each does nothing until provided.
 bool procedureAvailable(const QString &name);
 void RecountAll();
@@ -87,6 +97,7 @@ void overrideView(ViewMethod method, std::function<void()> run);
 void overrideWindow(const QString &window, std::function<void(frmMain &)> show, std::function<void()> close,
                     std::function<QWidget *()> widget = {});
 void overrideReader(const QString &ending, std::function<bool()> read);
+void overrideExport(std::function<bool(const QString &)> write);
 void overrideProcedure(const QString &name, std::function<void()> run); // "RecountAll", ...
 void clearOverrides();
 

@@ -10,6 +10,7 @@
 #include "platform/settings/settings.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
+#include "shell/fileCommands.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
 #include "views/spectral/orbitHost.h"
@@ -151,7 +152,8 @@ private:
 
 // ---- Construction ----
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_unique<LoadSeam>(*this))
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent), dataFile_(modValue.PathFileData), loadSeam_(std::make_unique<LoadSeam>(*this))
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -816,25 +818,22 @@ void frmMain::ReadRecentFile()
         }
         line->setVisible(true);
         item->setVisible(true);
-        const QString shown = path.size() > 50 ? path.left(10) + QStringLiteral(" ... ") + path.right(36) : path;
-        item->setText(QStringLiteral("&%1 %2").arg(k).arg(shown));
+        item->setText(filecmds::recentCaption(k, path));
     }
 }
 
 void frmMain::AddNewRecentFile()
 {
     const QString section = QStringLiteral("Recent");
-    int p = 9;
+    filecmds::RecentList list;
     for (int k = 1; k <= 9; ++k)
-        if (settings::GetSetting(kApp, section, QString::number(k)) == modValue.PathFileData) {
-            p = k;
-            break;
-        }
+        list[k - 1] = settings::GetSetting(kApp, section, QString::number(k));
+    const filecmds::RecentList after = filecmds::recentAfterUse(list, modValue.PathFileData);
     {
         const settings::Batch batch;
-        for (int j = p; j >= 2; --j)
-            store(section, QString::number(j), settings::GetSetting(kApp, section, QString::number(j - 1)));
-        store(section, QStringLiteral("1"), modValue.PathFileData);
+        for (int k = 1; k <= 9; ++k)
+            if (after[k - 1] != list[k - 1])
+                store(section, QString::number(k), after[k - 1]);
     }
     ReadRecentFile();
 }
@@ -846,12 +845,19 @@ void frmMain::OpenFile()
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
 
+    // The file goes to the top of the recent list whether or not it can be read.
     AddNewRecentFile();
     const std::optional<bool> read = commands::readDataFile(modValue.PathFileData);
-    if (!read) {
+    if (!read)
         dialogs::MsgBox(QStringLiteral("Файл неизвестного формата"), dialogs::vbExclamation, QStringLiteral("Внимание"));
+    if (!read || !*read) {
+        // Not read (the reader has said why): the samples in memory are still those of the file
+        // opened before, and PathFileData names that file again. Nothing else changes: the stored
+        // settings stay.
+        modValue.PathFileData = dataFile_;
         return;
     }
+    dataFile_ = modValue.PathFileData;
     commands::FindTachometerMarks();
     commands::callView(ViewMethod::SignalResetZoom);
     modValue.SelectBegin = 0;
@@ -865,9 +871,7 @@ void frmMain::OpenFile()
     SetViewStyle();
     modValue.InitDirOpen = modValue.PathFileData;
     commands::FilesViewInitialDir();
-    // A file that could not be read leaves the stored settings as they are.
-    if (*read)
-        SaveConfig();
+    SaveConfig();
     commands::RecountAll();
 }
 
@@ -875,17 +879,11 @@ void frmMain::mnuFileOpen_Click()
 {
     if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
         return;
-    const QFileInfo last(modValue.InitDirOpen);
-    QString start = modValue.InitDirOpen;
-    if (!last.isFile()) {
-        const QDir folder(last.isDir() ? last.filePath() : last.path());
-        const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
-        start = entries.isEmpty() ? folder.path() : folder.filePath(entries.front());
-    }
-    const std::optional<QString> path = dialogs::OpenFileDialog(
-        QStringLiteral("Открыть"), start,
-        QStringLiteral("Все поддерживаемые типы (*.tvl *.znt *.vnx *.wav);;Varnetrix (*.vnx);;ЗИНТАР-16 (*.znt);;"
-                       "ТОРВИЛ-8 (*.tvl);;WAVE файлы (*.wav);;Все файлы (*)"));
+    const QString &last = modValue.InitDirOpen;
+    const std::optional<QString> path =
+        dialogs::OpenFileDialog(QString::fromUtf16(filecmds::kOpenTitle),
+                                filecmds::dialogStartPath(last, filecmds::presetFileName(last)),
+                                filecmds::dialogFilter(filecmds::kOpenFilter));
     if (!path || path->isEmpty())
         return;
     modValue.PathFileData = *path;

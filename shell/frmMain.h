@@ -73,8 +73,23 @@ public:
 
     // ---- Menu commands ----
     void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileExport_Click();
+    void mnuFileImport_Click();
+    void mnuFileFiles_Click();
+    void mnuFileProperty_Click();
     void mnuFileRecentFile_Click(int index);
     void mnuFileExit_Click();
+    void mnuViewSignal_Click();
+    void mnuViewSpectr_Click();
+    void mnuViewSpectrum_Click();
+    void mnuViewTraectoia_Click();
+    void mnuViewParameters_Click();
+    void mnuViewFormaRotor_Click();
+    void mnuViewFormaRotorDiagram_Click();
+    void mnuViewFormaRotorSpectr_Click();
+    void mnuViewMarker_Click();
+    void mnuViewStatusFile_Click();
     void mnuViewToolbarMain_Click();
     void mnuViewToolbarChannels_Click();
     void mnuViewStatusBar_Click();
@@ -136,6 +151,10 @@ public:
     void runCommand(const QString &item, int index = -1);
     // True while a measurement runs: the record command is checked or the acquisition timer runs.
     bool measurementRunning() const;
+    // The data file whose samples are in memory becomes PathFileData. Opening and saving set it;
+    // so does a record when it starts. A file that cannot be opened puts PathFileData back to it.
+    void setDataFilePath(const QString &path);
+    QString dataFilePath() const { return dataFile_; }
     // The arguments after the program's name; the command line of the load.
     void setCommandLine(const QStringList &arguments) { commandLine_ = arguments; }
 
@@ -182,6 +201,7 @@ private:
     std::map<QString, QMenu *> menus_;
     std::map<QAction *, Item> actionItems_;
     QStringList commandLine_;
+    QString dataFile_; // see setDataFilePath
     std::unique_ptr<LoadSeam> loadSeam_;
     int optionsToken_ = 0;
     bool loaded_ = false;

@@ -71,9 +71,11 @@ public:
 
     std::optional<QString> file(const FileRequest &request) override
     {
+        // The program asks its own question before a file is replaced.
         const QString path = request.save
                                  ? QFileDialog::getSaveFileName(dialogParent(), request.title, request.startPath,
-                                                                request.filter)
+                                                                request.filter, nullptr,
+                                                                QFileDialog::DontConfirmOverwrite)
                                  : QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath,
                                                                 request.filter);
         if (path.isEmpty())

@@ -397,14 +397,16 @@ TEST_F(MainWindowTest, OpeningAFileOfUnknownFormat)
 {
     frmMain &m = load();
     const int before = recounts;
-    modValue.PathFileData = files.filePath(QStringLiteral("notes.txt"));
+    const QString notes = files.filePath(QStringLiteral("notes.txt"));
+    modValue.PathFileData = notes;
     {
         ScriptedDialogs boxes;
         boxes.expectMessage(QStringLiteral("Файл неизвестного формата"));
         m.OpenFile();
         EXPECT_EQ(boxes.messages().front().title, QStringLiteral("Внимание"));
     }
-    EXPECT_EQ(stored("Recent", "1"), modValue.PathFileData);
+    EXPECT_EQ(stored("Recent", "1"), notes);
+    EXPECT_EQ(modValue.PathFileData, QString()); // still the file in memory: none
     EXPECT_TRUE(m.menuItem("mnuFileRecentFile", 1)->isVisible());
     EXPECT_EQ(recounts, before);
 }
@@ -414,11 +416,13 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheStoredSettings)
     frmMain &m = load();
     bool ok = false;
     commands::overrideReader(QStringLiteral("vnx"), [&] { return ok; });
-    modValue.PathFileData = makeFile(QStringLiteral("broken.vnx"));
+    const QString broken = makeFile(QStringLiteral("broken.vnx"));
+    modValue.PathFileData = broken;
     m.OpenFile();
     EXPECT_EQ(stored("Config", "PathFileData"), "<none>");
-    EXPECT_EQ(stored("Recent", "1"), modValue.PathFileData);
+    EXPECT_EQ(stored("Recent", "1"), broken);
     ok = true;
+    modValue.PathFileData = broken;
     m.OpenFile();
     EXPECT_EQ(stored("Config", "PathFileData"), modValue.PathFileData);
 }

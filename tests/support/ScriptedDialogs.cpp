@@ -61,6 +61,7 @@ std::optional<QString> ScriptedDialogs::input(const dialogs::InputRequest &reque
 
 std::optional<QString> ScriptedDialogs::file(const dialogs::FileRequest &request)
 {
+    files_.append(request);
     if (expected_.empty() || expected_.front().kind != Kind::File) {
         ADD_FAILURE() << "unexpected file dialog: " << request.title.toStdString();
         return std::nullopt;

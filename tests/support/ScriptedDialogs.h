@@ -26,6 +26,8 @@ public:
 
     // Every box shown so far, in order.
     const QList<dialogs::MessageRequest> &messages() const { return messages_; }
+    // Every file dialog shown so far, in order.
+    const QList<dialogs::FileRequest> &files() const { return files_; }
     bool allUsed() const { return expected_.empty(); }
 
     dialogs::Answer message(const dialogs::MessageRequest &request) override;
@@ -42,5 +44,6 @@ private:
     };
     std::deque<Expected> expected_;
     QList<dialogs::MessageRequest> messages_;
+    QList<dialogs::FileRequest> files_;
     dialogs::Provider *previous_ = nullptr;
 };

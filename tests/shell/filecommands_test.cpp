@@ -1,0 +1,429 @@
+#include "core/modConfig.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "datafiles/header.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/fileCommands.h"
+#include "shell/frmMain.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+using filecmds::RecentList;
+
+QString stored(const char *section, const QString &key)
+{
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, QStringLiteral("<none>"));
+}
+void store(const char *section, const QString &key, const QString &text)
+{
+    settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), key, text);
+}
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// ---- The recent list and the dialogs' texts, without a window ----
+
+TEST(RecentList, UsedFileGoesToTheTop)
+{
+    const RecentList nine = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    struct Case {
+        RecentList before;
+        QString used;
+        RecentList after;
+    };
+    const Case cases[] = {
+        {nine, "d", {"d", "a", "b", "c", "e", "f", "g", "h", "i"}}, // entries after it stay
+        {nine, "new", {"new", "a", "b", "c", "d", "e", "f", "g", "h"}}, // the ninth is dropped
+        {nine, "a", nine},
+        {nine, "i", {"i", "a", "b", "c", "d", "e", "f", "g", "h"}},
+        {nine, "D", {"D", "a", "b", "c", "d", "e", "f", "g", "h"}}, // case counts
+        {{"a", "b"}, "c", {"c", "a", "b"}},
+        {{}, "x", {"x"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(filecmds::recentAfterUse(c.before, c.used), c.after) << c.used.toStdString();
+}
+
+TEST(RecentList, LongPathsAreShortenedInTheMiddle)
+{
+    const QString fifty(50, QLatin1Char('p'));
+    EXPECT_EQ(filecmds::shortenedPath(fifty), fifty);
+    QString eighty;
+    for (int i = 0; i < 80; ++i)
+        eighty += QChar(u'a' + i % 26);
+    const QString shown = filecmds::shortenedPath(eighty);
+    EXPECT_EQ(shown, eighty.left(10) + QStringLiteral(" ... ") + eighty.right(36));
+    EXPECT_EQ(shown.size(), 51);
+    EXPECT_EQ(filecmds::shortenedPath(fifty + QLatin1Char('q')).size(), 51);
+    EXPECT_EQ(filecmds::recentCaption(3, QStringLiteral("/d/ф.vnx")), QStringLiteral("&3 /d/ф.vnx"));
+}
+
+TEST(FileDialogs, FiltersKeepTheirEntriesAndAllFilesMeansEveryName)
+{
+    EXPECT_EQ(filecmds::dialogFilter(filecmds::kOpenFilter),
+              QStringLiteral("Все поддерживаемые типы (*.tvl *.znt *.vnx *.wav);;Varnetrix (*.vnx);;"
+                             "ЗИНТАР-16 (*.znt);;ТОРВИЛ-8 (*.tvl);;WAVE файлы (*.wav);;Все файлы (*)"));
+    EXPECT_EQ(filecmds::dialogFilter(filecmds::kSaveFilter), QStringLiteral("Файлы данных (*.vnx);;Все файлы (*)"));
+    EXPECT_EQ(filecmds::dialogFilter(filecmds::kExportFilter), QStringLiteral("WAVE (*.wav);;Все файлы (*)"));
+}
+
+TEST(FileDialogs, PresetNameAndStartFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    for (const char *name : {"b.vnx", "a.vnx"})
+        QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+    QDir(folder).mkdir(QStringLiteral("sub"));
+    const QString file = folder + QStringLiteral("/b.vnx");
+
+    EXPECT_EQ(filecmds::presetFileName(file), "b.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QLatin1Char('/')), "a.vnx"); // the first file of the folder
+    EXPECT_EQ(filecmds::presetFileName(folder), "");                         // a folder without the separator
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/sub/")), ""); // no files
+    EXPECT_EQ(filecmds::presetFileName(QStringLiteral("C:\\")), "");
+    EXPECT_EQ(filecmds::presetFileName(QString()), "");
+
+    EXPECT_EQ(filecmds::dialogStartPath(file, "x.vnx"), folder + QStringLiteral("/x.vnx"));
+    EXPECT_EQ(filecmds::dialogStartPath(folder + QStringLiteral("/gone.vnx"), "x.vnx"),
+              folder + QStringLiteral("/x.vnx"));
+    EXPECT_EQ(filecmds::dialogStartPath(folder + QStringLiteral("/sub"), ""), folder + QStringLiteral("/sub"));
+    EXPECT_EQ(filecmds::dialogStartPath(QStringLiteral("C:\\"), "x.vnx"), "x.vnx");
+}
+
+// ---- The commands in the main window ----
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        store("Config", "GoodRun", "1");
+        commands::overrideProcedure("RecountAll", [this] { ++recounts; });
+        commands::overrideProcedure("FindTachometerMarks", [] {});
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // A little data in memory: 100 samples of channel 1.
+    static void someSamples()
+    {
+        MeasurementState &s = modValue;
+        s.ChannelOn(1) = 1;
+        s.SignalDataN = 100;
+        s.FreqDesc = 1000;
+        for (int i = 1; i <= 100; ++i)
+            s.SignalData(1, i) = static_cast<int16_t>(i * 7);
+        s.DataSaved = false;
+    }
+
+    TempSettingsStore temp;
+    QTemporaryDir files;
+    std::unique_ptr<frmMain> main_;
+    int recounts = 0;
+};
+
+TEST_F(FileCommandsTest, OpenDialogThenTheFileIsOpened)
+{
+    frmMain &m = *main_;
+    const QString last = put("last.vnx", "x");
+    const QString chosen = put("chosen.vnx", "x");
+    modValue.InitDirOpen = last;
+    QStringList read;
+    commands::overrideReader(QStringLiteral("vnx"), [&] {
+        read << modValue.PathFileData;
+        return true;
+    });
+
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(std::nullopt); // cancelled: nothing happens
+        boxes.expectFile(chosen);
+        m.runCommand("mnuFileOpen");
+        m.runCommand("mnuFileOpen");
+        ASSERT_EQ(boxes.files().size(), 2);
+        const dialogs::FileRequest &r = boxes.files().front();
+        EXPECT_EQ(r.title, QStringLiteral("Открыть"));
+        EXPECT_FALSE(r.save);
+        EXPECT_EQ(r.startPath, last);
+        EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Все поддерживаемые типы (")));
+    }
+    EXPECT_EQ(read, QStringList{chosen});
+    EXPECT_EQ(modValue.PathFileData, chosen);
+    EXPECT_EQ(modValue.InitDirOpen, chosen);
+    EXPECT_EQ(m.dataFilePath(), chosen);
+    EXPECT_EQ(stored("Recent", "1"), chosen);
+    EXPECT_EQ(stored("Config", "PathFileData"), chosen);
+
+    // Unsaved data: No ends the command before the dialog.
+    modValue.DataSaved = false;
+    modValue.ReminderFileSave = true;
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbNo);
+    m.runCommand("mnuFileOpen");
+}
+
+TEST_F(FileCommandsTest, ARefusedFileLeavesTheStoredSettingsAndTheOpenFile)
+{
+    frmMain &m = *main_;
+    const QString good = put("good.vnx", "x");
+    commands::overrideReader(QStringLiteral("vnx"), [] { return true; });
+    modValue.PathFileData = good;
+    m.OpenFile();
+    ASSERT_EQ(stored("Config", "PathFileData"), good);
+    const int recountsBefore = recounts;
+
+    // The real reader refuses a file that is not a data file.
+    commands::clearOverrides();
+    commands::overrideProcedure("RecountAll", [this] { ++recounts; });
+    modValue.FreqDesc = 12345; // a setting changed since, not yet stored
+    const QString junk = put("junk.vnx", QByteArray(300, 'j'));
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QString());
+        modValue.PathFileData = junk;
+        m.OpenFile();
+        EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Открытие"));
+    }
+    EXPECT_EQ(modValue.PathFileData, good);
+    EXPECT_EQ(modValue.FreqDesc, 12345);
+    EXPECT_EQ(stored("Config", "PathFileData"), good);
+    EXPECT_NE(stored("Config", "FreqDesc"), "12345");
+    EXPECT_EQ(stored("Recent", "1"), junk);
+    EXPECT_EQ(stored("Recent", "2"), good);
+    EXPECT_EQ(recounts, recountsBefore);
+    EXPECT_EQ(contents(junk), QByteArray(300, 'j'));
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheFileAndItOpensAgain)
+{
+    frmMain &m = *main_;
+    someSamples();
+    const QString opened = put("opened.vnx", "x");
+    modValue.InitDirOpen = opened;
+    QDir(files.path()).mkdir(QStringLiteral("out"));
+    modValue.InitDirSave = files.filePath(QStringLiteral("out/earlier.vnx"));
+    const QString target = files.filePath(QStringLiteral("out/saved.vnx"));
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(target);
+        m.runCommand("mnuFileSave");
+        ASSERT_EQ(boxes.files().size(), 1);
+        const dialogs::FileRequest &r = boxes.files().front();
+        EXPECT_EQ(r.title, QStringLiteral("Сохранение"));
+        EXPECT_TRUE(r.save);
+        EXPECT_EQ(r.startPath, files.filePath(QStringLiteral("out/opened.vnx")));
+        EXPECT_EQ(r.filter, QStringLiteral("Файлы данных (*.vnx);;Все файлы (*)"));
+    }
+    EXPECT_TRUE(modValue.DataSaved);
+    EXPECT_EQ(modValue.PathFileData, target);
+    EXPECT_EQ(m.dataFilePath(), target);
+    EXPECT_EQ(modValue.InitDirSave, target);
+    EXPECT_EQ(stored("Config", "InitDirSave"), target);
+    EXPECT_EQ(stored("Recent", "1"), target);
+    EXPECT_EQ(contents(target).left(10), QByteArray("Varnetrix "));
+
+    // Read back through the recent list with the real reader.
+    resetMeasurementState();
+    InitLookupTables();
+    modValue.DataSaved = true;
+    m.runCommand("mnuFileRecentFile", 1);
+    EXPECT_EQ(modValue.SignalDataN, 100);
+    EXPECT_EQ(modValue.SignalData(1, 100), 700);
+    EXPECT_EQ(modValue.PathFileData, target);
+}
+
+TEST_F(FileCommandsTest, SavingOntoAnExistingFileAsksFirst)
+{
+    frmMain &m = *main_;
+    someSamples();
+    const QString old = put("old.vnx", "old");
+    {
+        // Cancel shows the dialog again; cancelling that ends the command with the file untouched.
+        ScriptedDialogs boxes;
+        boxes.expectFile(old);
+        boxes.expectMessage(QStringLiteral("Файл с таким именем уже существует. Заменить?"), dialogs::vbCancel);
+        boxes.expectFile(std::nullopt);
+        m.runCommand("mnuFileSave");
+        EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Сохранение"));
+        EXPECT_EQ(boxes.messages().value(0).style, dialogs::vbOKCancel + dialogs::vbExclamation);
+        EXPECT_EQ(boxes.files().value(1).startPath, old);
+    }
+    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_FALSE(modValue.DataSaved);
+    EXPECT_EQ(stored("Recent", "1"), "<none>");
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(old);
+        boxes.expectMessage(QStringLiteral("Заменить?"), dialogs::vbOK);
+        m.runCommand("mnuFileSave");
+    }
+    EXPECT_EQ(contents(old).left(10), QByteArray("Varnetrix "));
+    EXPECT_TRUE(modValue.DataSaved);
+    EXPECT_EQ(stored("Recent", "1"), old);
+}
+
+TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndReports)
+{
+    frmMain &m = *main_;
+    someSamples();
+    modValue.SignalDataN = 32768;
+    const QString opened = put("opened.vnx", "x");
+    main_->setDataFilePath(opened);
+    const QString old = put("old.vnx", "old");
+
+    // The file system refuses a file over 100000 bytes half-way through the write.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(old);
+        boxes.expectMessage(QStringLiteral("Заменить?"), dialogs::vbOK);
+        boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!"));
+        m.runCommand("mnuFileSave");
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_EQ(modValue.PathFileData, opened);
+    EXPECT_FALSE(modValue.DataSaved);
+    EXPECT_EQ(stored("Recent", "1"), "<none>");
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).size(), 2); // no temporary file left behind
+}
+
+TEST_F(FileCommandsTest, SaveOfAContinuousRecordRewritesOnlyItsHeader)
+{
+    frmMain &m = *main_;
+    QByteArray record(vnx::HeaderSize + 5000, '\0');
+    for (int i = 0; i < record.size(); ++i)
+        record[i] = static_cast<char>(i * 31);
+    const QString path = put("record.vnx", record);
+    main_->setDataFilePath(path);
+    modValue.SolidMode = true;
+
+    // A file that cannot be opened in between does not take the record's place.
+    const QString junk = put("junk.vnx", "junk");
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QString());
+        modValue.PathFileData = junk;
+        m.OpenFile();
+    }
+    {
+        ScriptedDialogs boxes; // no dialog, no box
+        m.runCommand("mnuFileSave");
+    }
+    const QByteArray after = contents(path);
+    ASSERT_EQ(after.size(), record.size());
+    EXPECT_EQ(after.left(10), QByteArray("Varnetrix "));
+    EXPECT_EQ(after.mid(vnx::HeaderSize), record.mid(vnx::HeaderSize));
+    EXPECT_EQ(contents(junk), QByteArray("junk"));
+    EXPECT_EQ(stored("Recent", "2"), "<none>"); // only the refused file went to the list
+}
+
+TEST_F(FileCommandsTest, ExportWritesElsewhereAndKeepsTheOpenFile)
+{
+    frmMain &m = *main_;
+    EXPECT_FALSE(commands::available(u"mnuFileExport")); // no WAVE writer yet
+    QStringList written;
+    commands::overrideExport([&](const QString &target) {
+        written << target;
+        return true;
+    });
+    ASSERT_TRUE(commands::available(u"mnuFileExport"));
+    const QString opened = put("opened.vnx", "x");
+    main_->setDataFilePath(opened);
+    modValue.InitDirOpen = opened;
+    modValue.DataSaved = false;
+    const QString existing = put("sound.wav", "RIFF");
+    const QString target = files.filePath(QStringLiteral("new.wav"));
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(existing);
+        boxes.expectMessage(QStringLiteral("Файл с таким именем уже существует. Заменить?"), dialogs::vbCancel);
+        boxes.expectFile(target);
+        m.runCommand("mnuFileExport");
+        EXPECT_EQ(boxes.files().value(0).title, QStringLiteral("Экспорт"));
+        EXPECT_EQ(boxes.files().value(0).filter, QStringLiteral("WAVE (*.wav);;Все файлы (*)"));
+        EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Экспорт"));
+    }
+    EXPECT_EQ(written, QStringList{target});
+    EXPECT_EQ(modValue.PathFileData, opened);
+    EXPECT_EQ(modValue.InitDirSave, target);
+    EXPECT_EQ(stored("Config", "InitDirSave"), target);
+    EXPECT_FALSE(modValue.DataSaved);
+    EXPECT_EQ(stored("Recent", "1"), "<none>");
+}
+
+TEST_F(FileCommandsTest, PropertiesFilesAndImportWindows)
+{
+    frmMain &m = *main_;
+    for (const char *item : {"mnuFileProperty", "mnuFileFiles", "mnuFileImport"})
+        EXPECT_FALSE(commands::available(QString::fromLatin1(item))) << item; // their windows come later
+    QStringList events;
+    for (const char *name : {"frmViewFileProperty", "frmViewFiles", "frmImport"}) {
+        const QString window = QString::fromLatin1(name);
+        commands::overrideWindow(
+            window, [&events, window](frmMain &) { events << "show " + window; },
+            [&events, window] { events << "close " + window; });
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Нет открытого файла!"));
+        m.runCommand("mnuFileProperty");
+        EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Свойства"));
+        EXPECT_EQ(boxes.messages().value(0).icon(), dialogs::vbCritical);
+    }
+    modValue.PathFileData = QStringLiteral("/some/file.vnx");
+    m.runCommand("mnuFileProperty");
+    m.runCommand("mnuFileImport");
+    m.runCommand("mnuFileFiles");
+    EXPECT_TRUE(m.menuItem("mnuFileFiles")->isChecked());
+    EXPECT_EQ(stored("Config", "ViewFiles"), "True");
+    m.runCommand("mnuFileFiles");
+    EXPECT_FALSE(m.menuItem("mnuFileFiles")->isChecked());
+    EXPECT_EQ(stored("Config", "ViewFiles"), "False");
+    EXPECT_EQ(events, (QStringList{"show frmViewFileProperty", "show frmImport", "show frmViewFiles",
+                                   "close frmViewFiles"}));
+}
+
+} // namespace
