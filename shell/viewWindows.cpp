@@ -1,0 +1,160 @@
+#include "shell/viewWindows.h"
+
+#include "core/libraryBinding.h"
+#include "core/modFormat.h"
+#include "core/modValue.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+namespace viewwin {
+namespace {
+
+std::function<int32_t()> &rotorShapeOverride()
+{
+    static std::function<int32_t()> f;
+    return f;
+}
+
+} // namespace
+
+QString perPoleTable(const MeasurementState &s)
+{
+    const int shapes = std::clamp(s.FormaRotorCount, 0, 99);
+    const int poles = std::clamp(s.Polus, 0, 199);
+    QString text;
+    for (int k = 1; k <= shapes; ++k) {
+        for (int p = 1; p <= poles; ++p)
+            text += numberText(s.FormaPolusPercent(k, p)) + QLatin1Char('\t');
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+int32_t FormaRotorAccount()
+{
+    if (rotorShapeOverride())
+        return rotorShapeOverride()();
+    MeasurementState &s = modValue;
+    return dll::FormaRotorAccount(0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(),
+                                  s.FreqDesc, &s.Polus, &s.FormaRotorCount, s.FormaRotorRpm.data(),
+                                  s.FormaPolusRms.data(), s.FormaPolusPercent.data(), s.FormaRmsMean.data(),
+                                  s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
+                                  s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
+}
+
+void overrideRotorShape(std::function<int32_t()> compute)
+{
+    rotorShapeOverride() = std::move(compute);
+}
+
+void activate(QWidget *window, QMdiArea *area)
+{
+    QWidget *w = window;
+    while (w && !qobject_cast<QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && area && sub->mdiArea() == area) {
+        area->setActiveSubWindow(sub);
+        return;
+    }
+    if (window) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+} // namespace viewwin
+
+namespace {
+
+// A view window: brought to the front when its open flag is set, else shown.
+void openView(frmMain &m, QStringView window, bool open)
+{
+    if (open)
+        viewwin::activate(commands::windowWidget(window), m.mdiArea());
+    else
+        commands::showWindow(window, m);
+}
+
+// A rotor-shape view. The first of the three to open computes the shape (a failed computation
+// leaves the view closed, silently); while another is open its shape is current.
+void openRotorShapeView(frmMain &m, QStringView window, bool open, bool otherOpen, bool copyTable)
+{
+    if (open) {
+        viewwin::activate(commands::windowWidget(window), m.mdiArea());
+        return;
+    }
+    if (!commands::windowAvailable(window))
+        return;
+    if (!otherOpen) {
+        if (viewwin::FormaRotorAccount() != 0)
+            return;
+        if (copyTable)
+            QGuiApplication::clipboard()->setText(viewwin::perPoleTable(modValue));
+    }
+    commands::showWindow(window, m);
+}
+
+} // namespace
+
+void frmMain::mnuViewSignal_Click()
+{
+    openView(*this, u"frmViewSignal", modValue.SignalViewShown);
+}
+
+void frmMain::mnuViewSpectr_Click()
+{
+    openView(*this, u"frmViewSpectr", modValue.SpectrViewShown);
+}
+
+void frmMain::mnuViewSpectrum_Click()
+{
+    openView(*this, u"frmViewSpectrum", modValue.SpectrumViewShown);
+}
+
+void frmMain::mnuViewTraectoia_Click()
+{
+    openView(*this, u"frmViewTraectoria", modValue.TraectoriaViewShown);
+}
+
+void frmMain::mnuViewParameters_Click()
+{
+    openView(*this, u"frmViewParameters", modValue.ParametersViewShown);
+}
+
+void frmMain::mnuViewMarker_Click()
+{
+    openView(*this, u"frmViewMarker", modValue.MarkerViewShown);
+}
+
+void frmMain::mnuViewStatusFile_Click()
+{
+    commands::showWindow(u"frmStatusFileRecord", *this);
+}
+
+void frmMain::mnuViewFormaRotor_Click()
+{
+    const MeasurementState &s = modValue;
+    openRotorShapeView(*this, u"frmViewFormaRotor", s.FormaRotorViewShown,
+                       s.FormaRotorDiagramShown || s.FormaRotorSpectrShown, false);
+}
+
+void frmMain::mnuViewFormaRotorDiagram_Click()
+{
+    const MeasurementState &s = modValue;
+    openRotorShapeView(*this, u"frmViewFormaRotorDiagram", s.FormaRotorDiagramShown,
+                       s.FormaRotorViewShown || s.FormaRotorSpectrShown, true);
+}
+
+void frmMain::mnuViewFormaRotorSpectr_Click()
+{
+    const MeasurementState &s = modValue;
+    openRotorShapeView(*this, u"frmViewFormaRotorSpectr", s.FormaRotorSpectrShown,
+                       s.FormaRotorViewShown || s.FormaRotorDiagramShown, false);
+}

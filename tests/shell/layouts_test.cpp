@@ -1,0 +1,316 @@
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "shell/viewWindows.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QString stored(const char *section, const QString &key)
+{
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, QStringLiteral("<none>"));
+}
+
+// Stand-ins for the view windows: each is a child of the main window's area, sets its open flag
+// while shown and is closed by CloseAllViews like the real views.
+struct FakeView {
+    const char *window;
+    bool MeasurementState::*flag;
+    std::optional<ViewWindow> unloadAs; // closed by CloseAllViews
+};
+const FakeView kViews[] = {
+    {"frmViewSignal", &MeasurementState::SignalViewShown, ViewWindow::Signal},
+    {"frmViewSpectr", &MeasurementState::SpectrViewShown, ViewWindow::Spectr},
+    {"frmViewSpectrum", &MeasurementState::SpectrumViewShown, ViewWindow::Spectrum},
+    {"frmViewTraectoria", &MeasurementState::TraectoriaViewShown, ViewWindow::Traectoria},
+    {"frmViewFormaRotor", &MeasurementState::FormaRotorViewShown, ViewWindow::FormaRotor},
+    {"frmViewFormaRotorDiagram", &MeasurementState::FormaRotorDiagramShown, ViewWindow::FormaRotorDiagram},
+    {"frmViewFormaRotorSpectr", &MeasurementState::FormaRotorSpectrShown, ViewWindow::FormaRotorSpectr},
+    {"frmViewParameters", &MeasurementState::ParametersViewShown, ViewWindow::Parameters},
+};
+
+class LayoutsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        commands::overrideProcedure("RecountAll", [] {});
+        commands::overrideProcedure("FindTachometerMarks", [] {});
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+        main_->resize(900, 700);
+        for (const FakeView &v : kViews)
+            fake(v);
+    }
+    void TearDown() override
+    {
+        for (const FakeView &v : kViews)
+            if (v.unloadAs)
+                setViewUnloader(*v.unloadAs, nullptr);
+        main_.reset();
+        viewwin::overrideRotorShape(nullptr);
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+
+    void fake(const FakeView &v)
+    {
+        const QString name = QString::fromLatin1(v.window);
+        auto close = [this, name, flag = v.flag] {
+            if (QMdiSubWindow *s = open[name])
+                delete s;
+            modValue.*flag = false;
+        };
+        commands::overrideWindow(
+            name,
+            [this, name, flag = v.flag](frmMain &m) {
+                ++shown[name];
+                auto *sub = m.mdiArea()->addSubWindow(new QWidget);
+                sub->setWindowTitle(name);
+                sub->show();
+                open[name] = sub;
+                modValue.*flag = true;
+            },
+            close, [this, name]() -> QWidget * { return open[name] ? open[name]->widget() : nullptr; });
+        if (v.unloadAs)
+            setViewUnloader(*v.unloadAs, close);
+    }
+
+    QStringList openViews() const
+    {
+        QStringList out;
+        for (const FakeView &v : kViews)
+            if (modValue.*(v.flag))
+                out << QString::fromLatin1(v.window);
+        return out;
+    }
+    QRect rect(const char *window) { return open[QString::fromLatin1(window)]->geometry(); }
+
+    TempSettingsStore temp;
+    std::unique_ptr<frmMain> main_;
+    std::map<QString, QPointer<QMdiSubWindow>> open;
+    std::map<QString, int> shown;
+};
+
+TEST_F(LayoutsTest, EachLayoutOpensItsWindowsAndPlacesThem)
+{
+    frmMain &m = *main_;
+    const QSize area = m.mdiArea()->viewport()->size();
+    ASSERT_GT(area.width(), 300);
+    ASSERT_GT(area.height(), 300);
+    const int W = area.width(), H = area.height();
+
+    auto maximised = [&](const char *window) {
+        QMdiSubWindow *s = open[QString::fromLatin1(window)];
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->isMaximized()) << window;
+        EXPECT_EQ(s->size(), area) << window;
+    };
+    // Two windows one above the other, each as wide as the area, the first shown on top.
+    auto aboveEachOther = [&](const char *top, const char *bottom) {
+        const QRect a = rect(top), b = rect(bottom);
+        EXPECT_EQ(a, QRect(0, 0, W, H / 2));
+        EXPECT_EQ(b, QRect(0, H / 2, W, H - H / 2));
+    };
+    auto sideBySide = [&](const char *left, const char *right) {
+        const QRect a = rect(left), b = rect(right);
+        EXPECT_EQ(a, QRect(0, 0, W / 2, H));
+        EXPECT_EQ(b, QRect(W / 2, 0, W - W / 2, H));
+    };
+    // Over the right two-thirds of both tiled windows, from the top, twice the oscillogram's height.
+    auto third = [&](const char *window) {
+        const QRect signal = rect("frmViewSignal");
+        EXPECT_EQ(rect(window), QRect(signal.width() / 3, 0, 2 * signal.width() / 3, 2 * signal.height()));
+    };
+
+    struct Case {
+        int style;
+        QStringList windows;
+        std::function<void()> placed;
+    };
+    const Case cases[] = {
+        {0, {"frmViewSignal"}, [&] { maximised("frmViewSignal"); }},
+        {1, {"frmViewSignal", "frmViewSpectr"}, [&] { aboveEachOther("frmViewSpectr", "frmViewSignal"); }},
+        {2,
+         {"frmViewSignal", "frmViewSpectr", "frmViewSpectrum"},
+         [&] {
+             aboveEachOther("frmViewSpectr", "frmViewSignal");
+             third("frmViewSpectrum");
+         }},
+        {3,
+         {"frmViewSignal", "frmViewSpectr", "frmViewTraectoria"},
+         [&] {
+             aboveEachOther("frmViewSpectr", "frmViewSignal");
+             third("frmViewTraectoria");
+         }},
+        {4, {"frmViewFormaRotor"}, [&] { maximised("frmViewFormaRotor"); }},
+        {5,
+         {"frmViewFormaRotor", "frmViewFormaRotorDiagram"},
+         [&] { sideBySide("frmViewFormaRotorDiagram", "frmViewFormaRotor"); }},
+        {6, {"frmViewSignal", "frmViewFormaRotor"}, [&] { sideBySide("frmViewSignal", "frmViewFormaRotor"); }},
+        {7, {"frmViewParameters"}, [&] { maximised("frmViewParameters"); }},
+    };
+    // Each layout follows the one before: the previous windows are closed first.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        shown.clear();
+        m.runCommand("mnuViewStyle", c.style);
+        EXPECT_EQ(openViews(), c.windows);
+        EXPECT_EQ(m.mdiArea()->subWindowList().size(), c.windows.size());
+        for (const QString &w : c.windows)
+            EXPECT_EQ(shown[w], 1) << w.toStdString();
+        c.placed();
+        for (int i = 0; i <= 7; ++i)
+            EXPECT_EQ(m.menuItem("mnuViewStyle", i)->isChecked(), i == c.style);
+        EXPECT_EQ(stored("Config", "ViewStyle"), QString::number(c.style));
+        EXPECT_EQ(modValue.ViewStyle, c.style);
+    }
+
+    // A layout number from a file that has no item: the views close, none opens, it is stored as is.
+    modValue.ViewStyle = 9;
+    m.SetViewStyle();
+    EXPECT_TRUE(openViews().isEmpty());
+    for (int i = 0; i <= 7; ++i)
+        EXPECT_FALSE(m.menuItem("mnuViewStyle", i)->isChecked());
+    EXPECT_EQ(stored("Config", "ViewStyle"), "9");
+}
+
+TEST_F(LayoutsTest, OpenViewIsBroughtToTheFrontNotOpenedTwice)
+{
+    frmMain &m = *main_;
+    for (const char *item : {"mnuViewSignal", "mnuViewSpectr", "mnuViewSpectrum", "mnuViewTraectoia",
+                             "mnuViewParameters"})
+        EXPECT_TRUE(commands::available(QString::fromLatin1(item))) << item;
+    m.runCommand("mnuViewSignal");
+    m.runCommand("mnuViewSpectr");
+    EXPECT_EQ(m.mdiArea()->activeSubWindow(), open["frmViewSpectr"]);
+    m.runCommand("mnuViewSignal");
+    EXPECT_EQ(shown["frmViewSignal"], 1);
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(m.mdiArea()->activeSubWindow(), open["frmViewSignal"]);
+
+    m.runCommand("mnuWindowClose");
+    EXPECT_TRUE(openViews().isEmpty());
+    EXPECT_TRUE(m.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(LayoutsTest, PerPoleTable)
+{
+    MeasurementState &s = modValue;
+    s.FormaRotorCount = 3;
+    s.Polus = 4;
+    for (int k = 0; k <= 3; ++k)
+        for (int p = 1; p <= 4; ++p)
+            s.FormaPolusPercent(k, p) = k * 10 + p + (p == 2 ? 0.5 : 0);
+    EXPECT_EQ(viewwin::perPoleTable(s), QStringLiteral("11\t12,5\t13\t14\t\r\n"
+                                                       "21\t22,5\t23\t24\t\r\n"
+                                                       "31\t32,5\t33\t34\t\r\n"));
+    // Counts beyond the result arrays are bounded by them.
+    s.FormaRotorCount = 500;
+    s.Polus = 1000;
+    const QStringList lines = viewwin::perPoleTable(s).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 99);
+    EXPECT_EQ(lines.front().count(QLatin1Char('\t')), 199);
+    s.FormaRotorCount = -1;
+    EXPECT_TRUE(viewwin::perPoleTable(s).isEmpty());
+}
+
+TEST_F(LayoutsTest, RotorShapeViewsComputeTheShapeOnlyWhenNoneIsOpen)
+{
+    frmMain &m = *main_;
+    int computed = 0;
+    int32_t status = 0;
+    viewwin::overrideRotorShape([&] {
+        ++computed;
+        modValue.FormaRotorCount = 1;
+        modValue.Polus = 2;
+        modValue.FormaPolusPercent(1, 1) = 1.5;
+        modValue.FormaPolusPercent(1, 2) = -2;
+        return status;
+    });
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString untouched = QStringLiteral("untouched");
+
+    // A failed computation: the view stays closed, nothing is said, the clipboard is not touched.
+    clipboard->setText(untouched);
+    status = 5;
+    ScriptedDialogs boxes; // no box
+    m.runCommand("mnuViewFormaRotorDiagram");
+    EXPECT_EQ(computed, 1);
+    EXPECT_FALSE(modValue.FormaRotorDiagramShown);
+    EXPECT_EQ(clipboard->text(), untouched);
+
+    // The per-pole chart first: computed, its table on the clipboard.
+    status = 0;
+    m.runCommand("mnuViewFormaRotorDiagram");
+    EXPECT_EQ(computed, 2);
+    EXPECT_TRUE(modValue.FormaRotorDiagramShown);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1,5\t-2\t\r\n"));
+
+    // Another rotor-shape view open: shown at once, without computing or copying.
+    clipboard->setText(untouched);
+    m.runCommand("mnuViewFormaRotor");
+    m.runCommand("mnuViewFormaRotorSpectr");
+    m.runCommand("mnuViewFormaRotorDiagram"); // open: to the front
+    EXPECT_EQ(computed, 2);
+    EXPECT_TRUE(modValue.FormaRotorViewShown && modValue.FormaRotorSpectrShown);
+    EXPECT_EQ(shown["frmViewFormaRotorDiagram"], 1);
+    EXPECT_EQ(clipboard->text(), untouched);
+
+    // With none open the polar view computes too, and leaves the clipboard alone.
+    m.runCommand("mnuWindowClose");
+    m.runCommand("mnuViewFormaRotor");
+    EXPECT_EQ(computed, 3);
+    EXPECT_EQ(clipboard->text(), untouched);
+}
+
+TEST_F(LayoutsTest, OverlayOffLeavesOnlyTheCurrentChannel)
+{
+    frmMain &m = *main_;
+    ASSERT_FALSE(m.menuItem("mnuViewImposition")->isChecked());
+    m.runCommand("mnuViewImposition"); // on
+    EXPECT_TRUE(modValue.Imposition);
+    EXPECT_EQ(stored("Config", "Imposition"), "True");
+
+    modValue.ChannelDifferential = 1;
+    for (int i = 1; i <= 32; ++i) {
+        modValue.Active(i) = (i == 2 || i == 5 || i == 7) ? 1 : 0;
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("Active%1").arg(i),
+                              QStringLiteral("x"));
+    }
+    modValue.FirstChannelActive = 5;
+    m.runCommand("mnuViewImposition"); // off
+    EXPECT_FALSE(modValue.Imposition);
+    EXPECT_EQ(stored("Config", "Imposition"), "False");
+    for (int i = 1; i <= 32; ++i) {
+        EXPECT_EQ(modValue.Active(i), i == 5 ? 1 : 0) << i;
+        EXPECT_EQ(stored("Channel", QStringLiteral("Active%1").arg(i)), i == 5 ? "1" : (i <= 16 ? "0" : "x")) << i;
+        EXPECT_EQ(m.menuItem("mnuViewChannel", i)->isChecked(), i == 5) << i;
+    }
+    EXPECT_FALSE(m.menuItem("mnuSignalViewColorProperty")->isEnabled());
+}
+
+} // namespace
