@@ -1,0 +1,33 @@
+// The notification-area icon's module state and rules: the tip text, the animation frame that
+// the icon timer shows next, and what a mouse action over the icon does.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace modIconToTask {
+
+// The picture the next animation tick shows, 2..15 (picture 1 is the idle icon).
+extern int32_t IconFrame;
+
+constexpr int kIdlePicture = 1;
+constexpr int kFirstFrame = 2;
+constexpr int kLastFrame = 15;
+
+// "Varnetrix v<major>.<minor>.<revision>", the numbers without leading zeros.
+QString TipText(int major, int minor, int revision);
+
+// The picture for this animation tick; IconFrame moves on, wrapping from 15 back to 2.
+int NextFrame();
+
+// Mouse messages the icon reports, by the window system's message numbers.
+enum MouseMessage : int {
+    LeftButtonUp = 514,
+    RightButtonUp = 517,
+};
+enum class IconAction { Nothing, AboutBox, FileMenu };
+// Left button released opens the about box, right button released the File menu; every other
+// message (moves, presses, double clicks) does nothing.
+IconAction ActionFor(int message);
+
+} // namespace modIconToTask
