@@ -1,4 +1,7 @@
-// Entry point of every program test: one offscreen QApplication for the whole run, then GoogleTest.
+// Entry point of every program test: one offscreen QApplication and a temporary settings store for
+// the whole run, then GoogleTest.
+#include "tests/support/TempSettingsStore.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +11,7 @@ int main(int argc, char **argv)
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No test ever touches the user's own settings; tests that need a clean store make their own.
+    TempSettingsStore store;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,61 @@
+// Loading and saving the user's settings (application "Varnetrix" of the settings store), the reset
+// of the store, the check for an improper termination at start, and the start-up's own counter.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// What the settings load needs of the main window: the checked state of its option menus, its bars,
+// and the handlers it runs between keys. frmMain implements it; tests record the calls.
+class ConfigLoadSeam {
+public:
+    virtual ~ConfigLoadSeam() = default;
+
+    // A single option item of the main window's menus, by its name ("mnuSignalControl").
+    virtual void setMenuChecked(const QString &menu, bool checked) = 0;
+    virtual bool isMenuChecked(const QString &menu) const = 0;
+    virtual void setMenuEnabled(const QString &menu, bool enabled) = 0;
+
+    // A menu array ("mnuSignalCursor"): item `index` becomes the one checked item of the array;
+    // kNoItem, or an index the array does not have, leaves no item checked.
+    static constexpr int kNoItem = -1;
+    virtual void checkMenuItem(const QString &menuArray, int index) = 0;
+
+    // The main window's bars and windows.
+    virtual void setToolbarMainVisible(bool visible) = 0;     // ToolbarMain
+    virtual void setToolbarChannelsVisible(bool visible) = 0; // ToolbarChannels
+    virtual void setStatusBarVisible(bool visible) = 0;       // StatusBar
+    virtual void showFilesView() = 0; // frmViewFiles, modeless, owned by the main window
+    virtual void SpectrViewTypeChange(int16_t viewType) = 0;
+    virtual void SpectrumViewTypeChange(int16_t viewType) = 0;
+    virtual void mnuViewImposition_Click() = 0;
+
+    // Procedures of other modules that the load runs between keys. The defaults compute on the
+    // measurement state as those procedures do; the main window may route them to the real ones.
+    virtual void CountChannelsOn();
+    virtual QString SpectrRangeCaption();
+    virtual int32_t AccountStepDesc(int32_t &n);
+    virtual int32_t AccountRefreshBlock();
+};
+
+// Reads every setting into the measurement state and, through the seam, into the option menus and
+// bars. A text that cannot be read gives its key's default and the load goes on; counts, codes and
+// indexes are kept inside their ranges.
+void LoadConfigReg(ConfigLoadSeam &seam);
+
+// The start-up check: when the last run did not end normally (Config/GoodRun is 0 or missing),
+// offers the protected mode (Yes resets the store); then marks the run as running and loads.
+void LoadConfig(ConfigLoadSeam &seam);
+
+// Stores the channel table, the measurement settings and PathFileData at once.
+void SaveConfig();
+
+// Empties the application's store except the recent-file list; the next load shows channel 1.
+void ResetConfig();
+
+// The part of the start-up before the main window: page 1, one more launch counted, the tables.
+void StartUpMainPrepare();
+
+// The application names of the store.
+inline const QString kSettingsApp = QStringLiteral("Varnetrix");
+inline const QString kLaunchCounterApp = QStringLiteral("Start");

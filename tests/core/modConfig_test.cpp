@@ -1,0 +1,656 @@
+#include "core/modConfig.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/settingsText.h"
+#include "platform/settings/settings.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// Stands in for the main window: records what the load does to menus, bars and handlers.
+class RecordingSeam : public ConfigLoadSeam {
+public:
+    std::map<QString, bool> checked;
+    std::map<QString, bool> disabled;
+    std::map<QString, int> items;
+    bool toolbarMain = false, toolbarChannels = false, statusBar = false;
+    int filesViewShown = 0, impositionClicks = 0;
+    std::vector<int16_t> spectrTypes, spectrumTypes;
+
+    void setMenuChecked(const QString &m, bool c) override { checked[m] = c; }
+    bool isMenuChecked(const QString &m) const override
+    {
+        auto it = checked.find(m);
+        return it != checked.end() && it->second;
+    }
+    void setMenuEnabled(const QString &m, bool e) override { disabled[m] = !e; }
+    void checkMenuItem(const QString &a, int i) override { items[a] = i; }
+    void setToolbarMainVisible(bool v) override { toolbarMain = v; }
+    void setToolbarChannelsVisible(bool v) override { toolbarChannels = v; }
+    void setStatusBarVisible(bool v) override { statusBar = v; }
+    void showFilesView() override { ++filesViewShown; }
+    void SpectrViewTypeChange(int16_t t) override { spectrTypes.push_back(t); }
+    void SpectrumViewTypeChange(int16_t t) override { spectrumTypes.push_back(t); }
+    void mnuViewImposition_Click() override
+    {
+        ++impositionClicks;
+        checked["mnuViewImposition"] = !isMenuChecked("mnuViewImposition");
+        modValue.Imposition = checked["mnuViewImposition"];
+    }
+};
+
+void store(const char *section, const QString &key, const QString &text)
+{
+    settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), key, text);
+}
+QString stored(const char *section, const QString &key, const QString &def = QStringLiteral("<none>"))
+{
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, def);
+}
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { freshState(); }
+    void TearDown() override { resetMeasurementState(); }
+    static void freshState()
+    {
+        resetMeasurementState();
+        InitLookupTables();
+    }
+    TempSettingsStore temp;
+    RecordingSeam seam;
+};
+
+// Boolean keys that set option menus: section, key, menu, default.
+struct MenuKey {
+    const char *section, *key, *menu;
+    bool def;
+};
+const MenuKey kMenuKeys[] = {
+    {"Config", "ViewToolbarMain", "mnuViewToolbarMain", true},
+    {"Config", "ViewToolbarChannels", "mnuViewToolbarChannels", true},
+    {"Config", "ViewStatusBar", "mnuViewStatusBar", true},
+    {"Config", "ViewFiles", "mnuFileFiles", false},
+    {"Signal", "StatusBarParameter", "mnuSignalStatusBarParameter", true},
+    {"Signal", "Control", "mnuSignalControl", true},
+    {"Signal", "StatusBar", "mnuSignalStatusBar", true},
+    {"Signal", "ScaleX", "mnuSignalScaleX", true},
+    {"Signal", "ScaleY", "mnuSignalScaleY", true},
+    {"Signal", "Otmetchick", "mnuSignalOtmetchick", true},
+    {"Signal", "OtmetchickLine", "mnuSignalOtmetchickLine", true},
+    {"Signal", "SignalViewColorProperty", "mnuSignalViewColorProperty", true},
+    {"Signal", "LineCenter", "mnuSignalLineCenter", false},
+    {"Signal", "LineZero", "mnuSignalLineZero", true},
+    {"Signal", "BeginPoint", "mnuSignalBeginPoint", false},
+    {"Spectr", "StatusBarParameter", "mnuSpectrStatusBarParameter", true},
+    {"Spectr", "StatusBar", "mnuSpectrStatusBar", true},
+    {"Spectr", "ViewLinesProbeFreq", "mnuSpectrLinesProbeFreq", false},
+    {"Spectrum", "StatusBar", "mnuSpectrumStatusBar", true},
+    {"Traectoria", "StatusBar", "mnuTraectoriaStatusBar", true},
+    {"Traectoria", "Cursor", "mnuTraectoriaCursor", false},
+    {"Traectoria", "CenterRotor", "mnuTraectoriaCenterRotor", true},
+    {"Traectoria", "TraectoriaFirstGarmonic", "mnuTraectoriaFirstGarmonic", false},
+    {"Traectoria", "TraectoriaOtmetchick", "mnuTraectoriaOtmetchick", true},
+    {"Traectoria", "BeginPoint", "mnuTraectoriaBeginPoint", true},
+    {"FormaRotor", "FormaViewColor", "mnuFormaViewColor", false},
+    {"FormaRotor", "FormaViewScale", "mnuFormaViewScale", false},
+    {"FormaRotor", "FormaValue", "mnuFormaValue", false},
+    {"FormaRotor", "DiagramaViewColor", "mnuDiagramaViewColor", false},
+    {"FormaRotor", "DiagramaViewScale", "mnuDiagramaViewScale", false},
+    {"FormaRotor", "DiagramaValue", "mnuDiagramaValue", false},
+    {"FormaRotor", "SpectrFormsValue", "mnuSpectrFormsValue", false},
+};
+
+// Menu arrays: section, key, array, stored default, item checked by default, a stored value.
+struct ItemKey {
+    const char *section, *key, *array;
+    int defItem, value;
+};
+const ItemKey kItemKeys[] = {
+    {"Signal", "Cursor", "mnuSignalCursor", ConfigLoadSeam::kNoItem, 2},
+    {"Spectr", "Cursor", "mnuSpectrCursor", ConfigLoadSeam::kNoItem, 1},
+    {"Spectr", "ViewGarmonic", "mnuSpectrGarmonicaN", 0, 3},
+    {"Spectr", "Evaluation", "mnuSpectrEvaluation", ConfigLoadSeam::kNoItem, 2},
+    {"Config", "ColorBackKitSel", "mnuViewColorBack", 1, 4},
+    {"FormaRotor", "FormaView", "mnuFormaView", 1, 2},
+    {"FormaRotor", "DiagramaViewType", "mnuDiagramaViewType", 1, 2},
+    {"FormaRotor", "DiagramaView", "mnuDiagramaView", 1, 2},
+};
+
+// Boolean members the load reads (SaveConfig writes none of these except where noted).
+struct BoolKey {
+    const char *section, *key;
+    bool MeasurementState::*member;
+    bool def;
+};
+const BoolKey kBoolKeys[] = {
+    {"Parameters", "VisibleChannels", &MeasurementState::VisibleChannels, true},
+    {"Parameters", "ColorType", &MeasurementState::ColorType, true},
+    {"Parameters", "FileLastLoad", &MeasurementState::FileLastLoad, false},
+    {"Parameters", "AutoY0", &MeasurementState::AutoY0, true},
+    {"Parameters", "ViewRealTime", &MeasurementState::ViewRealTime, false},
+    {"Parameters", "AccountOffset", &MeasurementState::AccountOffset, true},
+    {"Parameters", "StatusFilterConst", &MeasurementState::StatusFilterConst, true},
+    {"Parameters", "StatusFilterBienie", &MeasurementState::StatusFilterBienie, false},
+    {"Parameters", "SignalParameterMax", &MeasurementState::SignalParameterMax, true},
+    {"Parameters", "ReminderConvertFile", &MeasurementState::ReminderConvertFile, true},
+    {"Parameters", "ReminderOverload", &MeasurementState::ReminderOverload, true},
+    {"Parameters", "ReminderClearenceMin", &MeasurementState::ReminderClearenceMin, true},
+    {"Parameters", "ReminderClearenceMax", &MeasurementState::ReminderClearenceMax, true},
+    {"Parameters", "ReminderFileSave", &MeasurementState::ReminderFileSave, true},
+    {"Config", "SolidMode", &MeasurementState::SolidMode, false},
+    {"Config", "SaveProbe", &MeasurementState::SaveProbe, false},
+    {"Config", "SaveFilter", &MeasurementState::SaveFilter, false},
+    {"Config", "Advice", &MeasurementState::Advice, true},
+    {"Traectoria", "TraectoriaOtmetchick", &MeasurementState::TraectoriaOtmetchick, true},
+};
+
+// 32-bit whole members that are not per channel: section, key, member, default, a stored value.
+struct WholeKey {
+    const char *section, *key;
+    int32_t MeasurementState::*member;
+    int32_t def, value;
+};
+const WholeKey kWholeKeys[] = {
+    {"Config", "ScaleSpectr", &MeasurementState::ScaleSpectr, 2, 0},
+    {"Channel", "ChannelDifferential", &MeasurementState::ChannelDifferential, 0, 1},
+    {"Config", "SignalDataN", &MeasurementState::SignalDataN, 32768, 65536},
+    {"Config", "BlockSizeFFTa", &MeasurementState::BlockSizeFFTa, 1048576, 8192},
+    {"Config", "BlockSizeFFTr", &MeasurementState::BlockSizeFFTr, 1048576, 4096},
+    {"Config", "Agregat", &MeasurementState::Agregat, 1, 7},
+    {"Config", "FreqDescWaveN", &MeasurementState::FreqDescWaveN, 8, 3},
+    {"Config", "Polus", &MeasurementState::Polus, 72, 48},
+    {"Config", "FreqSety", &MeasurementState::FreqSety, 50, 60},
+    {"Config", "NumberRotorRecord", &MeasurementState::NumberRotorRecord, 17, 5},
+    {"Config", "FreqDesc", &MeasurementState::FreqDesc, 2677, 5000},
+    {"Config", "FreqDescR", &MeasurementState::FreqDescR, 2677, 4000},
+    {"Config", "FreqADC", &MeasurementState::FreqADC, 32000, 64000},
+    {"Config", "Clearance", &MeasurementState::Clearance, 2500, 1800},
+    {"Config", "FirstChannelActive", &MeasurementState::FirstChannelActive, 1, 5},
+    {"Config", "ViewStyle", &MeasurementState::ViewStyle, 1, 6},
+    {"Parameters", "SolidClerData", &MeasurementState::SolidClerData, 0, 1},
+    {"Parameters", "ValueClearenceMin", &MeasurementState::ValueClearenceMin, 500, 300},
+    {"Parameters", "ValueClearenceMax", &MeasurementState::ValueClearenceMax, 4000, 5000},
+    {"Color", "ColorLineOtmetchick", &MeasurementState::ColorLineOtmetchick, 65535, 1},
+    {"Color", "ColorLinePorogOtmetchick", &MeasurementState::ColorLinePorogOtmetchick, 65280, 2},
+    {"Color", "ColorLineCenterSignal", &MeasurementState::ColorLineCenterSignal, 16776960, 3},
+    {"Color", "ColorBeginPoint", &MeasurementState::ColorBeginPoint, 16711680, 4},
+    {"Color", "ColorLineY0Signal", &MeasurementState::ColorLineY0Signal, 4144959, 5},
+    {"Color", "ColorGrid", &MeasurementState::ColorGrid, 4144959, 6},
+    {"Color", "ColorLineSynchro", &MeasurementState::ColorLineSynchro, 255, 7},
+    {"Color", "ColorCarsetSpectrum", &MeasurementState::ColorCarsetSpectrum, 12632256, 8},
+    {"Color", "ColorText", &MeasurementState::ColorText, 4144959, 9},
+    {"Color", "ColorLinesGarmonic", &MeasurementState::ColorLinesGarmonic, 16777215, 10},
+    {"Color", "ColorLinesProbeFreq", &MeasurementState::ColorLinesProbeFreq, 16711935, 11},
+    {"Sensor", "RazbrosIOP", &MeasurementState::RazbrosIOP, 10, 15},
+    {"Otmetchick", "OtmetchickAuto", &MeasurementState::OtmetchickAuto, 1, 0},
+    {"Otmetchick", "OtmetchickLevel", &MeasurementState::OtmetchickLevel, 100, 250},
+    {"Otmetchick", "OtmetchickDirect", &MeasurementState::OtmetchickDirect, 1, -1},
+    {"Otmetchick", "OtmetchickDrebezg", &MeasurementState::OtmetchickDrebezg, 10, 20},
+    {"Otmetchick", "OtmetchickNoise", &MeasurementState::OtmetchickNoise, 100, 50},
+    {"FormaRotor", "SpicaN", &MeasurementState::SpicaN, 8, 12},
+    {"FormaRotor", "SpicaP", &MeasurementState::SpicaP, 1, 30},
+    {"FormaRotor", "SpicaD", &MeasurementState::SpicaD, 1, 0},
+    {"FormaRotor", "SpicaV", &MeasurementState::SpicaV, 1, 0},
+    {"Config", "AdviceN", &MeasurementState::AdviceN, 0, 12},
+};
+
+struct ShortKey {
+    const char *section, *key;
+    int16_t MeasurementState::*member;
+    int16_t def, value;
+};
+const ShortKey kShortKeys[] = {
+    {"Spectr", "SpectrViewType", &MeasurementState::SpectrViewType, 1, 0},
+    {"Spectrum", "SpectrumViewType", &MeasurementState::SpectrumViewType, 1, 0},
+    {"Synchro", "InputMode", &MeasurementState::InputMode, 0, 3},
+    {"Synchro", "SynchroAdType", &MeasurementState::SynchroAdType, 0, 1},
+    {"Synchro", "SynchroAdMode", &MeasurementState::SynchroAdMode, 0, 1},
+    {"Synchro", "SynchroAdChannel", &MeasurementState::SynchroAdChannel, 32, 16},
+    {"Synchro", "SynchroAdPorog", &MeasurementState::SynchroAdPorog, 1000, -200},
+    {"Config", "ColorBackKitSel", &MeasurementState::ColorBackKitSel, 1, 4},
+};
+
+} // namespace
+
+TEST_F(ConfigTest, EmptyStoreGivesEveryDefault)
+{
+    LoadConfigReg(seam);
+    const MeasurementState &s = modValue;
+
+    for (const MenuKey &k : kMenuKeys)
+        EXPECT_EQ(seam.isMenuChecked(k.menu), k.def) << k.menu;
+    for (const ItemKey &k : kItemKeys)
+        EXPECT_EQ(seam.items.at(k.array), k.defItem) << k.array;
+    for (const BoolKey &k : kBoolKeys)
+        EXPECT_EQ(s.*k.member, k.def) << k.key;
+    for (const WholeKey &k : kWholeKeys)
+        EXPECT_EQ(s.*k.member, k.def) << k.key;
+    for (const ShortKey &k : kShortKeys)
+        EXPECT_EQ(s.*k.member, k.def) << k.key;
+
+    for (long i = 1; i <= 32; ++i) {
+        EXPECT_EQ(s.ChannelOn(i), 1);
+        EXPECT_EQ(s.Active(i), i == 1 ? 1 : 0) << "channel 1 made active";
+        EXPECT_EQ(s.ChannelType(i), 1);
+        EXPECT_EQ(s.Ku(i), 10.0f);
+        EXPECT_EQ(s.KS(i), 0.0f);
+        EXPECT_EQ(s.Zero(i), 0);
+        EXPECT_EQ(s.ChannelVolume(i), 0);
+        EXPECT_TRUE(s.Place(i).isEmpty() && s.Direct(i).isEmpty() && s.SensorName(i).isEmpty());
+        EXPECT_EQ(s.ProbeFreq(1, i), -1.0f);
+        EXPECT_EQ(s.ProbeFreq(7, i), -1.0f);
+        EXPECT_EQ(s.Filter(4, i), -1.0f);
+        EXPECT_EQ(s.ChannelColor(i), s.DefaultChannelColors(i - 1));
+        EXPECT_EQ(s.ChannelLineWidthSignal(i), 1);
+        EXPECT_EQ(s.ChannelLineWidthSpectr(i), 1);
+    }
+    for (long t = 0; t <= 9; ++t)
+        EXPECT_EQ(s.ColorTypeKit(t), s.ColorTypeKitDefault(t));
+    EXPECT_EQ(s.ChannelOnCount, 32);
+    EXPECT_EQ(s.SpectrGridCount, 28);
+    EXPECT_EQ(s.SignalBegin, 1);
+    EXPECT_EQ(s.SignalEnd, 32768);
+    EXPECT_EQ(s.BlockSizeFFT, 1048576);
+    EXPECT_DOUBLE_EQ(s.FreqRotorN, 83.3);
+    EXPECT_DOUBLE_EQ(s.FreqOneGarmonic, 1.38);
+    EXPECT_DOUBLE_EQ(s.StepDesc, 0.082);
+    EXPECT_EQ(s.TimeRefresh, 0.25f);
+    EXPECT_EQ(s.RefreshBlock, 512);
+    EXPECT_EQ(s.SolidFileName, "Varnetrix");
+    EXPECT_EQ(s.InitDirOpen, "C:\\");
+    EXPECT_EQ(s.InitDirSave, "C:\\");
+    EXPECT_TRUE(s.Station.isEmpty() && s.Mode.isEmpty() && s.Remark(27).isEmpty());
+    EXPECT_EQ(s.SensorTestName, "-");
+    EXPECT_TRUE(s.SensorRem.isEmpty());
+    for (long j = 1; j <= 6; ++j)
+        EXPECT_EQ(s.ColorBackKit(5, j), 0);
+    EXPECT_EQ(s.MarkerN, 0);
+
+    EXPECT_TRUE(seam.toolbarMain && seam.toolbarChannels && seam.statusBar);
+    EXPECT_EQ(seam.filesViewShown, 0);
+    EXPECT_EQ(seam.spectrTypes, std::vector<int16_t>{1});
+    EXPECT_EQ(seam.spectrumTypes, std::vector<int16_t>{1});
+    EXPECT_EQ(seam.impositionClicks, 0);
+    EXPECT_FALSE(s.Imposition);
+    EXPECT_TRUE(seam.disabled["mnuSignalViewColorProperty"]);
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty()) << "the load writes nothing";
+}
+
+TEST_F(ConfigTest, KeysOfTheirOwnWritersRoundTrip)
+{
+    using namespace settingsText;
+    for (const MenuKey &k : kMenuKeys)
+        store(k.section, k.key, boolText(!k.def));
+    for (const ItemKey &k : kItemKeys)
+        store(k.section, k.key, wholeText(k.value));
+    for (const BoolKey &k : kBoolKeys)
+        store(k.section, k.key, boolText(!k.def));
+    for (const WholeKey &k : kWholeKeys)
+        store(k.section, k.key, wholeText(k.value));
+    for (const ShortKey &k : kShortKeys)
+        store(k.section, k.key, wholeText(k.value));
+    for (long t = 0; t <= 9; ++t)
+        store("Config", QString("ColorTypeKit%1").arg(t), wholeText(60 - t));
+    for (long j = 1; j <= 6; ++j)
+        store("Config", QString("ColorBackKit%1").arg(j), wholeText(j * 40));
+    store("Config", "InitDirSave", "/home/u/Отчеты");
+    store("Config", "SolidFileName", "Запись");
+    store("Sensor", "SensorName", "ДВ-1");
+    store("Sensor", "SensorRem", "проверка");
+    store("Channel", "ChannelColor3", "255 красный");
+    store("Channel", "ChannelLineWidthSignal3", "2.6");
+    store("Channel", "ChannelLineWidthSpectr3", "3,9");
+    store("Marker", "MarkerN", "2");
+    store("Marker", "MarkerDate1", "25.03.2021 18:00:00");
+    store("Marker", "MarkerRemark1", "Пуск");
+    store("Marker", "MarkerColor1", "255");
+    store("Marker", "MarkerOn1", "0");
+    store("Marker", "MarkerShift1", "-300");
+    store("Marker", "MarkerRemark2", QString(60, QChar('x')));
+    store("Marker", "MarkerRemark3", "beyond MarkerN");
+
+    LoadConfigReg(seam);
+    const MeasurementState &s = modValue;
+    for (const MenuKey &k : kMenuKeys)
+        EXPECT_EQ(seam.isMenuChecked(k.menu), !k.def) << k.menu;
+    for (const ItemKey &k : kItemKeys)
+        EXPECT_EQ(seam.items.at(k.array), k.value) << k.array;
+    for (const BoolKey &k : kBoolKeys)
+        EXPECT_EQ(s.*k.member, !k.def) << k.key;
+    for (const WholeKey &k : kWholeKeys)
+        EXPECT_EQ(s.*k.member, k.value) << k.key;
+    for (const ShortKey &k : kShortKeys)
+        EXPECT_EQ(s.*k.member, k.value) << k.key;
+    for (long t = 0; t <= 9; ++t)
+        EXPECT_EQ(s.ColorTypeKit(t), 60 - t);
+    for (long j = 1; j <= 6; ++j)
+        EXPECT_EQ(s.ColorBackKit(5, j), j * 40);
+    EXPECT_EQ(s.ColorBackKit(4, 6), 222) << "built-in sets stay";
+    EXPECT_EQ(s.InitDirSave, "/home/u/Отчеты");
+    EXPECT_EQ(s.SolidFileName, "Запись");
+    EXPECT_EQ(s.SensorTestName, "ДВ-1");
+    EXPECT_EQ(s.SensorRem, "проверка");
+    EXPECT_EQ(s.ChannelColor(3), 255);
+    EXPECT_EQ(s.ChannelLineWidthSignal(3), 3);
+    EXPECT_EQ(s.ChannelLineWidthSpectr(3), 3) << "a leading number stops at the comma";
+
+    EXPECT_EQ(seam.filesViewShown, 1);
+    EXPECT_FALSE(seam.toolbarMain || seam.toolbarChannels || seam.statusBar);
+    EXPECT_EQ(seam.spectrTypes, std::vector<int16_t>{0});
+    EXPECT_EQ(seam.spectrumTypes, std::vector<int16_t>{0});
+    EXPECT_EQ(s.ChannelOnCount, 16) << "ChannelDifferential 1 counts 16 inputs";
+    EXPECT_EQ(s.SpectrGridCount, 10);
+    EXPECT_EQ(s.SignalEnd, 65536);
+    EXPECT_EQ(s.BlockSizeFFT, 8192);
+    EXPECT_EQ(s.RefreshBlock, 512) << "0,25 s at 4000 Hz: 1000 frames";
+
+    ASSERT_EQ(s.MarkerN, 2);
+    EXPECT_DOUBLE_EQ(s.MarkerDate(1), 44280.75);
+    EXPECT_EQ(s.MarkerRemark(1), QString("Пуск").leftJustified(50, ' '));
+    EXPECT_EQ(s.MarkerColor(1), 255);
+    EXPECT_EQ(s.MarkerOn(1), 0);
+    EXPECT_EQ(s.MarkerShift(1), -300);
+    EXPECT_EQ(s.MarkerRemark(2), QString(50, QChar('x')));
+    EXPECT_EQ(s.MarkerDate(2), 0);
+    EXPECT_EQ(s.MarkerOn(2), 1);
+    EXPECT_TRUE(s.MarkerRemark(3).isEmpty());
+}
+
+TEST_F(ConfigTest, SaveConfigRoundTripsThroughTheLoad)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 48;
+    s.FreqSety = 60;
+    s.NumberRotorRecord = 9;
+    s.StepDesc = 0.0512345678901234;
+    s.FreqDesc = 5000;
+    s.FreqDescR = 4000;
+    s.FreqOneGarmonic = 1.25;
+    s.Station = "Саяно-Шушенская ГЭС";
+    s.Agregat = 4;
+    s.Mode = "Выбег";
+    s.FirstChannelActive = 7;
+    s.BlockSizeFFTa = 65536;
+    s.BlockSizeFFTr = 16384;
+    for (long i = 1; i <= 32; ++i) {
+        s.ChannelOn(i) = i % 2;
+        s.Active(i) = i % 3 == 0 ? 1 : 0;
+        s.ChannelType(i) = i % 10;
+        s.Place(i) = QString("Место %1").arg(i);
+        s.Direct(i) = i == 5 ? QString("a, b; \"c\"") : QString("ВБ");
+        s.Ku(i) = 0.1f * i + 1.0f / 3;
+        s.Zero(i) = -i;
+        s.KS(i) = 1234.567f + i;
+        s.ChannelColor(i) = 0x00102030 + i;
+        s.ChannelVolume(i) = i % 4;
+        s.SensorName(i) = QString("Д%1").arg(i);
+        s.ChannelY(i) = 100 + i;
+        s.ChannelYm(i) = -1;
+        s.ChannelLineWidthSignal(i) = 1 + i % 3;
+        s.ChannelLineWidthSpectr(i) = 2;
+        for (long k = 1; k <= 7; ++k)
+            s.ProbeFreq(k, i) = k == 7 ? -1.0f : 1.0f / k + i;
+        for (long k = 1; k <= 4; ++k)
+            s.Filter(k, i) = 0.95f * k;
+    }
+    for (long j = 0; j <= 27; ++j)
+        s.Remark(j) = QString::number(j * 11);
+    s.Remark(27) = "длинное\nпримечание";
+    s.ChannelDifferential = 1;
+    s.SignalDataN = 131072;
+    s.InputMode = 3;
+    s.SynchroAdType = 1;
+    s.SynchroAdMode = 1;
+    s.SynchroAdChannel = 12;
+    s.SynchroAdPorog = -1500;
+    s.ViewStyle = 5;
+    s.SolidMode = true;
+    s.FreqADC = 100000;
+    s.FreqRotorN = 136.36363636363637;
+    s.TimeRefresh = 0.05f;
+    s.Clearance = 1500;
+    s.SaveProbe = true;
+    s.SaveFilter = true;
+    s.Imposition = false;
+    s.InitDirOpen = "/data/ГЭС/file.vnx";
+    s.PathFileData = "/data/ГЭС/current.vnx";
+
+    SaveConfig();
+    EXPECT_EQ(stored("Config", "SolidMode"), "True");
+    EXPECT_EQ(stored("Config", "Imposition"), "False");
+    EXPECT_EQ(stored("Config", "TimeRefresh"), "0,05");
+    EXPECT_EQ(stored("Config", "FreqOneGarmonic"), "1,25");
+    EXPECT_EQ(stored("Channel", "ChannelY4"), "104");
+    EXPECT_EQ(stored("Channel", "ChannelYm4"), "-1");
+    EXPECT_EQ(stored("Config", "PathFileData"), "/data/ГЭС/current.vnx");
+    EXPECT_EQ(stored("ProbeFreq", "ProbeFreq2N3"), "3,5");
+    EXPECT_EQ(stored("Filter", "Filter1N32"), "0,95");
+
+    const MeasurementState before = s;
+    freshState();
+    LoadConfigReg(seam);
+    const MeasurementState &a = modValue;
+#define SAME(m) EXPECT_EQ(a.m, before.m) << #m
+    SAME(Polus); SAME(FreqSety); SAME(NumberRotorRecord); SAME(StepDesc); SAME(FreqDesc); SAME(FreqDescR);
+    SAME(FreqOneGarmonic); SAME(Station); SAME(Agregat); SAME(Mode); SAME(Imposition); SAME(FirstChannelActive);
+    SAME(BlockSizeFFTa); SAME(BlockSizeFFTr); SAME(ChannelOn); SAME(Active); SAME(ChannelType); SAME(Place);
+    SAME(Direct); SAME(Zero); SAME(ChannelColor); SAME(ChannelVolume); SAME(SensorName);
+    SAME(ChannelLineWidthSignal); SAME(ChannelLineWidthSpectr); SAME(Filter); SAME(Remark);
+    SAME(ChannelDifferential); SAME(SignalDataN); SAME(InputMode); SAME(SynchroAdType); SAME(SynchroAdMode);
+    SAME(SynchroAdChannel); SAME(SynchroAdPorog); SAME(ViewStyle); SAME(SolidMode); SAME(FreqADC);
+    SAME(TimeRefresh); SAME(Clearance); SAME(SaveProbe); SAME(SaveFilter); SAME(InitDirOpen);
+#undef SAME
+    // Numbers come back to the precision of their texts: 7 significant digits for 32-bit floats,
+    // 15 for 64-bit floats.
+    for (long i = 1; i <= 32; ++i) {
+        EXPECT_NEAR(a.Ku(i), before.Ku(i), 1e-6 * std::abs(before.Ku(i))) << i;
+        EXPECT_NEAR(a.KS(i), before.KS(i), 1e-6 * std::abs(before.KS(i))) << i;
+        for (long k = 1; k <= 7; ++k)
+            EXPECT_NEAR(a.ProbeFreq(k, i), before.ProbeFreq(k, i), 1e-6 * std::abs(before.ProbeFreq(k, i)));
+    }
+    EXPECT_NEAR(a.FreqRotorN, before.FreqRotorN, 1e-12);
+    EXPECT_NE(a.FreqRotorN, before.FreqRotorN) << "the 16th digit is not kept";
+    EXPECT_EQ(a.ChannelOnCount, 8);
+    EXPECT_EQ(a.BlockSizeFFT, 65536);
+    EXPECT_EQ(a.SignalEnd, 131072);
+    EXPECT_EQ(a.RefreshBlock, 128) << "0,05 s at 4000 Hz: 200 frames";
+    EXPECT_EQ(a.ChannelY(4), 0) << "only the oscillogram reads its zero lines";
+    EXPECT_TRUE(a.PathFileData.isEmpty()) << "read at start by the main window, not by the load";
+}
+
+TEST_F(ConfigTest, UnreadableTextsFallBackAndTheLoadGoesOn)
+{
+    store("Config", "ScaleSpectr", "широкий");
+    store("Config", "Polus", "abc");
+    store("Config", "FreqSety", "");
+    store("Channel", "Ku3", "1,2,3");
+    store("Channel", "Type4", "2147483648");
+    store("Config", "FreqRotorN", "83.3.1");
+    store("Config", "SolidMode", "Tru");
+    store("Signal", "Control", "да");
+    store("Synchro", "SynchroAdPorog", "70000");
+    store("Marker", "MarkerN", "1");
+    store("Marker", "MarkerDate1", "вчера");
+    store("Marker", "MarkerColor1", "12");
+    // Keys after the bad ones still load.
+    store("Config", "AdviceN", "5");
+    store("Otmetchick", "OtmetchickNoise", "77");
+
+    LoadConfigReg(seam);
+    const MeasurementState &s = modValue;
+    EXPECT_EQ(s.ScaleSpectr, 2);
+    EXPECT_EQ(s.SpectrGridCount, 28);
+    EXPECT_EQ(s.Polus, 72);
+    EXPECT_EQ(s.FreqSety, 50);
+    EXPECT_EQ(s.Ku(3), 10.0f);
+    EXPECT_EQ(s.ChannelType(4), 1);
+    EXPECT_DOUBLE_EQ(s.FreqRotorN, 83.3);
+    EXPECT_FALSE(s.SolidMode);
+    EXPECT_TRUE(seam.isMenuChecked("mnuSignalControl"));
+    EXPECT_EQ(s.SynchroAdPorog, 1000);
+    EXPECT_EQ(s.MarkerDate(1), 0);
+    EXPECT_EQ(s.MarkerColor(1), 12);
+    EXPECT_EQ(s.AdviceN, 5);
+    EXPECT_EQ(s.OtmetchickNoise, 77);
+}
+
+TEST_F(ConfigTest, CountsCodesAndIndexesStayInRange)
+{
+    struct Case {
+        const char *section, *key, *text;
+    };
+    const Case cases[] = {
+        {"Config", "ScaleSpectr", "9"},       {"Config", "ColorTypeKit0", "0"},   {"Config", "ColorTypeKit9", "65"},
+        {"Channel", "Type2", "15"},           {"Channel", "Volume2", "-2"},       {"Channel", "Volume3", "4"},
+        {"Config", "SignalDataN", "5000000"}, {"Config", "BlockSizeFFTa", "-8"},  {"Config", "BlockSizeFFTr", "1e9"},
+        {"Config", "FreqDescWaveN", "12"},    {"Config", "FirstChannelActive", "40"}, {"Config", "ViewStyle", "-1"},
+        {"Spectr", "SpectrViewType", "7"},    {"Synchro", "SynchroAdChannel", "0"}, {"Synchro", "InputMode", "9"},
+        {"Config", "ColorBackKitSel", "6"},   {"FormaRotor", "SpicaN", "100"},    {"FormaRotor", "SpicaP", "0"},
+        {"Marker", "MarkerN", "250"},
+    };
+    for (const Case &c : cases)
+        store(c.section, c.key, c.text);
+    for (int n = 1; n <= 101; ++n)
+        store("Marker", QString("MarkerShift%1").arg(n), QString::number(n));
+
+    LoadConfigReg(seam);
+    const MeasurementState &s = modValue;
+    EXPECT_EQ(s.ScaleSpectr, 3);
+    EXPECT_EQ(s.SpectrGridCount, 37);
+    EXPECT_EQ(s.ColorTypeKit(0), 1);
+    EXPECT_EQ(s.ColorTypeKit(9), 64);
+    EXPECT_EQ(s.ChannelType(2), 9);
+    EXPECT_EQ(s.ChannelVolume(2), 0);
+    EXPECT_EQ(s.ChannelVolume(3), 3);
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(s.SignalEnd, 1048576);
+    EXPECT_EQ(s.BlockSizeFFTa, 0);
+    EXPECT_EQ(s.BlockSizeFFT, 0);
+    EXPECT_EQ(s.BlockSizeFFTr, 1048576);
+    EXPECT_EQ(s.FreqDescWaveN, 8);
+    EXPECT_EQ(s.FirstChannelActive, 32);
+    EXPECT_EQ(s.ViewStyle, 0);
+    EXPECT_EQ(s.SpectrViewType, 1);
+    EXPECT_EQ(s.SynchroAdChannel, 1);
+    EXPECT_EQ(s.InputMode, 3);
+    EXPECT_EQ(s.ColorBackKitSel, 5);
+    EXPECT_EQ(seam.items["mnuViewColorBack"], 5);
+    EXPECT_EQ(s.SpicaN, 36);
+    EXPECT_EQ(s.SpicaP, 1);
+    EXPECT_EQ(s.MarkerN, 100);
+    EXPECT_EQ(s.MarkerShift(100), 100);
+}
+
+TEST_F(ConfigTest, StoredOverlayIsSwitchedOnOnceAndKeptOnReload)
+{
+    store("Config", "Imposition", "True");
+    LoadConfigReg(seam);
+    EXPECT_EQ(seam.impositionClicks, 1);
+    EXPECT_TRUE(seam.isMenuChecked("mnuViewImposition"));
+    EXPECT_TRUE(modValue.Imposition);
+    EXPECT_FALSE(seam.disabled["mnuSignalViewColorProperty"]);
+
+    // A restored configuration meets the overlay already on: it stays on.
+    LoadConfigReg(seam);
+    EXPECT_EQ(seam.impositionClicks, 1);
+    EXPECT_TRUE(modValue.Imposition);
+
+    // A restored configuration without the overlay switches it off.
+    store("Config", "Imposition", "False");
+    LoadConfigReg(seam);
+    EXPECT_EQ(seam.impositionClicks, 2);
+    EXPECT_FALSE(seam.isMenuChecked("mnuViewImposition"));
+    EXPECT_FALSE(modValue.Imposition);
+    EXPECT_TRUE(seam.disabled["mnuSignalViewColorProperty"]);
+}
+
+TEST_F(ConfigTest, ResetKeepsTheRecentListAndShowsChannelOne)
+{
+    settings::SaveSetting(kLaunchCounterApp, "Varnetrix", "Start", "12");
+    store("Recent", "1", "/data/a.vnx");
+    store("Recent", "3", "/data/c.vnx");
+    store("Config", "GoodRun", "1");
+    store("Config", "Polus", "48");
+    store("Channel", "Active5", "1");
+    store("Lineka", "LinekaL", "100");
+
+    ResetConfig();
+    EXPECT_EQ(stored("Recent", "1"), "/data/a.vnx");
+    EXPECT_EQ(stored("Recent", "2"), "") << "empty entries are written back too";
+    EXPECT_EQ(stored("Recent", "3"), "/data/c.vnx");
+    EXPECT_EQ(stored("Recent", "9"), "");
+    EXPECT_EQ(stored("Channel", "Active1"), "1");
+    EXPECT_EQ(stored("Config", "GoodRun"), "<none>");
+    EXPECT_EQ(stored("Config", "Polus"), "<none>");
+    EXPECT_EQ(stored("Lineka", "LinekaL"), "<none>");
+    EXPECT_EQ(settings::GetAllSections(kSettingsApp), (QStringList{"Channel", "Recent"}));
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "12");
+
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.Polus, 72);
+    EXPECT_EQ(modValue.Active(1), 1);
+    EXPECT_EQ(modValue.Active(5), 0);
+}
+
+TEST_F(ConfigTest, ProtectedModeQuestionAfterAnImproperEnd)
+{
+    const char *question = "Последний раз программа Varnetrix была завершена не корректно.\n"
+                           "Запустить программу в защищенном режиме?";
+    struct Case {
+        const char *goodRun; // nullptr: missing
+        bool asked;
+        dialogs::Answer answer;
+        int32_t polusAfter;
+    };
+    const Case cases[] = {
+        {nullptr, true, dialogs::vbYes, 72},
+        {nullptr, true, dialogs::vbNo, 48},
+        {"0", true, dialogs::vbYes, 72},
+        {"0", true, dialogs::vbNo, 48},
+        {"1", false, dialogs::vbOK, 48},
+        {"junk", true, dialogs::vbNo, 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goodRun ? c.goodRun : "missing");
+        settings::DeleteSetting(kSettingsApp);
+        if (c.goodRun)
+            store("Config", "GoodRun", c.goodRun);
+        store("Config", "Polus", "48");
+        freshState();
+        ScriptedDialogs script;
+        if (c.asked)
+            script.expectMessage(QString::fromUtf8(question), c.answer);
+        LoadConfig(seam);
+        if (c.asked) {
+            ASSERT_EQ(script.messages().size(), 1);
+            EXPECT_EQ(script.messages()[0].text, QString::fromUtf8(question));
+            EXPECT_EQ(script.messages()[0].title, "Внимание");
+            EXPECT_EQ(script.messages()[0].buttons(), dialogs::vbYesNo);
+            EXPECT_EQ(script.messages()[0].icon(), dialogs::vbExclamation);
+        }
+        EXPECT_EQ(stored("Config", "GoodRun"), "0");
+        EXPECT_EQ(modValue.Polus, c.polusAfter);
+    }
+}
+
+TEST_F(ConfigTest, StartUpCountsLaunchesApartFromTheSettings)
+{
+    modValue.BlockNumber = 9;
+    StartUpMainPrepare();
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "1");
+    EXPECT_EQ(modValue.BlockNumber, 1);
+    EXPECT_EQ(modValue.TypeNamesMax, 9);
+    StartUpMainPrepare();
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "2");
+    settings::SaveSetting(kLaunchCounterApp, "Varnetrix", "Start", "много");
+    StartUpMainPrepare();
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "1");
+    EXPECT_NE(settings::applicationFile(kLaunchCounterApp), settings::applicationFile(kSettingsApp));
+    EXPECT_TRUE(settings::GetAllSections(kSettingsApp).isEmpty());
+}
