@@ -2,14 +2,12 @@
 
 namespace modIconToTask {
 
-int32_t IconFrame = kFirstFrame;
-
 QString TipText(int major, int minor, int revision)
 {
     return QStringLiteral("Varnetrix v%1.%2.%3").arg(major).arg(minor).arg(revision);
 }
 
-int NextFrame()
+int NextFrame(int32_t &IconFrame)
 {
     if (IconFrame < kFirstFrame || IconFrame > kLastFrame)
         IconFrame = kFirstFrame;

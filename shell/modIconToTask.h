@@ -7,9 +7,6 @@
 
 namespace modIconToTask {
 
-// The picture the next animation tick shows, 2..15 (picture 1 is the idle icon).
-extern int32_t IconFrame;
-
 constexpr int kIdlePicture = 1;
 constexpr int kFirstFrame = 2;
 constexpr int kLastFrame = 15;
@@ -17,8 +14,9 @@ constexpr int kLastFrame = 15;
 // "Varnetrix v<major>.<minor>.<revision>", the numbers without leading zeros.
 QString TipText(int major, int minor, int revision);
 
-// The picture for this animation tick; IconFrame moves on, wrapping from 15 back to 2.
-int NextFrame();
+// The picture for this animation tick from the icon's frame counter (the picture the next tick
+// shows, 2..15; picture 1 is the idle icon); the counter moves on, wrapping from 15 back to 2.
+int NextFrame(int32_t &iconFrame);
 
 // Mouse messages the icon reports, by the window system's message numbers.
 enum MouseMessage : int {

@@ -35,11 +35,10 @@ QPixmap rotorPixmap(int number)
 
 } // namespace
 
-TrayIcon::TrayIcon(QObject *parent) : QObject(parent)
+TrayIcon::TrayIcon(QTimer &timerIcon, int32_t &iconFrame, QObject *parent)
+    : QObject(parent), TimerIcon(timerIcon), IconFrame(iconFrame)
 {
-    TimerIcon = new QTimer(this);
-    TimerIcon->setObjectName(QStringLiteral("TimerIcon"));
-    connect(TimerIcon, &QTimer::timeout, this, &TrayIcon::TimerIcon_Timer);
+    connect(&TimerIcon, &QTimer::timeout, this, &TrayIcon::TimerIcon_Timer);
 }
 
 TrayIcon::~TrayIcon()
@@ -89,9 +88,9 @@ void TrayIcon::DeleteIconFromTask()
 
 void TrayIcon::TimerIcon_Timer()
 {
-    if (TimerIcon->interval() == 0 || !TimerIcon->isActive())
+    if (TimerIcon.interval() == 0 || !TimerIcon.isActive())
         return;
-    show(modIconToTask::NextFrame());
+    show(modIconToTask::NextFrame(IconFrame));
 }
 
 void TrayIcon::show(int number)

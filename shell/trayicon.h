@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <cstdint>
 #include <functional>
 
 class QTimer;
@@ -13,7 +14,8 @@ class QTimer;
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TrayIcon(QObject *parent = nullptr);
+    // The animation runs on the owner's timer and frame counter.
+    TrayIcon(QTimer &timerIcon, int32_t &iconFrame, QObject *parent = nullptr);
     ~TrayIcon() override;
 
     // Puts the icon into the notification area with the idle picture and the tip.
@@ -27,7 +29,8 @@ public:
     // A mouse message over the icon, by the window system's message number.
     void Picture1_MouseMove(int message);
 
-    QTimer *TimerIcon = nullptr;
+    QTimer &TimerIcon;
+    int32_t &IconFrame;
 
     // Pictures 1..15: 1 idle, 2..15 the animation frames.
     static QIcon picture(int number);

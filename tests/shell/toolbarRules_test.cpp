@@ -277,17 +277,18 @@ TEST_F(ToolbarRules, PanelClicksOpenTheirEditors)
 TEST(TrayIconRules, TipFramesAndMouseActions)
 {
     EXPECT_EQ(modIconToTask::TipText(1, 12, 379), "Varnetrix v1.12.379");
-    modIconToTask::IconFrame = 2;
+    int32_t frame = 2;
     std::vector<int> shown;
     for (int tick = 0; tick < 15; ++tick)
-        shown.push_back(modIconToTask::NextFrame());
+        shown.push_back(modIconToTask::NextFrame(frame));
     EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 2}));
     // A stop keeps the frame; the next measurement goes on with the following one.
-    EXPECT_EQ(modIconToTask::NextFrame(), 3);
+    EXPECT_EQ(modIconToTask::NextFrame(frame), 3);
+    frame = 0; // never a frame: starts again at the first
+    EXPECT_EQ(modIconToTask::NextFrame(frame), 2);
     using modIconToTask::IconAction;
     EXPECT_EQ(modIconToTask::ActionFor(514), IconAction::AboutBox);
     EXPECT_EQ(modIconToTask::ActionFor(517), IconAction::FileMenu);
     for (int other : {512, 513, 515, 516, 518})
         EXPECT_EQ(modIconToTask::ActionFor(other), IconAction::Nothing) << other;
-    modIconToTask::IconFrame = 2;
 }

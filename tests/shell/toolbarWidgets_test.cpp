@@ -146,8 +146,9 @@ TEST_F(ToolbarWidgets, StatusBarPanelsPathAndClicks)
 
 TEST_F(ToolbarWidgets, TrayIconAnimatesWhileTheTimerRuns)
 {
-    modIconToTask::IconFrame = 2;
-    TrayIcon tray;
+    QTimer timerIcon;
+    int32_t iconFrame = 2;
+    TrayIcon tray(timerIcon, iconFrame);
     int about = 0, menus = 0;
     tray.onAbout = [&] { ++about; };
     tray.onFileMenu = [&](const QPoint &) { ++menus; };
@@ -157,16 +158,17 @@ TEST_F(ToolbarWidgets, TrayIconAnimatesWhileTheTimerRuns)
 
     tray.TimerIcon_Timer();
     EXPECT_EQ(tray.shownPicture(), 1) << "no animation while the timer is stopped";
-    tray.TimerIcon->start(100);
+    timerIcon.start(100);
     for (int tick = 0; tick < 5; ++tick)
         tray.TimerIcon_Timer();
     EXPECT_EQ(tray.shownPicture(), 6);
-    tray.TimerIcon->stop();
+    timerIcon.stop();
     tray.RestoreIconToTask();
     EXPECT_EQ(tray.shownPicture(), 1);
-    tray.TimerIcon->start(100);
+    timerIcon.start(100);
     tray.TimerIcon_Timer();
     EXPECT_EQ(tray.shownPicture(), 7);
+    EXPECT_EQ(iconFrame, 8);
 
     tray.Picture1_MouseMove(513);
     tray.Picture1_MouseMove(514);
@@ -176,5 +178,4 @@ TEST_F(ToolbarWidgets, TrayIconAnimatesWhileTheTimerRuns)
     EXPECT_EQ(menus, 1);
     EXPECT_NE(TrayIcon::picture(1).pixmap(32).toImage(), TrayIcon::picture(2).pixmap(32).toImage());
     EXPECT_NE(TrayIcon::picture(2).pixmap(32).toImage(), TrayIcon::picture(3).pixmap(32).toImage());
-    modIconToTask::IconFrame = 2;
 }
