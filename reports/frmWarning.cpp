@@ -2,6 +2,8 @@
 
 #include "core/modValue.h"
 #include "platform/dialogs/dialogs.h"
+#include "reports/frmWait.h"
+#include "reports/notice.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -59,6 +61,20 @@ protected:
 };
 
 } // namespace
+
+void installNoticeWindows()
+{
+    NoticeHooks hooks;
+    hooks.openNotice = [] { frmWarning::Show(); };
+    hooks.textNotice = [](const QString &l1, const QString &l2, const QString &l3) {
+        // Nothing to draw into while a caller holds the notice back by setting NoticeShown.
+        if (frmWarning *w = frmWarning::instance())
+            w->TextWarning(l1, l2, l3);
+    };
+    hooks.closeNotice = [] { frmWarning::Unload(); };
+    hooks.closeWait = [] { frmWait::Unload(); };
+    setNoticeHooks(std::move(hooks));
+}
 
 NoticeLayout noticeLayout(const QString &line1, const QString &line2, const QString &line3,
                           const NoticeMetrics &metrics, double screenWidth, double screenHeight)

@@ -13,6 +13,10 @@
 
 class QLabel;
 
+// Routes the long tasks' notice calls (reports/notice.h: ShowNotice, CloseNotice, CloseWaitWindow)
+// to frmWarning and frmWait. The main window installs it once at its creation.
+void installNoticeWindows();
+
 // Text measures of the notice font, in twips.
 struct NoticeMetrics {
     std::function<double(const QString &)> textWidth;

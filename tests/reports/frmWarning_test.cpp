@@ -1,5 +1,7 @@
 #include "core/modValue.h"
+#include "reports/frmWait.h"
 #include "reports/frmWarning.h"
+#include "reports/notice.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -132,4 +134,28 @@ TEST_F(NoticeWindow, ClosePictureAndUnloadClearTheFlag)
     EXPECT_FALSE(modValue.NoticeShown);
     frmWarning::Unload();
     EXPECT_FALSE(modValue.NoticeShown);
+}
+
+TEST_F(NoticeWindow, LongTasksReachTheWindowsThroughTheNoticeCalls)
+{
+    installNoticeWindows();
+    ShowNotice("Подождите, идет чтение файла ...");
+    ASSERT_NE(frmWarning::instance(), nullptr);
+    EXPECT_TRUE(frmWarning::instance()->isVisible());
+    EXPECT_EQ(frmWarning::instance()->layout().lines.size(), 1u);
+    CloseNotice();
+    EXPECT_EQ(frmWarning::instance(), nullptr);
+    EXPECT_FALSE(modValue.NoticeShown);
+
+    // A caller that holds the notice back by setting the flag gets no window.
+    modValue.NoticeShown = true;
+    ShowNotice("Подождите, идет обработка данных ...");
+    EXPECT_EQ(frmWarning::instance(), nullptr);
+    modValue.NoticeShown = false;
+
+    frmWait::Show();
+    CloseWaitWindow();
+    EXPECT_EQ(frmWait::instance(), nullptr);
+    EXPECT_FALSE(modValue.WaitShown);
+    setNoticeHooks({});
 }
