@@ -1,5 +1,6 @@
 #include "reports/frmWarning.h"
 
+#include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "platform/dialogs/dialogs.h"
 #include "reports/frmWait.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr double kAlphaShown = 128.0 / 255.0;
+constexpr uint8_t kAlphaShown = 128;
 constexpr int kCornerEllipse = 30; // pixels
 
 QPointer<frmWarning> g_instance;
@@ -197,7 +198,7 @@ NoticeMetrics frmWarning::metrics() const
 void frmWarning::Form_Load()
 {
     // Fully transparent until the first layout.
-    setWindowOpacity(0.0);
+    SetWindowAlpha(this, 0);
     unloaded_ = false;
     modValue.NoticeShown = true;
 }
@@ -210,7 +211,7 @@ void frmWarning::Form_Unload()
 
 void frmWarning::TextWarning(const QString &Line1, const QString &Line2, const QString &Line3)
 {
-    setWindowOpacity(0.0);
+    SetWindowAlpha(this, 0);
 
     QScreen *screen = (parentWidget() && parentWidget()->screen()) ? parentWidget()->screen()
                                                                    : QGuiApplication::primaryScreen();
@@ -235,7 +236,7 @@ void frmWarning::TextWarning(const QString &Line1, const QString &Line2, const Q
     }
     painter.end();
 
-    setWindowOpacity(kAlphaShown);
+    SetWindowAlpha(this, kAlphaShown);
     CreateCoolForm();
     imgClose_->move(toPixels(layout_.width - 345), 180 / kTwipsPerPixel);
     show();
