@@ -81,12 +81,15 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
     if (on > channelCount)
         return vnx::kBadParameters;
 
-    // 1. The page buffer.
-    const int64_t pageCodes = static_cast<int64_t>(rows) * channelCount;
-    const int64_t pageBytes = pageCodes * 2;
+    // 1. The read buffer: the page is read in pieces of about 1 MiB, each scattered into the
+    // matrix while it is in the cache.
+    const int64_t frameCodes = channelCount;
+    const int64_t frameBytes = frameCodes * 2;
+    const int64_t pageBytes = static_cast<int64_t>(rows) * frameBytes;
+    const int64_t pieceFrames = std::clamp<int64_t>((int64_t{1} << 20) / frameBytes, 1, rows);
     std::unique_ptr<int16_t[]> buffer;
     if (!vnx::faultInjected("PageBuffer"))
-        buffer.reset(new (std::nothrow) int16_t[static_cast<std::size_t>(pageCodes)]);
+        buffer.reset(new (std::nothrow) int16_t[static_cast<std::size_t>(pieceFrames * frameCodes)]);
     if (!buffer)
         return kPageMemory;
 
@@ -99,38 +102,46 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
     // 3. Where the first page starts.
     const int64_t start = headerSize + (static_cast<int64_t>(firstPage) - 1) * pageBytes;
     const int64_t fileLength = st.st_size;
+    // Rows that take a run of slots copy it whole.
+    const bool run = on > 0 && slots[on - 1] - slots[0] == on - 1;
+    auto zeroRows = [&](int32_t from) {
+        for (int32_t r = from; r < rows; ++r) {
+            int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
+            for (int k = 0; k < on; ++k)
+                dst[slots[k]] = 0;
+        }
+    };
 
-    // 5. Each page of the file gives its share of the rows.
+    // 5. Page j of the file gives rows first .. end - 1: its frames 0, s, 2s, ...
     for (int64_t j = 1; j <= scale; ++j) {
         const auto first = static_cast<int32_t>((j - 1) * rows / scale);
         const auto end = static_cast<int32_t>(j * rows / scale);
-        const int64_t offset = start + (j - 1) * pageBytes;
-        if (offset >= fileLength) {
-            // Nothing of this page or the later ones is in the file: their rows are zeros.
-            for (int32_t r = first; r < rows; ++r) {
-                int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
-                for (int k = 0; k < on; ++k)
-                    dst[slots[k]] = 0;
+        const int64_t page = start + (j - 1) * pageBytes;
+        for (int32_t r = first; r < end;) {
+            const int64_t frame = static_cast<int64_t>(r - first) * scale;
+            const int64_t offset = page + frame * frameBytes;
+            if (offset >= fileLength) {
+                // Nothing from here on is in the file: the rest of the page reads as zeros.
+                zeroRows(r);
+                return vnx::kOk;
             }
-            break;
-        }
-        if (first == end)
-            continue; // this page gives no row
-        // Only the part of the page up to its last sampled frame is needed.
-        const int64_t needed =
-            std::min(pageBytes, (static_cast<int64_t>(end - first - 1) * scale * channelCount + channelCount) * 2);
-        const int64_t got = readAt(fd.get(), reinterpret_cast<char *>(buffer.get()), needed, offset);
-        if (got < 0)
-            return kReadFile;
-        std::memset(reinterpret_cast<char *>(buffer.get()) + got, 0, static_cast<std::size_t>(needed - got));
-        const int16_t *src = buffer.get();
-        const int64_t skip = static_cast<int64_t>(scale - 1) * channelCount;
-        int64_t w = 0;
-        for (int32_t r = first; r < end; ++r) {
-            int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
-            for (int k = 0; k < on; ++k)
-                dst[slots[k]] = src[w++];
-            w += skip + (channelCount - on);
+            const auto n = static_cast<int32_t>(std::min<int64_t>(end - r, (pieceFrames - 1) / scale + 1));
+            const int64_t bytes = (static_cast<int64_t>(n - 1) * scale + 1) * frameBytes;
+            const int64_t got = readAt(fd.get(), reinterpret_cast<char *>(buffer.get()), bytes, offset);
+            if (got < 0)
+                return kReadFile;
+            std::memset(reinterpret_cast<char *>(buffer.get()) + got, 0, static_cast<std::size_t>(bytes - got));
+            for (int32_t i = 0; i < n; ++i) {
+                const int16_t *src = buffer.get() + static_cast<std::size_t>(i) * scale * frameCodes;
+                int16_t *dst = samples + static_cast<std::size_t>(r + i) * kSlots;
+                if (run) {
+                    std::memcpy(dst + slots[0], src, sizeof(int16_t) * static_cast<std::size_t>(on));
+                } else {
+                    for (int k = 0; k < on; ++k)
+                        dst[slots[k]] = src[k];
+                }
+            }
+            r += n;
         }
     }
     return vnx::kOk;

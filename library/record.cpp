@@ -69,8 +69,10 @@ struct RecordContext {
     std::thread thread;
     bool active = false; // a record context exists (user-interface thread only)
 
-    // The ring and its counters, guarded by ringLock.
+    // The ring and its counters, guarded by ringLock. The record thread goes first: an unpack
+    // waits while it wants the lock, so a caller copying back to back never holds up a block.
     std::mutex ringLock;
+    std::atomic<bool> ringWanted{false};
     vnx::DisplayRing ring;
 
     std::atomic<double> byteCount{0.0};
@@ -185,7 +187,9 @@ void serviceReadThreadRDTF()
                 if (!writeBlock(c, request[current].buffer))
                     break;
                 {
+                    c.ringWanted.store(true, std::memory_order_release);
                     std::lock_guard lock(c.ringLock);
+                    c.ringWanted.store(false, std::memory_order_release);
                     c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
                 }
                 if (c.endCode != 0)
@@ -426,6 +430,8 @@ VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, in
                                             int32_t *pageNumber, const int32_t *channelOn)
 {
     RecordContext &c = ctx();
+    while (c.ringWanted.load(std::memory_order_acquire))
+        std::this_thread::yield();
     std::lock_guard lock(c.ringLock);
     if (pageCount)
         *pageCount = c.ring.pageCount();

@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kHeader = 100;
 
 // A record of `frames` frames of `channels` codes behind a header of kHeader bytes; the code of
-// frame f, channel position k is 100 x f + k (as 16 bits).
+// frame f, channel position k is f x 131 + k x 7 + f / 512 (as 16 bits): frames far apart differ.
 struct RecordFile {
     std::string path;
     int channels;
@@ -38,7 +38,7 @@ struct RecordFile {
         ::close(fd);
     }
     ~RecordFile() { std::remove(path.c_str()); }
-    static int16_t code(int64_t frame, int k) { return static_cast<int16_t>(100 * frame + k); }
+    static int16_t code(int64_t frame, int k) { return static_cast<int16_t>(frame * 131 + k * 7 + frame / 512); }
 };
 
 struct Matrix {
@@ -78,6 +78,33 @@ TEST(RecordReadback, PagesAndDecimation)
             EXPECT_EQ(m.at(r, 1), f < 0 ? 0 : RecordFile::code(f, 0)) << c.firstPage << "/" << c.scale << " row " << r;
             EXPECT_EQ(m.at(r, 4), f < 0 ? 0 : RecordFile::code(f, 1)) << c.firstPage << "/" << c.scale << " row " << r;
             EXPECT_EQ(m.at(r, 0), 77) << "a channel that is off is not written";
+        }
+    }
+}
+
+// Pages of 65536 frames of 31 channels are read in several pieces; 3.5 pages in the file.
+TEST(RecordReadback, LongPagesReadInPieces)
+{
+    constexpr int32_t kRows = 65536;
+    RecordFile file(31, kRows * 7 / 2);
+    std::array<int32_t, 32> on{};
+    on.fill(1);
+    on[9] = 0; // 31 channels, not one run of slots
+    for (const auto &[page, scale] : {std::pair{2, 1}, std::pair{1, 3}, std::pair{3, 2}}) {
+        Matrix m(kRows);
+        ASSERT_EQ(ReadSolidBlock(kRows, 31, kHeader, page, file.path.c_str(), 0, on.data(), m.v.data(), scale), 0);
+        for (int32_t r = 0; r < kRows; ++r) {
+            // Row r comes from file page j (from 0) of the scale's run, at frame (r - first) x scale.
+            int64_t j = 0;
+            while ((j + 1) * kRows / scale <= r)
+                ++j;
+            const int64_t frame = static_cast<int64_t>(page - 1 + j) * kRows + (r - j * kRows / scale) * scale;
+            for (int k = 0; k < 32; ++k) {
+                // Slot 9 is off: the slots after it take the frame's next codes.
+                const int position = k < 9 ? k : k - 1;
+                const int16_t expected = k == 9 ? 77 : frame < kRows * 7 / 2 ? RecordFile::code(frame, position) : 0;
+                ASSERT_EQ(m.at(r, k), expected) << "page " << page << " scale " << scale << " row " << r << " slot " << k;
+            }
         }
     }
 }
