@@ -67,6 +67,13 @@ public:
                 slots[on++] = l;
         const int32_t rows = std::clamp(frames, 0, frames_);
         const int16_t *src = codes_.get();
+        if (on > 0 && slots[on - 1] - slots[0] == on - 1) {
+            // One run of slots: a row is one copy.
+            for (int32_t f = 0; f < rows; ++f, src += on)
+                std::memcpy(samples + static_cast<std::size_t>(f) * kSlots + slots[0], src,
+                            sizeof(int16_t) * static_cast<std::size_t>(on));
+            return;
+        }
         for (int32_t f = 0; f < rows; ++f) {
             int16_t *dst = samples + static_cast<std::size_t>(f) * kSlots;
             for (int k = 0; k < on; ++k)
