@@ -47,9 +47,10 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples);
 // file gives 31 and is left as it was) and starts the record thread, which appends every block of
 // `wordsPerBlock` raw codes to the file, puts it into a display ring of `ringFrames` frames (cleared
 // at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
-// device codes, 17 (a block larger than the ring, or what 17 means for the stream), 26 file not
-// re-created, 29 header buffer, 30 file not opened, 31 header not read, 32 header not written,
-// 33 ring memory.
+// device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
+// a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
+// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer, 30 file not opened
+// (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
                                      const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
