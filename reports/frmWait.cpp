@@ -144,7 +144,6 @@ void frmWait::Unload()
 
 void frmWait::DoEvents()
 {
-    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
