@@ -167,6 +167,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     buildBars();
 
     buildMenus();
+    buildPaging();
     optionsToken_ = viewopt::viewOptions().subscribe([this](const viewopt::OptionDef &) { syncOptionItems(); });
     syncOptionItems();
     syncBars();
@@ -188,6 +189,7 @@ frmMain::~frmMain()
     if (dialogs::dialogParent() == this)
         dialogs::setDialogParent(nullptr);
     if (g_instance == this) {
+        removeRecordServices();
         g_instance = nullptr;
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
@@ -579,6 +581,7 @@ void frmMain::MDIForm_Load()
     if (loaded_)
         return;
     loaded_ = true;
+    installRecordServices();
     IconFrame = 2;
     setItemEnabled(QStringLiteral("mnuViewStatusFile"), -1, false);
     for (const char *popup : {"mnuSignal", "mnuSpectr", "mnuSpectrum", "mnuTraectoria", "mnuFormaRotorS",
@@ -903,11 +906,6 @@ void frmMain::mnuFileExit_Click()
 {
     close();
 }
-
-// ---- Paging ----
-
-void frmMain::SubReadSolidBlock() {}
-void frmMain::RefreshToolbarMainMenuSolidBlock() {}
 
 // ---- View menu ----
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -88,6 +89,15 @@ public:
     void mnuViewStatusBar_Click();
     void mnuViewChannel_Click(int index);
     void mnuViewImposition_Click();
+    // Paging through a continuous record (shell/pagingMain.cpp).
+    void mnuViewBlockFirst_Click();
+    void mnuViewBlockPrevious_Click();
+    void mnuViewBlockNext_Click();
+    void mnuViewBlockLast_Click();
+    void mnuViewBlockMin_Click();
+    void mnuViewBlockMinus_Click();
+    void mnuViewBlockPlus_Click();
+    void mnuViewBlockMax_Click();
     void mnuViewStyle_Click(int index);
     void mnuViewColorBack_Click(int index);
     void mnuWindowArrange_Click(int index);
@@ -153,6 +163,9 @@ public:
     QStatusBar *StatusBar = nullptr;
     QTimer Timer1;
     QTimer TimerIcon;
+    // The page and scale fields of a continuous record on the main toolbar.
+    QLineEdit *txtBlock = nullptr;
+    QLineEdit *txtSolidBlockM = nullptr;
     int32_t IconFrame = 0; // the next picture of the notification-area icon's animation
 
 protected:
@@ -171,6 +184,11 @@ private:
 
     void buildBars();
     void buildMenus();
+    void buildPaging(); // the page fields on the main toolbar (shell/pagingMain.cpp)
+    // What the data files, the page reader and the recording-status window need of the main
+    // window: installed by the load, taken back when the window goes (shell/pagingMain.cpp).
+    void installRecordServices();
+    void removeRecordServices();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut = {},
                      int index = -1, bool checkable = false);
@@ -187,6 +205,8 @@ private:
     void tileSubWindows(bool horizontal);
 
     QMdiArea *mdi_ = nullptr;
+    QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar
+    QAction *txtSolidBlockMAction_ = nullptr; // likewise txtSolidBlockM
     std::map<QString, QAction *> items_;  // "mnuFileOpen", "mnuViewChannel(3)"
     std::map<QString, QMenu *> menus_;
     std::map<QAction *, Item> actionItems_;
