@@ -207,8 +207,9 @@ TEST_F(Measurement, RefusedStartsLeaveTheProgramIdle)
         EXPECT_EQ(modValue.BlockSizeFFT, 4096) << c.what;
         EXPECT_TRUE(modValue.E140SerialNumber.isEmpty()) << c.what;
         for (const auto &box : boxes.messages()) {
-            if (box.text.startsWith("Error"))
+            if (box.text.startsWith("Error")) {
                 EXPECT_EQ(box.style, dialogs::vbCritical) << c.what;
+            }
         }
     }
 }
