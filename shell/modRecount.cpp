@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "reports/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -129,9 +130,12 @@ void pass()
     // 5. Window values and tachometer marks.
     if (s.SignalViewShown || s.TraectoriaViewShown) {
         observe(Step::SignalMax);
-        dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(),
-                              s.ChannelOn.data(), s.ChannelZeroCode.data(), s.SignalMean.data(),
-                              s.SignalLast.data());
+        // Only rows of the record: those beyond SignalDataN hold an older record's samples.
+        const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
+        const int32_t last = std::min(s.SignalEnd, s.SignalDataN);
+        if (last >= first)
+            dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
+                                  s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
         marks();
     }
 
