@@ -6,6 +6,8 @@
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "shell/frmMain.h"
+#include "shell/measurement.h"
+#include "shell/modRecount.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
@@ -71,7 +73,7 @@ void findTachometerMarks()
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
-    {"mnuFileRecord", nullptr},
+    {"mnuFileRecord", [](frmMain &m, int) { m.mnuFileRecord_Click(); }},
     {"mnuFileOpen", [](frmMain &m, int) { m.mnuFileOpen_Click(); }},
     {"mnuFileSave", nullptr},
     {"mnuFileFiles", nullptr},
@@ -278,9 +280,9 @@ struct ProcedureRow {
 };
 
 const std::vector<ProcedureRow> kProcedures = {
-    {"RecountAll", nullptr},
-    {"RecountSpectr", nullptr},
-    {"AccountRefreshBlock", nullptr},
+    {"RecountAll", &modRecount::RecountAll},
+    {"RecountSpectr", &modRecount::RecountSpectr},
+    {"AccountRefreshBlock", &modMeasurement::AccountRefreshBlock},
     {"FilesViewInitialDir", nullptr},
     {"FindTachometerMarks", &findTachometerMarks},
 };

@@ -189,6 +189,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
     orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
     orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+    connectMeasurement();
 }
 
 frmMain::~frmMain()

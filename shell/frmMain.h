@@ -72,6 +72,7 @@ public:
     void MDIForm_OLEDragDrop(const QStringList &files);
 
     // ---- Menu commands ----
+    void mnuFileRecord_Click(); // shell/measurementMain.cpp
     void mnuFileOpen_Click();
     void mnuFileRecentFile_Click(int index);
     void mnuFileExit_Click();
@@ -144,6 +145,7 @@ public:
     QToolBar *ToolbarChannels = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer Timer1;
+    void Timer1_Timer(); // the acquisition tick, shell/measurementMain.cpp
     QTimer TimerIcon;
     int32_t IconFrame = 0; // the next picture of the notification-area icon's animation
 
@@ -156,6 +158,8 @@ protected:
 
 private:
     class LoadSeam;
+    // The record command, the acquisition timer and the recompute step's windows (measurementMain.cpp).
+    void connectMeasurement();
     struct Item {
         QString name;
         int index;

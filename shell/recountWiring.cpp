@@ -1,29 +1,35 @@
 #include "shell/recountWiring.h"
 
 #include "datafiles/modFile.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
 #include "shell/modRecount.h"
-#include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitHost.h"
+
+#include <QAction>
 
 namespace modRecount {
 
 namespace {
 
-// Registers a view's step: the view's method on its one instance, when it exists.
-template <typename View>
-void viewCall(Step step, void (View::*method)())
+// A step that the main window's table of view methods carries out.
+void viewMethod(Step step, commands::ViewMethod method)
 {
-    setWindowCall(step, [method] {
-        if (View *v = View::instance())
-            (v->*method)();
-    });
+    setWindowCall(step, [method] { commands::callView(method); });
 }
 
 } // namespace
 
 void connectRecountToWindows()
 {
-    viewCall(Step::TraectoriaBuild, &frmViewTraectoria::BuildTraectoria);
+    using commands::ViewMethod;
+    viewMethod(Step::SpectrBuild, ViewMethod::SpectrBuild);
+    viewMethod(Step::SpectrOutStatusBarParameter, ViewMethod::SpectrOutStatusBarParameter);
+    viewMethod(Step::SpectrumBuild, ViewMethod::SpectrumBuild);
+    viewMethod(Step::SignalBuild, ViewMethod::SignalBuild);
+    viewMethod(Step::SignalOutStatusBarParameter, ViewMethod::SignalOutStatusBarParameter);
+    viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
+
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;
     orbitHost.RecountChannelParameters = RecountChannelParameters;
@@ -31,6 +37,12 @@ void connectRecountToWindows()
     modFile::Services files = modFile::setServices({});
     files.accountStepDesc = [](int32_t n) { AccountStepDesc(n); };
     modFile::setServices(files);
+
+    setMenuCheckedQuery([](const char *item) {
+        const frmMain *main = frmMain::instance();
+        const QAction *action = main ? main->menuItem(QString::fromLatin1(item)) : nullptr;
+        return action && action->isChecked();
+    });
 }
 
 } // namespace modRecount
