@@ -276,3 +276,18 @@ TEST_F(Measurement, ContinuousRecordRunsThroughTheRecordingModule)
     EXPECT_TRUE(boxes.allUsed());
     modMeasurement::setRecordMode(previous);
 }
+
+// A refresh period longer than the window: the stream gets blocks of the whole window.
+TEST_F(Measurement, RefreshBlockLargerThanTheWindowStillStarts)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    modValue.FreqDescR = 16384;
+    modValue.TimeRefresh = 0.5f;
+    modMeasurement::AccountRefreshBlock();
+    ASSERT_EQ(modValue.RefreshBlock, 8192);
+    FakeMain main;
+    main.click();
+    EXPECT_TRUE(main.timer.isActive());
+    EXPECT_EQ(modValue.RefreshBlock, 8192) << "the setting itself is kept";
+}
