@@ -162,18 +162,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(mdi_);
 
-    ToolbarMain = addToolBar(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setObjectName(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setMovable(false);
-    addToolBarBreak();
-    ToolbarChannels = addToolBar(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setObjectName(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setMovable(false);
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimerIcon.setObjectName(QStringLiteral("TimerIcon"));
+    buildBars();
 
     buildMenus();
     optionsToken_ = viewopt::viewOptions().subscribe([this](const viewopt::OptionDef &) { syncOptionItems(); });
@@ -774,7 +765,7 @@ void frmMain::RefreshToolbarMainMenu()
                         a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
                 break;
             case enabling::Target::StatusPanel:
-                if (QWidget *panel = StatusBar->findChild<QWidget *>(s.name))
+                for (QWidget *panel : StatusBar->findChildren<QWidget *>(s.name))
                     panel->setEnabled(s.enabled);
                 break;
             }
@@ -914,15 +905,8 @@ void frmMain::mnuFileExit_Click()
     close();
 }
 
-// ---- Toolbars, status bar, current channel, notification icon, paging ----
+// ---- Paging ----
 
-void frmMain::RefreshToolbarChannels() {}
-void frmMain::RefreshStatusBar() {}
-void frmMain::OutPathFileDataToStatusBar() {}
-void frmMain::SelectActiveChannel(int32_t) {}
-void frmMain::AddIconToTask() {}
-void frmMain::DeleteIconFromTask() {}
-void frmMain::RestoreIconToTask() {}
 void frmMain::SubReadSolidBlock() {}
 void frmMain::RefreshToolbarMainMenuSolidBlock() {}
 
