@@ -55,7 +55,7 @@ void CheckOverloadClearance()
         CloseNotice();
         return;
     }
-    ShowNotice(lines.overload, lines.low, lines.high);
+    UpdateNotice(lines.overload, lines.low, lines.high);
 }
 
 } // namespace modOverload

@@ -8,6 +8,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "shell/toolbars.h"
 #include "tests/library/device_sim.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -88,6 +89,7 @@ protected:
         return *main;
     }
     QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
+    QAction *recordButton() const { return static_cast<MainToolbar *>(main->ToolbarMain)->button(QStringLiteral("Record")); }
 
     TempSettingsStore temp;
     std::unique_ptr<frmMain> main;
@@ -126,6 +128,8 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     EXPECT_EQ(m.TimerIcon.interval(), 100);
     EXPECT_EQ(modValue.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
     EXPECT_TRUE(m.measurementRunning());
+    EXPECT_TRUE(recordButton()->isChecked()) << "the button shown pressed";
+    EXPECT_EQ(recordButton()->toolTip(), QStringLiteral("Останов измерений"));
 
     // A few hundred milliseconds of live data: the samples change and every tick redraws the orbit.
     bool posted = false;
@@ -142,12 +146,15 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     EXPECT_GT(modValue.SignalPeak(3), 0) << "window values of the live samples";
     EXPECT_GE(drawnWhileRunning, 3);
 
-    record()->trigger();
+    recordButton()->trigger(); // the stop from the toolbar
     EXPECT_FALSE(record()->isChecked());
     EXPECT_FALSE(record()->isEnabled()) << "the stop is made by the next tick";
+    EXPECT_FALSE(recordButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
     EXPECT_TRUE(record()->isEnabled());
     EXPECT_EQ(record()->text(), QStringLiteral("Пуск измерений"));
+    EXPECT_TRUE(recordButton()->isEnabled());
+    EXPECT_FALSE(recordButton()->isChecked());
     EXPECT_FALSE(m.TimerIcon.isActive());
     EXPECT_FALSE(m.measurementRunning());
     EXPECT_FALSE(modValue.DataSaved) << "live data are not saved";
@@ -162,8 +169,9 @@ TEST_F(LiveMeasurement, RefusedStartShowsTheStatusAndStaysIdle)
     ScriptedDialogs boxes;
     boxes.expectMessage(QStringLiteral("Error #3\nНевозможно обнаружить модуль E14-140 в виртуальных слотах!"));
     frmMain &m = load();
-    record()->trigger();
+    recordButton()->trigger();
     EXPECT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(recordButton()->isChecked()) << "the button shown released";
     EXPECT_FALSE(record()->isChecked());
     EXPECT_TRUE(record()->isEnabled());
     EXPECT_EQ(record()->text(), QStringLiteral("Пуск измерений"));
