@@ -1,0 +1,30 @@
+// What the oscillogram window needs of the main window: its signal-menu options, the smaller
+// recompute step, the rotation-speed panel of its status bar, the channel legend and file drops.
+// The main window fills these in; tests put in their own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace signalview {
+
+struct SignalViewHost {
+    // A toggle of the signal menu by its item name ("mnuSignalLineZero").
+    std::function<bool(const QString &item)> optionOn;
+    // Item 0 (free cursor) or 1 (bound cursor) of mnuSignalCursor.
+    std::function<bool(int item)> cursorItemChecked;
+    std::function<void()> RecountSpectr;
+    // The main status bar's panel "FreqRotor": shown with the text, or hidden.
+    std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
+    std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
+    std::function<void()> unloadLegend;
+    std::function<void(const QStringList &files)> dropFiles; // DropFileOpen
+};
+
+SignalViewHost &signalViewHost();
+// The host before a main window provides one: the parameter bar on, every other option off, and
+// nothing to call.
+SignalViewHost defaultSignalViewHost();
+
+} // namespace signalview
