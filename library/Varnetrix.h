@@ -12,6 +12,62 @@
 #endif
 
 // ---- Converter access, acquisition stream, recording, device services -------------------------
+//
+// Device exports open the E14-140 module through libLusbapi.so and return 0 or the code of the step
+// that failed: 1 interface library version, 2 no module interface, 3 no module in virtual slots
+// 0..126, 4 device handle, 5 module name, 6 the module is not "E140", 7 USB speed, 8 module
+// description, 9 GET_ADC_PARS, 10 SET_ADC_PARS, 11 no memory for the read buffer, 12 the interface
+// was not released (replaces any other code), 13 worker thread, 14-16 no memory for the window and
+// the channel-table copies, 17 acquisition parameters out of range (frames per block above the window
+// rows, no frames, more than 1048576 rows, channel count or range codes outside their bounds),
+// 18 aggregate rate above 100 kHz, 19/21 STOP_ADC before/after a direct reading, 20 ReadData,
+// 22 CancelIo, 23 START_ADC, 24 ENABLE_TTL_OUT, 25 TTL_IN, 37 TTL_OUT. Codes 26 and up belong to the
+// record context.
+
+// Starts the acquisition stream: opens the module, sets the converter for the channels whose
+// `channelOn` entry is 1 (gain from `channelVolume`, range code 0..3) and starts the stream thread,
+// which keeps the latest `rows` frames. `rate` is the per-channel rate in Hz, given back as set.
+// `serial` receives the module's 16 serial characters (no terminating zero is added).
+VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume,
+                                 int32_t rows, int32_t *rate, int32_t framesPerBlock, int32_t inputMode,
+                                 int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                 int32_t synchroAdPorog, char *serial, int32_t differential);
+// Stops the stream thread and releases the module: 0, or 12 when the release failed.
+VARNETRIX_API int32_t StopPotok(void);
+// Copies the whole window, calibrated per range, into the sample matrix (32 codes per row) for the
+// channels that are on. 0 while the stream runs; once the stream thread has ended by itself after a
+// failure, 27 + its end code (28 STOP_ADC, 29 ReadData, 30 waiting for a request, 33 START_ADC,
+// 34 CancelIo); the copy is made all the same.
+VARNETRIX_API int32_t CopySignalData(int16_t *samples);
+
+// Continuous record to a file and its read-back.
+VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
+                                     int32_t maxBlocks, double rateKHz, int32_t channelCount,
+                                     const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
+                                     int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                     int32_t synchroAdPorog, char *serial, int32_t differential,
+                                     int32_t ringFrames, int32_t clearOnWrap);
+VARNETRIX_API int32_t StopRDTF(void);
+VARNETRIX_API int32_t EndRDTF(void);
+VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
+                                            int32_t *pageNumber, const int32_t *channelOn);
+VARNETRIX_API double InformationFileData(void);
+VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t headerSize, int32_t firstPage,
+                                     const char *fileName, int32_t differential, const int32_t *channelOn,
+                                     int16_t *samples, int32_t scale);
+
+// Reads all 32 inputs (single-ended, range 0, 32 kHz) for `frames` frames (1..65535) and gives each
+// input's mean raw code; `means` is left as it was on failure.
+VARNETRIX_API int32_t ReadDataChannels(double *means, int32_t frames);
+// Describes the interface library, the module and its ADC parameters in eight zero-terminated
+// Windows-1251 texts (buffers of at least 1000 bytes; lines end with a line feed). Texts 3 to 7 are
+// written only for the parts the module has.
+VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
+                                   char *text7, char *text8);
+// Digital lines: output enable (low byte, nonzero enables), the 16 input lines, the 16 output lines.
+VARNETRIX_API int32_t DigitalLinesEnableTtlOut(int32_t enable);
+VARNETRIX_API int32_t DigitalLinesTtlIn(int32_t *lines);
+VARNETRIX_API int32_t DigitalLinesTtlOut(int32_t lines);
 
 // Version of this library: 1.9.12.
 VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_t *revision);

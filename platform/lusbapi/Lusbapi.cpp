@@ -1,7 +1,27 @@
-// Vendor-interface layer: version query (the module interface comes with the simulated module).
-#include <cstdint>
+// libLusbapi.so: the module-access library. Its one device is the simulated E14-140 module.
+#include "platform/lusbapi/Lusbapi.h"
+#include "platform/lusbapi/SimulatedE140.h"
 
-extern "C" __attribute__((visibility("default"))) uint32_t GetDllVersion()
+#include <strings.h>
+
+#include <new>
+
+#define LUSBAPI_EXPORT extern "C" __attribute__((visibility("default")))
+
+LUSBAPI_EXPORT uint32_t GetDllVersion()
 {
-    return 0x00030002u;
+    const e140sim::Settings settings = e140sim::loadSettings();
+    if (settings.faults.armed[static_cast<int>(e140sim::Step::GetDllVersion)])
+        return 0x00030000u;
+    return lusbapi::kInterfaceVersion;
+}
+
+LUSBAPI_EXPORT lusbapi::ModuleInterface *CreateLInstance(const char *deviceName)
+{
+    if (!deviceName || strcasecmp(deviceName, "e140") != 0)
+        return nullptr;
+    e140sim::Settings settings = e140sim::loadSettings();
+    if (settings.faults.armed[static_cast<int>(e140sim::Step::CreateLInstance)])
+        return nullptr;
+    return new (std::nothrow) e140sim::SimulatedE140(std::move(settings));
 }

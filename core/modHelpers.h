@@ -1,0 +1,122 @@
+// Small procedures that many windows share: the numeric key filter, closing the views, the
+// gradient background of the view pictures, opening a dropped file, the main window's title,
+// translucent windows, channel counting, the tolerance colour, polar co-ordinates, place and
+// direction from a sensor text, the spectrum-range caption, the current-channel guard, the
+// owner icon, the help front end and the ruler's window shape. They keep no state of their own.
+//
+// Where a helper needs a window that another part of the program provides (the main window, the
+// view windows), it calls it through the hooks below; an unset hook does nothing.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QMimeData;
+class QObject;
+class QWidget;
+class PictureBox;
+
+// ---- Hooks into windows built elsewhere ----
+namespace hooks {
+// frmMain.OpenFile: opens the file named by PathFileData.
+extern std::function<void()> OpenFile;
+// frmMain.SelectActiveChannel(channel): makes the channel the current shown one.
+extern std::function<void(int32_t)> SelectActiveChannel;
+// The main window once it exists (nullptr before).
+extern std::function<QWidget *()> MainWindow;
+} // namespace hooks
+
+// The windows CloseAllViews closes, in its order; each view registers how it is unloaded (its
+// unload clears its open flag).
+enum class ViewWindow {
+    Signal,            // frmViewSignal, SignalViewShown
+    Spectr,            // frmViewSpectr, SpectrViewShown
+    Spectrum,          // frmViewSpectrum, SpectrumViewShown
+    Traectoria,        // frmViewTraectoria, TraectoriaViewShown
+    FormaRotor,        // frmViewFormaRotor, FormaRotorViewShown
+    FormaRotorDiagram, // frmViewFormaRotorDiagram, FormaRotorDiagramShown
+    FormaRotorSpectr,  // frmViewFormaRotorSpectr, FormaRotorSpectrShown
+    InfoADC,           // frmViewInfoADC, InfoADCShown
+    Console,           // frmViewConsole, ConsoleShown
+    Parameters,        // frmViewParameters, ParametersViewShown
+};
+void setViewUnloader(ViewWindow view, std::function<void()> unload);
+
+// ---- Program identity ----
+struct ProgramVersion {
+    int major;
+    int minor;
+    int revision;
+};
+ProgramVersion programVersion();
+// "1.9.12"
+QString programVersionText();
+// The fixed subtitle of the title and the splash.
+QString programSubtitle();
+
+// ---- The helpers ----
+
+// The key to keep (unchanged), or 0 to drop it: control codes up to 26 and "0123456789,-+".
+int FilterNumericKey(int keyAscii);
+// An event filter that applies FilterNumericKey to the typed characters of a text field
+// (installed with field->installEventFilter(numericKeyFilter())).
+QObject *numericKeyFilter();
+
+// Unloads every open view, in a fixed order.
+void CloseAllViews();
+
+// Paints the selected background set into the picture in mode 0 (mirrored about the middle),
+// 1 (top to bottom) or 2 (concentric rectangles) and keeps it as the picture's background;
+// set 0 removes the background; below 51 pixels the picture shows "Окно мало!".
+void PaintBackground(PictureBox &picture, int32_t mode);
+// The drawing step of PaintBackground on a surface W x H pixels, with the start colour and
+// increments of a background set (components above 255 count as 255, below 0 as 0).
+void drawBackgroundGradient(QImage &surface, int W, int H, int32_t mode, const float start[3],
+                            const float increments[3]);
+
+// Opens one dropped file (asking first when data are not saved); refuses several.
+void DropFileOpen(const QStringList &files);
+// The local files of a drop.
+void DropFileOpen(const QMimeData *data);
+
+// "Varnetrix v1.9.12 (subtitle)": the main window's title while the program runs.
+QString MainCaption();
+
+// Window transparency, 0 invisible .. 255 opaque.
+void SetWindowAlpha(QWidget *window, uint8_t alpha);
+
+// ChannelOnCount := channels with ChannelOn = 1 among the 16 or 32 in use.
+void CountChannelsOn();
+
+// 0x00BBGGRR: green within ±3, red from ±8, yellow between.
+int32_t ToleranceColor(double a, double b);
+
+// Radius and bearing (degrees, 0 along +Y, clockwise toward +X); (0, 0) leaves the angle as it is.
+void PolarFromXY(double X, double Y, double &radius, double &angle);
+
+// Place and direction of channel c from a sensor text: the first known name found in it, else
+// the whole text; the sensor name becomes the text.
+void ParsePlaceDirect(const QString &text, int32_t c);
+
+// "0-10Гц" .. "0-10кГц" by ScaleSpectr, setting SpectrGridCount.
+QString SpectrRangeCaption();
+
+// Makes the first channel that is on the current one when no channel is both on and shown.
+void EnsureActiveChannel();
+
+// Gives the main window's icon to the window that owns it, for the task switcher.
+void SetOwnerIcon();
+
+// Help commands: 2 closes the help, 3 contents, 4 help on help, 261 keyword search.
+void ShowHelp(QWidget *window, int16_t command);
+
+// The ruler's shape: the window minus its client area, plus its controls.
+void SetRulerRegion(QWidget *window);
+// That region in window co-ordinates; all rectangles in screen co-ordinates.
+QRegion rulerRegion(const QRect &windowRect, const QRect &clientRect, const QList<QRect> &controlRects);

@@ -1,0 +1,392 @@
+// The acquisition stream: StartPotok, the stream thread, CopySignalData, StopPotok.
+//
+// The window of the latest frames is shared by the stream thread (which appends each block) and the
+// caller's copies. It is kept as a ring (logical row r is stored at (head + r) mod rows), so a block
+// costs one block's copy instead of moving the whole window, and it is guarded by a lock held only
+// while a block is stored or a copy is taken: a copy never sees a half-written block.
+#include "library/Varnetrix.h"
+#include "library/deviceModule.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vnx::ModuleSession;
+
+constexpr int kSlots = 32;
+constexpr int32_t kMaxAggregateHz = 100000;
+constexpr int32_t kMatrixRows = 1048576; // rows of the program's sample matrix, which the copy fills
+
+// Thread end codes.
+enum EndCode : int32_t {
+    kEndStopAdc = 1,
+    kEndReadData = 2,
+    kEndWait = 3,
+    kEndStopped = 5,
+    kEndStartAdc = 6,
+    kEndCancelIo = 7,
+};
+
+struct StreamContext {
+    // Set by StartPotok before the thread starts; read-only while it runs.
+    int32_t channelCount = 0;
+    int32_t rows = 0;
+    int32_t framesPerBlock = 0;
+    std::array<int32_t, kSlots> channelOnDll{};
+    std::array<int32_t, kSlots> channelVolumeDll{};
+    lusbapi::AdcParameters adc{};
+    ModuleSession session;
+    struct Column {
+        int slot;     // column of the sample matrix
+        int position; // code within a frame
+        int range;
+    };
+    std::vector<Column> columns;
+    // The calibrated value of every code, per range code in use (65536 entries each): the copy looks
+    // codes up instead of computing each one again.
+    std::vector<int16_t> calibration;
+    std::unique_ptr<int16_t[]> readBuffer;
+    std::array<lusbapi::Overlapped, 2> overlapped; // outlive the thread until the module is released
+    std::thread thread;
+    bool active = false; // a stream exists (user-interface thread only)
+
+    // The window, guarded by windowLock.
+    std::mutex windowLock;
+    std::unique_ptr<int16_t[]> window;
+    int32_t head = 0;
+    int32_t filled = 0;
+    bool firstBlock = true;
+
+    std::atomic<bool> stopRequest{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int32_t> endCode{0};
+};
+
+// Made on first use and never destroyed, so a stream left running at exit ends with the process.
+StreamContext &ctx()
+{
+    static StreamContext *c = new StreamContext;
+    return *c;
+}
+
+int16_t calibrated(int16_t code, double offset, double scale)
+{
+    const double v = (code + offset) * scale;
+    // Truncation toward zero; a value no 32-bit integer holds comes out as 0, as its low bits would.
+    const int32_t whole = (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int32_t>(v) : 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(whole));
+}
+
+// Appends one block of interleaved frames to the window (the first block also sets every later row
+// to its per-channel means).
+void storeBlock(StreamContext &c, const int16_t *block)
+{
+    const int32_t C = c.channelCount, F = c.framesPerBlock, R = c.rows;
+    std::lock_guard lock(c.windowLock);
+    if (c.firstBlock) {
+        std::vector<int16_t> means(static_cast<std::size_t>(C));
+        for (int32_t k = 0; k < C; ++k) {
+            int64_t sum = 0;
+            for (int32_t f = 0; f < F; ++f)
+                sum += block[static_cast<std::size_t>(f) * C + k];
+            means[static_cast<std::size_t>(k)] = static_cast<int16_t>(sum / F);
+        }
+        for (int32_t r = F; r < R; ++r)
+            std::copy(means.begin(), means.end(), c.window.get() + static_cast<std::size_t>(r) * C);
+        c.firstBlock = false;
+    }
+    // Always written behind the rows kept; when they no longer fit, the oldest rows give way.
+    int32_t at = c.head + c.filled;
+    if (at >= R)
+        at -= R;
+    const int32_t first = std::min(F, R - at);
+    std::memcpy(c.window.get() + static_cast<std::size_t>(at) * C, block, sizeof(int16_t) * first * C);
+    if (first < F)
+        std::memcpy(c.window.get(), block + static_cast<std::size_t>(first) * C, sizeof(int16_t) * (F - first) * C);
+    if (c.filled + F <= R) {
+        c.filled += F;
+    } else {
+        c.head = (c.head + c.filled + F - R) % R;
+        c.filled = R;
+    }
+}
+
+void serviceReadThread()
+{
+    StreamContext &c = ctx();
+    pthread_setname_np(pthread_self(), "VnxStream");
+    lusbapi::ModuleInterface *m = c.session.module;
+    lusbapi::DeviceHandle *device = c.session.handle;
+    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
+
+    if (!m->STOP_ADC()) {
+        c.endCode = kEndStopAdc;
+        finish();
+        return;
+    }
+    const uint32_t words = static_cast<uint32_t>(c.framesPerBlock) * static_cast<uint32_t>(c.channelCount);
+    const auto timeOut = static_cast<uint32_t>(c.framesPerBlock / c.adc.adcRateKHz + 1000.0);
+    lusbapi::IoRequest request[2];
+    for (int i = 0; i < 2; ++i)
+        request[i] = {c.readBuffer.get() + static_cast<std::size_t>(i) * words, words, 0, &c.overlapped[i], timeOut};
+
+    if (!m->ReadData(&request[0])) {
+        c.endCode = kEndReadData;
+        finish();
+        return;
+    }
+    if (!m->START_ADC()) {
+        c.endCode = kEndStartAdc;
+    } else {
+        int current = 0;
+        for (;;) {
+            const int next = 1 - current;
+            if (!m->ReadData(&request[next])) {
+                c.endCode = kEndReadData;
+                break;
+            }
+            bool waited = false;
+            for (;;) {
+                uint32_t transferred = 0;
+                const lusbapi::OverlappedResult r =
+                    lusbapi::GetOverlappedResult(device, &c.overlapped[current], &transferred);
+                if (r == lusbapi::OverlappedResult::Complete) {
+                    waited = true;
+                    break;
+                }
+                if (r != lusbapi::OverlappedResult::Incomplete)
+                    break;
+                std::this_thread::sleep_for(20ms);
+            }
+            if (!waited) {
+                c.endCode = kEndWait;
+                break;
+            }
+            storeBlock(c, request[current].buffer);
+            if (c.endCode != 0)
+                break;
+            if (c.stopRequest.load(std::memory_order_acquire)) {
+                c.endCode = kEndStopped;
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+            current = next;
+        }
+    }
+    // Exit sequence.
+    if (!m->STOP_ADC())
+        c.endCode = kEndStopAdc;
+    if (!lusbapi::CancelIo(device))
+        c.endCode = kEndCancelIo;
+    std::this_thread::sleep_for(100ms);
+    finish();
+}
+
+void freeBuffers(StreamContext &c)
+{
+    c.readBuffer.reset();
+    c.calibration = std::vector<int16_t>();
+    std::lock_guard lock(c.windowLock);
+    c.window.reset();
+    c.head = c.filled = 0;
+}
+
+// Checks what the window and the control table are built from.
+bool parametersValid(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume, int32_t rows,
+                     int32_t rate, int32_t framesPerBlock)
+{
+    if (channelCount < 1 || channelCount > kSlots || !channelOn || !channelVolume || rate < 1 || rows < 1 ||
+        rows > kMatrixRows || framesPerBlock < 1 || framesPerBlock > rows)
+        return false;
+    int acquired = 0;
+    for (int j = 0; j < kSlots && acquired < channelCount; ++j) {
+        if (channelOn[j] != 1)
+            continue;
+        if (channelVolume[j] < 0 || channelVolume[j] >= lusbapi::kRanges)
+            return false;
+        ++acquired;
+    }
+    return acquired == channelCount;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume,
+                                 int32_t rows, int32_t *rate, int32_t framesPerBlock, int32_t inputMode,
+                                 int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                 int32_t synchroAdPorog, char *serial, int32_t differential)
+{
+    StreamContext &c = ctx();
+    if (c.active)
+        return vnx::kThread; // one stream at a time
+
+    // 1. Reset.
+    c.firstBlock = true;
+    c.stopRequest = false;
+    c.finished = false;
+    c.endCode = 0;
+    c.head = c.filled = 0;
+    c.channelCount = channelCount;
+    c.rows = rows;
+    c.framesPerBlock = framesPerBlock;
+
+    // 2. Aggregate rate, in exact arithmetic: 100000 Hz is admitted.
+    if (!rate)
+        return vnx::kBadParameters;
+    const int64_t aggregateHz = static_cast<int64_t>(channelCount) * *rate;
+    if (aggregateHz > kMaxAggregateHz)
+        return vnx::kRate;
+    if (!parametersValid(channelCount, channelOn, channelVolume, rows, *rate, framesPerBlock))
+        return vnx::kBadParameters;
+    const double requestedKHz = static_cast<double>(aggregateHz) * 0.001;
+
+    // 3. Copies of the channel tables.
+    if (vnx::faultInjected("ChannelOnDll"))
+        return vnx::kChannelOnMemory;
+    std::copy(channelOn, channelOn + kSlots, c.channelOnDll.begin());
+    if (vnx::faultInjected("ChannelVolumeDll"))
+        return vnx::kChannelVolumeMemory;
+    std::copy(channelVolume, channelVolume + kSlots, c.channelVolumeDll.begin());
+
+    // 4. Open the module.
+    c.session = ModuleSession{};
+    auto fail = [&](int32_t code) {
+        freeBuffers(c);
+        return vnx::releaseModule(c.session, code);
+    };
+    if (int32_t r = vnx::openModule(c.session, vnx::OpenMode::Full))
+        return fail(r);
+    vnx::copySerial(c.session, serial);
+
+    // 5. ADC parameters.
+    lusbapi::AdcParameters &p = c.adc;
+    p = lusbapi::AdcParameters{};
+    p.clockSource = 0;
+    p.clockOutput = 0;
+    p.inputMode = static_cast<uint16_t>(inputMode);
+    p.synchroAdType = static_cast<uint16_t>(synchroAdType);
+    p.synchroAdMode = static_cast<uint16_t>(synchroAdMode);
+    p.synchroAdChannel = static_cast<uint16_t>(synchroAdChannel);
+    p.synchroAdPorog = static_cast<int16_t>(synchroAdPorog);
+    p.channelCount = static_cast<uint16_t>(channelCount);
+    c.columns.clear();
+    for (int j = 0, k = 0; j < kSlots && k < channelCount; ++j) {
+        if (c.channelOnDll[j] != 1)
+            continue;
+        const int range = c.channelVolumeDll[j];
+        p.controlTable[k] = static_cast<uint16_t>(j + 64 * range + (differential == 0 ? 32 : 0));
+        c.columns.push_back({j, k, range});
+        ++k;
+    }
+
+    p.adcRateKHz = requestedKHz;
+    p.interFrameDelayMs = 1.0 / requestedKHz;
+
+    // 6. Set, then read back what the module took.
+    if (!c.session.module->SET_ADC_PARS(&p))
+        return fail(vnx::kSetAdcPars);
+    if (!c.session.module->GET_ADC_PARS(&p) || !(p.adcRateKHz > 0.0))
+        return fail(vnx::kGetAdcPars);
+
+    // 7. The per-channel rate set.
+    *rate = static_cast<int32_t>(aggregateHz / channelCount);
+
+    // 8. Read buffer, then the window (zeroed, so nothing stale is ever copied).
+    const std::size_t blockWords = static_cast<std::size_t>(framesPerBlock) * channelCount;
+    if (!vnx::faultInjected("ReadBuffer"))
+        c.readBuffer.reset(new (std::nothrow) int16_t[2 * blockWords]());
+    if (!c.readBuffer)
+        return fail(vnx::kReadBuffer);
+    {
+        std::unique_ptr<int16_t[]> window;
+        if (!vnx::faultInjected("SignalDataDll"))
+            window.reset(new (std::nothrow) int16_t[static_cast<std::size_t>(rows) * channelCount]());
+        if (!window)
+            return fail(vnx::kWindowMemory);
+        std::lock_guard lock(c.windowLock);
+        c.window = std::move(window);
+    }
+    try {
+        c.calibration.assign(static_cast<std::size_t>(lusbapi::kRanges) << 16, 0);
+    } catch (const std::bad_alloc &) {
+        return fail(vnx::kWindowMemory);
+    }
+    for (const auto &col : c.columns) {
+        int16_t *table = c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
+        const auto &adc = c.session.description.adc;
+        for (int code = -32768; code < 32768; ++code)
+            table[code + 32768] =
+                calibrated(static_cast<int16_t>(code), adc.zeroOffset[col.range], adc.scale[col.range]);
+    }
+
+    // 9. The stream thread.
+    for (auto &o : c.overlapped)
+        o.state.store(lusbapi::IoState::Idle);
+    try {
+        if (vnx::faultInjected("ServiceReadThread"))
+            return fail(vnx::kThread);
+        c.thread = std::thread(serviceReadThread);
+    } catch (...) {
+        return fail(vnx::kThread);
+    }
+    c.active = true;
+    return vnx::kOk;
+}
+
+VARNETRIX_API int32_t StopPotok(void)
+{
+    StreamContext &c = ctx();
+    if (!c.active)
+        return vnx::kOk;
+    c.stopRequest.store(true, std::memory_order_release);
+    while (!c.finished.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(20ms);
+    c.thread.join();
+    const int32_t result = vnx::releaseModule(c.session, vnx::kOk);
+    freeBuffers(c);
+    c.active = false;
+    return result;
+}
+
+VARNETRIX_API int32_t CopySignalData(int16_t *samples)
+{
+    StreamContext &c = ctx();
+    if (!c.active || !samples)
+        return vnx::kOk;
+    {
+        const int32_t C = c.channelCount, R = c.rows;
+        std::array<const int16_t *, kSlots> table{};
+        for (const auto &col : c.columns)
+            table[static_cast<std::size_t>(col.position)] =
+                c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
+        std::lock_guard lock(c.windowLock);
+        int32_t phys = c.head;
+        for (int32_t r = 0; r < R; ++r) {
+            const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
+            int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
+            for (const auto &col : c.columns)
+                dst[col.slot] = table[col.position][src[col.position] + 32768];
+            if (++phys == R)
+                phys = 0;
+        }
+    }
+    if (c.finished.load(std::memory_order_acquire)) {
+        const int32_t end = c.endCode.load();
+        if (end != 0 && end != kEndStopped)
+            return 27 + end;
+    }
+    return vnx::kOk;
+}
