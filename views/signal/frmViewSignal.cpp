@@ -8,9 +8,10 @@
 #include "views/signal/parameterBar.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalLayout.h"
-#include "views/signal/signalPictureBox.h"
+#include "core/modHelpers.h"
+#include "core/pictureBox.h"
 #include "views/signal/signalRender.h"
-#include "views/signal/signalServices.h"
+#include "core/modFormat.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -75,9 +76,11 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    pctSignal = new SignalPictureBox(this);
+    pctSignal = new PictureBox(this);
     pctSignal->setObjectName(QStringLiteral("pctSignal"));
     pctSignal->setBackColor(Qt::white);
+    pctSignal->setAcceptDrops(true);
+    pctSignal->installEventFilter(this);
 
     StatusBar1 = new PanelBar(11, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -118,7 +121,6 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     connect(SliderV, &QSlider::valueChanged, this, [this] { SliderV_Change(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
-    connect(pctSignal, &SignalPictureBox::filesDropped, this, [this](const QStringList &f) { Form_OLEDragDrop(f); });
 
     g_instance = this;
     Form_Load();
@@ -233,10 +235,14 @@ bool frmViewSignal::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void frmViewSignal::Form_OLEDragDrop(const QStringList &files)
+void frmViewSignal::Form_OLEDragDrop(const QMimeData *data)
 {
-    if (signalViewHost().dropFiles)
-        signalViewHost().dropFiles(files);
+    DropFileOpen(data);
+}
+
+void frmViewSignal::pctSignal_OLEDragDrop(const QMimeData *data)
+{
+    DropFileOpen(data);
 }
 
 void frmViewSignal::dragEnterEvent(QDragEnterEvent *event)
@@ -247,8 +253,31 @@ void frmViewSignal::dragEnterEvent(QDragEnterEvent *event)
 
 void frmViewSignal::dropEvent(QDropEvent *event)
 {
-    Form_OLEDragDrop(droppedFiles(event->mimeData()));
     event->acceptProposedAction();
+    Form_OLEDragDrop(event->mimeData());
+}
+
+bool frmViewSignal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pctSignal) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (drag->mimeData()->hasUrls())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            drop->acceptProposedAction();
+            pctSignal_OLEDragDrop(drop->mimeData());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Layout ----
@@ -306,17 +335,10 @@ void frmViewSignal::FormResize()
         return;
     AccountChannelY0();
     ConfigSliderH();
-    paintPictureBackground();
+    PaintBackground(*pctSignal, 0);
     // A maximum below the bar's value moves the value, which its change handler takes up.
     VScroll1->setMaximum(PictureHeight);
     BuildSignal();
-}
-
-void frmViewSignal::paintPictureBackground()
-{
-    // The gradient of a background kit; without one the picture shows its white back colour.
-    pctSignal->clearPicture();
-    pctSignal->Cls();
 }
 
 // ---- Zoom, time window, scales and zero lines ----
@@ -394,7 +416,7 @@ void frmViewSignal::SliderV_Change()
         setSliderVText(QStringLiteral("Авто"));
     } else {
         s.ChannelYm(c) = s.ScaleSteps[static_cast<std::size_t>(position)];
-        selectUnitScale(s.ChannelYm(c));
+        SelectUnitScale(s.ChannelYm(c));
         setSliderVText(scaleSliderCaption(s.ChannelYm(c), s.UnitDivisor, s.UnitName));
     }
     if (s.SignalViewShown)
@@ -444,7 +466,7 @@ void frmViewSignal::RefreshElementsImposition()
         if (const auto position = scaleSliderPosition(s.ChannelYm(c), s.ScaleSteps)) {
             SliderV->setValue(*position);
             // The caption follows the position it now shows.
-            selectUnitScale(s.ChannelYm(c));
+            SelectUnitScale(s.ChannelYm(c));
             setSliderVText(scaleSliderCaption(s.ChannelYm(c), s.UnitDivisor, s.UnitName));
         }
     }

@@ -7,16 +7,16 @@
 #include "core/arrays.h"
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 
 class PanelBar;
 class QMdiArea;
 class QMdiSubWindow;
+class QMimeData;
 class QScrollBar;
 class QSlider;
-class SignalPictureBox;
+class PictureBox;
 
 class frmViewSignal : public QWidget {
     Q_OBJECT
@@ -56,7 +56,8 @@ public:
     void Form_Activate();
     void Form_Resize();
     void Form_Unload();
-    void Form_OLEDragDrop(const QStringList &files);
+    void Form_OLEDragDrop(const QMimeData *data);
+    void pctSignal_OLEDragDrop(const QMimeData *data);
     void SliderH_Change();
     void SliderH_Click();
     void HScroll1_Change();
@@ -64,7 +65,7 @@ public:
     void VScroll1_Change();
 
     // ---- Controls ----
-    SignalPictureBox *pctSignal = nullptr;
+    PictureBox *pctSignal = nullptr;
     PanelBar *StatusBar1 = nullptr;
     PanelBar *StatusBarParameter = nullptr;
     QSlider *SliderH = nullptr;
@@ -96,11 +97,11 @@ protected:
     bool event(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setSliderHText(const QString &text);
     void setSliderVText(const QString &text);
-    void paintPictureBackground();
     void applyParameterWidths();
 
     QString sliderHText_;

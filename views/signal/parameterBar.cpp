@@ -1,6 +1,6 @@
 #include "views/signal/parameterBar.h"
 
-#include "views/signal/signalServices.h"
+#include "core/modFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,7 @@ QString parameterValueText(const MeasurementState &s, int ch, double code, bool 
         return kUnknown + QLatin1Char(' ') + s.UnitName;
     if (divisor == 1 && roundDown)
         v = std::floor(v);
-    return standardNumberText(v) + QLatin1Char(' ') + s.UnitName;
+    return formatStandard(v) + QLatin1Char(' ') + s.UnitName;
 }
 
 ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
@@ -112,7 +112,7 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
         set(1, QStringLiteral("Частота вращения: ") + s.RotorSpeedText, QStringLiteral("Частота вращения"));
         set(2, QStringLiteral("Количество оборотов: ") + plain(revolutions) + QLatin1Char(' '),
             QStringLiteral("Количество оборотов"));
-        set(3, QStringLiteral("Частота 1 гармоники: ") + standardNumberText(s.FreqOneGarmonic) + QStringLiteral(" Гц "),
+        set(3, QStringLiteral("Частота 1 гармоники: ") + formatStandard(s.FreqOneGarmonic) + QStringLiteral(" Гц "),
             QStringLiteral("Частота 1 гармоники"));
         line = true;
         break;

@@ -1,6 +1,6 @@
 #include "views/signal/signalDrawing.h"
 
-#include "views/signal/signalServices.h"
+#include "core/modFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -82,9 +82,9 @@ int markLineX(int32_t mark, int32_t signalBegin, double pps)
 QString rotorSpeedText(double rpmStart, double rpmEnd, int32_t pctStart, int32_t pctEnd)
 {
     if (rpmStart == rpmEnd)
-        return standardNumberText(rpmStart) + QStringLiteral(" об/мин (") + QString::number(pctStart) +
+        return formatStandard(rpmStart) + QStringLiteral(" об/мин (") + QString::number(pctStart) +
                QStringLiteral("%) ");
-    return standardNumberText(rpmStart) + QLatin1Char('-') + standardNumberText(rpmEnd) + QStringLiteral(" об/мин (") +
+    return formatStandard(rpmStart) + QLatin1Char('-') + formatStandard(rpmEnd) + QStringLiteral(" об/мин (") +
            QString::number(pctStart) + QLatin1Char('-') + QString::number(pctEnd) + QStringLiteral("%) ");
 }
 

@@ -1,10 +1,9 @@
 // What the oscillogram window needs of the main window: its signal-menu options, the smaller
-// recompute step, the rotation-speed panel of its status bar, the channel legend and file drops.
+// recompute step, the rotation-speed panel of its status bar and the channel legend.
 // The main window fills these in; tests put in their own.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace signalview {
@@ -19,7 +18,6 @@ struct SignalViewHost {
     std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
     std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
     std::function<void()> unloadLegend;
-    std::function<void(const QStringList &files)> dropFiles; // DropFileOpen
 };
 
 SignalViewHost &signalViewHost();

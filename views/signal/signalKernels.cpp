@@ -1,10 +1,16 @@
 #include "views/signal/signalKernels.h"
 
+#include "core/libraryBinding.h"
+
 namespace signalview {
 
 SignalKernels libraryKernels()
 {
-    return SignalKernels{};
+    SignalKernels k;
+    k.Otmetchick = &dll::Otmetchick;
+    k.AccountDataBuildSignal = &dll::AccountDataBuildSignal;
+    k.AccountVolumeField = &dll::AccountVolumeField;
+    return k;
 }
 
 SignalKernels &signalKernels()

@@ -1,6 +1,6 @@
 #include "views/signal/signalLayout.h"
 
-#include "views/signal/signalServices.h"
+#include "core/modFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -166,7 +166,7 @@ std::optional<int> scaleSliderPosition(int32_t ym, const std::vector<int32_t> &s
 QString scaleSliderCaption(int32_t ym, int32_t unitDivisor, const QString &unitName)
 {
     const double v = unitDivisor != 0 ? static_cast<double>(ym) / unitDivisor : static_cast<double>(ym);
-    return shortestNumberText(v) + QLatin1Char(' ') + unitName;
+    return numberText(v) + QLatin1Char(' ') + unitName;
 }
 
 SignalLayout signalLayout(const SignalLayoutInput &in)

@@ -1,7 +1,7 @@
 #include "views/signal/signalRender.h"
 
 #include "views/signal/signalLayout.h"
-#include "views/signal/signalServices.h"
+#include "core/modFormat.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -227,14 +227,14 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
     // 9. Time grid.
     if (in.options.scaleX && s.FreqDesc > 0) {
-        const double step = timeGridStep(timeGridSpan(W, s.FreqDesc, pps));
+        const double step = TimeGridStep(timeGridSpan(W, s.FreqDesc, pps));
         const std::vector<TimeGridLine> grid = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, step);
         const int labelY = roundToInt(H - textPixels(fm.height()) - 1);
         for (const TimeGridLine &line : grid) {
             p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
             p.drawLine(line.x, 0, line.x, H);
             p.setPen(textColor);
-            drawTextAt(p, fm, line.x + 1, labelY, signalTimeText(line.t));
+            drawTextAt(p, fm, line.x + 1, labelY, FormatSignalTime(line.t));
         }
     }
 
@@ -265,14 +265,14 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
             result.activeChannelScale = channelScaleSet(s.Ku(ch), s.ChannelYm(ch)) ? scale : 0.0;
 
         if (ch == current) {
-            selectUnitScale(s.ChannelYm(ch));
+            SelectUnitScale(s.ChannelYm(ch));
             if (in.options.scaleY && s.ChannelYm(ch) > 0) {
                 const int32_t divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
                 for (const AmplitudeGridLine &line : amplitudeGrid(s.ChannelY(ch), H, s.ChannelYm(ch))) {
                     p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
                     p.drawLine(W, line.y, 0, line.y);
                     p.setPen(textColor);
-                    drawTextAt(p, fm, 0, line.y, shortestNumberText(line.value / divisor));
+                    drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
                 }
             }
         }

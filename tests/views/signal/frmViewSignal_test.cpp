@@ -5,7 +5,7 @@
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/signalHost.h"
-#include "views/signal/signalPictureBox.h"
+#include "core/pictureBox.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

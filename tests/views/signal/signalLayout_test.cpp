@@ -40,8 +40,9 @@ TEST(SignalZoom, TimeBarAndWindowFollowTheZoom)
         EXPECT_EQ(z.signalStep, c.step);
         EXPECT_EQ(z.barMax, c.barMax);
         EXPECT_EQ(z.barValue, c.barValue);
-        if (c.pageStep)
+        if (c.pageStep) {
             EXPECT_EQ(z.pageStep, c.pageStep);
+        }
         EXPECT_EQ(z.signalBegin, c.begin);
         EXPECT_EQ(z.signalEnd, c.end);
     }
