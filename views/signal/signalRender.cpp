@@ -1,10 +1,12 @@
 #include "views/signal/signalRender.h"
 
+#include "views/signal/lineRaster.h"
 #include "views/signal/signalLayout.h"
 #include "core/modFormat.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace signalview {
 
 namespace {
 
-std::atomic<int> g_envelopeThreads{32};
+std::atomic<int> g_envelopeThreads{std::clamp(QThread::idealThreadCount(), 1, 32)};
 
 QThreadPool &envelopePool()
 {
@@ -81,15 +83,12 @@ struct ChannelPlan {
 };
 
 void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, ChannelPlan &plan, int W, double pps,
-                   int32_t last, std::atomic<bool> *unbound)
+                   int32_t last)
 {
     plan.table.assign(2 * static_cast<std::size_t>(W), kEmptyColumn);
-    const int32_t r = kernels.AccountDataBuildSignal(W, plan.zeroLine, pps, plan.scale, plan.ch - 1, s.SignalData.data(),
-                                                     s.SignalDataN, s.SignalBegin, last, s.Ku.data(), s.Zero.data(),
-                                                     s.ChannelVolume.data(), s.ChannelZeroCode.data(),
-                                                     plan.table.data());
-    if (r < 0 && unbound)
-        *unbound = true;
+    kernels.AccountDataBuildSignal(W, plan.zeroLine, pps, plan.scale, plan.ch - 1, s.SignalData.data(), s.SignalDataN,
+                                   s.SignalBegin, last, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                   s.ChannelZeroCode.data(), plan.table.data());
 }
 
 } // namespace
@@ -147,24 +146,25 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         if (plan.envelope)
             envelopes.push_back(&plan);
     QThreadPool &pool = envelopePool();
-    std::atomic<bool> unbound{false};
     if (!envelopes.empty() && kernels.AccountDataBuildSignal) {
-        // The first channel on this thread: the library is bound (or found missing) here, never
-        // on a worker.
-        buildEnvelope(kernels, s, *envelopes.front(), W, pps, envelopeLast, &unbound);
-        if (!unbound && envelopes.size() > 1) {
-            pool.setMaxThreadCount(std::min<int>(g_envelopeThreads, static_cast<int>(envelopes.size()) - 1));
-            if (g_envelopeThreads <= 1) {
-                for (std::size_t i = 1; i < envelopes.size(); ++i)
-                    buildEnvelope(kernels, s, *envelopes[i], W, pps, envelopeLast, nullptr);
-            } else {
-                for (std::size_t i = 1; i < envelopes.size(); ++i) {
-                    ChannelPlan *plan = envelopes[i];
-                    pool.start([&kernels, &s, plan, W, pps, envelopeLast] {
-                        buildEnvelope(kernels, s, *plan, W, pps, envelopeLast, nullptr);
-                    });
-                }
-            }
+        // A call without columns or samples binds the library on this thread (or finds it missing)
+        // before any worker calls it.
+        int32_t none[2] = {kEmptyColumn, kEmptyColumn};
+        const bool bound = kernels.AccountDataBuildSignal(0, 0, pps, 1, 0, s.SignalData.data(), s.SignalDataN, 1, 0,
+                                                          s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                                          s.ChannelZeroCode.data(), none) >= 0;
+        const int threads = std::min<int>(g_envelopeThreads, static_cast<int>(envelopes.size()));
+        if (!bound) {
+            envelopes.clear();
+        } else if (threads <= 1) {
+            for (ChannelPlan *plan : envelopes)
+                buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+        } else {
+            pool.setMaxThreadCount(threads);
+            for (ChannelPlan *plan : envelopes)
+                pool.start([&kernels, &s, plan, W, pps, envelopeLast] {
+                    buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+                });
         }
     }
 
@@ -179,7 +179,10 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         in.afterMarks();
 
     // 4. Cleared to the background.
+    if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
     image.fill(in.backColor);
+    image.bits(); // the image's own pixels: the traces are written into them between painter calls
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     if (!in.background.isNull())
@@ -296,14 +299,22 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (!plan.placed)
             continue;
-        p.setPen(layerPen(s.ChannelColor(ch), std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, 5)));
-        if (!plan.envelope) {
-            const std::vector<QPoint> points = pointTrace(s, ch, traceMap(s, ch, scale), pps);
-            if (points.size() > 1)
+        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, 5);
+        const QRgb colour = colorFromBgr(s.ChannelColor(ch)).rgb();
+        p.setPen(layerPen(s.ChannelColor(ch), width));
+        auto trace = [&](const std::vector<QPoint> &points) {
+            if (points.size() < 2)
+                return;
+            if (width == 1)
+                rasterPolyline(image, points.data(), static_cast<int>(points.size()), colour);
+            else
                 p.drawPolyline(points.data(), static_cast<int>(points.size()));
+        };
+        if (!plan.envelope) {
+            trace(pointTrace(s, ch, traceMap(s, ch, scale), pps));
         } else if (!plan.table.empty()) {
             for (const std::vector<QPoint> &run : envelopeTrace(plan.table.data(), W))
-                p.drawPolyline(run.data(), static_cast<int>(run.size()));
+                trace(run);
             s.DataBuildSignal.resize(W);
             std::memcpy(s.DataBuildSignal.data(), plan.table.data(), plan.table.size() * sizeof(int32_t));
         }

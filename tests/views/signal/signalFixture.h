@@ -56,6 +56,8 @@ protected:
                                 int16_t *samples, int32_t n, int32_t first, int32_t last, float *ku, int32_t *zero,
                                 int32_t *range, int32_t *zeroCode, int32_t *table)
     {
+        if (width < 1)
+            return 0; // the binding probe: no columns, nothing to record
         {
             static std::mutex lock; // the drawing calls the envelope from several threads
             std::lock_guard<std::mutex> hold(lock);

@@ -1,4 +1,5 @@
 #include "tests/views/signal/signalFixture.h"
+#include "views/signal/lineRaster.h"
 #include "views/signal/signalRender.h"
 
 using namespace signalview;
@@ -182,4 +183,36 @@ TEST_F(SignalRenderTest, WorkersBuildTheSameEnvelopesAsOneThread)
     render(many);
     EXPECT_EQ(kernelCalls().size(), 10u);
     EXPECT_EQ(one, many);
+}
+
+TEST(LineRaster, StepsFromStartToEndAndJoinsSplitBetweenTwoColumns)
+{
+    // A trace of horizontal and vertical steps, some reaching far off the picture: each step from
+    // its start pixel up to, not including, its end pixel, in either direction.
+    const std::vector<QPoint> steps{{0, 40},  {7, 40},  {7, -900000}, {19, -900000}, {19, 55}, {33, 55},
+                                    {33, 80}, {60, 80}, {60, 2},      {61, 2},       {61, 900000}};
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb red = qRgb(255, 0, 0);
+    rasterPolyline(image, steps.data(), static_cast<int>(steps.size()), red);
+    EXPECT_EQ(countColour(image, red), 7 + 41 + 55 + 14 + 9 + 61 + 1 + 62);
+    for (QPoint p : {QPoint(0, 40), QPoint(7, 40), QPoint(7, 0), QPoint(19, 0), QPoint(19, 55), QPoint(33, 55),
+                     QPoint(33, 63), QPoint(60, 63), QPoint(60, 2), QPoint(61, 2), QPoint(61, 63)})
+        EXPECT_EQ(image.pixel(p), red) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(7, 41), QPoint(8, 40), QPoint(60, 1), QPoint(62, 2)})
+        EXPECT_EQ(image.pixel(p), kWhite) << p.x() << "," << p.y();
+
+    // A join one column wide: the first half of its rows in the start column, the end left out.
+    QImage join(20, 30, QImage::Format_RGB32);
+    join.fill(Qt::white);
+    rasterLine(join, {10, 10}, {11, 20}, qRgb(0, 0, 0));
+    EXPECT_EQ(countColour(join, qRgb(0, 0, 0)), 10);
+    EXPECT_EQ(join.pixel(10, 14), qRgb(0, 0, 0));
+    EXPECT_EQ(join.pixel(11, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(join.pixel(11, 20), kWhite);
+    // Any other slope: one pixel a step, inside its box.
+    rasterLine(join, {0, 0}, {10, 3}, qRgb(0, 0, 255));
+    EXPECT_EQ(countColour(join, qRgb(0, 0, 255)), 10);
+    EXPECT_EQ(join.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(join.pixel(10, 3), kWhite);
 }
