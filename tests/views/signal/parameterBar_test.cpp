@@ -172,9 +172,9 @@ TEST_F(ParameterBarTest, FillRecomputesBandsAndWidthsShareTheBar)
     static int32_t channel;
     calls = 0;
     SignalKernels k;
-    k.AccountVolumeField = [](int32_t ch, float *, int32_t *, int32_t, int32_t, int32_t, int32_t, int16_t *,
-                              int32_t *volMax, int32_t *, int32_t, double *, double *, double *, double *, double,
-                              int32_t, double, int32_t, int32_t, int32_t *) -> int32_t {
+    k.AccountVolumeField = [](int32_t ch, const float *, const int32_t *, int32_t, int32_t, int32_t, int32_t,
+                              const int16_t *, int32_t *volMax, int32_t *, int32_t, double *, double *, const double *,
+                              const double *, double, int32_t, double, int32_t, int32_t, const int32_t *) -> int32_t {
         ++calls;
         channel = ch;
         volMax[1] = 44;

@@ -53,8 +53,8 @@ protected:
 
     // The envelope by its contract: per column the largest and the smallest y of its samples.
     static int32_t fakeEnvelope(int32_t width, int32_t y0, double xStep, double yScale, int32_t index,
-                                int16_t *samples, int32_t n, int32_t first, int32_t last, float *ku, int32_t *zero,
-                                int32_t *range, int32_t *zeroCode, int32_t *table)
+                                const int16_t *samples, int32_t n, int32_t first, int32_t last, const float *ku,
+                                const int32_t *zero, const int32_t *range, const int32_t *zeroCode, int32_t *table)
     {
         if (width < 1)
             return 0; // the binding probe: no columns, nothing to record

@@ -216,3 +216,25 @@ TEST(LineRaster, StepsFromStartToEndAndJoinsSplitBetweenTwoColumns)
     EXPECT_EQ(join.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(join.pixel(10, 3), kWhite);
 }
+
+TEST_F(SignalRenderTest, LibraryEnvelopeDrawsAsItsContractSays)
+{
+    MeasurementState &s = modValue;
+    showChannels({1, 2, 3});
+    for (int ch = 1; ch <= 3; ++ch) {
+        s.ChannelY(ch) = 50 * ch;
+        s.ChannelZeroCode(ch) = ch - 2;
+        s.ChannelVolume(ch) = ch - 1;
+        s.Zero(ch) = 3 * ch;
+        s.Ku(ch) = 0.7f * ch;
+        for (int j = 1; j <= 32768; ++j)
+            s.SignalData(ch, j) = static_cast<int16_t>((j * (2 * ch + 5)) % 181 - 90);
+    }
+    QImage contract = canvas(777, 200);
+    render(contract);
+    QImage library = canvas(777, 200);
+    SignalKernels k;
+    k.AccountDataBuildSignal = libraryKernels().AccountDataBuildSignal;
+    renderOscillogram(library, in, s, k);
+    EXPECT_EQ(library, contract);
+}
