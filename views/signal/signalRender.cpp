@@ -168,17 +168,17 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // 1. Tachometer marks of the data in memory; a failure leaves no marks and zero speeds.
+    // Tachometer marks of the data in memory; a failure leaves no marks and zero speeds.
     if (kernels.Otmetchick)
         kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                            s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                            &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                            s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
-    // 2. The window's information bar.
+    // The window's information bar.
     if (in.afterMarks)
         in.afterMarks();
 
-    // 4. Cleared to the background.
+    // Cleared to the background.
     if (image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_RGB32);
     image.fill(in.backColor);
@@ -192,7 +192,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     const QColor textColor = colorFromBgr(s.ColorText);
     p.setPen(textColor);
 
-    // 6. Centre line.
+    // Centre line.
     if (in.options.lineCenter) {
         if (const auto x = centerLineX(in.centerSample, s.SignalBegin, s.SignalEnd, W)) {
             p.setPen(layerPen(s.ColorLineCenterSignal));
@@ -200,7 +200,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // 7. Tachometer marks and the rotation speed.
+    // Tachometer marks and the rotation speed.
     if (findOtmetchickChannel(s) != 0) {
         result.tachometer = true;
         if (in.options.otmetchickLine) {
@@ -219,7 +219,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         s.RotorSpeedText = rotorSpeedText(s.RpmStart, s.RpmEnd, s.RpmStartPct, s.RpmEndPct);
     }
 
-    // 8. Zero line of the current channel, where it stands now.
+    // Zero line of the current channel, where it stands now.
     if (in.options.lineZero && currentValid) {
         const int32_t y = s.ChannelY(current);
         if (y >= 0 && y < H) {
@@ -228,7 +228,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // 9. Time grid.
+    // Time grid.
     if (in.options.scaleX && s.FreqDesc > 0) {
         const double step = TimeGridStep(timeGridSpan(W, s.FreqDesc, pps));
         const std::vector<TimeGridLine> grid = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, step);
@@ -241,7 +241,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // 10. Markers.
+    // Markers.
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
     for (int32_t i = 1; i <= markers; ++i) {
         if (s.MarkerOn(i) == 0)
@@ -257,7 +257,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     }
     p.setPen(textColor);
 
-    // 11. The shown channels, later ones over earlier ones.
+    // The shown channels, later ones over earlier ones.
     pool.waitForDone();
     const int tachometer = findOtmetchickChannel(s);
     for (ChannelPlan &plan : plans) {
@@ -320,7 +320,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // 12. Begin point of a runout channel, with the current channel's own scale.
+    // Begin point of a runout channel, with the current channel's own scale.
     if (in.options.beginPoint && currentValid && s.ChannelType(current) == 0 && !s.StatusFilterConst &&
         !s.AccountOffset && channelScaleSet(s.Ku(current), s.ChannelYm(current))) {
         const double scale = channelScale(H, s.ChannelVolume(current), s.ChannelYm(current));
@@ -330,10 +330,10 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     }
     p.end();
 
-    // 13. Selection band.
+    // Selection band.
     invertSelectionBand(image, s);
 
-    // 14. Frame on the outermost columns and rows.
+    // Frame on the outermost columns and rows.
     p.begin(&image);
     p.setPen(layerPen(s.ColorGrid));
     p.setBrush(Qt::NoBrush);
