@@ -4,6 +4,8 @@
 // conversion.
 #pragma once
 
+#include "library/spectral_internal.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,22 +13,13 @@
 namespace kernelmath {
 
 // The library's value of pi.
-inline constexpr double Pi = 3.14159265358;
+inline constexpr double Pi = spectral::kPi;
 
 // Rows of the sample matrix and its row width in codes.
 inline constexpr int32_t MatrixRows = 1048576;
 inline constexpr int32_t MatrixColumns = 32;
 
-inline int32_t truncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+using spectral::truncToInt;
 
 // Half up: 99.5 -> 100, -0.5 -> 0.
 inline int32_t roundHalfUp(double v)
