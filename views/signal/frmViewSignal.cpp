@@ -490,6 +490,26 @@ void frmViewSignal::setTimeBarPosition(int value)
     HScroll1->setValue(value);
 }
 
+void frmViewSignal::resetZoom()
+{
+    // The change handlers run even when a control already stands there: the new record needs its
+    // own time-bar step and window.
+    if (SliderH->value() == 0)
+        SliderH_Change();
+    else
+        setZoomPosition(0);
+    if (HScroll1->value() == 1)
+        HScroll1_Change();
+    else
+        setTimeBarPosition(1);
+}
+
+void frmViewSignal::repaintBackground()
+{
+    PaintBackground(*pctSignal, 0);
+    BuildSignal();
+}
+
 void frmViewSignal::SetTypeMouseCursor()
 {
     const SignalViewHost &host = signalViewHost();

@@ -50,6 +50,10 @@ public:
     // position changes).
     void setZoomPosition(int k);
     void setTimeBarPosition(int value);
+    // After a file is opened: zoom 0 and the time bar at 1, so the whole new record shows.
+    void resetZoom();
+    // After the background kit changed: the picture's background anew, then the drawing.
+    void repaintBackground();
 
     // ---- Event handlers ----
     void Form_Load();

@@ -140,6 +140,20 @@ TEST_F(SignalWindowTest, ZoomMovesTheTimeBarAndTheWindow)
     w.ResetValueElements();
     EXPECT_EQ(s.SignalBegin, 1);
     EXPECT_EQ(s.SignalEnd, 32768);
+
+    // A new record of another length, opened at zoom 2: the whole record shows again.
+    w.setZoomPosition(2);
+    s.SignalDataN = 1000000;
+    w.SetMaxValueMas();
+    w.resetZoom();
+    EXPECT_EQ(w.SliderH->value(), 0);
+    EXPECT_EQ(s.SignalStep, 31);
+    EXPECT_EQ(s.SignalBegin, 1);
+    EXPECT_EQ(s.SignalEnd, 1000000);
+    s.SignalDataN = 32768; // and again, with the controls already in place
+    w.resetZoom();
+    EXPECT_EQ(s.SignalStep, 1);
+    EXPECT_EQ(s.SignalEnd, 32768);
 }
 
 TEST_F(SignalWindowTest, ScaleSliderSetsTheCurrentChannelsScale)
