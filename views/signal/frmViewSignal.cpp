@@ -123,6 +123,14 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
 
     g_instance = this;
+    setViewUnloader(ViewWindow::Signal, [] {
+        if (!g_instance)
+            return;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
+            sub->close();
+        else
+            g_instance->close();
+    });
     Form_Load();
 }
 
@@ -130,8 +138,10 @@ frmViewSignal::~frmViewSignal()
 {
     if (loaded_)
         Form_Unload();
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        setViewUnloader(ViewWindow::Signal, nullptr);
+    }
 }
 
 frmViewSignal *frmViewSignal::instance()
