@@ -12,6 +12,8 @@
 #include "shell/commandTable.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/statusbar.h"
+#include "views/signal/signalHost.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -180,6 +182,21 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
     orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
     orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+
+    signalview::SignalViewHost &signalHost = signalview::signalViewHost();
+    signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
+    signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    signalHost.rotorSpeedPanel = [this](bool visible, const QString &text) {
+        if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
+            if (StatusPanel *panel = bar->panel(QStringLiteral("FreqRotor"))) {
+                panel->setVisible(visible);
+                if (visible)
+                    panel->setText(text);
+            }
+    };
+    signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
+    signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
     connectMeasurement();
 }
 
@@ -199,6 +216,7 @@ frmMain::~frmMain()
         orbitHost.popupMenu = plain.popupMenu;
         orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
+        signalview::signalViewHost() = signalview::defaultSignalViewHost();
     }
 }
 

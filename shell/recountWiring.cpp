@@ -4,6 +4,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "views/signal/frmViewSignal.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -26,6 +27,14 @@ void connectRecountToWindows()
     viewMethod(Step::SpectrBuild, ViewMethod::SpectrBuild);
     viewMethod(Step::SpectrOutStatusBarParameter, ViewMethod::SpectrOutStatusBarParameter);
     viewMethod(Step::SpectrumBuild, ViewMethod::SpectrumBuild);
+    setWindowCall(Step::SignalSetMaxValueMas, [] {
+        if (frmViewSignal *v = frmViewSignal::instance())
+            v->SetMaxValueMas();
+    });
+    setWindowCall(Step::SignalAccountChannelY0, [] {
+        if (frmViewSignal *v = frmViewSignal::instance())
+            v->AccountChannelY0();
+    });
     viewMethod(Step::SignalBuild, ViewMethod::SignalBuild);
     viewMethod(Step::SignalOutStatusBarParameter, ViewMethod::SignalOutStatusBarParameter);
     viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
