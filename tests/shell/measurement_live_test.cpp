@@ -3,6 +3,7 @@
 #include "core/modConfig.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "core/pictureBox.h"
 #include "core/viewOptions.h"
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
@@ -12,10 +13,13 @@
 #include "tests/library/device_sim.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QAction>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,6 +57,10 @@ protected:
         modRecount::setStepObserver([this](modRecount::Step step, int32_t) {
             if (step == modRecount::Step::TraectoriaBuild)
                 ++orbitDrawings;
+            if (step == modRecount::Step::SignalBuild)
+                ++signalDrawings;
+            if (step == modRecount::Step::SignalOutStatusBarParameter)
+                ++readOuts;
             if (step == modRecount::Step::SignalMax)
                 ++passes;
         });
@@ -93,7 +101,7 @@ protected:
 
     TempSettingsStore temp;
     std::unique_ptr<frmMain> main;
-    int orbitDrawings = 0, passes = 0;
+    int orbitDrawings = 0, signalDrawings = 0, readOuts = 0, passes = 0;
 };
 
 std::vector<int16_t> samples(int32_t rows)
@@ -110,6 +118,14 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     storeProbePair();
     frmMain &m = load();
     ASSERT_EQ(modValue.FirstChannelActive, 3);
+    m.runCommand(QStringLiteral("mnuViewSignal"));
+    ASSERT_TRUE(modValue.SignalViewShown);
+    frmViewSignal *signal = frmViewSignal::instance();
+    ASSERT_NE(signal, nullptr);
+    signal->parentWidget()->resize(800, 500);
+    if (!viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"))
+        m.runCommand(QStringLiteral("mnuSignalStatusBarParameter")); // the read-out bar on
+    ASSERT_TRUE(viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"));
     m.runCommand(QStringLiteral("mnuViewTraectoia"));
     ASSERT_TRUE(modValue.TraectoriaViewShown);
     frmViewTraectoria *orbit = frmViewTraectoria::instance();
@@ -118,7 +134,8 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(orbit));
     const int32_t rows = modValue.SignalDataN;
     const std::vector<int16_t> before = samples(rows);
-    orbitDrawings = passes = 0;
+    orbitDrawings = signalDrawings = readOuts = passes = 0;
+    const QImage signalBefore = signal->pctSignal->image();
 
     record()->trigger();
     EXPECT_TRUE(record()->isChecked());
@@ -140,6 +157,11 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     ASSERT_TRUE(waitUntil([&] { return !settle.isActive() && samples(rows) != before && orbitDrawings >= 3; }));
     EXPECT_TRUE(posted) << "other events are served between the ticks";
     EXPECT_EQ(orbitDrawings, passes) << "each pass redraws the open orbit";
+    EXPECT_EQ(signalDrawings, passes) << "and the oscillogram";
+    EXPECT_EQ(readOuts, passes) << "with its read-outs";
+    EXPECT_TRUE(signal->StatusBarParameter->text(1).startsWith(QStringLiteral("ОУ (0-20Гц): ")))
+        << signal->StatusBarParameter->text(1).toStdString();
+    EXPECT_NE(signal->pctSignal->image(), signalBefore) << "the live curves are drawn";
     EXPECT_FALSE(modValue.NoticeShown) << "no processing notice while measuring";
     const int drawnWhileRunning = orbit->drawingsCompleted();
     EXPECT_EQ(orbit->windowTitle(), QStringLiteral("Траектория движения вала (ЛБ-ВБ)"));
