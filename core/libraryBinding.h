@@ -57,45 +57,45 @@ inline constexpr int32_t kNotBound = -1;
       kNotBound)                                                                                                      \
     X(int32_t, FillBpfWindow, (int16_t *samples, int32_t rows, int32_t type), (samples, rows, type), kNotBound)      \
     X(int32_t, AccountSpectr,                                                                                         \
-      (double *re, double *im, double *amp, int32_t count, float ku, int32_t *max, int32_t b),                        \
+      (const double *re, const double *im, double *amp, int32_t count, float ku, int32_t *max, int32_t b),                        \
       (re, im, amp, count, ku, max, b), kNotBound)                                                                    \
     X(int32_t, IntegralSpectr, (double *amp, int32_t count, double step, int32_t *max), (amp, count, step, max),      \
       kNotBound)                                                                                                      \
-    X(int32_t, CopyData, (double *out, int16_t *samples, int32_t first, int32_t last, int32_t ch),                    \
+    X(int32_t, CopyData, (double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch),                    \
       (out, samples, first, last, ch), kNotBound)                                                                     \
     X(int32_t, AccountSpectrFull,                                                                                     \
       (double *re, double *im, double *saveRe, double *saveIm, double *amp, int32_t selBegin, int32_t selEnd,         \
-       int32_t begin, int32_t end, int32_t capacity, int32_t n, int16_t *samples, int32_t ch, int32_t *zeroCode,      \
-       int32_t *types, int32_t constFlag, int32_t blockSize, double *step, int32_t rate, int32_t *lines,              \
-       int32_t *max, float *ku, int32_t markCount, int32_t *marks, int32_t ampFlag),                                  \
+       int32_t begin, int32_t end, int32_t capacity, int32_t n, const int16_t *samples, int32_t ch, int32_t *zeroCode,      \
+       const int32_t *types, int32_t constFlag, int32_t blockSize, double *step, int32_t rate, int32_t *lines,              \
+       int32_t *max, const float *ku, int32_t markCount, const int32_t *marks, int32_t ampFlag),                                  \
       (re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode, types,          \
        constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag),                                  \
       kNotBound)                                                                                                      \
     X(int32_t, AccountDataBuildSpectr,                                                                                \
-      (int32_t rate, int32_t width, int32_t height, double scale, int32_t n, double *amp, int32_t lines,              \
+      (int32_t rate, int32_t width, int32_t height, double scale, int32_t n, const double *amp, int32_t lines,              \
        int32_t begin, int32_t end, double step, int32_t *columns, double *pixPerLine1, double *pixPerLine2,           \
-       double *pixPerLine3, double *pixPerLine4, int32_t *units1, int32_t *units2, int32_t *units3, int32_t *units4,  \
-       int32_t *gridCount),                                                                                           \
+       double *pixPerLine3, double *pixPerLine4, const int32_t *units1, const int32_t *units2, const int32_t *units3, const int32_t *units4,  \
+       const int32_t *gridCount),                                                                                           \
       (rate, width, height, scale, n, amp, lines, begin, end, step, columns, pixPerLine1, pixPerLine2, pixPerLine3,   \
        pixPerLine4, units1, units2, units3, units4, gridCount),                                                       \
       kNotBound)                                                                                                      \
     X(int32_t, AccountVolumeField,                                                                                    \
-      (int32_t ch, float *ku, int32_t *types, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,           \
-       int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im, double *saveRe,        \
-       double *saveIm, double step, int32_t lines, double rpm, int32_t blockSize, int32_t markCount, int32_t *marks), \
+      (int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,           \
+       const int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im, const double *saveRe,        \
+       const double *saveIm, double step, int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks), \
       (ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe, saveIm, step, lines, \
        rpm, blockSize, markCount, marks),                                                                             \
       kNotBound)                                                                                                      \
     X(int32_t, AccountFilter,                                                                                         \
-      (int32_t *on, float *filters, double *re, double *im, int16_t *samples, int32_t n, int32_t rate,               \
+      (const int32_t *on, const float *filters, double *re, double *im, int16_t *samples, int32_t n, int32_t rate,               \
        int32_t blockSize),                                                                                            \
       (on, filters, re, im, samples, n, rate, blockSize), kNotBound)                                                  \
     X(int32_t, FilterSensorBienie,                                                                                    \
-      (int32_t *on, int32_t *types, int32_t n, double *re, double *im, int16_t *samples, int32_t rate),              \
+      (const int32_t *on, const int32_t *types, int32_t n, double *re, double *im, int16_t *samples, int32_t rate),              \
       (on, types, n, re, im, samples, rate), kNotBound)                                                               \
     X(int32_t, AccountProbe,                                                                                          \
-      (int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, float *probeFreq, float *found, int32_t *types,      \
-       double f1, double step, double *amp, double *saveRe, double *saveIm),                                          \
+      (int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq, float *found, const int32_t *types,      \
+       double f1, double step, const double *amp, const double *saveRe, const double *saveIm),                                          \
       (ch, lines, ampl, phase, probeFreq, found, types, f1, step, amp, saveRe, saveIm), kNotBound)                    \
     X(int32_t, Otmetchick,                                                                                            \
       (int16_t *samples, int32_t n, int32_t *on, int32_t *types, int32_t *markCount, int32_t *marks, int32_t rate,   \

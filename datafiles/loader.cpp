@@ -1,0 +1,270 @@
+#include "datafiles/loader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace vnx {
+
+bool MemorySource::read(int64_t offset, unsigned char *out, std::size_t size)
+{
+    if (offset < 0 || static_cast<uint64_t>(offset) > size_ || size > size_ - static_cast<std::size_t>(offset))
+        return false;
+    if (size)
+        std::memcpy(out, data_ + offset, size);
+    return true;
+}
+
+namespace {
+
+// Channel chan (0-based) stored in a cyclic body, ascending.
+int storedChannels(const MeasurementState &s, int *chan)
+{
+    const int last = s.ChannelDifferential == 1 ? 16 : Channels;
+    int count = 0;
+    for (int c = 1; c <= last; ++c)
+        if (s.ChannelOn(c) == 1)
+            chan[count++] = c - 1;
+    return count;
+}
+
+int64_t clampedSamples(const MeasurementState &s)
+{
+    return std::clamp<int64_t>(s.SignalDataN, 0, MaxSamples);
+}
+
+// The planar body and the matrix's rows are turned into each other one tile at a time: a run of
+// kTile samples of every stored channel is gathered into a small contiguous tile (one short copy
+// per channel), then transposed within the cache into kTile whole rows of the matrix.
+constexpr int64_t kTile = 512;
+constexpr std::size_t kRow = decltype(MeasurementState::SignalData)::rows;
+using Tile = int16_t[Channels][kTile + 24];  // padded: the rows of a tile fall in different cache sets
+
+// `count` codes, little-endian in the file, to and from host order.
+void codesFromFile(int16_t *dst, const unsigned char *src, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count) * 2);
+    } else {
+        for (int64_t k = 0; k < count; ++k)
+            dst[k] = getInteger(src + 2 * k);
+    }
+}
+void codesToFile(unsigned char *dst, const int16_t *src, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count) * 2);
+    } else {
+        for (int64_t k = 0; k < count; ++k)
+            putInteger(dst + 2 * k, src[k]);
+    }
+}
+
+LoadResult refuse(LoadResult result, Problem problem, int64_t value = 0, int channel = 0)
+{
+    result.refusal = {problem, value, channel};
+    return result;
+}
+
+} // namespace
+
+void sizeSolidBlocks(MeasurementState &s, int64_t fileLength, int32_t dataOffset)
+{
+    s.SolidDataOffset = dataOffset;
+    const double samples = s.ChannelOnCount > 0
+                               ? static_cast<double>(fileLength - dataOffset) / 2.0 / s.ChannelOnCount
+                               : 0.0;
+    s.SolidSamples = samples;
+    if (samples > MaxSamples) {
+        s.SignalDataN = MaxSamples;
+        // A partial last page counts as a page.
+        const double pages = std::ceil(samples / MaxSamples);
+        s.BlockCount = pages > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                                     : static_cast<int32_t>(pages);
+    } else {
+        // The smallest power of two above the whole frames held (a power of two gives its double).
+        const int64_t whole = samples >= 1 ? static_cast<int64_t>(samples) : 0;
+        int64_t rows = 1;
+        while (rows <= whole)
+            rows <<= 1;
+        s.SignalDataN = static_cast<int32_t>(std::min<int64_t>(rows, MaxSamples));
+        s.BlockCount = 1;
+    }
+    s.BlockNumber = 1;
+}
+
+int64_t solidPageOffset(int32_t dataOffset, int64_t page, int64_t rows, int64_t channels)
+{
+    return dataOffset + (page - 1) * rows * channels * 2;
+}
+
+int64_t cyclicBodyBytes(const MeasurementState &s)
+{
+    int chan[Channels];
+    return 2 * clampedSamples(s) * storedChannels(s, chan);
+}
+
+void writeCyclicBody(const MeasurementState &s, unsigned char *out)
+{
+    int chan[Channels];
+    const int count = storedChannels(s, chan);
+    const int64_t n = clampedSamples(s);
+    const int16_t *matrix = s.SignalData.data();
+    alignas(64) Tile tile;
+    for (int64_t s0 = 0; s0 < n; s0 += kTile) {
+        const int64_t len = std::min(kTile, n - s0);
+        const int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
+        for (int64_t k = 0; k < len; ++k)
+            for (int i = 0; i < count; ++i)
+                tile[i][k] = rows[static_cast<std::size_t>(k) * kRow + static_cast<std::size_t>(chan[i])];
+        for (int i = 0; i < count; ++i)
+            codesToFile(out + (i * n + s0) * 2, tile[i], len);
+    }
+}
+
+void readCyclicBody(const unsigned char *body, MeasurementState &s)
+{
+    int chan[Channels];
+    const int count = storedChannels(s, chan);
+    const int64_t n = clampedSamples(s);
+    int16_t *matrix = s.SignalData.data();
+    alignas(64) Tile tile;
+    for (int64_t s0 = 0; s0 < n; s0 += kTile) {
+        const int64_t len = std::min(kTile, n - s0);
+        for (int i = 0; i < count; ++i)
+            codesFromFile(tile[i], body + (i * n + s0) * 2, len);
+        int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
+        for (int64_t k = 0; k < len; ++k)
+            for (int i = 0; i < count; ++i)
+                rows[static_cast<std::size_t>(k) * kRow + static_cast<std::size_t>(chan[i])] = tile[i][k];
+    }
+}
+
+LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecord *probe)
+{
+    LoadResult result;
+    const int64_t length = source.length();
+    result.fileLength = length;
+    if (length < 0)
+        return refuse(result, Problem::ReadError);
+
+    // The first 5238 bytes: the version-0 header, whose first 22 bytes identify every version.
+    std::vector<unsigned char> head(ProbeSize, 0);
+    const auto probeBytes = static_cast<std::size_t>(std::min<int64_t>(length, ProbeSize));
+    if (!source.read(0, head.data(), probeBytes))
+        return refuse(result, Problem::ReadError);
+    if (probe)
+        *probe = decodeHeader(head.data(), 0);
+    if (!magicMatches(head.data(), probeBytes))
+        return refuse(result, Problem::NotDataFile);
+    if (probeBytes < static_cast<std::size_t>(IdentitySize))
+        return refuse(result, Problem::ShortHeader, length);
+    result.identity = readIdentity(head.data());
+    if (!knownVersion(result.identity.minor))
+        return refuse(result, Problem::UnknownVersion, result.identity.minor);
+
+    const int version = result.identity.minor;
+    const int32_t size = headerSize(version);
+    result.version = version;
+    result.dataOffset = size;
+    if (length < size)
+        return refuse(result, Problem::ShortHeader, length);
+    head.resize(static_cast<std::size_t>(size));
+    if (static_cast<std::size_t>(size) > probeBytes &&
+        !source.read(static_cast<int64_t>(probeBytes), head.data() + probeBytes, static_cast<std::size_t>(size) - probeBytes))
+        return refuse(result, Problem::ReadError);
+
+    const HeaderRecord record = decodeHeader(head.data(), version);
+    if (const Refusal bad = checkHeader(record, version)) {
+        result.refusal = bad;
+        return result;
+    }
+    const int channels = countChannelsOn(record, version);
+    result.continuous = isContinuous(record, version);
+
+    std::unique_ptr<unsigned char[]> body;
+    const int64_t behindHeader = length - size;
+    if (result.continuous) {
+        if (behindHeader < 2LL * channels)
+            return refuse(result, Problem::NoFrame, length);
+        const double pages = std::ceil(static_cast<double>(behindHeader) / 2.0 / channels / MaxSamples);
+        if (pages > std::numeric_limits<int32_t>::max())
+            return refuse(result, Problem::RecordTooLong, length);
+    } else {
+        const int64_t bytes = 2LL * record.SignalDataN * channels;
+        if (behindHeader < bytes)
+            return refuse(result, Problem::ShortBody, length);
+        body = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(bytes));
+        if (!source.read(size, body.get(), static_cast<std::size_t>(bytes)))
+            return refuse(result, Problem::ReadError);
+    }
+
+    // Everything has passed: only now does the state change.
+    setHeaderDefaults(state);
+    convertHeader(record, version, state);
+    state.ChannelOnCount = channels;
+    if (result.continuous) {
+        sizeSolidBlocks(state, length, size);
+    } else {
+        state.SignalBegin = 1;
+        state.SignalEnd = state.SignalDataN;
+        readCyclicBody(body.get(), state);
+    }
+    return result;
+}
+
+QString refusalMessage(const LoadResult &result, const QString &path)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString refused = QStringLiteral("Загрузка невозможна!");
+    const Refusal &r = result.refusal;
+    auto damaged = [&](const QString &what) {
+        return QStringLiteral("Файл данных повреждён (%1)!").arg(what) + crlf + path + crlf + refused;
+    };
+    switch (r.problem) {
+    case Problem::None:
+        return {};
+    case Problem::NotDataFile:
+        return QStringLiteral("Указанный файл не является файлом данных Varnetrix!");
+    case Problem::UnknownVersion:
+        return QStringLiteral("Файл данных неизвестной или старшей версии (v%1.%2).")
+                   .arg(result.identity.major)
+                   .arg(result.identity.minor) +
+               crlf + refused;
+    case Problem::CannotOpen:
+        return QStringLiteral("Невозможно открыть файл данных!") + crlf + path;
+    case Problem::ReadError:
+        return QStringLiteral("Невозможно чтение файла данных!") + crlf + path;
+    case Problem::ShortHeader:
+        return QStringLiteral("Файл данных короче своего заголовка!") + crlf + path + crlf + refused;
+    case Problem::ShortBody:
+        return QStringLiteral("Файл данных короче, чем указано в его заголовке!") + crlf + path + crlf + refused;
+    case Problem::SampleCount:
+        return damaged(QStringLiteral("число отсчётов %1").arg(r.value));
+    case Problem::MarkerCount:
+        return damaged(QStringLiteral("число маркеров %1").arg(r.value));
+    case Problem::CurrentChannel:
+        return damaged(QStringLiteral("номер текущего канала %1").arg(r.value));
+    case Problem::ChannelType:
+        return damaged(QStringLiteral("тип канала %1: %2").arg(r.channel).arg(r.value));
+    case Problem::InputRange:
+        return damaged(QStringLiteral("диапазон канала %1: %2").arg(r.channel).arg(r.value));
+    case Problem::ViewStyle:
+        return damaged(QStringLiteral("вид окон %1").arg(r.value));
+    case Problem::Synchro:
+        return damaged(QStringLiteral("параметр синхронизации %1").arg(r.value));
+    case Problem::NoChannelOn:
+        return damaged(QStringLiteral("нет ни одного включённого канала"));
+    case Problem::NoFrame:
+        return damaged(QStringLiteral("нет ни одного кадра данных"));
+    case Problem::RecordTooLong:
+        return damaged(QStringLiteral("слишком длинная запись"));
+    }
+    return {};
+}
+
+} // namespace vnx

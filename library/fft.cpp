@@ -1,0 +1,471 @@
+// The radix-2 transform and the data windows that all spectral work rests on.
+//
+// FFT is a decimation-in-frequency transform, in place, natural order in and out, without scaling.
+// Its arithmetic is fixed: for the stage of span m (half h) the twiddle starts at 1 + 0i and is
+// advanced after each position j by w := w * (cos(pi/h) - i*sign*sin(pi/h)), never recomputed from
+// j, and every butterfly does t = x[a] - x[b]; x[a] += x[b]; x[b] = t * w. The results therefore
+// depend on nothing but these operations, and this file only chooses the order in which the
+// (independent) butterflies of one stage are visited:
+//   - stages of spans larger than kBlockPoints go through memory in passes that each take up to
+//     four stages at once (radix-16 groups), over runs of kChunk neighbouring positions; the
+//     twiddles of a run come from several cursors on the one recurrence chain of the stage, each
+//     cursor having reached its start by running the chain itself;
+//   - below that, every block of kBlockPoints points runs its remaining stages while it stays in
+//     cache, with the twiddles of those small spans produced once per call by the recurrence
+//     (the longest chain alongside the first block's largest stage);
+//   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
+//     tile.
+// Nothing is allocated on the heap; twiddles and the gather buffers live on the stack (at most
+// 64 KB at a time).
+#include "library/Varnetrix.h"
+#include "library/spectral_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using spectral::kPi;
+
+constexpr int kBlockLog = 12;
+constexpr std::ptrdiff_t kBlockPoints = std::ptrdiff_t(1) << kBlockLog;
+constexpr int kMaxFused = 4;
+constexpr int kMaxGroup = 1 << kMaxFused;
+constexpr std::ptrdiff_t kChunk = 128;
+
+// The heavy loops get a second build for processors with 256-bit vectors; the arithmetic is the
+// same element by element (no fused multiply-add), so the results do not change.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VNX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VNX_VECTOR_CLONES
+#endif
+
+// The twiddle recurrence of one stage: w := w * (c + i*s).
+struct Rotor {
+    double c = 1.0;
+    double s = 0.0;
+    double wr = 1.0;
+    double wi = 0.0;
+
+    Rotor() = default;
+    Rotor(std::ptrdiff_t h, int32_t sign)
+    {
+        const double theta = kPi / static_cast<double>(h);
+        c = std::cos(theta);
+        s = -static_cast<double>(sign) * std::sin(theta);
+    }
+    void advance()
+    {
+        const double r = c * wr - s * wi;
+        const double i = s * wr + c * wi;
+        wr = r;
+        wi = i;
+    }
+};
+
+typedef double Vec4 __attribute__((vector_size(32)));
+
+// Butterflies over a run of neighbouring positions: a[j] with b[j] for j < count.
+inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
+                         double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                         std::ptrdiff_t count)
+{
+    std::ptrdiff_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        Vec4 xr, xi, yr, yi, cr, ci;
+        std::memcpy(&xr, ar + j, sizeof xr);
+        std::memcpy(&xi, ai + j, sizeof xi);
+        std::memcpy(&yr, br + j, sizeof yr);
+        std::memcpy(&yi, bi + j, sizeof yi);
+        std::memcpy(&cr, wr + j, sizeof cr);
+        std::memcpy(&ci, wi + j, sizeof ci);
+        const Vec4 tr = xr - yr;
+        const Vec4 ti = xi - yi;
+        const Vec4 sr = xr + yr;
+        const Vec4 si = xi + yi;
+        const Vec4 pr = tr * cr - ti * ci;
+        const Vec4 pi = ti * cr + tr * ci;
+        std::memcpy(ar + j, &sr, sizeof sr);
+        std::memcpy(ai + j, &si, sizeof si);
+        std::memcpy(br + j, &pr, sizeof pr);
+        std::memcpy(bi + j, &pi, sizeof pi);
+    }
+    for (; j < count; ++j) {
+        const double tr = ar[j] - br[j];
+        const double ti = ai[j] - bi[j];
+        ar[j] = ar[j] + br[j];
+        ai[j] = ai[j] + bi[j];
+        br[j] = tr * wr[j] - ti * wi[j];
+        bi[j] = ti * wr[j] + tr * wi[j];
+    }
+}
+
+inline void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b, double wr, double wi)
+{
+    const double tr = re[a] - re[b];
+    const double ti = im[a] - im[b];
+    re[a] = re[a] + re[b];
+    im[a] = im[a] + im[b];
+    re[b] = tr * wr - ti * wi;
+    im[b] = ti * wr + tr * wi;
+}
+
+// The next len twiddles of each cursor. The cursors are independent chains: with their number
+// known here they stay in registers and advance side by side.
+template <int Count>
+inline void runCursors(Rotor *cursors, double (*twr)[kChunk], double (*twi)[kChunk], std::ptrdiff_t len)
+{
+    Rotor local[Count];
+    for (int c = 0; c < Count; ++c)
+        local[c] = cursors[c];
+    for (std::ptrdiff_t j = 0; j < len; ++j) {
+#pragma GCC unroll 16
+        for (int c = 0; c < Count; ++c) {
+            twr[c][j] = local[c].wr;
+            twi[c][j] = local[c].wi;
+            local[c].advance();
+        }
+    }
+    for (int c = 0; c < Count; ++c)
+        cursors[c] = local[c];
+}
+
+// One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them). The
+// points base + j + t*q (t < 2^levels) form a closed group for these stages; runs of neighbouring
+// j are gathered into a small buffer, taken through the stages there and written back.
+VNX_VECTOR_CLONES
+void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign)
+{
+    const int group = 1 << levels;
+    const std::ptrdiff_t q = m0 >> levels;
+
+    // Level l (span m0 >> l) needs 2^(levels-1-l) cursors, cursor t standing at position t*q of
+    // that span's chain; each gets there by running the chain itself.
+    constexpr int kCursors = kMaxGroup - 1;
+    Rotor cursors[kCursors];
+    int cursorStart[kMaxFused + 1];
+    int k = 0;
+    for (int l = 0; l < levels; ++l) {
+        cursorStart[l] = k;
+        Rotor chain((m0 >> l) / 2, sign);
+        const int count = 1 << (levels - 1 - l);
+        for (int t = 0; t < count; ++t) {
+            cursors[k++] = chain;
+            if (t + 1 < count)
+                for (std::ptrdiff_t step = 0; step < q; ++step)
+                    chain.advance();
+        }
+    }
+    const int cursorCount = k;
+
+    double twr[kCursors][kChunk];
+    double twi[kCursors][kChunk];
+    double bufr[kMaxGroup][kChunk];
+    double bufi[kMaxGroup][kChunk];
+
+    for (std::ptrdiff_t j0 = 0; j0 < q; j0 += kChunk) {
+        const std::ptrdiff_t len = std::min(kChunk, q - j0);
+        switch (cursorCount) {
+        case 1: runCursors<1>(cursors, twr, twi, len); break;
+        case 3: runCursors<3>(cursors, twr, twi, len); break;
+        case 7: runCursors<7>(cursors, twr, twi, len); break;
+        default: runCursors<15>(cursors, twr, twi, len); break;
+        }
+        for (std::ptrdiff_t base = 0; base < n; base += m0) {
+            for (int t = 0; t < group; ++t) {
+                std::memcpy(bufr[t], re + base + t * q + j0, len * sizeof(double));
+                std::memcpy(bufi[t], im + base + t * q + j0, len * sizeof(double));
+            }
+            for (int l = 0; l < levels; ++l) {
+                const int span = group >> l; // in members of the group
+                const int half = span / 2;
+                for (int sub = 0; sub < group; sub += span) {
+                    for (int t = 0; t < half; ++t) {
+                        const int a = sub + t;
+                        const int c = cursorStart[l] + t;
+                        butterflyRun(bufr[a], bufi[a], bufr[a + half], bufi[a + half], twr[c], twi[c], len);
+                    }
+                }
+            }
+            for (int t = 0; t < group; ++t) {
+                std::memcpy(re + base + t * q + j0, bufr[t], len * sizeof(double));
+                std::memcpy(im + base + t * q + j0, bufi[t], len * sizeof(double));
+            }
+        }
+    }
+}
+
+// The stages of spans 4 and 2 on eight points at a time, in registers: the four-point groups are
+// rearranged so that the same butterflies run lane by lane.
+#if defined(__clang__)
+#define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+typedef long long Lanes4 __attribute__((vector_size(32)));
+#define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, Lanes4{i0, i1, i2, i3})
+#endif
+
+inline void lastTwoStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi)
+{
+    const Vec4 w4r = {twr[2], twr[3], twr[2], twr[3]};
+    const Vec4 w4i = {twi[2], twi[3], twi[2], twi[3]};
+    const Vec4 w2r = {twr[1], twr[1], twr[1], twr[1]};
+    const Vec4 w2i = {twi[1], twi[1], twi[1], twi[1]};
+    for (std::ptrdiff_t base = 0; base < block; base += 8) {
+        Vec4 xr, yr, xi, yi;
+        std::memcpy(&xr, re + base, sizeof xr);
+        std::memcpy(&yr, re + base + 4, sizeof yr);
+        std::memcpy(&xi, im + base, sizeof xi);
+        std::memcpy(&yi, im + base + 4, sizeof yi);
+        // Span 4: (0, 2) and (1, 3) of each group of four.
+        Vec4 ar = VNX_SHUFFLE(xr, yr, 0, 1, 4, 5), br = VNX_SHUFFLE(xr, yr, 2, 3, 6, 7);
+        Vec4 ai = VNX_SHUFFLE(xi, yi, 0, 1, 4, 5), bi = VNX_SHUFFLE(xi, yi, 2, 3, 6, 7);
+        Vec4 tr = ar - br, ti = ai - bi;
+        Vec4 sr = ar + br, si = ai + bi;
+        Vec4 pr = tr * w4r - ti * w4i, pi = ti * w4r + tr * w4i;
+        // Now the groups read s0 s1 p0 p1; span 2 pairs (s0, s1) and (p0, p1).
+        ar = VNX_SHUFFLE(sr, pr, 0, 4, 2, 6);
+        br = VNX_SHUFFLE(sr, pr, 1, 5, 3, 7);
+        ai = VNX_SHUFFLE(si, pi, 0, 4, 2, 6);
+        bi = VNX_SHUFFLE(si, pi, 1, 5, 3, 7);
+        tr = ar - br;
+        ti = ai - bi;
+        sr = ar + br;
+        si = ai + bi;
+        pr = tr * w2r - ti * w2i;
+        pi = ti * w2r + tr * w2i;
+        // Lanes hold (group 0 first pair, group 0 second pair, group 1 ..., group 1 ...).
+        xr = VNX_SHUFFLE(sr, pr, 0, 4, 1, 5);
+        yr = VNX_SHUFFLE(sr, pr, 2, 6, 3, 7);
+        xi = VNX_SHUFFLE(si, pi, 0, 4, 1, 5);
+        yi = VNX_SHUFFLE(si, pi, 2, 6, 3, 7);
+        std::memcpy(re + base, &xr, sizeof xr);
+        std::memcpy(re + base + 4, &yr, sizeof yr);
+        std::memcpy(im + base, &xi, sizeof xi);
+        std::memcpy(im + base + 4, &yi, sizeof yi);
+    }
+}
+
+// All stages of spans up to the block length, block after block. The twiddles of these small spans
+// are produced once, span m at [m/2, m) of the table.
+VNX_VECTOR_CLONES
+void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, int32_t sign)
+{
+    double twr[kBlockPoints];
+    double twi[kBlockPoints];
+    const std::ptrdiff_t H = block / 2;
+
+    // The chain of the largest span is the longest: it runs in registers, and the butterflies of
+    // the first block's largest span and the chains of the smaller spans (independent of it) go
+    // alongside. chains[s] has half 2^(s-1).
+    Rotor chains[kBlockLog + 1];
+    int top = 0;
+    for (std::ptrdiff_t h = 1; h < H; h *= 2)
+        chains[++top] = Rotor(h, sign);
+    {
+        const Rotor first(H, sign);
+        const double c = first.c;
+        const double sn = first.s;
+        double wr = 1.0;
+        double wi = 0.0;
+        for (std::ptrdiff_t j = 0; j < H; ++j) {
+            twr[H + j] = wr;
+            twi[H + j] = wi;
+            butterfly(re, im, j, j + H, wr, wi);
+            const double nr = c * wr - sn * wi;
+            const double ni = sn * wr + c * wi;
+            wr = nr;
+            wi = ni;
+            for (int k = top; k >= 1 && (std::ptrdiff_t(1) << (k - 1)) > j; --k) {
+                const std::ptrdiff_t h = std::ptrdiff_t(1) << (k - 1);
+                twr[h + j] = chains[k].wr;
+                twi[h + j] = chains[k].wi;
+                chains[k].advance();
+            }
+        }
+    }
+
+    for (std::ptrdiff_t o = 0; o < n; o += block) {
+        double *r = re + o;
+        double *i = im + o;
+        for (std::ptrdiff_t m = o == 0 ? block / 2 : block; m >= 8; m /= 2) {
+            const std::ptrdiff_t h = m / 2;
+            for (std::ptrdiff_t base = 0; base < block; base += m)
+                butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
+        }
+        if (block >= 8)
+            lastTwoStages(r, i, block, twr, twi);
+        else if (block == 4)
+            for (std::ptrdiff_t base = 0; base < 4; base += 2)
+                butterfly(r, i, base, base + 1, twr[1], twi[1]);
+    }
+}
+
+inline void swapPoints(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b)
+{
+    std::swap(re[a], re[b]);
+    std::swap(im[a], im[b]);
+}
+
+// The plain reordering loop: j runs through the bit-reversed counterparts of i.
+void bitReverseSimple(double *re, double *im, std::ptrdiff_t n)
+{
+    std::ptrdiff_t j = 0;
+    for (std::ptrdiff_t i = 0; i < n - 1; ++i) {
+        if (j < i)
+            swapPoints(re, im, i, j);
+        std::ptrdiff_t q = n / 2;
+        while (q <= j) {
+            j -= q;
+            q /= 2;
+        }
+        j += q;
+    }
+}
+
+inline std::ptrdiff_t reverseBits(std::ptrdiff_t x, int bits)
+{
+    std::ptrdiff_t r = 0;
+    for (int b = 0; b < bits; ++b) {
+        r = (r << 1) | (x & 1);
+        x >>= 1;
+    }
+    return r;
+}
+
+// The same permutation (point i receives point reverse(i)), by tiles: an index is split into its
+// top, middle and bottom T bits; the tile of a middle value and the tile of its reversal are read
+// row by row into buffers and written back exchanged, so memory is only visited in short rows.
+void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
+{
+    constexpr int T = 4;
+    constexpr int W = 1 << T;
+    if (log2n < 2 * T + 2) {
+        bitReverseSimple(re, im, n);
+        return;
+    }
+    int revT[W];
+    for (int x = 0; x < W; ++x)
+        revT[x] = static_cast<int>(reverseBits(x, T));
+    const int midBits = log2n - 2 * T;
+    const int topShift = log2n - T;
+    double ar[W][W], ai[W][W], br[W][W], bi[W][W];
+    auto load = [&](std::ptrdiff_t midPart, double (*dr)[W], double (*di)[W]) {
+        for (int hi = 0; hi < W; ++hi) {
+            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
+            std::memcpy(dr[hi], re + row, sizeof dr[hi]);
+            std::memcpy(di[hi], im + row, sizeof di[hi]);
+        }
+    };
+    auto store = [&](std::ptrdiff_t midPart, double (*sr)[W], double (*si)[W]) {
+        for (int hi = 0; hi < W; ++hi) {
+            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
+            for (int lo = 0; lo < W; ++lo) {
+                re[row + lo] = sr[revT[lo]][revT[hi]];
+                im[row + lo] = si[revT[lo]][revT[hi]];
+            }
+        }
+    };
+    for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
+        const std::ptrdiff_t rmid = reverseBits(mid, midBits);
+        if (rmid < mid)
+            continue;
+        load(mid << T, ar, ai);
+        if (rmid == mid) {
+            store(mid << T, ar, ai);
+        } else {
+            load(rmid << T, br, bi);
+            store(mid << T, br, bi);
+            store(rmid << T, ar, ai);
+        }
+    }
+}
+
+} // namespace
+
+VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit)
+{
+    if (limit == 0)
+        return 0;
+    int64_t points = limit < n ? limit : n;
+    if (points < 2 || !re || !im)
+        return 0;
+    // The stages only pair points inside a power of two: a length that is not one is cut down to
+    // the largest power of two below it, so no butterfly reaches past the points given.
+    int log2n = 0;
+    while ((int64_t(2) << log2n) <= points)
+        ++log2n;
+    const std::ptrdiff_t N = std::ptrdiff_t(1) << log2n;
+
+    const std::ptrdiff_t block = std::min<std::ptrdiff_t>(N, kBlockPoints);
+
+    // Stages larger than the block, three at a time.
+    std::ptrdiff_t m = N;
+    while (m > block) {
+        int levels = 0;
+        while (levels < kMaxFused && (m >> levels) > block)
+            ++levels;
+        fusedPass(re, im, N, m, levels, sign);
+        m >>= levels;
+    }
+
+    blockStages(re, im, N, block, sign);
+
+    bitReverse(re, im, N, log2n);
+    return 0;
+}
+
+VARNETRIX_API int32_t FillBpfWindow(int16_t *samples, int32_t rows, int32_t type)
+{
+    if (rows <= 0 || type < 1 || type > 9 || !samples)
+        return 0;
+    const double N = rows;
+    auto applyRow = [&](int64_t row, double w) {
+        int16_t *p = samples + row * 32;
+        for (int c = 0; c < 32; ++c)
+            p[c] = spectral::truncToCode(p[c] * w);
+    };
+
+    if (type == 9) {
+        // Linear fades over the first and last tenth, from the outside in.
+        const int32_t fade = rows / 10;
+        for (int32_t i = 0; i < fade; ++i) {
+            const double w = 10.0 * i / N;
+            applyRow(i, w);
+            applyRow(int64_t(rows) - 1 - i, w);
+        }
+        return 0;
+    }
+
+    const int32_t half = (rows - 1) / 2;
+    for (int32_t i = 0; i < rows; ++i) {
+        const double x = 2.0 * kPi * i / N;
+        double w = 1.0;
+        switch (type) {
+        case 1: w = 0.5 * (1.0 - std::cos(x)); break;
+        case 2: w = 0.53836 - 0.46164 * std::cos(x); break;
+        case 3: w = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x); break;
+        case 4: w = i <= half ? 2.0 * i / N : 2.0 - 2.0 * i / N; break;
+        case 5:
+            w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2.0 * x) - 0.01168 * std::cos(3.0 * x);
+            break;
+        case 6:
+            w = 1.0 - 1.93 * std::cos(x) + 1.29 * std::cos(2.0 * x) - 0.388 * std::cos(3.0 * x)
+                + 0.032 * std::cos(4.0 * x);
+            break;
+        case 7:
+            w = 0.355768 - 0.487396 * std::cos(x) + 0.144232 * std::cos(2.0 * x) - 0.012604 * std::cos(3.0 * x);
+            break;
+        case 8:
+            w = 0.3635819 - 0.4891775 * std::cos(x) + 0.1365995 * std::cos(2.0 * x)
+                - 0.0106411 * std::cos(3.0 * x);
+            break;
+        }
+        applyRow(i, w);
+    }
+    return 0;
+}

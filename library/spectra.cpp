@@ -1,0 +1,278 @@
+// Amplitude spectra: the spectrum of one channel over whole revolutions, amplitudes from a
+// transformed sequence, integration, the copy of one channel into doubles, and the reduction of a
+// spectrum to one bar per pixel column of the decade frequency axis.
+#include "library/Varnetrix.h"
+#include "library/spectral_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace spectral {
+
+namespace {
+// The program's mark table holds 10001 entries.
+constexpr int32_t kMarkCapacity = 10001;
+} // namespace
+
+RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
+                                      int32_t markCount, const int32_t *marks)
+{
+    RevolutionRange r{begin, end, 1};
+    // The selection narrows the window; it never widens it.
+    if (selBegin > 0 && selBegin > begin)
+        r.start = selBegin;
+    if (selEnd > 0 && selEnd < end)
+        r.stop = selEnd;
+    if (!marks || markCount <= 0)
+        return r;
+    const int32_t count = std::min(markCount, kMarkCapacity);
+
+    // Marks are row indexes from 0, compared with the sample numbers as they are.
+    int32_t first = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (r.start <= marks[i] && marks[i] < r.stop) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return r;
+    int32_t last = -1;
+    for (int32_t j = count - 1; j >= 0; --j) {
+        if (r.start < marks[j] && marks[j] <= r.stop) {
+            last = j;
+            break;
+        }
+    }
+    if (last < 0 || last - first < 1 || marks[first] >= marks[last])
+        return r;
+    r.start = marks[first];
+    r.stop = marks[last];
+    r.revolutions = last - first;
+    return r;
+}
+
+} // namespace spectral
+
+using namespace spectral;
+
+VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
+                                    int32_t *max, int32_t b)
+{
+    const int32_t m = std::min(count, b);
+    const int32_t h = m / 2;
+    if (h < 1 || b < 1) {
+        // No line to measure (a block of fewer than two points): nothing but a zero maximum.
+        if (max)
+            *max = 0;
+        return 0;
+    }
+    const double f = static_cast<double>(b / h) * 2.5 / b / ku;
+    double best = 0.0;
+    for (int32_t k = 1; k < h; ++k) {
+        const double a = std::sqrt(re[k] * re[k] + im[k] * im[k]) * f;
+        amp[k - 1] = a;
+        if (a > best)
+            best = a;
+    }
+    if (max)
+        *max = truncToInt(best);
+    return 0;
+}
+
+VARNETRIX_API int32_t IntegralSpectr(double *amp, int32_t count, double step, int32_t *max)
+{
+    int32_t best = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        amp[i - 1] = amp[i - 1] * 1000.0 / (2.0 * kPi * i * step);
+        if (amp[i - 1] > best)
+            best = truncToInt(amp[i - 1]);
+    }
+    if (max)
+        *max = best;
+    return 0;
+}
+
+VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch)
+{
+    if (first > last || first < 1 || ch < 1 || ch > 32 || !out || !samples)
+        return 0;
+    for (int64_t s = first; s <= last; ++s)
+        out[s - first] = samples[sampleIndex(s, ch)];
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
+                                        int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                        int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
+                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                        int32_t blockSize, double *step, int32_t rate, int32_t *lines,
+                                        int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
+                                        int32_t ampFlag)
+{
+    if (!re || !im || !saveRe || !saveIm || !amp || !samples || !zeroCode || !types || !step || !lines || !max
+        || !ku || ch < 1 || ch > 32 || capacity <= 0)
+        return 0;
+    // The sample matrix has capacity rows; the work arrays hold as many elements.
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+
+    // 1. Clear the work arrays over the samples in use (the transform's own length is added below).
+    int64_t cleared = rows;
+    std::fill(re, re + cleared, 0.0);
+    std::fill(im, im + cleared, 0.0);
+    std::fill(saveRe, saveRe + cleared, 0.0);
+    std::fill(saveIm, saveIm + cleared, 0.0);
+    std::fill(amp, amp + cleared / 2, 0.0);
+
+    // 2. The analysed range, inside the samples that exist.
+    const int32_t first = std::max<int32_t>(begin, 1);
+    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
+    const RevolutionRange range = SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
+    const int64_t v = int64_t(range.stop) - range.start + 1;
+
+    // 3. Constant component, refreshed even when no spectrum is made.
+    const int32_t type = types[ch - 1];
+    if (type == 3 || type == 6 || !lowByteSet(constFlag) || v < 1) {
+        zeroCode[ch - 1] = 0;
+    } else {
+        int64_t sum = 0;
+        for (int64_t s = range.start; s <= range.stop; ++s)
+            sum += samples[sampleIndex(s, ch)];
+        zeroCode[ch - 1] = static_cast<int32_t>(sum / v);
+    }
+
+    // 4., 5. No block size, or too short a range: no spectrum.
+    if (blockSize <= 0 || v <= 16)
+        return 0;
+
+    // 6. Power-of-two length, at most half the matrix.
+    const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
+    int64_t u = int64_t(1) << k;
+    if (u < v)
+        u *= 2;
+    if (u > capacity / 2)
+        u = capacity / 2;
+    if (u < 2)
+        return 0;
+    // The transform reads up to u points: those beyond the samples in use are cleared too.
+    if (u > cleared) {
+        std::fill(re + cleared, re + u, 0.0);
+        std::fill(im + cleared, im + u, 0.0);
+        std::fill(saveRe + cleared, saveRe + u, 0.0);
+        std::fill(saveIm + cleared, saveIm + u, 0.0);
+        std::fill(amp + cleared / 2, amp + u / 2, 0.0);
+        cleared = u;
+    }
+
+    // 7. Stretch the range onto u points with one running position.
+    const double increment = static_cast<double>(v) / static_cast<double>(u);
+    double p = range.start;
+    for (int64_t i = 0; i < u; ++i) {
+        const int64_t s = std::min<int64_t>(static_cast<int64_t>(p), range.stop);
+        re[i] = samples[sampleIndex(s, ch)];
+        p += increment;
+    }
+
+    // 8. Line spacing and count.
+    int64_t L;
+    if (blockSize < v) {
+        *step = static_cast<double>(rate) / blockSize;
+        L = blockSize;
+    } else {
+        *step = static_cast<double>(rate) / static_cast<double>(v);
+        L = v;
+    }
+    const int32_t lineCount = static_cast<int32_t>(L / 2);
+    *lines = lineCount;
+
+    // 9. Amplitudes only when asked for.
+    if (!lowByteSet(ampFlag))
+        return 0;
+
+    // 10.-12.
+    FFT(re, im, static_cast<int32_t>(u), 1, blockSize);
+    const int64_t saved = std::min<int64_t>(lineCount, cleared);
+    std::memcpy(saveRe, re, saved * sizeof(double));
+    std::memcpy(saveIm, im, saved * sizeof(double));
+    AccountSpectr(re, im, amp, blockSize, ku[ch - 1], max, static_cast<int32_t>(u));
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t /*rate*/, int32_t width, int32_t height, double scale,
+                                             int32_t /*n*/, const double *amp, int32_t lines, int32_t /*begin*/,
+                                             int32_t /*end*/, double step, int32_t *columns, double *pixPerLine1,
+                                             double *pixPerLine2, double *pixPerLine3, double *pixPerLine4,
+                                             const int32_t *units1, const int32_t *units2, const int32_t *units3,
+                                             const int32_t *units4, const int32_t *gridCount)
+{
+    if (!columns)
+        return 0;
+    for (int32_t x = 0; x <= width; ++x)
+        columns[x] = height;
+    if (width < 1 || height < 1)
+        return 0;
+    const int32_t grid = gridCount ? *gridCount : 0;
+    if (grid <= 0 || !amp || !units1 || !units2 || !units3 || !units4)
+        return 0;
+
+    auto lesser = [](double a, double b) { return a < b ? a : b; };
+    auto pixels = [&](int32_t units) { return static_cast<double>(int64_t(width) * units / grid); };
+
+    // Lines go, in order, to the columns of a running position; each column keeps its highest
+    // point. A section whose spacing is not positive places nothing, and a position outside the
+    // columns 0..width is passed over.
+    int64_t i = 0;
+    double w = 0.0;
+    auto place = [&](double limit, double pitch) {
+        for (; i < limit; ++i, w += pitch) {
+            if (!(pitch > 0.0) || !(w > -1.0 && w < width + 1.0))
+                continue;
+            const int32_t col = static_cast<int32_t>(w);
+            const int32_t y = truncToInt(height - amp[i] / scale);
+            if (y < columns[col])
+                columns[col] = y;
+        }
+    };
+
+    // Section 1: 0 .. units1 Hz.
+    double T = lesser(*units1 / step, lines);
+    if (T == 0.0)
+        T = 1.0;
+    const double pitch1 = pixels(*units1) / T;
+    w = pitch1;
+    place(T, pitch1);
+    if (pixPerLine1)
+        *pixPerLine1 = pitch1;
+
+    // Section 2: up to the last line below 10 * (units2 + 1) Hz.
+    if (grid <= 10)
+        return 0;
+    double E2 = (10.0 * *units2 + 10.0) / step - 1.0;
+    const double pitch2 = pixels(*units2) / (E2 - T);
+    E2 = lesser(E2, lines);
+    place(E2, pitch2);
+    if (pixPerLine2)
+        *pixPerLine2 = pitch2;
+
+    // Section 3: up to 100 * (units3 + 1) Hz.
+    if (grid < 20)
+        return 0;
+    double E3 = (100.0 * *units3 + 100.0) / step;
+    const double pitch3 = pixels(*units3) / (E3 - E2);
+    E3 = lesser(E3, lines);
+    place(E3, pitch3);
+    if (pixPerLine3)
+        *pixPerLine3 = pitch3;
+
+    // Section 4: up to 1000 * (units4 + 1) Hz.
+    if (grid <= 28)
+        return 0;
+    const double E4 = (1000.0 * *units4 + 1000.0) / step;
+    const double pitch4 = pixels(*units4) / (E4 - E3);
+    place(lesser(E4, lines), pitch4);
+    if (pixPerLine4)
+        *pixPerLine4 = pitch4;
+    return 0;
+}

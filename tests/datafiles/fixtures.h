@@ -1,0 +1,66 @@
+// Data files of every format version written straight from the byte layouts, for the tests and
+// the fuzzing seeds. Plain C++ with no dependence on the program's reader or writer: a field is
+// written where the layout puts it, texts as Windows-1251 bytes blank-filled to their width.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct VnxFile {
+    int version = 12;
+    std::string magic = "Varnetrix ";
+    int32_t major = 1;
+    int32_t minor = -1000;  // -1000: the version above
+    int32_t revision = 379;
+    int32_t Polus = 0, FreqSety = 0, NumberRotorRecord = 0;
+    double StepDesc = 0;
+    float RecordDuration = 0;
+    int32_t FreqDesc = 0, FreqDescR = 0;
+    double FreqRotorN = 0, FreqOneGarmonic = 0;
+    std::string Station, Mode;
+    int32_t Agregat = 0;
+    double FileDateTime = 0;
+    int32_t Imposition = 0, FirstChannelActive = 1;
+    int32_t BlockSizeFFT = 0, BlockSizeFFTa = 0, BlockSizeFFTr = 0;
+    std::array<int32_t, 32> ChannelOn{}, Active{}, ChannelType{}, Zero{}, ChannelColor{}, ChannelVolume{};
+    std::array<int32_t, 32> ChannelY{}, ChannelYm{};
+    std::array<float, 32> Ku{}, KS{};
+    std::array<std::string, 32> Place, Direct, SensorName;
+    int32_t ChannelDifferential = 0;
+    std::array<std::array<float, 7>, 32> ProbeFreq{};  // [channel-1][k-1]; a version stores 5 or 7
+    std::array<std::array<float, 4>, 32> Filter{};     // [channel-1][k-1]; a version stores 3 or 4
+    int32_t SignalDataN = 0;
+    int32_t InputMode = 0, SynchroAdType = 0, SynchroAdMode = 0, SynchroAdChannel = 0, SynchroAdPorog = 0;
+    int32_t ViewStyle = 0;
+    std::string E140SerialNumber, Version7Text;
+    int16_t SolidMode = 0;
+    std::string SolidFileName;
+    int32_t FreqADC = 0;
+    std::string Remark;  // the 1000-byte remark text as stored
+    int32_t MarkerN = 0;
+    std::array<double, 100> MarkerDate{};
+    std::array<std::string, 100> MarkerRemark;
+    std::array<int32_t, 100> MarkerColor{}, MarkerOn{}, MarkerShift{};
+    std::vector<int16_t> body;  // sample codes in file order, behind the header
+};
+
+// Header size of a format version, from the layout.
+int headerSize(int version);
+
+// A file of `version` with every field holding a value of its own, channels 1..channels on, a
+// cyclic body of `samples` codes per channel (code(c, s)), three markers in version 12.
+VnxFile sample(int version, int channels = 3, int samples = 64);
+// The code of channel c (from 1) at sample s (from 1) in sample() bodies.
+int16_t code(int channel, int sample);
+// The remark text of 27 ten-character values and a free text.
+std::string remarkText(const std::array<std::string, 28> &values);
+
+std::vector<uint8_t> headerBytes(const VnxFile &file);
+std::vector<uint8_t> fileBytes(const VnxFile &file);
+bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
+
+} // namespace fixtures

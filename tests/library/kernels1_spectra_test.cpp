@@ -1,0 +1,236 @@
+#include "library/Varnetrix.h"
+#include "tests/library/kernels1_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace kernels1;
+
+namespace {
+
+constexpr int kCh = 5;
+
+// The program's spectral arrays, at a smaller capacity.
+struct Spectrum {
+    explicit Spectrum(int32_t capacity = 1 << 16)
+        : capacity(capacity), re(capacity), im(capacity), saveRe(capacity), saveIm(capacity), amp(capacity / 2)
+    {
+        std::fill(std::begin(ku), std::end(ku), 10.0f);
+        std::fill(std::begin(types), std::end(types), 1);
+    }
+    void fill(double v)
+    {
+        for (auto *a : {&re, &im, &saveRe, &saveIm, &amp})
+            std::fill(a->begin(), a->end(), v);
+    }
+    void run(Matrix &m, int32_t n, int32_t begin, int32_t end, int32_t blockSize, int32_t rate,
+             const std::vector<int32_t> &marks = {}, int32_t selBegin = 0, int32_t selEnd = 0,
+             int32_t constFlag = -1, int32_t ampFlag = -1)
+    {
+        AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), selBegin, selEnd, begin,
+                          end, capacity, n, m.data(), kCh, zeroCode, types, constFlag, blockSize, &step, rate,
+                          &lines, &max, ku, static_cast<int32_t>(marks.size()), marks.data(), ampFlag);
+    }
+    int32_t capacity;
+    std::vector<double> re, im, saveRe, saveIm, amp;
+    int32_t zeroCode[33] = {};
+    int32_t types[32];
+    float ku[32];
+    double step = -1.0;
+    int32_t lines = -1;
+    int32_t max = -1;
+};
+
+void sine(Matrix &m, int ch, double amplitude, double cycles, int64_t period, double offset = 0.0)
+{
+    for (int64_t s = 1; s <= m.rows; ++s)
+        m.at(s, ch) = static_cast<int16_t>(std::lround(offset + amplitude * std::sin(kTwoPi * cycles * (s - 1) / period)));
+}
+
+} // namespace
+
+TEST(Kernels1Spectra, RangeFollowsTheMarksInsideWindowAndSelection)
+{
+    // 100 on samples 1000..5000, -1000 elsewhere: the constant component tells the range.
+    Matrix m(8192);
+    for (int64_t s = 1; s <= 8192; ++s)
+        m.at(s, kCh) = (s >= 1000 && s <= 5000) ? 100 : -1000;
+    struct Case {
+        int32_t begin, end, selBegin, selEnd;
+        std::vector<int32_t> marks;
+        int32_t samples; // v
+        int32_t zeroCode;
+    };
+    const Case cases[] = {
+        {1, 8000, 0, 0, {1000, 3000, 5000}, 4001, 100}, // two revolutions
+        {1, 8000, 2000, 0, {1000, 3000, 5000}, 2001, 100}, // the selection narrows: 3000..5000
+        {1, 8000, 0, 0, {3000}, 8000, -449},               // one mark: the window stands
+        {1, 8000, 0, 0, {}, 8000, -449},
+        {1000, 8000, 500, 5000, {}, 4001, 100}, // a selection start before the window is ignored
+    };
+    for (const Case &c : cases) {
+        Spectrum sp;
+        sp.run(m, 8192, c.begin, c.end, 1048576, 8000, c.marks, c.selBegin, c.selEnd);
+        EXPECT_DOUBLE_EQ(sp.step, 8000.0 / c.samples) << c.samples;
+        EXPECT_EQ(sp.lines, c.samples / 2);
+        EXPECT_EQ(sp.zeroCode[kCh - 1], c.zeroCode);
+    }
+}
+
+TEST(Kernels1Spectra, SineOnALineGivesItsPeakToPeakInUnits)
+{
+    // 100 codes peak, ku 10 mV per unit: 2 * 1.25 * 100 / 10 = 25.
+    Matrix m(4096);
+    sine(m, kCh, 100.0, 50, 4096);
+    Spectrum sp;
+    sp.run(m, 4096, 1, 4096, 1048576, 2560);
+    EXPECT_DOUBLE_EQ(sp.step, 2560.0 / 4096);
+    EXPECT_EQ(sp.lines, 2048);
+    EXPECT_NEAR(sp.amp[49], 25.0, 0.02);
+    EXPECT_LT(sp.amp[48], 0.05);
+    EXPECT_EQ(sp.max, static_cast<int32_t>(sp.amp[49]));
+    // The complex lines stay for the peaks and bands.
+    EXPECT_NEAR(std::hypot(sp.saveRe[50], sp.saveIm[50]), 100.0 * 4096 / 2, 200.0);
+    EXPECT_EQ(sp.saveRe[2048], 0.0);
+
+    // A block of 1024 points: the transform uses the first 1024, and the scale is 5 / (1024 ku).
+    Matrix b(4096);
+    sine(b, kCh, 100.0, 8, 1024);
+    Spectrum blk;
+    blk.run(b, 4096, 1, 4096, 1024, 2560);
+    EXPECT_DOUBLE_EQ(blk.step, 2.5);
+    EXPECT_EQ(blk.lines, 512);
+    EXPECT_NEAR(blk.amp[7], 25.0, 0.02);
+}
+
+TEST(Kernels1Spectra, ConstantComponentByTypeAndFlag)
+{
+    Matrix m(1024);
+    for (int64_t s = 1; s <= 1024; ++s)
+        m.at(s, kCh) = 100;
+    struct Case {
+        int32_t type;
+        int32_t constFlag;
+        int32_t zeroCode;
+    };
+    const Case cases[] = {{1, -1, 100}, {0, 1, 100}, {3, -1, 0}, {6, -1, 0}, {1, 0, 0}, {1, 0x100, 0}};
+    for (const Case &c : cases) {
+        Spectrum sp;
+        sp.types[kCh - 1] = c.type;
+        sp.zeroCode[kCh - 1] = 77;
+        sp.run(m, 1024, 1, 1024, 1048576, 1000, {}, 0, 0, c.constFlag);
+        EXPECT_EQ(sp.zeroCode[kCh - 1], c.zeroCode) << c.type << " " << c.constFlag;
+        EXPECT_EQ(sp.max, 0); // the constant line is never stored
+    }
+}
+
+TEST(Kernels1Spectra, WithoutAmplitudesOrBlockTheArraysStayCleared)
+{
+    Matrix m(4096);
+    sine(m, kCh, 100.0, 50, 4096, 10.0);
+
+    Spectrum noAmp;
+    noAmp.fill(9.0);
+    noAmp.run(m, 4096, 1, 4096, 1048576, 4096, {}, 0, 0, -1, 0);
+    EXPECT_EQ(noAmp.step, 1.0);
+    EXPECT_EQ(noAmp.lines, 2048);
+    EXPECT_EQ(noAmp.zeroCode[kCh - 1], 10);
+    EXPECT_EQ(std::count(noAmp.amp.begin(), noAmp.amp.begin() + 2048, 0.0), 2048);
+    EXPECT_EQ(std::count(noAmp.saveRe.begin(), noAmp.saveRe.begin() + 4096, 0.0), 4096);
+    EXPECT_EQ(std::count(noAmp.saveIm.begin(), noAmp.saveIm.begin() + 4096, 0.0), 4096);
+
+    Spectrum noBlock;
+    noBlock.fill(9.0);
+    noBlock.run(m, 4096, 1, 4096, 0, 4096);
+    EXPECT_EQ(noBlock.step, -1.0);
+    EXPECT_EQ(noBlock.lines, -1);
+    EXPECT_EQ(noBlock.zeroCode[kCh - 1], 10);
+    EXPECT_EQ(std::count(noBlock.re.begin(), noBlock.re.begin() + 4096, 0.0), 4096);
+}
+
+TEST(Kernels1Spectra, StretchedRangeIsNotDisturbedByOldArrayContents)
+{
+    // 3000 samples stretch onto 4096 points, past the samples in use: what the arrays held there
+    // before must not reach the transform.
+    Matrix m(3000);
+    sine(m, kCh, 1000.0, 30, 3000);
+    Spectrum clean;
+    clean.run(m, 3000, 1, 3000, 1048576, 3000);
+    Spectrum dirty;
+    dirty.fill(1.0e6);
+    dirty.run(m, 3000, 1, 3000, 1048576, 3000);
+    EXPECT_EQ(dirty.max, clean.max);
+    for (int k = 0; k < 2047; ++k)
+        ASSERT_EQ(dirty.amp[k], clean.amp[k]) << k;
+    EXPECT_EQ(dirty.lines, 1500);
+    EXPECT_NEAR(clean.amp[29], 2.5 * 1000 / 10, 2.5);
+}
+
+TEST(Kernels1Spectra, SmallExports)
+{
+    // AccountSpectr without a line to measure leaves the amplitudes and reports 0.
+    std::vector<double> re(4, 3.0), im(4, 0.0), amp(4, 7.0);
+    int32_t max = -1;
+    AccountSpectr(re.data(), im.data(), amp.data(), 1, 10.0f, &max, 8);
+    EXPECT_EQ(max, 0);
+    EXPECT_EQ(amp[0], 7.0);
+
+    // IntegralSpectr: 62.83 at 10 Hz is about 1000, both as line 1 of step 10 and line 100 of 0.1.
+    for (auto [line, step] : {std::pair{1, 10.0}, std::pair{100, 0.1}}) {
+        std::vector<double> a(line, 0.0);
+        a[line - 1] = 62.83;
+        IntegralSpectr(a.data(), line, step, &max);
+        EXPECT_NEAR(a[line - 1], 1000.0, 0.05);
+        EXPECT_EQ(max, 999);
+    }
+
+    // CopyData: one channel as doubles; an empty range copies nothing.
+    Matrix m(10);
+    for (int s = 1; s <= 10; ++s)
+        m.at(s, 7) = static_cast<int16_t>(-s);
+    std::vector<double> out(4, 42.0);
+    CopyData(out.data(), m.data(), 3, 6, 7);
+    EXPECT_EQ(out, (std::vector<double>{-3, -4, -5, -6}));
+    CopyData(out.data(), m.data(), 6, 3, 7);
+    EXPECT_EQ(out[0], -3);
+}
+
+TEST(Kernels1Spectra, BarsPerColumnOnTheDecadeAxis)
+{
+    const int32_t units[4] = {10, 9, 9, 9};
+    double pitch[4] = {0, 0, 0, 0};
+    auto build = [&](std::vector<int32_t> &columns, int32_t width, int32_t height, const std::vector<double> &amp,
+                     int32_t lines, double step, int32_t grid) {
+        AccountDataBuildSpectr(0, width, height, 1.0, 0, amp.data(), lines, 0, 0, step, columns.data(), &pitch[0],
+                               &pitch[1], &pitch[2], &pitch[3], &units[0], &units[1], &units[2], &units[3], &grid);
+    };
+
+    // One decade over the full width: line i (amplitude i + 1) on column i + 1.
+    std::vector<double> amp(500);
+    for (int i = 0; i < 500; ++i)
+        amp[i] = i + 1;
+    std::vector<int32_t> columns(101, -7);
+    build(columns, 100, 200, amp, 500, 0.1, 10);
+    EXPECT_EQ(pitch[0], 1.0);
+    EXPECT_EQ(columns[0], 200);
+    for (int x = 1; x <= 100; ++x)
+        ASSERT_EQ(columns[x], 200 - x) << x;
+
+    // Few lines far apart push the position past the last column: those lines are not drawn, and
+    // nothing is written outside columns 0..width.
+    std::vector<int32_t> wide(101, -7);
+    build(wide, 100, 50, amp, 8, 89.9, 37);
+    EXPECT_GT(pitch[0], 100.0);
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), 50), 101);
+
+    // No axis divisions and no width: only the empty bars.
+    std::vector<int32_t> none(101, -7);
+    build(none, 100, 50, amp, 500, 0.1, 0);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 50), 101);
+    std::vector<int32_t> one(1, -7);
+    build(one, 0, 50, amp, 500, 0.1, 10);
+    EXPECT_EQ(one[0], 50);
+}
