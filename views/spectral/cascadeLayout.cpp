@@ -135,7 +135,7 @@ bool CascadeBlockSpectrum::compute(const MeasurementState &s, const SpectrKernel
     const int64_t first = static_cast<int64_t>(i) * B + 1;
     const int64_t last = std::min<int64_t>(first + M - 1, n);
     if (last >= first)
-        kernels.CopyData(re_.data(), const_cast<int16_t *>(s.SignalData.data()), static_cast<int32_t>(first),
+        kernels.CopyData(re_.data(), s.SignalData.data(), static_cast<int32_t>(first),
                          static_cast<int32_t>(last), ch);
     kernels.FFT(re_.data(), im_.data(), M, 1, M);
     int32_t max = 0;

@@ -42,9 +42,10 @@ inline void reset()
     spectrLengths.clear();
 }
 
-inline int32_t fakeBuildSpectr(int32_t, int32_t width, int32_t height, double scale, int32_t, double *, int32_t lines,
-                               int32_t, int32_t, double step, int32_t *columns, double *p1, double *p2, double *p3,
-                               double *p4, int32_t *d1, int32_t *d2, int32_t *d3, int32_t *d4, int32_t *grid)
+inline int32_t fakeBuildSpectr(int32_t, int32_t width, int32_t height, double scale, int32_t, const double *,
+                               int32_t lines, int32_t, int32_t, double step, int32_t *columns, double *p1, double *p2,
+                               double *p3, double *p4, const int32_t *d1, const int32_t *d2, const int32_t *d3,
+                               const int32_t *d4, const int32_t *grid)
 {
     buildCalls.push_back({width, height, lines, *grid, scale, step, {*d1, *d2, *d3, *d4}});
     for (int32_t x = 0; x <= width; ++x) // every element the library writes
@@ -62,7 +63,7 @@ inline int32_t fakeBuildSpectr(int32_t, int32_t width, int32_t height, double sc
     return 0;
 }
 
-inline int32_t fakeCopyData(double *out, int16_t *samples, int32_t first, int32_t last, int32_t ch)
+inline int32_t fakeCopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch)
 {
     copyCalls.push_back({first, last, ch});
     for (int32_t s = first; s <= last; ++s)
@@ -76,7 +77,7 @@ inline int32_t fakeFFT(double *, double *, int32_t n, int32_t, int32_t limit)
     return 0;
 }
 
-inline int32_t fakeAccountSpectr(double *re, double *, double *amp, int32_t count, float, int32_t *max,
+inline int32_t fakeAccountSpectr(const double *re, const double *, double *amp, int32_t count, float, int32_t *max,
                                  int32_t length)
 {
     spectrLengths.push_back(length);
