@@ -5,6 +5,17 @@
 
 namespace spectrview {
 
+CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in)
+{
+    constexpr int kLeast = 3000;
+    CascadeWindowLayout l;
+    l.pictureTop = in.toolbarHeight;
+    l.pictureWidth = in.innerWidth > kLeast ? in.innerWidth : in.pictureWidth;
+    const int h = in.innerHeight - in.toolbarHeight - (in.statusBar ? in.statusBarHeight : 0);
+    l.pictureHeight = h > kLeast ? h : in.pictureHeight;
+    return l;
+}
+
 QPoint clampOrigin(QPoint origin, int W, int H)
 {
     return QPoint(std::clamp(origin.x(), 1, std::max(1, W - 1)), std::clamp(origin.y(), 1, std::max(1, H - 1)));

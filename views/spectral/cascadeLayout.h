@@ -21,6 +21,27 @@ inline constexpr int kCascadeMargin = 30;
 inline constexpr double kDefaultCascadeXc = 1.4; // picture width / origin x
 inline constexpr double kDefaultCascadeYc = 1.9; // picture height / origin y
 
+// ---- The window's layout, in twips ----
+
+// The picture under the toolbar takes the window's inner width when that is above 3000 twips, and
+// what is left of its height below the toolbar and the shown status bar when that is above 3000
+// twips; otherwise it keeps its size in that direction.
+struct CascadeWindowInput {
+    int innerWidth = 0;
+    int innerHeight = 0;
+    int toolbarHeight = 0;
+    bool statusBar = false;
+    int statusBarHeight = 0;
+    int pictureWidth = 0;  // so far
+    int pictureHeight = 0; // so far
+};
+struct CascadeWindowLayout {
+    int pictureTop = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+};
+CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in);
+
 // Keeps an origin inside the picture: 1..W - 1 and 1..H - 1 (so the stored ratios never divide by 0).
 QPoint clampOrigin(QPoint origin, int W, int H);
 

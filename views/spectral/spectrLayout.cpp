@@ -11,6 +11,26 @@ QColor bgrColor(int32_t bgr)
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in)
+{
+    SpectrWindowLayout l;
+    l.width = in.innerWidth;
+    int h = in.innerHeight;
+    if (in.probeBar) {
+        h -= in.probeBarHeight + kTwipsPerPixel;
+        l.pictureTop = in.probeBarHeight + kTwipsPerPixel;
+    }
+    if (in.infoBar)
+        h -= in.infoBarHeight;
+    l.pictureHeight = h > 0 ? h : in.pictureHeight;
+    return l;
+}
+
+int probePanelWidth(int pictureWidth)
+{
+    return static_cast<int>(std::nearbyint(static_cast<double>(pictureWidth * kTwipsPerPixel) / 7));
+}
+
 int pixel(double v)
 {
     constexpr double kLimit = 1 << 24;

@@ -21,6 +21,29 @@ namespace spectrview {
 inline constexpr int kMinDrawSide = 50;            // a picture below this on a side is not drawn
 inline constexpr int32_t kMaxSpectrLines = 524288; // lines the amplitude array holds
 inline constexpr double kTopFrequency = 10000;     // Hz: harmonic and probe lines end above it
+inline constexpr int kTwipsPerPixel = 15;
+
+// ---- The window's layout, in twips ----
+
+// What the layout of the spectrum window starts from: its inner size, which bars are shown and
+// their heights, and the picture's height so far.
+struct SpectrWindowInput {
+    int innerWidth = 0;
+    int innerHeight = 0;
+    bool probeBar = false; // StatusBarParameter, along the top edge
+    bool infoBar = false;  // StatusBar1, along the bottom edge
+    int probeBarHeight = 0;
+    int infoBarHeight = 0;
+    int pictureHeight = 0;
+};
+struct SpectrWindowLayout {
+    int pictureTop = 0;    // 15 twips under a shown probe bar, else 0
+    int width = 0;         // picture and probe bar
+    int pictureHeight = 0; // what is left, or the height so far when nothing is left
+};
+SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in);
+// Width of each of the seven probe panels for a picture `pictureWidth` pixels wide, in twips.
+int probePanelWidth(int pictureWidth);
 
 // The colour of a 0x00BBGGRR value.
 QColor bgrColor(int32_t bgr);
