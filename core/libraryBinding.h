@@ -98,38 +98,29 @@ inline constexpr int32_t kNotBound = -1;
        double f1, double step, const double *amp, const double *saveRe, const double *saveIm),                                          \
       (ch, lines, ampl, phase, probeFreq, found, types, f1, step, amp, saveRe, saveIm), kNotBound)                    \
     X(int32_t, Otmetchick,                                                                                            \
-      (int16_t *samples, int32_t n, int32_t *on, int32_t *types, int32_t *markCount, int32_t *marks, int32_t rate,   \
-       double rpmNominal, double *rpmStart, double *rpmEnd, int32_t *pctStart, int32_t *pctEnd, int32_t autoMode,     \
-       int32_t *level, int32_t *direct, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,                 \
-       int32_t deadTime, int32_t noise),                                                                              \
+      (const int16_t *samples, int32_t n, const int32_t *on, const int32_t *types, int32_t *markCount, int32_t *marks, int32_t rate, double rpmNominal, double *rpmStart, double *rpmEnd, int32_t *pctStart, int32_t *pctEnd, int32_t autoMode, int32_t *level, int32_t *direct, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd, int32_t deadTime, int32_t noise),                                                                              \
       (samples, n, on, types, markCount, marks, rate, rpmNominal, rpmStart, rpmEnd, pctStart, pctEnd, autoMode,       \
        level, direct, begin, end, selBegin, selEnd, deadTime, noise),                                                 \
       kNotBound)                                                                                                      \
     X(int32_t, CutSignal,                                                                                             \
-      (int16_t *samples, int32_t n, int32_t *on, int32_t markCount, int32_t *marks, int32_t *revolutions,            \
-       int32_t *rate, int32_t rateAcq, double *step, double *f1, double rpmNominal, double *duration),                \
+      (int16_t *samples, int32_t n, const int32_t *on, int32_t markCount, const int32_t *marks, int32_t *revolutions, int32_t *rate, int32_t rateAcq, double *step, double *f1, double rpmNominal, double *duration),                \
       (samples, n, on, markCount, marks, revolutions, rate, rateAcq, step, f1, rpmNominal, duration), kNotBound)      \
     X(int32_t, ShiftSignal,                                                                                           \
       (int16_t *samples, int32_t n, int32_t ch, int32_t angle, int32_t markCount, int32_t *sixth),                   \
       (samples, n, ch, angle, markCount, sixth), kNotBound)                                                           \
     X(int32_t, FormaRotorAccount,                                                                                     \
-      (int32_t window, int16_t *samples, int32_t n, int32_t *on, int32_t *types, int32_t rate, int32_t *poles,        \
-       int32_t *revolutions, double *rpm, double *rms, double *percent, double *rmsMean, double *distortion,          \
-       double *percentMin, double *percentMax, double *harmAmpl, double *harmPhase, double *harmMax),                 \
+      (int32_t window, const int16_t *samples, int32_t n, const int32_t *on, const int32_t *types, int32_t rate, int32_t *poles, int32_t *revolutions, double *rpm, double *rms, double *percent, double *rmsMean, double *distortion, double *percentMin, double *percentMax, double *harmAmpl, double *harmPhase, double *harmMax),                 \
       (window, samples, n, on, types, rate, poles, revolutions, rpm, rms, percent, rmsMean, distortion, percentMin,   \
        percentMax, harmAmpl, harmPhase, harmMax),                                                                     \
       kNotBound)                                                                                                      \
     X(int32_t, AccountSignalMax,                                                                                      \
-      (int16_t *samples, int32_t first, int32_t last, int32_t *peak, int32_t *on, int32_t *zeroCode, int32_t *mean,  \
-       int32_t *lastValue),                                                                                           \
+      (const int16_t *samples, int32_t first, int32_t last, int32_t *peak, const int32_t *on, const int32_t *zeroCode, int32_t *mean, int32_t *lastValue),                                                                                           \
       (samples, first, last, peak, on, zeroCode, mean, lastValue), kNotBound)                                         \
     X(int32_t, AccountDataBuildSignal,                                                                                \
-      (int32_t width, int32_t y0, double xStep, double yScale, int32_t index, int16_t *samples, int32_t n,            \
-       int32_t first, int32_t last, float *ku, int32_t *zero, int32_t *range, int32_t *zeroCode, int32_t *envelope),  \
+      (int32_t width, int32_t y0, double xStep, double yScale, int32_t index, const int16_t *samples, int32_t n, int32_t first, int32_t last, const float *ku, const int32_t *zero, const int32_t *range, const int32_t *zeroCode, int32_t *envelope),  \
       (width, y0, xStep, yScale, index, samples, n, first, last, ku, zero, range, zeroCode, envelope), kNotBound)     \
     X(int32_t, ControlClearance,                                                                                      \
-      (int32_t n, int16_t *samples, int32_t *on, int32_t *types, float *ks, float *ku, int32_t clearance,             \
-       int32_t *low, int32_t *high, int32_t *peak, int32_t minGap, int32_t maxGap),                                   \
+      (int32_t n, const int16_t *samples, const int32_t *on, const int32_t *types, const float *ks, const float *ku, int32_t clearance, int32_t *low, int32_t *high, const int32_t *peak, int32_t minGap, int32_t maxGap),                                   \
       (n, samples, on, types, ks, ku, clearance, low, high, peak, minGap, maxGap), kNotBound)
 
 #define VARNETRIX_DECLARE_WRAPPER(result, name, params, args, unbound) result name params;

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNETRIX_SANITIZE=ON -DVARNETRIX_TESTS=ON
+# Make moc look again at every header: a header added since the last build is otherwise missed.
+rm -f build-asan/*_autogen/timestamp build-asan/tests/*_autogen/timestamp
 cmake --build build-asan --parallel
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

@@ -1,0 +1,205 @@
+#include "library/Varnetrix.h"
+#include "tests/library/kernels2_matrix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t Untouched = -12345;
+
+struct WindowValues {
+    ChannelTable peak, mean, last;
+    WindowValues()
+    {
+        peak.fill(Untouched);
+        mean.fill(Untouched);
+        last.fill(Untouched);
+    }
+};
+
+TEST(AccountSignalMax, PeakMeanAndLastOfTheWindow)
+{
+    TestMatrix m(10);
+    m.fill(1, [](int32_t r) { return 500; });                            // all equal to its zero code
+    m.fill(2, [](int32_t r) { return r == 3 ? -40 : (r == 6 ? 90 : 10); }); // peaks either side
+    m.fill(3, [](int32_t r) { return r % 2 ? -1 : -2; });                  // negative mean truncates toward 0
+    m.fill(4, [](int32_t r) { return 30000; });                          // on = 2: not on
+    const ChannelTable on = channelTable({{1, 1}, {2, 1}, {3, 1}, {4, 2}});
+    const ChannelTable zero = channelTable({{1, 500}, {2, 10}, {3, 0}});
+
+    WindowValues all;
+    EXPECT_EQ(AccountSignalMax(m.data.data(), 1, 10, all.peak.data(), on.data(), zero.data(), all.mean.data(),
+                               all.last.data()),
+              0);
+    EXPECT_EQ(all.peak[0], 0);
+    EXPECT_EQ(all.mean[0], 500);
+    EXPECT_EQ(all.last[0], 0);
+    EXPECT_EQ(all.peak[1], 80);
+    EXPECT_EQ(all.mean[1], (-40 + 90 + 8 * 10) / 10);
+    EXPECT_EQ(all.last[1], 0);
+    EXPECT_EQ(all.mean[2], -1); // -15 / 10
+    EXPECT_EQ(all.last[2], -1);
+    EXPECT_EQ(all.peak[3], Untouched);
+    EXPECT_EQ(all.mean[3], Untouched);
+    EXPECT_EQ(all.last[3], Untouched);
+
+    // One sample: row 4 of channel 2 (-40).
+    WindowValues one;
+    AccountSignalMax(m.data.data(), 4, 4, one.peak.data(), on.data(), zero.data(), one.mean.data(), one.last.data());
+    EXPECT_EQ(one.peak[1], 50);
+    EXPECT_EQ(one.mean[1], -40);
+    EXPECT_EQ(one.last[1], -50);
+
+    // An empty window changes nothing.
+    WindowValues none;
+    AccountSignalMax(m.data.data(), 6, 5, none.peak.data(), on.data(), zero.data(), none.mean.data(),
+                     none.last.data());
+    EXPECT_EQ(none.peak[1], Untouched);
+}
+
+TEST(AccountSignalMax, FullMatrixSumsDoNotOverflow)
+{
+    TestMatrix m(1048576);
+    m.fill(7, [](int32_t r) { return 32767; });
+    m.fill(8, [](int32_t r) { return -32768; });
+    m.fill(9, [](int32_t r) { return r % 3 == 0 ? 32767 : -32768; });
+    const ChannelTable on = channelTable({{7, 1}, {8, 1}, {9, 1}});
+    const ChannelTable zero = channelTable({{7, -32768}, {8, 32767}});
+    WindowValues v;
+    AccountSignalMax(m.data.data(), 1, m.rows, v.peak.data(), on.data(), zero.data(), v.mean.data(), v.last.data());
+    EXPECT_EQ(v.mean[6], 32767);
+    EXPECT_EQ(v.mean[7], -32768);
+    EXPECT_EQ(v.peak[6], 65535);
+    EXPECT_EQ(v.peak[7], 65535);
+    const int64_t highs = (m.rows + 2) / 3;
+    EXPECT_EQ(v.mean[8], (highs * 32767 - (m.rows - highs) * 32768) / m.rows);
+    EXPECT_EQ(v.peak[8], 32768);
+}
+
+// Channel index 2 scaled so that a code c lands on screen row y0 - 5c (ku 1, scale 4).
+struct Envelope {
+    explicit Envelope(int32_t width) : pairs(2 * static_cast<std::size_t>(width) + 2, Untouched), width(width) {}
+    int32_t build(TestMatrix &m, double xStep, int32_t first, int32_t last, float ku = 1.0f, int32_t y0 = 300)
+    {
+        const float kus[32] = {1, 1, ku};
+        const int32_t zero[32] = {}, range[32] = {}, zeroCode[33] = {};
+        return AccountDataBuildSignal(width, y0, xStep, 4.0, 2, m.data.data(), m.rows, first, last, kus, zero,
+                                      range, zeroCode, pairs.data());
+    }
+    int32_t maxRow(int32_t x) const { return pairs[2 * static_cast<std::size_t>(x)]; }
+    int32_t minRow(int32_t x) const { return pairs[2 * static_cast<std::size_t>(x) + 1]; }
+    std::vector<int32_t> pairs; // two guard entries past the last column
+    int32_t width;
+};
+
+TEST(AccountDataBuildSignal, ColumnsHoldTheirExtremeRows)
+{
+    TestMatrix m(1000);
+    m.fill(3, [](int32_t r) { return (r * 37) % 101 - 50; });
+    auto y = [&](int32_t s) { return 300 - 5 * m.at(s - 1, 3); };
+
+    // 1000 samples on 100 columns: ten samples per column.
+    Envelope narrow(100);
+    EXPECT_EQ(narrow.build(m, 0.1, 1, 1000), 0);
+    for (int32_t x = 0; x < 100; ++x) {
+        int32_t hi = INT32_MIN, lo = INT32_MAX;
+        for (int32_t s = 10 * x + 1; s <= 10 * x + 10; ++s) {
+            hi = std::max(hi, y(s));
+            lo = std::min(lo, y(s));
+        }
+        ASSERT_EQ(narrow.maxRow(x), hi) << x;
+        ASSERT_EQ(narrow.minRow(x), lo) << x;
+    }
+
+    // 100 samples (from 51) on 1000 columns: every tenth column set, the rest empty.
+    Envelope wide(1000);
+    wide.build(m, 10, 51, 150);
+    for (int32_t x = 0; x < 1000; ++x) {
+        const bool hit = x % 10 == 0;
+        ASSERT_EQ(wide.maxRow(x), hit ? y(51 + x / 10) : 65536) << x;
+        ASSERT_EQ(wide.minRow(x), hit ? y(51 + x / 10) : 65536) << x;
+    }
+    EXPECT_EQ(wide.pairs[2000], Untouched);
+}
+
+TEST(AccountDataBuildSignal, StaysInsideTheRecordAndThePicture)
+{
+    TestMatrix m(50);
+    m.fill(3, [](int32_t r) { return r; });
+
+    // Samples beyond the record are not read; those past the last column land on it.
+    Envelope e(10);
+    e.build(m, 0.5, 41, 90);
+    EXPECT_EQ(e.maxRow(0), 300 - 5 * 40);
+    EXPECT_EQ(e.minRow(0), 300 - 5 * 41);
+    EXPECT_EQ(e.minRow(4), 300 - 5 * 49);
+    EXPECT_EQ(e.maxRow(5), 65536);
+    EXPECT_EQ(e.pairs[20], Untouched);
+
+    Envelope over(4);
+    over.build(m, 1.0, 1, 50);
+    EXPECT_EQ(over.maxRow(3), 300 - 5 * 3);
+    EXPECT_EQ(over.minRow(3), 300 - 5 * 49);
+    EXPECT_EQ(over.pairs[8], Untouched);
+
+    // An uncalibrated channel draws nothing; no columns leaves the table untouched.
+    Envelope flat(5);
+    flat.build(m, 0.1, 1, 50, 0.0f);
+    EXPECT_EQ(flat.maxRow(0), 65536);
+    Envelope zeroWidth(0);
+    zeroWidth.build(m, 0.1, 1, 50);
+    EXPECT_EQ(zeroWidth.pairs[0], Untouched);
+}
+
+TEST(ControlClearance, GapFlagsAndOverload)
+{
+    // ku 8 mV/um, ks 2000, clearance 2500 um: largest code 4000 gives a smallest gap of 2187 um,
+    // smallest code 2000 - 10000 a largest gap of 4062 um.
+    struct Case {
+        int32_t minGap, maxGap;
+        int32_t low, high;
+    };
+    const Case cases[] = {
+        {500, 4000, 0, 1},
+        {2187, 4062, 0, 0},
+        {2188, 4061, 1, 1},
+    };
+    TestMatrix m(100);
+    m.fill(1, [](int32_t r) { return r == 20 ? 4000 : (r == 70 ? -8000 : 1500); });
+    m.fill(2, [](int32_t r) { return 9000; }); // vibration channel: no gap
+    m.fill(3, [](int32_t r) { return 9000; }); // runout channel that is off
+    const ChannelTable on = channelTable({{1, 1}, {2, 1}, {3, 0}});
+    const ChannelTable types = channelTable({{1, 0}, {2, 1}, {3, 0}});
+    const float ks[32] = {2000, 2000, 2000};
+    const float ku[32] = {8, 8, 8};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minGap << ".." << c.maxGap);
+        ChannelTable low, high;
+        low.fill(Untouched);
+        high.fill(Untouched);
+        const ChannelTable peak = channelTable({{1, 8190}});
+        EXPECT_EQ(ControlClearance(m.rows, m.data.data(), on.data(), types.data(), ks, ku, 2500, low.data(),
+                                   high.data(), peak.data(), c.minGap, c.maxGap),
+                  0);
+        EXPECT_EQ(low[0], c.low);
+        EXPECT_EQ(high[0], c.high);
+        EXPECT_EQ(low[1], Untouched);
+        EXPECT_EQ(high[2], Untouched);
+    }
+
+    // Overload: a channel that is on with peak 8191, whatever its type; channels that are off do not count.
+    const float noKu[32] = {};
+    for (auto [peakOn, peakOff, expected] : {std::tuple{8191, 0, 1}, std::tuple{8190, 9000, 0}}) {
+        ChannelTable low, high;
+        low.fill(Untouched);
+        high.fill(Untouched);
+        const ChannelTable peak = channelTable({{2, peakOn}, {3, peakOff}});
+        EXPECT_EQ(ControlClearance(m.rows, m.data.data(), on.data(), types.data(), ks, noKu, 2500, low.data(),
+                                   high.data(), peak.data(), 500, 4000),
+                  expected);
+        EXPECT_EQ(low[0], 0); // ku 0: no gap to judge, no flag
+        EXPECT_EQ(high[0], 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,462 @@
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "views/spectral/orbitHost.h"
+#include "views/spectral/orbitModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace orbit;
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+// Fixed text sizes: 7 px a character, 13 px a line.
+TextMetrics fixedMetrics() { return TextMetrics{[](const QString &t) { return 7 * static_cast<int>(t.size()); }, 13}; }
+
+class OrbitModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        InitLookupTables();
+        MeasurementState &s = modValue;
+        s.FirstChannelActive = 1;
+        s.ChannelType(1) = s.ChannelType(2) = 0;
+        s.Direct(1) = u("ЛБ");
+        s.Direct(2) = u("ВБ");
+        // 1.25 / Ku = 1: one code is one micrometre.
+        s.Ku(1) = s.Ku(2) = 1.25f;
+        w.DrawWidth = 600;
+        w.DrawHeight = 400;
+        w.OriginX = 300;
+        w.OriginY = 200;
+    }
+    void TearDown() override
+    {
+        orbitViewHost() = defaultOrbitViewHost();
+        resetMeasurementState();
+    }
+    // A manual scale from the slider.
+    void manualScale(int32_t scale)
+    {
+        const auto &steps = modValue.ScaleSteps;
+        w.SliderPosition = static_cast<int>(std::find(steps.begin(), steps.end(), scale) - steps.begin());
+        w.OrbitScale = scale;
+    }
+    Plan plan(const OrbitOptions &o = {}) { return planTraectoria(w, modValue, o, fixedMetrics()); }
+
+    OrbitWindowState w;
+};
+
+// The label drawn at the left edge of each grid row, by row.
+std::map<int, QString> leftRowLabels(const Grid &g)
+{
+    std::map<int, QString> out;
+    for (const GridText &l : g.labels)
+        if (l.x == 0)
+            out[l.y] = l.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(OrbitModel, WindowBarsKeepEverySampleReachable)
+{
+    // 32768 samples at step 1: bars 1..32767, left at 1, right at 32767.
+    WindowBars b = windowBarsAtOpen(32768, 1);
+    EXPECT_EQ(b.minimum, 1);
+    EXPECT_EQ(b.maximum, 32767);
+    EXPECT_EQ(b.left, 1);
+    EXPECT_EQ(b.right, 32767);
+    EXPECT_EQ(beginFromBar(1, 1), 1);
+    EXPECT_EQ(beginFromBar(500, 1), 500);
+    EXPECT_EQ(endFromBar(32767, 1), 32767);
+
+    // Step 32: the first step begins with sample 1, not 1024.
+    b = windowBarsAtOpen(1048576, 32);
+    EXPECT_EQ(b.maximum, 32767);
+    EXPECT_EQ(beginFromBar(b.minimum, 32), 1);
+    EXPECT_EQ(beginFromBar(2, 32), 33);
+    EXPECT_EQ(endFromBar(b.maximum, 32), 1048544);
+
+    // An unset step counts as 1; 40000 samples do not overflow the bars.
+    b = windowBarsAtOpen(40000, 0);
+    EXPECT_EQ(b.maximum, 39999);
+    EXPECT_EQ(beginFromBar(39999, 0), 39999);
+    EXPECT_EQ(endFromBar(39999, 0), 39999);
+    // A record of one sample still gives a usable bar.
+    EXPECT_EQ(windowBarsAtOpen(1, 1).maximum, 1);
+}
+
+TEST_F(OrbitModel, LayoutRecentres)
+{
+    LayoutInput in{620, 480, 16, 30, 16, 16, 20, true};
+    Layout l = orbitLayout(in);
+    EXPECT_EQ(l.DrawWidth, 574);
+    EXPECT_EQ(l.DrawHeight, 428);
+    EXPECT_EQ(l.OriginX, 287);
+    EXPECT_EQ(l.OriginY, 214);
+    EXPECT_EQ(l.barL, QRect(0, 444, 287, 16));
+    EXPECT_EQ(l.barR, QRect(287, 444, 287, 16));
+    EXPECT_EQ(l.progressTop, 408);
+    in.statusVisible = false;
+    in.innerWidth = 621; // odd width: the half rounds to even
+    l = orbitLayout(in);
+    EXPECT_EQ(l.DrawHeight, 448);
+    EXPECT_EQ(l.DrawWidth, 575);
+    EXPECT_EQ(l.OriginX, 288);
+}
+
+TEST_F(OrbitModel, AutomaticScale)
+{
+    const auto &steps = modValue.ScaleSteps;
+    const int32_t max = modValue.ScaleStepsMax;
+    EXPECT_EQ(orbitAutoScale(120, 80, steps, max, -1), 200);
+    EXPECT_EQ(orbitAutoScale(200, 80, steps, max, -1), 500); // strictly greater
+    EXPECT_EQ(orbitAutoScale(6000000, 6000000, steps, max, 1000), 1000);
+    // Nothing found while the scale is still automatic: the largest step, not -1.
+    EXPECT_EQ(orbitAutoScale(6000000, 0, steps, max, -1), 5000000);
+
+    EXPECT_EQ(orbitAmplitude(0, 96, 1.0f, false), 120);
+    EXPECT_EQ(orbitAmplitude(-500, 100, 1.25f, true), 400); // |KS + peak|
+    EXPECT_EQ(orbitAmplitude(0, 100, 0.0f, false), 0);
+
+    // Through the drawing: window peaks 120 and 80 micrometres.
+    modValue.SignalPeak(1) = 120;
+    modValue.SignalPeak(2) = 80;
+    plan();
+    EXPECT_EQ(w.OrbitScale, 200);
+    EXPECT_DOUBLE_EQ(w.UnitsPerPixel, 1.0);
+    // A scale stored as something that is no scale is replaced while the slider stands at a step.
+    w.SliderPosition = 3;
+    w.OrbitScale = 0;
+    plan();
+    EXPECT_EQ(w.OrbitScale, 5000000);
+    // While the slider's handler runs, the automatic choice waits.
+    w.SliderPosition = -1;
+    w.OrbitScale = 1000;
+    w.ScaleChanging = true;
+    plan();
+    EXPECT_EQ(w.OrbitScale, 1000);
+}
+
+TEST_F(OrbitModel, SliderTexts)
+{
+    EXPECT_EQ(sliderChoice(-1).text, u("Авто"));
+    EXPECT_EQ(sliderChoice(-1).scale, -1);
+    SliderChoice c = sliderChoice(4);
+    EXPECT_EQ(c.scale, 200);
+    EXPECT_EQ(c.text, u("200 мкм"));
+    EXPECT_EQ(sliderChoice(10).text, u("20 мм"));
+    EXPECT_EQ(modValue.UnitDivisor, 1000);
+}
+
+TEST_F(OrbitModel, GridLabelsFollowTheScale)
+{
+    manualScale(200);
+    Plan p = plan();
+    ASSERT_EQ(p.outcome, Outcome::Raw);
+    EXPECT_DOUBLE_EQ(w.UnitsPerPixel, 1.0);
+    // Rows every 40 px from the origin, inside 0 < y <= H.
+    std::vector<int> rows = p.grid.rows;
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{40, 80, 120, 160, 240, 280, 320, 360, 400}));
+    // "ВБ" points up, so the values above the origin are positive.
+    auto left = leftRowLabels(p.grid);
+    EXPECT_EQ(left[160], "40");
+    EXPECT_EQ(left[120], "80");
+    EXPECT_EQ(left[80], "120");
+    EXPECT_EQ(left[240 - 12], "-40");
+    // Right-hand copy ends at the edge; columns: "ЛБ" to the right is positive.
+    const auto right40 = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
+                                      [](const GridText &l) { return l.y == 160 && l.x != 0; });
+    ASSERT_NE(right40, p.grid.labels.end());
+    EXPECT_EQ(right40->x, 600 - 14);
+    const auto col = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
+                                  [](const GridText &l) { return l.x == 340 - 10 && l.y == 0; });
+    ASSERT_NE(col, p.grid.labels.end());
+    EXPECT_EQ(col->text, "40");
+
+    // Scale 20000 is shown in millimetres: 4, 8, 12.
+    manualScale(20000);
+    p = plan();
+    EXPECT_EQ(modValue.UnitName, u("мм"));
+    left = leftRowLabels(p.grid);
+    EXPECT_EQ(left[160], "4");
+    EXPECT_EQ(left[120], "8");
+    EXPECT_EQ(left[80], "12");
+}
+
+TEST_F(OrbitModel, GridFollowsAShiftedOrigin)
+{
+    manualScale(200);
+    w.OriginX = -1000; // dragged far to the left
+    Plan p = plan();
+    EXPECT_FALSE(p.grid.columns.empty());
+    EXPECT_EQ(*std::max_element(p.grid.columns.begin(), p.grid.columns.end()), 600);
+    EXPECT_EQ(*std::min_element(p.grid.columns.begin(), p.grid.columns.end()), 40);
+    EXPECT_EQ(p.codes[0].x, -998); // "ВБ" moves with the origin
+}
+
+TEST_F(OrbitModel, AxesOfEveryDirectionPair)
+{
+    struct Case {
+        const char *d1, *d2;
+        int32_t axisX, axisY;
+        int sX, sY;
+    };
+    const Case cases[] = {
+        {"ВБ", "ЛБ", 6, 5, +1, -1}, {"ВБ", "ПБ", 6, 5, -1, -1}, {"НБ", "ЛБ", 6, 5, +1, +1},
+        {"НБ", "ПБ", 6, 5, -1, +1}, {"ЛБ", "ВБ", 5, 6, +1, -1}, {"ЛБ", "НБ", 5, 6, +1, +1},
+        {"ПБ", "ВБ", 5, 6, -1, -1}, {"ПБ", "НБ", 5, 6, -1, +1},
+    };
+    for (const Case &c : cases) {
+        const Axes a = orbitAxes(u(c.d1), u(c.d2), 5, 0, 0);
+        EXPECT_TRUE(a.perpendicular) << c.d1 << c.d2;
+        EXPECT_EQ(a.axisX, c.axisX) << c.d1 << c.d2;
+        EXPECT_EQ(a.axisY, c.axisY) << c.d1 << c.d2;
+        EXPECT_EQ(a.sX, c.sX) << c.d1 << c.d2;
+        EXPECT_EQ(a.sY, c.sY) << c.d1 << c.d2;
+    }
+    // d1 alone decides the axis channels; an unknown d1 keeps the earlier ones.
+    Axes a = orbitAxes(u("ВБ"), u("ВБ"), 5, 0, 0);
+    EXPECT_FALSE(a.perpendicular);
+    EXPECT_EQ(a.axisY, 5);
+    EXPECT_EQ(a.sY, -1);
+    EXPECT_EQ(a.sX, 0);
+    a = orbitAxes(u("X"), u("ЛБ"), 5, 7, 8);
+    EXPECT_FALSE(a.perpendicular);
+    EXPECT_EQ(a.axisX, 7);
+    EXPECT_EQ(a.axisY, 8);
+}
+
+TEST_F(OrbitModel, DirectionsNotPerpendicular)
+{
+    modValue.Direct(1) = u("ВБ");
+    modValue.Direct(2) = u("ВБ");
+    manualScale(200);
+    w.OrbitCentreX = 11;
+    Plan p = plan();
+    EXPECT_EQ(p.outcome, Outcome::NotPerpendicular);
+    EXPECT_TRUE(p.controlsEnabled);
+    EXPECT_FALSE(p.grid.rows.empty());
+    const QString message = u("Траекторию невозможно построить по направлениям: ВБ-ВБ");
+    EXPECT_EQ(p.message, message);
+    EXPECT_EQ(p.messageAt, QPoint((600 - 7 * message.size()) / 2, 129)); // (400 - 13) / 3 = 129
+    EXPECT_EQ(p.caption, u("Траектория движения вала (ВБ-ВБ)"));
+    EXPECT_EQ(w.OrbitCentreX, 11);
+    // Only the known sense labels its axis; the other reads 0.
+    EXPECT_EQ(leftRowLabels(p.grid)[160], "40");
+}
+
+TEST_F(OrbitModel, UnusablePairs)
+{
+    MeasurementState &s = modValue;
+    struct Case {
+        int32_t ch;
+        int32_t differential;
+        int type2;
+    };
+    const Case cases[] = {{32, 0, 0}, {16, 1, 0}, {1, 0, 1}, {0, 0, 0}};
+    for (const Case &c : cases) {
+        s.FirstChannelActive = c.ch;
+        s.ChannelDifferential = c.differential;
+        s.ChannelType(2) = c.type2;
+        w.UnitsPerPixel = 7;
+        Plan p = plan();
+        EXPECT_EQ(p.outcome, Outcome::PairUnusable) << c.ch;
+        EXPECT_FALSE(p.controlsEnabled);
+        EXPECT_EQ(p.caption, u("Траектория движения вала"));
+        EXPECT_EQ(p.message, u("Построение траектории невозможно"));
+        EXPECT_TRUE(p.grid.rows.empty());
+        EXPECT_EQ(w.UnitsPerPixel, 7); // nothing of the window state changes
+    }
+    // Channel 31 and 32 of single-ended inputs do form a pair.
+    s.FirstChannelActive = 31;
+    s.ChannelDifferential = 0;
+    s.ChannelType(31) = s.ChannelType(32) = 1;
+    EXPECT_TRUE(pairUsable(s, 31));
+}
+
+TEST_F(OrbitModel, TooSmallPictureDrawsNothing)
+{
+    w.DrawWidth = 49;
+    w.DrawHeight = 300;
+    w.CrossX = 5;
+    Plan p = plan();
+    EXPECT_EQ(p.outcome, Outcome::TooSmall);
+    EXPECT_EQ(w.CrossX, 5);
+    w.DrawWidth = 50;
+    w.DrawHeight = 50;
+    w.OriginX = w.OriginY = 25;
+    EXPECT_NE(plan().outcome, Outcome::TooSmall);
+    EXPECT_EQ(w.CrossX, -1); // a drawing wipes the cross
+}
+
+TEST_F(OrbitModel, FirstHarmonicEllipse)
+{
+    manualScale(200);
+    std::vector<int32_t> calls;
+    orbitViewHost().RecountChannelParameters = [&](int32_t ch) {
+        calls.push_back(ch);
+        modValue.ProbeAmpl(0) = ch == 1 ? 100 : 60;
+        modValue.ProbePhase(0) = 0;
+    };
+    Plan p = plan(OrbitOptions{true, false, true, true, true});
+    ASSERT_EQ(p.outcome, Outcome::Ellipse);
+    // Horizontal channel, vertical channel, then the current channel once more.
+    EXPECT_EQ(calls, (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(modValue.ProbeAmpl(0), 100);
+    ASSERT_GE(p.ellipse.size(), 1001u);
+    EXPECT_EQ(p.ellipse.front().x(), 300);
+    int minX = 1 << 30, maxX = -(1 << 30), minY = minX, maxY = maxX;
+    for (QPoint q : p.ellipse) {
+        minX = std::min(minX, q.x());
+        maxX = std::max(maxX, q.x());
+        minY = std::min(minY, q.y());
+        maxY = std::max(maxY, q.y());
+    }
+    EXPECT_EQ(minX, 250);
+    EXPECT_EQ(maxX, 350);
+    EXPECT_EQ(minY, 170);
+    EXPECT_EQ(maxY, 230);
+    EXPECT_EQ(w.OrbitCentreX, 300);
+    EXPECT_EQ(w.OrbitCentreY, 200);
+}
+
+TEST_F(OrbitModel, RawOrbitPointsCentreBeginPointAndMarks)
+{
+    MeasurementState &s = modValue;
+    manualScale(200);
+    s.SignalDataN = 8;
+    for (int i = 1; i <= 8; ++i) {
+        s.SignalData(1, i) = static_cast<int16_t>(1000 + 10 * i);
+        s.SignalData(2, i) = static_cast<int16_t>(2000 - 5 * i);
+    }
+    s.KS(1) = 1000;
+    s.KS(2) = 2000;
+    s.SignalMean(1) = 1040;
+    s.SignalMean(2) = 1990;
+    s.AccountOffset = true;
+    s.TraectoriaOtmetchick = true;
+    s.MarkCount = 3;
+    s.Marks(0) = 2;
+    s.Marks(1) = 5;
+    s.Marks(2) = 20; // outside the orbit's window
+    w.TraectoriaBegin = 1;
+    w.TraectoriaEnd = 100; // beyond the record: held at its last sample
+    Plan p = plan();
+    ASSERT_EQ(p.outcome, Outcome::Raw);
+    EXPECT_EQ(p.first, 1);
+    EXPECT_EQ(p.last, 8);
+    // "ЛБ" to the right, "ВБ" up; the offset option measures from KS.
+    EXPECT_EQ(samplePoint(s, p.mapping, 1), QPoint(310, 205));
+    EXPECT_EQ(samplePoint(s, p.mapping, 8), QPoint(380, 240));
+    EXPECT_EQ(p.beginPoint, QPoint(300, 200));
+    EXPECT_EQ(p.centre, QPoint(340, 210));
+    EXPECT_EQ(w.OrbitCentreX, 340);
+    EXPECT_EQ(p.marks, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(rayEnd(p.centre, samplePoint(s, p.mapping, 2)), QPoint(300, 210));
+
+    // The constant component as reference when the offset option is off.
+    s.AccountOffset = false;
+    s.StatusFilterConst = true;
+    s.ChannelZeroCode(1) = 1080;
+    s.ChannelZeroCode(2) = 1960;
+    p = plan();
+    EXPECT_EQ(samplePoint(s, p.mapping, 8), QPoint(300, 200));
+
+    // A probe without sensitivity draws no path and leaves nothing to point at.
+    s.Ku(2) = 0;
+    p = plan();
+    EXPECT_FALSE(p.mapping.valid);
+    EXPECT_EQ(w.OrbitCentreX, w.OriginX);
+}
+
+TEST_F(OrbitModel, ProgressRange)
+{
+    modValue.SignalStep = 32;
+    modValue.SignalDataN = 1048576;
+    w.ProgressShown = true;
+    w.TraectoriaBegin = 1;
+    w.TraectoriaEnd = 32768;
+    Plan p = plan();
+    EXPECT_TRUE(p.progressRange);
+    EXPECT_EQ(p.progressMinimum, 0);
+    EXPECT_EQ(p.progressMaximum, 1024);
+    w.TraectoriaEnd = 1;
+    EXPECT_FALSE(plan().progressRange);
+}
+
+TEST_F(OrbitModel, DirectionDart)
+{
+    const TextMetrics tm = fixedMetrics();
+    // Centre straight above: the arrow points up, tail 30 px below the middle, tip 30 px above.
+    auto d = directionDart(600, 400, 300, -50, tm);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->angle, 0);
+    EXPECT_EQ(d->A, QPoint(300, 230));
+    EXPECT_EQ(d->T, QPoint(300, 170));
+    EXPECT_EQ(d->P1, QPoint(290, 230)); // left side first
+    EXPECT_EQ(d->P2, QPoint(290, 190));
+    EXPECT_EQ(d->P3, QPoint(280, 190));
+    EXPECT_EQ(d->Q3, QPoint(320, 190));
+    EXPECT_EQ(d->label, QPoint(300 - 56, 194)); // 16 characters, centred on the middle
+
+    // Far to the right at the middle's height: 270 degrees, tip at the middle + 30.
+    d = directionDart(600, 400, 100000, 200, tm);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->angle, 270);
+    EXPECT_EQ(d->T, QPoint(330, 200));
+    EXPECT_EQ(d->A, QPoint(270, 200));
+
+    // On the edge counts as inside.
+    EXPECT_FALSE(directionDart(600, 400, 600, 200, tm));
+    EXPECT_FALSE(directionDart(600, 400, 0, 0, tm));
+    EXPECT_TRUE(directionDart(600, 400, 601, 200, tm));
+}
+
+TEST_F(OrbitModel, MouseReadOutAndPanning)
+{
+    EXPECT_EQ(cursorValue(300, 260, 1.0), "40");
+    EXPECT_EQ(cursorValue(300, 301, 2.5), "-3"); // rounded down
+    EXPECT_EQ(cursorValue(300, 300, 1.0), "0");
+
+    PanBar b = panBar(30, 300, 0, 600);
+    EXPECT_EQ(b.value, 330);
+    EXPECT_EQ(b.maximum, 600);
+    b = panBar(30, 590, 0, 600);
+    EXPECT_EQ(b.value, 620);
+    EXPECT_EQ(b.maximum, 620);
+    b = panBar(-100000, 0, 0, 600);
+    EXPECT_EQ(b.value, -32768);
+    EXPECT_EQ(b.minimum, -32768);
+}
+
+TEST_F(OrbitModel, StatusTexts)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 1000;
+    s.KS(1) = 803;
+    s.KS(2) = -803;
+    s.Ku(1) = s.Ku(2) = 1.0f;
+    manualScale(200);
+    w.TraectoriaBegin = 1;
+    w.TraectoriaEnd = 1501;
+    plan();
+    w.CursorValueX = "40";
+    w.CursorValueY = "-3";
+    StatusTexts t = statusTexts(w, s, false);
+    EXPECT_EQ(t.dimension, u("D: 200 мкм "));
+    EXPECT_EQ(t.window, u("W: 00:00:00.000 - 00:00:01.500 "));
+    EXPECT_EQ(t.cursor, u("C0 "));
+    EXPECT_EQ(t.beginPoint, u("BP = X: 1003мкм Y: -1004мкм ")); // rounded down
+    EXPECT_EQ(statusTexts(w, s, true).cursor, u("C1 = X: 40мкм Y: -3мкм "));
+    // Before any drawing chose the axes: no level, no crash.
+    OrbitWindowState fresh;
+    EXPECT_EQ(statusTexts(fresh, s, false).beginPoint, u("BP = X: мкм Y: мкм "));
+}

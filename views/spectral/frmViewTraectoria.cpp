@@ -1,0 +1,538 @@
+#include "views/spectral/frmViewTraectoria.h"
+
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+#include "core/pictureBox.h"
+#include "core/settingsText.h"
+#include "platform/settings/settings.h"
+#include "views/spectral/orbitStatusBar.h"
+#include "views/spectral/orbitHost.h"
+#include "views/spectral/orbitRender.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <cmath>
+
+using namespace orbit;
+
+namespace {
+
+frmViewTraectoria *g_instance = nullptr;
+
+constexpr int kTwips = 15;
+// Design sizes, in twips.
+constexpr int kBarThickness = 255;   // the four scroll bars
+constexpr int kSliderWidth = 450;    // SliderV
+constexpr int kProgressHeight = 255; // ProgressBar1
+constexpr int kWidth = 8100;         // the window's width at opening
+constexpr int kHeight = 6600;        // its design height
+
+// A watched redraw shows the picture at most this often.
+constexpr qint64 kProgressPaintMs = 33;
+
+int px(int twips) { return static_cast<int>(std::nearbyint(twips / static_cast<double>(kTwips))); }
+
+const char *const kPanelKeys[] = {"Dimension", "Window", "Cursor", "BeginPoint"};
+const char *const kPanelTips[] = {"Размерность", "Диапазон окна", "Позиция курсора", "Начальная точка"};
+
+bool option(const char *item)
+{
+    const OrbitViewHost &host = orbitViewHost();
+    return host.optionOn && host.optionOn(QString::fromLatin1(item));
+}
+
+int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+} // namespace
+
+frmViewTraectoria::frmViewTraectoria(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmViewTraectoria"));
+    setProperty("Tag", QStringLiteral("ViewTraectoria"));
+    setWindowTitle(QStringLiteral("Траектория движения вала"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(px(kWidth), px(kHeight));
+
+    pctTraectoria = new PictureBox(this);
+    pctTraectoria->setObjectName(QStringLiteral("pctTraectoria"));
+    pctTraectoria->setBackColor(Qt::white);
+    pctTraectoria->setAcceptDrops(true);
+    pctTraectoria->setMouseTracking(true);
+    pctTraectoria->installEventFilter(this);
+
+    auto bar = [this](Qt::Orientation o, const char *name) {
+        auto *b = new QScrollBar(o, this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (o == Qt::Horizontal)
+            b->resize(b->width(), px(kBarThickness));
+        else
+            b->resize(px(kBarThickness), b->height());
+        return b;
+    };
+    FlatScrollBarH = bar(Qt::Horizontal, "FlatScrollBarH");
+    FlatScrollBarH->setToolTip(QStringLiteral("Сдвиг по X"));
+    FlatScrollBarH->setRange(0, 0);
+    FlatScrollBarV = bar(Qt::Vertical, "FlatScrollBarV");
+    FlatScrollBarV->setToolTip(QStringLiteral("Сдвиг по Y"));
+    FlatScrollBarV->setRange(0, 0);
+    HScrollL = bar(Qt::Horizontal, "HScrollL");
+    HScrollR = bar(Qt::Horizontal, "HScrollR");
+
+    SliderV = new QSlider(Qt::Vertical, this);
+    SliderV->setObjectName(QStringLiteral("SliderV"));
+    SliderV->resize(px(kSliderWidth), SliderV->height());
+    SliderV->setInvertedAppearance(true); // "Авто" at the top
+    SliderV->setRange(-1, -1);
+    SliderV->setValue(-1);
+    SliderV->setPageStep(1);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->resize(ProgressBar1->width(), px(kProgressHeight));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+
+    StatusBar1 = new OrbitStatusBar(4, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 1; i <= 4; ++i) {
+        StatusBar1->setKey(i, QString::fromLatin1(kPanelKeys[i - 1]));
+        StatusBar1->setToolTip(i, QString::fromUtf8(kPanelTips[i - 1]));
+    }
+    connect(StatusBar1, &OrbitStatusBar::panelClicked, this, [this](int index) { StatusBar1_PanelClick(index); });
+
+    connect(HScrollL, &QScrollBar::valueChanged, this, [this] { HScrollL_Change(); });
+    connect(HScrollR, &QScrollBar::valueChanged, this, [this] { HScrollR_Change(); });
+    connect(SliderV, &QSlider::valueChanged, this, [this] { SliderV_Change(); });
+    connect(FlatScrollBarH, &QScrollBar::valueChanged, this, [this] { FlatScrollBarH_Change(); });
+    connect(FlatScrollBarV, &QScrollBar::valueChanged, this, [this] { FlatScrollBarV_Change(); });
+
+    g_instance = this;
+    setViewUnloader(ViewWindow::Traectoria, [] {
+        if (!g_instance)
+            return;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
+            sub->close();
+        else
+            g_instance->close();
+    });
+    Form_Load();
+}
+
+frmViewTraectoria::~frmViewTraectoria()
+{
+    if (loaded_)
+        Form_Unload();
+    if (g_instance == this) {
+        g_instance = nullptr;
+        setViewUnloader(ViewWindow::Traectoria, nullptr);
+    }
+}
+
+frmViewTraectoria *frmViewTraectoria::instance() { return g_instance; }
+
+frmViewTraectoria *frmViewTraectoria::showIn(QMdiArea *area)
+{
+    if (g_instance) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
+            sub->showNormal();
+            area->setActiveSubWindow(sub);
+        }
+        return g_instance;
+    }
+    auto *view = new frmViewTraectoria;
+    QMdiSubWindow *sub = area->addSubWindow(view);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    return view;
+}
+
+// ---- Opening and closing ----
+
+void frmViewTraectoria::Form_Load()
+{
+    MeasurementState &s = modValue;
+    w.ScaleChanging = false;
+    SliderV->setMaximum(s.ScaleStepsMax);
+    SliderV->setValue(-1);
+    setSliderVText(QStringLiteral("Авто"));
+    SetTypeMouseCursor();
+    w.CrossX = w.CrossY = -1;
+
+    OrbitViewHost &host = orbitViewHost();
+    if (host.AccountOrbitSpectra)
+        host.AccountOrbitSpectra();
+    if (host.AccountSignalMax)
+        host.AccountSignalMax(s);
+
+    w.TraectoriaBegin = s.SignalBegin;
+    w.TraectoriaEnd = s.SignalEnd;
+
+    const WindowBars bars = windowBarsAtOpen(s.SignalEnd, s.SignalStep);
+    HScrollL->setRange(bars.minimum, bars.maximum);
+    HScrollL->setValue(bars.left);
+    HScrollL->setSingleStep(1);
+    HScrollR->setRange(bars.minimum, bars.maximum);
+    HScrollR->setValue(bars.right);
+    HScrollR->setSingleStep(1);
+
+    s.TraectoriaViewShown = true;
+    loaded_ = true;
+    resize(px(kWidth), height());
+    w.OrbitScale = settingsText::toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Traectoria"),
+                                                              QStringLiteral("ScaleXY"), QStringLiteral("-1")))
+                       .value_or(-1);
+}
+
+void frmViewTraectoria::Form_Unload()
+{
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Traectoria"), QStringLiteral("ScaleXY"),
+                          settingsText::wholeText(w.OrbitScale));
+    modValue.TraectoriaViewShown = false;
+    loaded_ = false;
+}
+
+void frmViewTraectoria::closeEvent(QCloseEvent *event)
+{
+    if (loaded_)
+        Form_Unload();
+    event->accept();
+}
+
+void frmViewTraectoria::Form_Resize() { FormResize(); }
+
+void frmViewTraectoria::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmViewTraectoria::Form_OLEDragDrop(const QMimeData *data) { DropFileOpen(data); }
+
+void frmViewTraectoria::pctTraectoria_OLEDragDrop(const QMimeData *data) { DropFileOpen(data); }
+
+void frmViewTraectoria::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmViewTraectoria::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    Form_OLEDragDrop(event->mimeData());
+}
+
+bool frmViewTraectoria::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != pctTraectoria)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        if (drag->mimeData()->hasUrls())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->acceptProposedAction();
+        pctTraectoria_OLEDragDrop(drop->mimeData());
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        pctTraectoria_MouseDown(m->button(), m->position().x(), m->position().y(), m->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        pctTraectoria_MouseMove(m->buttons(), m->position().x(), m->position().y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        pctTraectoria_MouseUp(m->button(), m->position().x(), m->position().y());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        pctTraectoria_DblClick();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+// ---- Layout ----
+
+void frmViewTraectoria::FormResize()
+{
+    w.LayoutReady = false;
+    const bool statusShown = option("mnuTraectoriaStatusBar");
+    StatusBar1->setVisible(statusShown);
+    const int statusHeight = StatusBar1->sizeHint().height();
+
+    LayoutInput in;
+    in.innerWidth = width();
+    in.innerHeight = height();
+    in.scrollVWidth = FlatScrollBarV->width();
+    in.sliderWidth = SliderV->width();
+    in.scrollHHeight = FlatScrollBarH->height();
+    in.barHeight = HScrollL->height();
+    in.statusHeight = statusHeight;
+    in.statusVisible = statusShown;
+    const Layout L = orbitLayout(in);
+
+    w.DrawWidth = L.DrawWidth;
+    w.DrawHeight = L.DrawHeight;
+    pctTraectoria->setGeometry(L.picture);
+    ProgressBar1->setGeometry(0, L.progressTop, L.DrawWidth, ProgressBar1->height());
+    w.OriginX = L.OriginX;
+    w.OriginY = L.OriginY;
+    FlatScrollBarH->setGeometry(L.scrollH);
+    FlatScrollBarH->setMaximum(L.DrawWidth);
+    FlatScrollBarH->setValue(w.OriginX);
+    HScrollL->setGeometry(L.barL);
+    HScrollR->setGeometry(L.barR);
+    FlatScrollBarV->setGeometry(L.scrollV);
+    FlatScrollBarV->setMaximum(L.DrawHeight);
+    FlatScrollBarV->setValue(w.OriginY);
+    SliderV->setGeometry(L.slider);
+    StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    ProgressBar1->raise();
+
+    PaintBackground(*pctTraectoria, 2);
+    BuildTraectoria();
+    w.LayoutReady = true;
+}
+
+// ---- Time window, scale, shift ----
+
+void frmViewTraectoria::HScrollL_Change()
+{
+    if (!modValue.TraectoriaViewShown)
+        return;
+    const int p = HScrollL->value();
+    w.TraectoriaBegin = beginFromBar(p, modValue.SignalStep);
+    HScrollR->setMinimum(p);
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::HScrollR_Change()
+{
+    if (!modValue.TraectoriaViewShown)
+        return;
+    const int q = HScrollR->value();
+    w.TraectoriaEnd = endFromBar(q, modValue.SignalStep);
+    HScrollL->setMaximum(q);
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::SliderV_Change()
+{
+    w.ScaleChanging = true;
+    const SliderChoice c = sliderChoice(SliderV->value());
+    w.OrbitScale = c.scale;
+    setSliderVText(c.text);
+    w.ScaleChanging = false;
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::FlatScrollBarH_Change()
+{
+    if (!w.LayoutReady)
+        return;
+    w.OriginX = FlatScrollBarH->value();
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::FlatScrollBarV_Change()
+{
+    if (!w.LayoutReady)
+        return;
+    w.OriginY = FlatScrollBarV->value();
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::setSliderVText(const QString &text)
+{
+    sliderVText_ = text;
+    SliderV->setToolTip(text);
+    SliderV->setAccessibleName(text);
+}
+
+// ---- Mouse ----
+
+void frmViewTraectoria::pctTraectoria_MouseDown(Qt::MouseButton button, double X, double Y, QPoint global)
+{
+    if (button == Qt::LeftButton) {
+        w.CrossX = w.DragX = whole(X);
+        w.CrossY = w.DragY = whole(Y);
+        if (!option("mnuTraectoriaCursor"))
+            pctTraectoria->setCursor(Qt::ClosedHandCursor);
+    } else if (button == Qt::RightButton) {
+        if (orbitViewHost().popupMenu)
+            orbitViewHost().popupMenu(global);
+        w.CrossX = w.CrossY = -1;
+    }
+}
+
+void frmViewTraectoria::pctTraectoria_MouseMove(Qt::MouseButtons buttons, double X, double Y)
+{
+    if (!option("mnuTraectoriaCursor")) {
+        if (buttons == Qt::LeftButton) {
+            const PanBar h = panBar(X - w.DragX, FlatScrollBarH->value(), FlatScrollBarH->minimum(),
+                                    FlatScrollBarH->maximum());
+            FlatScrollBarH->setRange(h.minimum, h.maximum);
+            FlatScrollBarH->setValue(h.value);
+            w.OriginX = h.value;
+            w.DragX = whole(X);
+            const PanBar v = panBar(Y - w.DragY, FlatScrollBarV->value(), FlatScrollBarV->minimum(),
+                                    FlatScrollBarV->maximum());
+            FlatScrollBarV->setRange(v.minimum, v.maximum);
+            FlatScrollBarV->setValue(v.value);
+            w.OriginY = v.value;
+            w.DragY = whole(Y);
+        }
+        w.CrossX = w.CrossY = -1;
+    } else if (buttons == Qt::NoButton && X >= 0 && X <= w.DrawWidth && Y >= 0 && Y <= w.DrawHeight) {
+        QImage &image = pctTraectoria->image();
+        invertCross(image, w.CrossX, w.CrossY, w.DrawWidth, w.DrawHeight);
+        w.CrossX = whole(X);
+        w.CrossY = whole(Y);
+        w.CursorValueX = cursorValue(w.OriginX, w.CrossX, w.UnitsPerPixel);
+        w.CursorValueY = cursorValue(w.OriginY, w.CrossY, w.UnitsPerPixel);
+        invertCross(image, w.CrossX, w.CrossY, w.DrawWidth, w.DrawHeight);
+        pctTraectoria->update();
+    }
+    OutInfoToStatusBar();
+}
+
+void frmViewTraectoria::pctTraectoria_MouseUp(Qt::MouseButton, double, double)
+{
+    w.CrossX = w.CrossY = -1;
+    SetTypeMouseCursor();
+    BuildTraectoria();
+}
+
+void frmViewTraectoria::pctTraectoria_DblClick()
+{
+    w.ProgressShown = true;
+    ProgressBar1->show();
+    HScrollL->hide();
+    HScrollR->hide();
+    FormResize();
+    w.ProgressShown = false;
+    ProgressBar1->hide();
+    HScrollL->show();
+    HScrollR->show();
+    FormResize();
+}
+
+void frmViewTraectoria::SetTypeMouseCursor()
+{
+    pctTraectoria->setCursor(option("mnuTraectoriaCursor") ? Qt::ArrowCursor : Qt::OpenHandCursor);
+}
+
+// ---- Status bar ----
+
+void frmViewTraectoria::StatusBar1_PanelClick(int index)
+{
+    const QString key = StatusBar1->key(index);
+    const OrbitViewHost &host = orbitViewHost();
+    if (key == QLatin1String("Cursor")) {
+        if (host.TraectoriaCursorChange)
+            host.TraectoriaCursorChange();
+    } else if (key == QLatin1String("BeginPoint")) {
+        if (host.TraectoriaBeginPointView)
+            host.TraectoriaBeginPointView();
+    }
+}
+
+void frmViewTraectoria::OutInfoToStatusBar()
+{
+    const StatusTexts t = statusTexts(w, modValue, option("mnuTraectoriaCursor"));
+    StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("Dimension")), t.dimension);
+    StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("Window")), t.window);
+    StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("Cursor")), t.cursor);
+    StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("BeginPoint")), t.beginPoint);
+}
+
+QString frmViewTraectoria::panelText(const QString &key) const { return StatusBar1->text(StatusBar1->indexOf(key)); }
+
+// ---- Drawing ----
+
+OrbitOptions frmViewTraectoria::options() const
+{
+    OrbitOptions o;
+    o.statusBar = option("mnuTraectoriaStatusBar");
+    o.cursor = option("mnuTraectoriaCursor");
+    o.firstGarmonic = option("mnuTraectoriaFirstGarmonic");
+    o.centerRotor = option("mnuTraectoriaCenterRotor");
+    o.beginPoint = option("mnuTraectoriaBeginPoint");
+    return o;
+}
+
+void frmViewTraectoria::BuildTraectoria()
+{
+    MeasurementState &s = modValue;
+    w.SliderPosition = SliderV->value();
+    const QFont font = pctTraectoria->font();
+    const Plan plan = planTraectoria(w, s, options(), metricsOf(font));
+    if (plan.outcome == Outcome::TooSmall)
+        return;
+
+    setWindowTitle(plan.caption);
+    for (QWidget *c : {static_cast<QWidget *>(FlatScrollBarH), static_cast<QWidget *>(FlatScrollBarV),
+                       static_cast<QWidget *>(SliderV), static_cast<QWidget *>(HScrollL),
+                       static_cast<QWidget *>(HScrollR)})
+        c->setEnabled(plan.controlsEnabled);
+
+    pctTraectoria->setForeColor(colorOf(s.ColorGrid));
+    pctTraectoria->Cls();
+    if (plan.progressRange)
+        ProgressBar1->setRange(plan.progressMinimum, plan.progressMaximum); // both at once: always valid
+    progressClock_.start();
+    renderPlan(pctTraectoria->image(), font, plan, s, w.ProgressShown,
+               [this](int32_t sample) { progressStep(sample); });
+    if (w.ProgressShown && plan.last > plan.first)
+        ProgressBar1->setValue(whole(static_cast<float>(plan.last) / static_cast<float>(barStep(s.SignalStep))));
+    if (plan.outcome == Outcome::PairUnusable) {
+        pctTraectoria->update();
+        return;
+    }
+    OutInfoToStatusBar();
+    BuildDirectionDart();
+    pctTraectoria->update();
+    ++drawings_;
+}
+
+void frmViewTraectoria::progressStep(int32_t sample)
+{
+    if (progressClock_.elapsed() < kProgressPaintMs)
+        return;
+    progressClock_.restart();
+    const int32_t step = barStep(modValue.SignalStep);
+    ProgressBar1->setValue(whole(static_cast<float>(sample) / static_cast<float>(step)));
+    // Only the picture and the bar are painted: no other event runs inside the drawing.
+    pctTraectoria->repaint();
+    ProgressBar1->repaint();
+}
+
+void frmViewTraectoria::BuildDirectionDart()
+{
+    const QFont f = font();
+    if (const auto d = directionDart(w.DrawWidth, w.DrawHeight, w.OrbitCentreX, w.OrbitCentreY, metricsOf(f)))
+        renderDart(pctTraectoria->image(), f, *d);
+}

@@ -1,0 +1,41 @@
+// What the orbit window needs of the main window and of the recompute step: its popup-menu options,
+// the popup menu itself, the two option commands its status bar runs, and the spectra and window
+// values it computes at opening and in first-harmonic mode. The main window and the recompute step
+// fill these in; tests put in their own.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct MeasurementState;
+
+namespace orbit {
+
+struct OrbitViewHost {
+    // A toggle of the orbit menu by its item name ("mnuTraectoriaCursor").
+    std::function<bool(const QString &item)> optionOn;
+    // Pops up the main window's menu mnuTraectoria at a point of the screen (returns when it closes).
+    std::function<void(QPoint global)> popupMenu;
+    std::function<void()> TraectoriaCursorChange;
+    std::function<void()> TraectoriaBeginPointView;
+    // The spectra of the current channel and of the next one.
+    std::function<void()> AccountOrbitSpectra;
+    // One channel's spectrum, band values and spectral peaks (ProbeAmpl(0), ProbePhase(0)).
+    std::function<void(int32_t channel)> RecountChannelParameters;
+    // The window values of every channel that is on, over SignalBegin..SignalEnd; the library's
+    // kernel unless replaced.
+    std::function<void(MeasurementState &s)> AccountSignalMax;
+};
+
+OrbitViewHost &orbitViewHost();
+// The host before a main window provides one: the options at their defaults, the library's window
+// values, nothing else to call.
+OrbitViewHost defaultOrbitViewHost();
+
+// The window values through the library's kernel, over the part of the window inside the record.
+void librarySignalMax(MeasurementState &s);
+
+} // namespace orbit

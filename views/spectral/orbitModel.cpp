@@ -1,0 +1,494 @@
+#include "views/spectral/orbitModel.h"
+
+#include "core/modFormat.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+#include "views/spectral/orbitHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orbit {
+
+namespace {
+
+// Halves to the even neighbour, held inside 32 bits.
+int32_t roundWhole(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (r <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(r);
+}
+
+bool validChannel(int32_t ch) { return ch >= 1 && ch <= 32; }
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+// The whole number below v as text; empty for a value that is not a number.
+QString floorText(double v)
+{
+    if (!std::isfinite(v))
+        return QString();
+    return numberText(std::floor(v));
+}
+
+} // namespace
+
+// ---- Time-window bars ----
+
+int32_t barStep(int32_t signalStep) { return std::max<int32_t>(1, signalStep); }
+
+WindowBars windowBarsAtOpen(int32_t signalEnd, int32_t signalStep)
+{
+    const double step = barStep(signalStep);
+    WindowBars b;
+    b.minimum = 1;
+    b.maximum = std::max(b.minimum, roundWhole(signalEnd / step - 1.0));
+    b.left = b.minimum;
+    b.right = b.maximum;
+    return b;
+}
+
+int32_t beginFromBar(int position, int32_t signalStep)
+{
+    const int64_t v = (static_cast<int64_t>(position) - 1) * barStep(signalStep) + 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 1, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t endFromBar(int position, int32_t signalStep)
+{
+    const int64_t v = static_cast<int64_t>(position) * barStep(signalStep);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 1, std::numeric_limits<int32_t>::max()));
+}
+
+// ---- Layout ----
+
+Layout orbitLayout(const LayoutInput &in)
+{
+    Layout l;
+    l.DrawWidth = std::max(0, in.innerWidth - in.scrollVWidth - in.sliderWidth);
+    l.DrawHeight = std::max(0, in.innerHeight - in.scrollHHeight - in.barHeight);
+    if (in.statusVisible)
+        l.DrawHeight = std::max(0, l.DrawHeight - in.statusHeight);
+    l.OriginX = roundWhole(l.DrawWidth / 2.0);
+    l.OriginY = roundWhole(l.DrawHeight / 2.0);
+    l.picture = QRect(0, 0, l.DrawWidth, l.DrawHeight);
+    l.progressTop = l.DrawHeight - in.statusHeight;
+    l.scrollH = QRect(0, l.DrawHeight, l.DrawWidth, in.scrollHHeight);
+    const int barTop = l.DrawHeight + in.scrollHHeight;
+    l.barL = QRect(0, barTop, l.OriginX, in.barHeight);
+    l.barR = QRect(l.OriginX, barTop, l.OriginX, in.barHeight);
+    l.scrollV = QRect(l.DrawWidth, 0, in.scrollVWidth, l.DrawHeight);
+    l.slider = QRect(l.DrawWidth + in.scrollVWidth, 0, in.sliderWidth, l.DrawHeight);
+    return l;
+}
+
+// ---- Scale ----
+
+int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset)
+{
+    if (ku == 0.0f || !std::isfinite(ku))
+        return 0;
+    const double value = accountOffset ? std::fabs(static_cast<double>(ks) + signalPeak) : signalPeak;
+    return roundWhole(value * 1.25 / ku);
+}
+
+int32_t largestStep(const std::vector<int32_t> &steps, int32_t stepsMax)
+{
+    const int32_t n = std::min<int32_t>(stepsMax, static_cast<int32_t>(steps.size()) - 1);
+    return n >= 0 ? steps[static_cast<std::size_t>(n)] : 5000000;
+}
+
+int32_t orbitAutoScale(int32_t a1, int32_t a2, const std::vector<int32_t> &steps, int32_t stepsMax, int32_t current)
+{
+    const int32_t n = std::min<int32_t>(stepsMax, static_cast<int32_t>(steps.size()) - 1);
+    for (int32_t i = 0; i <= n; ++i) {
+        if (steps[static_cast<std::size_t>(i)] > a1 && steps[static_cast<std::size_t>(i)] > a2)
+            return steps[static_cast<std::size_t>(i)];
+    }
+    return current > 0 ? current : largestStep(steps, stepsMax);
+}
+
+QString scaleText(int32_t scale)
+{
+    SelectUnitScale(scale);
+    const int32_t divisor = modValue.UnitDivisor > 0 ? modValue.UnitDivisor : 1;
+    return numberText(static_cast<double>(scale) / divisor) + QLatin1Char(' ') + modValue.UnitName;
+}
+
+SliderChoice sliderChoice(int position)
+{
+    const MeasurementState &s = modValue;
+    SliderChoice c;
+    if (position < 0 || position > s.ScaleStepsMax || position >= static_cast<int>(s.ScaleSteps.size())) {
+        c.scale = -1;
+        c.text = u("Авто");
+        return c;
+    }
+    c.scale = s.ScaleSteps[static_cast<std::size_t>(position)];
+    c.text = scaleText(c.scale);
+    return c;
+}
+
+// ---- Channel pair and axes ----
+
+int32_t lastChannel(int32_t channelDifferential) { return channelDifferential == 1 ? 16 : 32; }
+
+bool pairUsable(const MeasurementState &s, int32_t ch)
+{
+    if (ch < 1 || ch >= 32 || ch == lastChannel(s.ChannelDifferential))
+        return false;
+    return s.ChannelType(ch) == s.ChannelType(ch + 1);
+}
+
+Axes orbitAxes(const QString &d1, const QString &d2, int32_t ch, int32_t prevAxisX, int32_t prevAxisY)
+{
+    static const QString up = u("ВБ"), down = u("НБ"), left = u("ЛБ"), right = u("ПБ");
+    Axes a;
+    a.axisX = prevAxisX;
+    a.axisY = prevAxisY;
+    const bool d1Vertical = d1 == up || d1 == down;
+    const bool d1Horizontal = d1 == left || d1 == right;
+    if (d1Vertical) {
+        // The current channel on the vertical axis, the next one on the horizontal.
+        a.axisX = ch + 1;
+        a.axisY = ch;
+        a.sY = d1 == up ? -1 : +1;
+        if (d2 == left)
+            a.sX = +1;
+        else if (d2 == right)
+            a.sX = -1;
+    } else if (d1Horizontal) {
+        a.axisX = ch;
+        a.axisY = ch + 1;
+        a.sX = d1 == left ? +1 : -1;
+        if (d2 == up)
+            a.sY = -1;
+        else if (d2 == down)
+            a.sY = +1;
+    }
+    a.perpendicular = a.sX != 0 && a.sY != 0;
+    return a;
+}
+
+// ---- Grid ----
+
+Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int sX, int sY, int32_t unitDivisor,
+               const TextMetrics &tm)
+{
+    Grid g;
+    const double divisor = unitDivisor > 0 ? unitDivisor : 1;
+    const int m = std::min(W, H);
+    const double s = m / 10.0;
+    if (!(s > 0))
+        return g;
+    const double fifth = orbitScale / 5.0;
+    const int64_t q = roundWhole(fifth);
+    const int hs = tm.height;
+    auto label = [&](int sense, int64_t v) { return numberText(static_cast<double>(sense * v) / divisor); };
+
+    int64_t v = q;
+    for (double d = s; d <= H + std::abs(static_cast<double>(originY)); d += s) {
+        const int above = pixel(originY - d);
+        if (above > 0 && above <= H) {
+            g.rows.push_back(above);
+            if (above > hs) {
+                const QString L = label(-sY, v);
+                g.labels.push_back({L, 0, above});
+                g.labels.push_back({L, W - tm.width(L), above});
+            }
+        }
+        const int below = pixel(originY + d);
+        if (below > 0 && below <= H) {
+            g.rows.push_back(below);
+            if (below < H - hs) {
+                const QString L = label(sY, v);
+                g.labels.push_back({L, 0, below - 12});
+                g.labels.push_back({L, W - tm.width(L), below - 12});
+            }
+        }
+        v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
+    }
+
+    v = q;
+    for (double d = s; d <= W + std::abs(static_cast<double>(originX)); d += s) {
+        const int leftX = pixel(originX - d);
+        if (leftX > 0 && leftX <= W) {
+            g.columns.push_back(leftX);
+            const QString L = label(-sX, v);
+            if (tm.width(L) / 2.0 < leftX) {
+                g.labels.push_back({L, leftX, 0});
+                g.labels.push_back({L, leftX, H - tm.height});
+            }
+        }
+        const int rightX = pixel(originX + d);
+        if (rightX > 0 && rightX <= W) {
+            g.columns.push_back(rightX);
+            const QString L = label(sX, v);
+            if (W - tm.width(L) / 2.0 > rightX) {
+                const int shift = 5 * static_cast<int>(L.size());
+                g.labels.push_back({L, rightX - shift, 0});
+                g.labels.push_back({L, rightX - shift, H - tm.height});
+            }
+        }
+        v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
+    }
+    return g;
+}
+
+// ---- Ellipse ----
+
+std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
+                                 double unitsPerPixel)
+{
+    std::vector<QPoint> points;
+    points.reserve(1003);
+    const double phaseX = (px + 90) * kPi / 180;
+    const double phaseY = (py + 90) * kPi / 180;
+    auto at = [&](double t) {
+        return QPoint(pixel(originX + ax * std::cos(phaseX + t) * sX / unitsPerPixel / 2),
+                      pixel(originY + ay * std::cos(phaseY + t) * sY / unitsPerPixel / 2));
+    };
+    const double delta = kTwoPi / 1000;
+    points.push_back(at(0));
+    for (double t = delta; t <= kTwoPi + delta; t += delta)
+        points.push_back(at(t));
+    return points;
+}
+
+// ---- Samples to pixels ----
+
+int pixel(double v)
+{
+    constexpr double limit = 16777216.0;
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
+}
+
+Mapping orbitMapping(const MeasurementState &s, int32_t axisX, int32_t axisY, int sX, int sY, double unitsPerPixel,
+                     int originX, int originY)
+{
+    Mapping m;
+    if (!validChannel(axisX) || !validChannel(axisY))
+        return m;
+    m.axisX = axisX;
+    m.axisY = axisY;
+    m.kX = sX * 1.25 / s.Ku(axisX) / unitsPerPixel;
+    m.kY = sY * 1.25 / s.Ku(axisY) / unitsPerPixel;
+    if (s.StatusFilterConst) {
+        m.refX = s.ChannelZeroCode(axisX);
+        m.refY = s.ChannelZeroCode(axisY);
+    }
+    if (s.AccountOffset) {
+        m.refX = roundWhole(s.KS(axisX));
+        m.refY = roundWhole(s.KS(axisY));
+    }
+    m.originX = originX;
+    m.originY = originY;
+    m.valid = std::isfinite(m.kX) && std::isfinite(m.kY);
+    return m;
+}
+
+QPoint samplePoint(const MeasurementState &s, const Mapping &m, int32_t sample)
+{
+    return mapCodes(m, s.SignalData(m.axisX, sample), s.SignalData(m.axisY, sample));
+}
+
+// ---- The drawing's plan ----
+
+namespace {
+
+QPoint centredText(int W, int H, const QString &text, const TextMetrics &tm)
+{
+    return QPoint(roundWhole((W - tm.width(text)) / 2.0), roundWhole((H - tm.height) / 3.0));
+}
+
+} // namespace
+
+Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions &o, const TextMetrics &tm)
+{
+    Plan p;
+    const int W = w.DrawWidth, H = w.DrawHeight;
+    if (W < 50 || H < 50)
+        return p;
+    // A full drawing wipes the cursor cross.
+    w.CrossX = w.CrossY = -1;
+    p.W = W;
+    p.H = H;
+    p.originX = w.OriginX;
+    p.originY = w.OriginY;
+    p.caption = u("Траектория движения вала");
+    p.codes = {{u("ВБ"), w.OriginX + 2, 0},
+               {u("ПБ"), 1, w.OriginY - 12},
+               {u("ЛБ"), W - 18, w.OriginY - 12},
+               {u("НБ"), w.OriginX + 2, H - 18}};
+
+    const int32_t ch = s.FirstChannelActive;
+    p.channel = ch;
+    if (!pairUsable(s, ch)) {
+        p.outcome = Outcome::PairUnusable;
+        p.controlsEnabled = false;
+        p.message = u("Построение траектории невозможно");
+        p.messageAt = centredText(W, H, p.message, tm);
+        return p;
+    }
+
+    const QString d1 = s.Direct(ch), d2 = s.Direct(ch + 1);
+    p.caption = u("Траектория движения вала (") + d1 + QLatin1Char('-') + d2 + QLatin1Char(')');
+
+    const int32_t a1 = orbitAmplitude(s.KS(ch), s.SignalPeak(ch), s.Ku(ch), s.AccountOffset);
+    const int32_t a2 = orbitAmplitude(s.KS(ch + 1), s.SignalPeak(ch + 1), s.Ku(ch + 1), s.AccountOffset);
+    if (w.SliderPosition == -1 && !w.ScaleChanging)
+        w.OrbitScale = orbitAutoScale(a1, a2, s.ScaleSteps, s.ScaleStepsMax, w.OrbitScale);
+    if (w.OrbitScale <= 0) // a stored scale that is no scale at all
+        w.OrbitScale = largestStep(s.ScaleSteps, s.ScaleStepsMax);
+
+    SelectUnitScale(w.OrbitScale);
+
+    const Axes axes = orbitAxes(d1, d2, ch, w.ChannelAxisX, w.ChannelAxisY);
+    w.ChannelAxisX = axes.axisX;
+    w.ChannelAxisY = axes.axisY;
+
+    const int m = std::min(W, H);
+    w.UnitsPerPixel = 2.0 * w.OrbitScale / m;
+
+    p.grid = orbitGrid(W, H, w.OriginX, w.OriginY, w.OrbitScale, axes.sX, axes.sY, s.UnitDivisor, tm);
+
+    if (!axes.perpendicular) {
+        p.outcome = Outcome::NotPerpendicular;
+        p.message = u("Траекторию невозможно построить по направлениям: ") + d1 + QLatin1Char('-') + d2;
+        p.messageAt = centredText(W, H, p.message, tm);
+        return p;
+    }
+
+    if (o.firstGarmonic) {
+        p.outcome = Outcome::Ellipse;
+        w.OrbitCentreX = w.OriginX;
+        w.OrbitCentreY = w.OriginY;
+        auto &recount = orbitViewHost().RecountChannelParameters;
+        if (recount)
+            recount(axes.axisX);
+        const double ax = s.ProbeAmpl(0), px = s.ProbePhase(0);
+        if (recount)
+            recount(axes.axisY);
+        const double ay = s.ProbeAmpl(0), py = s.ProbePhase(0);
+        if (recount && axes.axisY != ch)
+            recount(ch);
+        p.ellipse = orbitEllipse(w.OriginX, w.OriginY, ax, px, ay, py, axes.sX, axes.sY, w.UnitsPerPixel);
+        return p;
+    }
+
+    p.outcome = Outcome::Raw;
+    const int32_t step = barStep(s.SignalStep);
+    if (w.ProgressShown && w.TraectoriaBegin < w.TraectoriaEnd) {
+        p.progressRange = true;
+        p.progressMaximum = roundWhole(static_cast<float>(w.TraectoriaEnd) / static_cast<float>(step));
+        p.progressMinimum = roundWhole(static_cast<float>(w.TraectoriaBegin) / static_cast<float>(step));
+    }
+    p.mapping = orbitMapping(s, axes.axisX, axes.axisY, axes.sX, axes.sY, w.UnitsPerPixel, w.OriginX, w.OriginY);
+    if (!p.mapping.valid) {
+        // A probe without sensitivity: no path and nothing to point at.
+        w.OrbitCentreX = w.OriginX;
+        w.OrbitCentreY = w.OriginY;
+        return p;
+    }
+    const Mapping &mp = p.mapping;
+    const QPoint centre = mapCodes(mp, s.SignalMean(axes.axisX), s.SignalMean(axes.axisY));
+    w.OrbitCentreX = centre.x();
+    w.OrbitCentreY = centre.y();
+    p.centre = centre;
+    p.beginPoint = mapCodes(mp, s.KS(axes.axisX), s.KS(axes.axisY));
+    p.showCentre = o.centerRotor;
+    p.showBeginPoint = o.beginPoint;
+
+    // Only samples that the record holds.
+    p.first = std::max<int32_t>(1, w.TraectoriaBegin);
+    p.last = std::min(w.TraectoriaEnd, s.SignalDataN);
+    if (p.last < p.first) {
+        p.first = 0;
+        p.last = -1;
+    }
+    p.showMarks = s.TraectoriaOtmetchick;
+    if (p.showMarks && p.last >= p.first) {
+        const int32_t count = std::clamp<int32_t>(s.MarkCount, 0, 10001);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t mark = s.Marks(i);
+            if (mark >= p.first && mark <= p.last)
+                p.marks.push_back(mark);
+        }
+    }
+    return p;
+}
+
+// ---- Arrow toward a centre outside the picture ----
+
+std::optional<Dart> directionDart(int W, int H, int centreX, int centreY, const TextMetrics &tm)
+{
+    if (centreX >= 0 && centreX <= W && centreY >= 0 && centreY <= H)
+        return std::nullopt;
+    const double cx = W / 2.0, cy = H / 2.0;
+    double radius = 0, bearing = 0;
+    PolarFromXY(cx - centreX, cy - centreY, radius, bearing);
+    Dart d;
+    d.angle = roundWhole(bearing);
+    auto S = [&](int k) { return std::sin((d.angle + k) * kPi / 180); };
+    auto K = [&](int k) { return std::cos((d.angle + k) * kPi / 180); };
+    auto step = [&](QPoint from, double length, int k) {
+        return QPoint(pixel(from.x() + length * S(k)), pixel(from.y() + length * K(k)));
+    };
+    d.A = QPoint(pixel(cx - 30 * S(-180)), pixel(cy - 30 * K(-180)));
+    d.P1 = step(d.A, 10, -90);
+    d.P2 = step(d.P1, 40, -180);
+    d.P3 = step(d.P2, 10, -90);
+    d.T = step(d.A, 60, -180);
+    d.Q1 = step(d.A, 10, -270);
+    d.Q2 = step(d.Q1, 40, -180);
+    d.Q3 = step(d.Q2, 10, -270);
+    const QString label = QString::fromUtf8(kDartLabel);
+    d.label = QPoint(roundWhole(W / 2.0 - tm.width(label) / 2.0), roundWhole(H / 2.0 - tm.height / 2.0));
+    return d;
+}
+
+// ---- Mouse ----
+
+QString cursorValue(int origin, int pos, double unitsPerPixel) { return floorText((origin - pos) * unitsPerPixel); }
+
+PanBar panBar(double delta, int value, int minimum, int maximum)
+{
+    PanBar b;
+    b.value = static_cast<int>(std::clamp(std::nearbyint(delta + value), -32768.0, 32767.0));
+    b.minimum = std::min(minimum, b.value);
+    b.maximum = std::max(maximum, b.value);
+    return b;
+}
+
+// ---- Status bar ----
+
+StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bool cursorMode)
+{
+    StatusTexts t;
+    const double divisor = s.UnitDivisor > 0 ? s.UnitDivisor : 1;
+    t.dimension = u("D: ") + numberText(w.OrbitScale / divisor) + QLatin1Char(' ') + s.UnitName + QLatin1Char(' ');
+    t.window = u("W: ") + FormatSampleTime(w.TraectoriaBegin) + u(" - ") + FormatSampleTime(w.TraectoriaEnd) +
+               QLatin1Char(' ');
+    if (cursorMode)
+        t.cursor = u("C1 = X: ") + w.CursorValueX + u("мкм Y: ") + w.CursorValueY + u("мкм ");
+    else
+        t.cursor = u("C0 ");
+    auto level = [&](int32_t ch) {
+        if (!validChannel(ch))
+            return QString();
+        return floorText(static_cast<double>(s.KS(ch)) * 1.25 / s.Ku(ch));
+    };
+    t.beginPoint = u("BP = X: ") + level(w.ChannelAxisX) + u("мкм Y: ") + level(w.ChannelAxisY) + u("мкм ");
+    return t;
+}
+
+} // namespace orbit
