@@ -1,5 +1,6 @@
 // The program: one instance per user, the splash, then the main window.
 #include "core/modHelpers.h"
+#include "shell/frmMain.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
 
@@ -18,9 +19,13 @@ int main(int argc, char **argv)
         return 0;
     QObject::connect(&instance, &startup::SingleInstance::raiseRequested, &startup::RaiseMainWindow);
 
-    // The main window is made here, once its part of the program exists:
-    //     startup::setMainWindowFactory([] { auto *w = new frmMain; w->MDIForm_Load(); return w; });
-    // Without it the program ends after the splash with a message on stderr.
+    startup::setMainWindowFactory([] {
+        auto *main = new frmMain;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->setCommandLine(QCoreApplication::arguments().mid(1));
+        main->MDIForm_Load();
+        return main;
+    });
 
     auto *splash = new frmStart;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -333,13 +334,15 @@ TEST_F(SingleInstanceHandOver, SecondStartRaisesTheFirstAndEnds)
     EXPECT_EQ(first->exitCode(), 0) << out.toStdString();
 }
 
-TEST_F(SingleInstanceHandOver, ProgramWithoutMainWindowEndsAfterTheSplash)
+TEST_F(SingleInstanceHandOver, ProgramGoesOnFromTheSplashToTheMainWindow)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/Varnetrix";
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "program not built";
     QTemporaryDir config, runtime;
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString store = config.path() + "/Varnetrix/Varnetrix.ini";
+    QSettings(store, QSettings::IniFormat).setValue("Config/GoodRun", "1"); // no protected-mode question
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -347,9 +350,12 @@ TEST_F(SingleInstanceHandOver, ProgramWithoutMainWindowEndsAfterTheSplash)
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     p.setProcessEnvironment(env);
     p.start(program, {});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromUtf8("главное окно")));
+    ASSERT_TRUE(p.waitForStarted(30000));
+    // The main window's load marks the run as running: GoodRun becomes 0 until a normal exit.
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings(store, QSettings::IniFormat).value("Config/GoodRun").toString() == "0", 30000);
+    EXPECT_EQ(p.state(), QProcess::Running);
+    p.kill();
+    p.waitForFinished(5000);
     QFile counter(config.path() + "/Varnetrix/Start.ini");
     ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
     EXPECT_TRUE(counter.readAll().contains("Start=1"));

@@ -1,0 +1,494 @@
+#include "shell/commandTable.h"
+
+#include "core/libraryBinding.h"
+#include "core/modValue.h"
+#include "datafiles/modFile.h"
+#include "core/modHelpers.h"
+#include "core/pictureBox.h"
+#include "shell/frmMain.h"
+#include "views/spectral/frmViewTraectoria.h"
+
+#include <QHash>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+#include <map>
+#include <vector>
+
+namespace commands {
+namespace {
+
+// Spectrum popup "Интегрирование": the shown spectrum divided, line by line, by 2 pi f / 1000.
+void integrateSpectrum(frmMain &, int)
+{
+    MeasurementState &s = modValue;
+    const int32_t lines = std::clamp<int32_t>(s.SpectrLines, 0, 524288);
+    dll::IntegralSpectr(s.SpectrAmp.data(), lines, s.StepDesc, &s.SpectrMax);
+    callView(ViewMethod::SpectrBuild);
+}
+
+// The orbit window.
+void showOrbit(frmMain &m)
+{
+    frmViewTraectoria::showIn(m.mdiArea());
+}
+void closeOrbit()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+QWidget *orbitWidget()
+{
+    return frmViewTraectoria::instance();
+}
+template <void (frmViewTraectoria::*method)()>
+void onOrbit()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance())
+        (v->*method)();
+}
+void orbitBackground()
+{
+    if (frmViewTraectoria *v = frmViewTraectoria::instance(); v && v->pctTraectoria)
+        PaintBackground(*v->pctTraectoria, 2);
+}
+
+// The tachometer marks of the samples in memory; the result code is not looked at.
+void findTachometerMarks()
+{
+    MeasurementState &s = modValue;
+    dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+                    s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct, &s.RpmEndPct,
+                    s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin, s.SignalEnd,
+                    s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+}
+
+// ---- Commands: every item of the menu bar and the popup menus that runs something ----
+const std::vector<CommandRow> kCommands = {
+    // File
+    {"mnuFileRecord", nullptr},
+    {"mnuFileOpen", [](frmMain &m, int) { m.mnuFileOpen_Click(); }},
+    {"mnuFileSave", nullptr},
+    {"mnuFileFiles", nullptr},
+    {"mnuFileImport", nullptr},
+    {"mnuFileExport", nullptr},
+    {"mnuFileCopy", nullptr},
+    {"mnuFileProperty", nullptr},
+    {"mnuFileRecentFile", [](frmMain &m, int i) { m.mnuFileRecentFile_Click(i); }},
+    {"mnuFileExit", [](frmMain &m, int) { m.mnuFileExit_Click(); }},
+    // View
+    {"mnuViewToolbarMain", [](frmMain &m, int) { m.mnuViewToolbarMain_Click(); }},
+    {"mnuViewToolbarChannels", [](frmMain &m, int) { m.mnuViewToolbarChannels_Click(); }},
+    {"mnuViewStatusBar", [](frmMain &m, int) { m.mnuViewStatusBar_Click(); }},
+    {"mnuViewSignal", nullptr},
+    {"mnuViewSpectr", nullptr},
+    {"mnuViewSpectrum", nullptr},
+    {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
+    {"mnuViewFormaRotor", nullptr},
+    {"mnuViewFormaRotorDiagram", nullptr},
+    {"mnuViewFormaRotorSpectr", nullptr},
+    {"mnuViewParameters", nullptr},
+    {"mnuViewChannel", [](frmMain &m, int i) { m.mnuViewChannel_Click(i); }},
+    {"mnuViewBlockFirst", nullptr},
+    {"mnuViewBlockPrevious", nullptr},
+    {"mnuViewBlockNext", nullptr},
+    {"mnuViewBlockLast", nullptr},
+    {"mnuViewBlockMin", nullptr},
+    {"mnuViewBlockMinus", nullptr},
+    {"mnuViewBlockPlus", nullptr},
+    {"mnuViewBlockMax", nullptr},
+    {"mnuViewImposition", [](frmMain &m, int) { m.mnuViewImposition_Click(); }},
+    {"mnuViewMarker", nullptr},
+    {"mnuViewStatusFile", nullptr},
+    {"mnuViewStyle", [](frmMain &m, int i) { m.mnuViewStyle_Click(i); }},
+    {"mnuViewColorBack", [](frmMain &m, int i) { m.mnuViewColorBack_Click(i); }},
+    // Report
+    {"mnuReportMaster", nullptr},
+    {"mnuReportProtokol", nullptr},
+    {"mnuReportPattern", nullptr},
+    // Setup
+    {"mnuSetupChannels", nullptr},
+    {"mnuSetupObject", nullptr},
+    {"mnuSetupRecord", nullptr},
+    {"mnuSetupCheckF", nullptr},
+    {"mnuSetupFiltr", nullptr},
+    {"mnuSetupSpectrumAnalyser", nullptr},
+    {"mnuSetupOtmetchick", nullptr},
+    {"mnuSetupReAccount", nullptr},
+    {"mnuSetupConfigs", nullptr},
+    {"mnuSetupParameters", nullptr},
+    // Service
+    {"mnuServiceLineka", nullptr},
+    {"mnuServiceEvaluation", nullptr},
+    {"mnuServiceDetectSensor", nullptr},
+    {"mnuServiceOtm", nullptr},
+    {"mnuHelpADC", nullptr},
+    {"mnuServiceDigitalLines", nullptr},
+    {"mnuServicePlayerSound", nullptr},
+    // Window
+    {"mnuWindowArrange", [](frmMain &m, int i) { m.mnuWindowArrange_Click(i); }},
+    {"mnuWindowClose", [](frmMain &m, int) { m.mnuWindowClose_Click(); }},
+    // Help
+    {"mnuHelpContents", [](frmMain &m, int) { m.mnuHelpContents_Click(); }},
+    {"mnuHelpSearch", [](frmMain &m, int) { m.mnuHelpSearch_Click(); }},
+    {"mnuHelpOnHelp", [](frmMain &m, int) { m.mnuHelpOnHelp_Click(); }},
+    {"mnuHelpAdvice", nullptr},
+    {"mnuHelpAbout", nullptr},
+    // The oscillogram's popup
+    {"mnuSignalStatusBarParameter", [](frmMain &m, int) { m.mnuSignalStatusBarParameter_Click(); }},
+    {"mnuSignalControl", [](frmMain &m, int) { m.mnuSignalControl_Click(); }},
+    {"mnuSignalStatusBar", [](frmMain &m, int) { m.mnuSignalStatusBar_Click(); }},
+    {"mnuSignalCursor", [](frmMain &m, int i) { m.mnuSignalCursor_Click(i); }},
+    {"mnuSignalScaleX", [](frmMain &m, int) { m.mnuSignalScaleX_Click(); }},
+    {"mnuSignalScaleY", [](frmMain &m, int) { m.mnuSignalScaleY_Click(); }},
+    {"mnuSignalLineCenter", [](frmMain &m, int) { m.mnuSignalLineCenter_Click(); }},
+    {"mnuSignalLineZero", [](frmMain &m, int) { m.mnuSignalLineZero_Click(); }},
+    {"mnuSignalOtmetchickLine", [](frmMain &m, int) { m.mnuSignalOtmetchickLine_Click(); }},
+    {"mnuSignalBeginPoint", [](frmMain &m, int) { m.mnuSignalBeginPoint_Click(); }},
+    {"mnuSignalOtmetchick", [](frmMain &m, int) { m.mnuSignalOtmetchick_Click(); }},
+    {"mnuSignalViewColorProperty", [](frmMain &m, int) { m.mnuSignalViewColorProperty_Click(); }},
+    {"mnuSignalDelete", nullptr},
+    {"mnuSignalSmoothly", nullptr},
+    {"mnuSignalZero", nullptr},
+    {"mnuSignalMemory", nullptr},
+    {"mnuSignalPaste", nullptr},
+    {"mnuSignalShift", nullptr},
+    {"mnuSignalCopy", nullptr},
+    {"mnuSignalCopyData", nullptr},
+    // The spectrum's popup
+    {"mnuSpectrStatusBarParameter", [](frmMain &m, int) { m.mnuSpectrStatusBarParameter_Click(); }},
+    {"mnuSpectrStatusBar", [](frmMain &m, int) { m.mnuSpectrStatusBar_Click(); }},
+    {"mnuSpectrCursor", [](frmMain &m, int i) { m.mnuSpectrCursor_Click(i); }},
+    {"mnuSpectrGarmonicaN", [](frmMain &m, int i) { m.mnuSpectrGarmonicaN_Click(i); }},
+    {"mnuSpectrLinesProbeFreq", [](frmMain &m, int) { m.mnuSpectrLinesProbeFreq_Click(); }},
+    {"mnuSpectrViewType", [](frmMain &m, int i) { m.mnuSpectrViewType_Click(i); }},
+    {"mnuSpectrEvaluation", [](frmMain &m, int i) { m.mnuSpectrEvaluation_Click(i); }},
+    {"mnuSpectrCopy", nullptr},
+    {"mnuSpectrIntegral", &integrateSpectrum},
+    // The cascade's popup
+    {"mnuSpectrumStatusBar", [](frmMain &m, int) { m.mnuSpectrumStatusBar_Click(); }},
+    {"mnuSpectrumViewType", [](frmMain &m, int i) { m.mnuSpectrumViewType_Click(i); }},
+    {"mnuSpectrumCopy", nullptr},
+    // The orbit's popup
+    {"mnuTraectoriaStatusBar", [](frmMain &m, int) { m.mnuTraectoriaStatusBar_Click(); }},
+    {"mnuTraectoriaCursor", [](frmMain &m, int) { m.mnuTraectoriaCursor_Click(); }},
+    {"mnuTraectoriaCopy", nullptr},
+    {"mnuTraectoriaFirstGarmonic", [](frmMain &m, int) { m.mnuTraectoriaFirstGarmonic_Click(); }},
+    {"mnuTraectoriaCenterRotor", [](frmMain &m, int) { m.mnuTraectoriaCenterRotor_Click(); }},
+    {"mnuTraectoriaOtmetchick", [](frmMain &m, int) { m.mnuTraectoriaOtmetchick_Click(); }},
+    {"mnuTraectoriaBeginPoint", [](frmMain &m, int) { m.mnuTraectoriaBeginPoint_Click(); }},
+    // The rotor-shape popups
+    {"mnuFormaView", [](frmMain &m, int i) { m.mnuFormaView_Click(i); }},
+    {"mnuFormaViewColor", [](frmMain &m, int) { m.mnuFormaViewColor_Click(); }},
+    {"mnuFormaViewScale", [](frmMain &m, int) { m.mnuFormaViewScale_Click(); }},
+    {"mnuFormaValue", [](frmMain &m, int) { m.mnuFormaValue_Click(); }},
+    {"mnuFormaCopy", nullptr},
+    {"mnuFormaConsole", nullptr},
+    {"mnuFormRotorSpica", nullptr},
+    {"mnuDiagramaViewType", [](frmMain &m, int i) { m.mnuDiagramaViewType_Click(i); }},
+    {"mnuDiagramaView", [](frmMain &m, int i) { m.mnuDiagramaView_Click(i); }},
+    {"mnuDiagramaViewColor", [](frmMain &m, int) { m.mnuDiagramaViewColor_Click(); }},
+    {"mnuDiagramaViewScale", [](frmMain &m, int) { m.mnuDiagramaViewScale_Click(); }},
+    {"mnuDiagramaValue", [](frmMain &m, int) { m.mnuDiagramaValue_Click(); }},
+    {"mnuDiagramaCopy", nullptr},
+    {"mnuFormaRotorDiagramConsole", nullptr},
+    {"mnuSpectrFormsValue", [](frmMain &m, int) { m.mnuSpectrFormsValue_Click(); }},
+    {"mnuSpectrFormsCopy", nullptr},
+    {"mnuSpectrFormsConsole", nullptr},
+};
+
+// ---- Windows that the main window shows or closes by name ----
+struct WindowRow {
+    const char *window;
+    void (*show)(frmMain &);
+    void (*close)();
+    QWidget *(*widget)();
+};
+
+const std::vector<WindowRow> kWindows = {
+    {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmServiceLineka", nullptr, nullptr, nullptr},
+    {"frmAdvice", nullptr, nullptr, nullptr},
+    {"frmViewFiles", nullptr, nullptr, nullptr},
+    {"frmViewSignal", nullptr, nullptr, nullptr},
+    {"frmViewSpectr", nullptr, nullptr, nullptr},
+    {"frmViewSpectrum", nullptr, nullptr, nullptr},
+    {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
+    {"frmViewFormaRotor", nullptr, nullptr, nullptr},
+    {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
+    {"frmViewParameters", nullptr, nullptr, nullptr},
+};
+
+// ---- View methods ----
+struct ViewRow {
+    ViewMethod method;
+    bool MeasurementState::*openFlag;
+    void (*run)();
+};
+
+const std::vector<ViewRow> kViews = {
+    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, nullptr},
+    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, nullptr},
+    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown, nullptr},
+    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, nullptr},
+    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::FormResize>},
+    {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::BuildTraectoria>},
+    {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
+     &onOrbit<&frmViewTraectoria::SetTypeMouseCursor>},
+    {ViewMethod::TraectoriaPaintBackground, &MeasurementState::TraectoriaViewShown, &orbitBackground},
+    {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown, nullptr},
+    {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, nullptr},
+    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown, nullptr},
+    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown, nullptr},
+    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown, nullptr},
+    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown, nullptr},
+};
+
+// ---- Data-file readers by the last three characters of the path ----
+struct ReaderRow {
+    const char *ending;
+    bool (*read)();
+};
+
+const std::vector<ReaderRow> kReaders = {
+    {"vnx", &modFile::OpenDataFile},
+    {"znt", nullptr},
+    {"tvl", nullptr},
+    {"wav", nullptr},
+};
+
+// ---- Procedures ----
+struct ProcedureRow {
+    const char *name;
+    void (*run)();
+};
+
+const std::vector<ProcedureRow> kProcedures = {
+    {"RecountAll", nullptr},
+    {"RecountSpectr", nullptr},
+    {"AccountRefreshBlock", nullptr},
+    {"FilesViewInitialDir", nullptr},
+    {"FindTachometerMarks", &findTachometerMarks},
+};
+
+// ---- Overrides for tests ----
+struct WindowOverride {
+    std::function<void(frmMain &)> show;
+    std::function<void()> close;
+    std::function<QWidget *()> widget;
+};
+std::map<ViewMethod, std::function<void()>> &viewOverrides()
+{
+    static std::map<ViewMethod, std::function<void()>> m;
+    return m;
+}
+QHash<QString, WindowOverride> &windowOverrides()
+{
+    static QHash<QString, WindowOverride> m;
+    return m;
+}
+QHash<QString, std::function<bool()>> &readerOverrides()
+{
+    static QHash<QString, std::function<bool()>> m;
+    return m;
+}
+QHash<QString, std::function<void()>> &procedureOverrides()
+{
+    static QHash<QString, std::function<void()>> m;
+    return m;
+}
+
+const WindowRow *findWindow(QStringView window)
+{
+    for (const WindowRow &r : kWindows)
+        if (window == QLatin1StringView(r.window))
+            return &r;
+    return nullptr;
+}
+
+void runProcedure(const char *name)
+{
+    const QString key = QString::fromLatin1(name);
+    if (auto it = procedureOverrides().constFind(key); it != procedureOverrides().constEnd()) {
+        if (*it)
+            (*it)();
+        return;
+    }
+    for (const ProcedureRow &r : kProcedures)
+        if (qstrcmp(r.name, name) == 0 && r.run)
+            r.run();
+}
+
+} // namespace
+
+Handler handlerFor(QStringView item)
+{
+    for (const CommandRow &r : kCommands)
+        if (item == QLatin1StringView(r.item))
+            return r.run;
+    return nullptr;
+}
+
+bool available(QStringView item)
+{
+    return handlerFor(item) != nullptr;
+}
+
+bool windowAvailable(QStringView window)
+{
+    if (auto it = windowOverrides().constFind(window.toString()); it != windowOverrides().constEnd())
+        return bool(it->show);
+    const WindowRow *r = findWindow(window);
+    return r && r->show;
+}
+
+bool showWindow(QStringView window, frmMain &main)
+{
+    if (auto it = windowOverrides().constFind(window.toString()); it != windowOverrides().constEnd()) {
+        if (!it->show)
+            return false;
+        it->show(main);
+        return true;
+    }
+    const WindowRow *r = findWindow(window);
+    if (!r || !r->show)
+        return false;
+    r->show(main);
+    return true;
+}
+
+void closeWindow(QStringView window)
+{
+    if (auto it = windowOverrides().constFind(window.toString()); it != windowOverrides().constEnd()) {
+        if (it->close)
+            it->close();
+        return;
+    }
+    if (const WindowRow *r = findWindow(window); r && r->close)
+        r->close();
+}
+
+QWidget *windowWidget(QStringView window)
+{
+    if (auto it = windowOverrides().constFind(window.toString()); it != windowOverrides().constEnd())
+        return it->widget ? it->widget() : nullptr;
+    const WindowRow *r = findWindow(window);
+    return r && r->widget ? r->widget() : nullptr;
+}
+
+bool viewOpen(ViewMethod method)
+{
+    for (const ViewRow &r : kViews)
+        if (r.method == method)
+            return modValue.*(r.openFlag);
+    return false;
+}
+
+void callView(ViewMethod method)
+{
+    if (!viewOpen(method))
+        return;
+    if (auto it = viewOverrides().find(method); it != viewOverrides().end()) {
+        if (it->second)
+            it->second();
+        return;
+    }
+    for (const ViewRow &r : kViews)
+        if (r.method == method && r.run)
+            r.run();
+}
+
+std::optional<bool> readDataFile(const QString &path)
+{
+    const QString ending = path.right(3).toLower();
+    if (auto it = readerOverrides().constFind(ending); it != readerOverrides().constEnd()) {
+        if (!*it)
+            return std::nullopt;
+        return (*it)();
+    }
+    for (const ReaderRow &r : kReaders)
+        if (ending == QLatin1StringView(r.ending))
+            return r.read ? std::optional<bool>(r.read()) : std::nullopt;
+    return std::nullopt;
+}
+
+bool procedureAvailable(const QString &name)
+{
+    if (auto it = procedureOverrides().constFind(name); it != procedureOverrides().constEnd())
+        return bool(*it);
+    for (const ProcedureRow &r : kProcedures)
+        if (name == QLatin1StringView(r.name))
+            return r.run != nullptr;
+    return false;
+}
+
+void RecountAll()
+{
+    runProcedure("RecountAll");
+}
+
+void RecountSpectr()
+{
+    runProcedure("RecountSpectr");
+}
+
+void AccountRefreshBlock()
+{
+    runProcedure("AccountRefreshBlock");
+}
+
+void FindTachometerMarks()
+{
+    runProcedure("FindTachometerMarks");
+}
+
+void FilesViewInitialDir()
+{
+    if (modValue.FilesViewShown)
+        runProcedure("FilesViewInitialDir");
+}
+
+void overrideView(ViewMethod method, std::function<void()> run)
+{
+    viewOverrides()[method] = std::move(run);
+}
+
+void overrideWindow(const QString &window, std::function<void(frmMain &)> show, std::function<void()> close,
+                    std::function<QWidget *()> widget)
+{
+    windowOverrides()[window] = {std::move(show), std::move(close), std::move(widget)};
+}
+
+void overrideReader(const QString &ending, std::function<bool()> read)
+{
+    readerOverrides()[ending] = std::move(read);
+}
+
+void overrideProcedure(const QString &name, std::function<void()> run)
+{
+    procedureOverrides()[name] = std::move(run);
+}
+
+void clearOverrides()
+{
+    viewOverrides().clear();
+    windowOverrides().clear();
+    readerOverrides().clear();
+    procedureOverrides().clear();
+}
+
+} // namespace commands

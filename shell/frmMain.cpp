@@ -1,0 +1,1305 @@
+#include "shell/frmMain.h"
+
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+#include "core/settingsText.h"
+#include "core/viewOptions.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/help/help.h"
+#include "platform/settings/settings.h"
+#include "shell/commandEnabling.h"
+#include "shell/commandTable.h"
+#include "shell/frmStart.h"
+#include "shell/mdiLayout.h"
+#include "views/spectral/orbitHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cmath>
+#include <random>
+
+using commands::ViewMethod;
+using viewopt::Redraw;
+
+namespace {
+
+frmMain *g_instance = nullptr;
+
+const QString kApp = QStringLiteral("Varnetrix");
+
+QString itemKey(const QString &name, int index)
+{
+    return index < 0 ? name : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
+int inputCount()
+{
+    return modValue.ChannelDifferential == 1 ? 16 : 32;
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void store(const QString &section, const QString &key, const QString &text)
+{
+    settings::SaveSetting(kApp, section, key, text);
+}
+
+// The menu items whose toolbar buttons follow them.
+QString menuItemOfButton(const QString &key)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("Open"), QStringLiteral("mnuFileOpen")},
+        {QStringLiteral("Save"), QStringLiteral("mnuFileSave")},
+        {QStringLiteral("Copy"), QStringLiteral("mnuFileCopy")},
+        {QStringLiteral("ADC"), QStringLiteral("mnuHelpADC")},
+        {QStringLiteral("Spectr"), QStringLiteral("mnuViewSpectr")},
+        {QStringLiteral("Spectrum"), QStringLiteral("mnuViewSpectrum")},
+        {QStringLiteral("Traectoria"), QStringLiteral("mnuViewTraectoia")},
+        {QStringLiteral("FormaRotor"), QStringLiteral("mnuViewFormaRotor")},
+        {QStringLiteral("FormaRotorDiagram"), QStringLiteral("mnuViewFormaRotorDiagram")},
+        {QStringLiteral("FormaRotorSpectr"), QStringLiteral("mnuViewFormaRotorSpectr")},
+    };
+    return map.value(key);
+}
+
+} // namespace
+
+// ---- The settings load's view of the main window ----
+
+class frmMain::LoadSeam final : public ConfigLoadSeam {
+public:
+    explicit LoadSeam(frmMain &m) : m_(m) {}
+
+    void setMenuChecked(const QString &menu, bool checked) override
+    {
+        if (const viewopt::OptionDef *d = viewopt::findOption(menu); d && d->kind == viewopt::Kind::Toggle) {
+            viewopt::viewOptions().setOn(menu, checked);
+            if (menu == QLatin1String("mnuTraectoriaOtmetchick"))
+                modValue.TraectoriaOtmetchick = checked;
+            if (d->redraw == Redraw::MainBars)
+                m_.syncBars();
+            return;
+        }
+        if (QAction *a = m_.menuItem(menu))
+            a->setChecked(checked);
+    }
+
+    bool isMenuChecked(const QString &menu) const override
+    {
+        if (viewopt::findOption(menu))
+            return viewopt::viewOptions().isOn(menu);
+        const QAction *a = m_.menuItem(menu);
+        return a && a->isChecked();
+    }
+
+    void setMenuEnabled(const QString &menu, bool enabled) override { m_.setItemEnabled(menu, -1, enabled); }
+
+    void checkMenuItem(const QString &menuArray, int index) override
+    {
+        if (const viewopt::OptionDef *d = viewopt::findOption(menuArray)) {
+            auto &options = viewopt::viewOptions();
+            if (d->kind == viewopt::Kind::SwitchableGroup && !d->accepts(index))
+                options.setValue(menuArray, d->noneValue);
+            else if (!options.setValue(menuArray, index))
+                options.setValue(menuArray, d->defaultValue);
+            return;
+        }
+        for (const auto &[action, item] : m_.actionItems_)
+            if (item.name == menuArray && item.index >= 0)
+                action->setChecked(item.index == index);
+    }
+
+    void setToolbarMainVisible(bool visible) override { setMenuChecked(QStringLiteral("mnuViewToolbarMain"), visible); }
+    void setToolbarChannelsVisible(bool visible) override
+    {
+        setMenuChecked(QStringLiteral("mnuViewToolbarChannels"), visible);
+    }
+    void setStatusBarVisible(bool visible) override { setMenuChecked(QStringLiteral("mnuViewStatusBar"), visible); }
+    void showFilesView() override { commands::showWindow(u"frmViewFiles", m_); }
+    void SpectrViewTypeChange(int16_t viewType) override { m_.SpectrViewTypeChange(viewType); }
+    void SpectrumViewTypeChange(int16_t viewType) override { m_.SpectrumViewTypeChange(viewType); }
+    void mnuViewImposition_Click() override { m_.mnuViewImposition_Click(); }
+    int32_t AccountRefreshBlock() override
+    {
+        if (!commands::procedureAvailable(QStringLiteral("AccountRefreshBlock")))
+            return ConfigLoadSeam::AccountRefreshBlock();
+        commands::AccountRefreshBlock();
+        return modValue.RefreshBlock;
+    }
+
+private:
+    frmMain &m_;
+};
+
+// ---- Construction ----
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_unique<LoadSeam>(*this))
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(mdi_);
+
+    ToolbarMain = addToolBar(QStringLiteral("ToolbarMain"));
+    ToolbarMain->setObjectName(QStringLiteral("ToolbarMain"));
+    ToolbarMain->setMovable(false);
+    addToolBarBreak();
+    ToolbarChannels = addToolBar(QStringLiteral("ToolbarChannels"));
+    ToolbarChannels->setObjectName(QStringLiteral("ToolbarChannels"));
+    ToolbarChannels->setMovable(false);
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    TimerIcon.setObjectName(QStringLiteral("TimerIcon"));
+
+    buildMenus();
+    optionsToken_ = viewopt::viewOptions().subscribe([this](const viewopt::OptionDef &) { syncOptionItems(); });
+    syncOptionItems();
+    syncBars();
+    dialogs::setDialogParent(this);
+    hooks::OpenFile = [this] { OpenFile(); };
+    hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
+    hooks::MainWindow = [this]() -> QWidget * { return this; };
+
+    orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
+    orbitHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
+    orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
+    orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+}
+
+frmMain::~frmMain()
+{
+    viewopt::viewOptions().unsubscribe(optionsToken_);
+    if (dialogs::dialogParent() == this)
+        dialogs::setDialogParent(nullptr);
+    if (g_instance == this) {
+        g_instance = nullptr;
+        hooks::OpenFile = nullptr;
+        hooks::SelectActiveChannel = nullptr;
+        hooks::MainWindow = nullptr;
+        const orbit::OrbitViewHost plain = orbit::defaultOrbitViewHost();
+        orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
+        orbitHost.optionOn = plain.optionOn;
+        orbitHost.popupMenu = plain.popupMenu;
+        orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
+        orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
+    }
+}
+
+frmMain *frmMain::instance()
+{
+    return g_instance;
+}
+
+// ---- Menus ----
+
+QMenu *frmMain::addMenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    menus_[name] = m;
+    return m;
+}
+
+QAction *frmMain::addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut,
+                          int index, bool checkable)
+{
+    QAction *a = parent->addAction(caption);
+    a->setObjectName(itemKey(name, index));
+    if (!shortcut.isEmpty())
+        a->setShortcut(QKeySequence(shortcut));
+    const viewopt::OptionDef *option = viewopt::findOption(name);
+    a->setCheckable(checkable || option != nullptr);
+    items_[itemKey(name, index)] = a;
+    actionItems_[a] = {name, index};
+    if (!option && !commands::available(name))
+        a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, a] { onTriggered(a); });
+    return a;
+}
+
+void frmMain::addSeparator(QMenu *parent, const QString &name)
+{
+    QAction *s = parent->addSeparator();
+    if (!name.isEmpty()) {
+        s->setObjectName(name);
+        items_[name] = s;
+    }
+}
+
+void frmMain::buildMenus()
+{
+    // File
+    QMenu *file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("Файл"));
+    addItem(file, QStringLiteral("mnuFileRecord"), QStringLiteral("Пуск измерений"), QStringLiteral("F9"), -1, true);
+    addSeparator(file);
+    addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("Открыть ..."), QStringLiteral("Ctrl+O"));
+    addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("Сохранить ..."), QStringLiteral("Ctrl+S"));
+    addSeparator(file);
+    addItem(file, QStringLiteral("mnuFileFiles"), QStringLiteral("Файлы"), {}, -1, true);
+    addSeparator(file);
+    addItem(file, QStringLiteral("mnuFileImport"), QStringLiteral("Импорт"));
+    addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("Экспорт"));
+    addSeparator(file);
+    addItem(file, QStringLiteral("mnuFileCopy"), QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"));
+    addSeparator(file);
+    addItem(file, QStringLiteral("mnuFileProperty"), QStringLiteral("Свойства"));
+    addSeparator(file);
+    for (int k = 1; k <= 9; ++k)
+        addItem(file, QStringLiteral("mnuFileRecentFile"), QString(), {}, k)->setVisible(false);
+    addSeparator(file, QStringLiteral("mnuFileLineRecent"));
+    items_[QStringLiteral("mnuFileLineRecent")]->setVisible(false);
+    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("Выход"));
+
+    // View
+    QMenu *view = addMenu(nullptr, QStringLiteral("mnuView"), QStringLiteral("Вид"));
+    addItem(view, QStringLiteral("mnuViewToolbarMain"), QStringLiteral("Панель инструментов"));
+    addItem(view, QStringLiteral("mnuViewToolbarChannels"), QStringLiteral("Панель каналов"));
+    addItem(view, QStringLiteral("mnuViewStatusBar"), QStringLiteral("Информационная строка"));
+    addSeparator(view);
+    addItem(view, QStringLiteral("mnuViewSignal"), QStringLiteral("Сигнал"), QStringLiteral("F5"));
+    addItem(view, QStringLiteral("mnuViewSpectr"), QStringLiteral("Спектр"), QStringLiteral("F6"));
+    addItem(view, QStringLiteral("mnuViewSpectrum"), QStringLiteral("Каскад спектров"), QStringLiteral("F7"));
+    addItem(view, QStringLiteral("mnuViewTraectoia"), QStringLiteral("Траектория"), QStringLiteral("F8"));
+    addItem(view, QStringLiteral("mnuViewFormaRotor"), QStringLiteral("Форма ротора"), QStringLiteral("Ctrl+F5"));
+    addItem(view, QStringLiteral("mnuViewFormaRotorDiagram"), QStringLiteral("Диаграмма формы ротора"),
+            QStringLiteral("Ctrl+F6"));
+    addItem(view, QStringLiteral("mnuViewFormaRotorSpectr"), QStringLiteral("Спектр формы ротора"),
+            QStringLiteral("Ctrl+F7"));
+    addItem(view, QStringLiteral("mnuViewParameters"), QStringLiteral("Параметры"));
+    addSeparator(view);
+    QMenu *channels = addMenu(view, QStringLiteral("mnuViewChannels"), QStringLiteral("Каналы"));
+    for (int i = 1; i <= 32; ++i)
+        addItem(channels, QStringLiteral("mnuViewChannel"), QStringLiteral("Канал №%1").arg(i), {}, i, true);
+    QMenu *blocks = addMenu(view, QStringLiteral("mnuViewBlock"), QStringLiteral("Блоки"));
+    addItem(blocks, QStringLiteral("mnuViewBlockFirst"), QStringLiteral("Первый"));
+    addItem(blocks, QStringLiteral("mnuViewBlockPrevious"), QStringLiteral("Предыдущий"));
+    addItem(blocks, QStringLiteral("mnuViewBlockNext"), QStringLiteral("Следующий"));
+    addItem(blocks, QStringLiteral("mnuViewBlockLast"), QStringLiteral("Последний"));
+    addSeparator(blocks);
+    addItem(blocks, QStringLiteral("mnuViewBlockMin"), QStringLiteral("Минимальный"));
+    addItem(blocks, QStringLiteral("mnuViewBlockMinus"), QStringLiteral("Уменьшить"));
+    addItem(blocks, QStringLiteral("mnuViewBlockPlus"), QStringLiteral("Увеличить"));
+    addItem(blocks, QStringLiteral("mnuViewBlockMax"), QStringLiteral("Максимальный"));
+    addItem(view, QStringLiteral("mnuViewImposition"), QStringLiteral("Наложение сигналов"), {}, -1, true);
+    addItem(view, QStringLiteral("mnuViewMarker"), QStringLiteral("Маркеры"));
+    addItem(view, QStringLiteral("mnuViewStatusFile"), QStringLiteral("Информация файла данных"));
+    addSeparator(view);
+    QMenu *styles = addMenu(view, QStringLiteral("mnuViewStyles"), QStringLiteral("Стиль"));
+    const char *styleCaptions[] = {"Сигнал",
+                                   "Сигнал + Спектр",
+                                   "Сигнал + Спектр + Каскад спектров",
+                                   "Сигнал + Спектр + Траектория",
+                                   "Форма ротора",
+                                   "Форма ротора + Диаграмма",
+                                   "Форма ротора + Сигнал",
+                                   "Параметры"};
+    for (int i = 0; i <= 7; ++i)
+        addItem(styles, QStringLiteral("mnuViewStyle"), QString::fromUtf8(styleCaptions[i]),
+                QStringLiteral("Shift+F%1").arg(i + 1), i, true);
+    addSeparator(view);
+    QMenu *backs = addMenu(view, QStringLiteral("mnuViewColorsBack"), QStringLiteral("Фон окон"));
+    const char *backCaptions[] = {"Белый", "Стандарт", "Лампа накаливания", "Осциллограф", "Ультра", "Случайный"};
+    for (int i = 0; i <= 5; ++i)
+        addItem(backs, QStringLiteral("mnuViewColorBack"), QString::fromUtf8(backCaptions[i]),
+                i == 5 ? QStringLiteral("Ctrl+A") : QString(), i, true);
+
+    // Report
+    QMenu *report = addMenu(nullptr, QStringLiteral("mnuReport"), QStringLiteral("Отчет"));
+    addItem(report, QStringLiteral("mnuReportMaster"), QStringLiteral("Мастер протокола"));
+    addItem(report, QStringLiteral("mnuReportProtokol"), QStringLiteral("Протокол"));
+    addItem(report, QStringLiteral("mnuReportPattern"), QStringLiteral("По шаблону"));
+
+    // Setup
+    QMenu *setup = addMenu(nullptr, QStringLiteral("mnuSetup"), QStringLiteral("Настройка"));
+    addItem(setup, QStringLiteral("mnuSetupChannels"), QStringLiteral("Настройка каналов"), QStringLiteral("F2"));
+    addItem(setup, QStringLiteral("mnuSetupObject"), QStringLiteral("Описание режима"), QStringLiteral("F3"));
+    addItem(setup, QStringLiteral("mnuSetupRecord"), QStringLiteral("Установка записи"), QStringLiteral("F4"));
+    addItem(setup, QStringLiteral("mnuSetupCheckF"), QStringLiteral("Проверочные частоты"), QStringLiteral("F11"));
+    addItem(setup, QStringLiteral("mnuSetupFiltr"), QStringLiteral("Фильтр"), QStringLiteral("F12"));
+    addItem(setup, QStringLiteral("mnuSetupSpectrumAnalyser"), QStringLiteral("Спектральный анализ"));
+    addItem(setup, QStringLiteral("mnuSetupOtmetchick"), QStringLiteral("Отметчик"));
+    addSeparator(setup);
+    addItem(setup, QStringLiteral("mnuSetupReAccount"), QStringLiteral("Вырезка эффективного сигнала"));
+    addSeparator(setup);
+    addItem(setup, QStringLiteral("mnuSetupConfigs"), QStringLiteral("Конфигурации"));
+    addItem(setup, QStringLiteral("mnuSetupParameters"), QStringLiteral("Параметры"));
+
+    // Service
+    QMenu *service = addMenu(nullptr, QStringLiteral("mnuService"), QStringLiteral("Сервис"));
+    addItem(service, QStringLiteral("mnuServiceLineka"), QStringLiteral("Линейка"));
+    addItem(service, QStringLiteral("mnuServiceEvaluation"), QStringLiteral("Оценка"));
+    addItem(service, QStringLiteral("mnuServiceDetectSensor"), QStringLiteral("Тарировка датчиков биения"));
+    addItem(service, QStringLiteral("mnuServiceOtm"), QStringLiteral("Искуственный отметчик"));
+    addItem(service, QStringLiteral("mnuHelpADC"), QStringLiteral("Информация АЦП"));
+    addItem(service, QStringLiteral("mnuServiceDigitalLines"), QStringLiteral("Цифровые линии"));
+    addItem(service, QStringLiteral("mnuServicePlayerSound"), QStringLiteral("Проигрыватель"));
+
+    // Window, with the list of the open child windows after its own items
+    QMenu *window = addMenu(nullptr, QStringLiteral("mnuWindow"), QStringLiteral("Окно"));
+    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Каскад"), {}, 0);
+    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Мозаика (горизонталь)"), {}, 1);
+    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Мозаика (вертикаль)"), {}, 2);
+    addItem(window, QStringLiteral("mnuWindowClose"), QStringLiteral("Закрыть все окна"));
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction *a : window->actions())
+            if (a->property("windowList").toBool()) {
+                window->removeAction(a);
+                a->deleteLater();
+            }
+        const auto list = mdi_->subWindowList();
+        if (list.isEmpty())
+            return;
+        QAction *sep = window->addSeparator();
+        sep->setProperty("windowList", true);
+        int n = 0;
+        for (QMdiSubWindow *w : list) {
+            QAction *a = window->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+            a->setProperty("windowList", true);
+            a->setCheckable(true);
+            a->setChecked(w == mdi_->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+                if (w)
+                    mdi_->setActiveSubWindow(w);
+            });
+        }
+    });
+
+    // Help
+    QMenu *help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("?"));
+    addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("Содержание"));
+    addItem(help, QStringLiteral("mnuHelpSearch"), QStringLiteral("Поиск"));
+    addItem(help, QStringLiteral("mnuHelpOnHelp"), QStringLiteral("Как получить помощь"));
+    addSeparator(help);
+    addItem(help, QStringLiteral("mnuHelpAdvice"), QStringLiteral("Совет дня"));
+    addSeparator(help);
+    addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("О программе"));
+
+    // The views' popup menus: part of the menu bar, hidden by the load.
+    QMenu *sig = addMenu(nullptr, QStringLiteral("mnuSignal"), QStringLiteral("Сигнал"));
+    addItem(sig, QStringLiteral("mnuSignalStatusBarParameter"), QStringLiteral("Строка параметров сигнала"));
+    addItem(sig, QStringLiteral("mnuSignalControl"), QStringLiteral("Элементы управления"));
+    addItem(sig, QStringLiteral("mnuSignalStatusBar"), QStringLiteral("Информационная строка"));
+    addSeparator(sig);
+    QMenu *sigCursor = addMenu(sig, QStringLiteral("mnuSignalCursorMenu"), QStringLiteral("Курсор"));
+    addItem(sigCursor, QStringLiteral("mnuSignalCursor"), QStringLiteral("Свободный"), {}, 0);
+    addItem(sigCursor, QStringLiteral("mnuSignalCursor"), QStringLiteral("Привязанный"), {}, 1);
+    addSeparator(sig);
+    addItem(sig, QStringLiteral("mnuSignalScaleX"), QStringLiteral("Шкала Х"));
+    addItem(sig, QStringLiteral("mnuSignalScaleY"), QStringLiteral("Шкала Y"));
+    addItem(sig, QStringLiteral("mnuSignalLineCenter"), QStringLiteral("Линия центрирования"));
+    addItem(sig, QStringLiteral("mnuSignalLineZero"), QStringLiteral("Нулевая линия"));
+    addItem(sig, QStringLiteral("mnuSignalOtmetchickLine"), QStringLiteral("Линии отметчика"));
+    addItem(sig, QStringLiteral("mnuSignalBeginPoint"), QStringLiteral("Начальная точка"));
+    addItem(sig, QStringLiteral("mnuSignalOtmetchick"), QStringLiteral("Порог отметчика"));
+    addItem(sig, QStringLiteral("mnuSignalViewColorProperty"), QStringLiteral("Окно каналов"));
+    addSeparator(sig);
+    addItem(sig, QStringLiteral("mnuSignalDelete"), QStringLiteral("Вырезать"));
+    addItem(sig, QStringLiteral("mnuSignalSmoothly"), QStringLiteral("Сгладить"));
+    addItem(sig, QStringLiteral("mnuSignalZero"), QStringLiteral("Обнулить"));
+    addItem(sig, QStringLiteral("mnuSignalMemory"), QStringLiteral("Запомнить"));
+    addItem(sig, QStringLiteral("mnuSignalPaste"), QStringLiteral("Вставить"));
+    addItem(sig, QStringLiteral("mnuSignalShift"), QStringLiteral("Сдвинуть"));
+    addSeparator(sig);
+    addItem(sig, QStringLiteral("mnuSignalCopy"), QStringLiteral("Копировать"));
+    addItem(sig, QStringLiteral("mnuSignalCopyData"), QStringLiteral("Копировать значения"));
+
+    QMenu *spectr = addMenu(nullptr, QStringLiteral("mnuSpectr"), QStringLiteral("Спектр"));
+    addItem(spectr, QStringLiteral("mnuSpectrStatusBarParameter"), QStringLiteral("Строка параметров спектра"));
+    addItem(spectr, QStringLiteral("mnuSpectrStatusBar"), QStringLiteral("Информационная строка"));
+    addSeparator(spectr);
+    QMenu *spCursor = addMenu(spectr, QStringLiteral("mnuSpectrCursorMenu"), QStringLiteral("Курсор"));
+    addItem(spCursor, QStringLiteral("mnuSpectrCursor"), QStringLiteral("Свободный"), {}, 0);
+    addItem(spCursor, QStringLiteral("mnuSpectrCursor"), QStringLiteral("Привязанный"), {}, 1);
+    QMenu *lines = addMenu(spectr, QStringLiteral("mnuSpectrLines"), QStringLiteral("Линии ориентиры"));
+    QMenu *harmonics = addMenu(lines, QStringLiteral("mnuSpectrGarmonica"), QStringLiteral("Гармоники"));
+    addItem(harmonics, QStringLiteral("mnuSpectrGarmonicaN"), QStringLiteral("Нет"), {}, 0);
+    for (int i = 1; i <= 20; ++i)
+        addItem(harmonics, QStringLiteral("mnuSpectrGarmonicaN"), QString::number(i), {}, i);
+    addItem(lines, QStringLiteral("mnuSpectrLinesProbeFreq"), QStringLiteral("Проверочные частоты"));
+    QMenu *spType = addMenu(spectr, QStringLiteral("mnuSpectrViewTypeMenu"), QStringLiteral("Тип диаграммы"));
+    addItem(spType, QStringLiteral("mnuSpectrViewType"), QStringLiteral("Гистограмма"), {}, 0);
+    addItem(spType, QStringLiteral("mnuSpectrViewType"), QStringLiteral("График"), {}, 1);
+    QMenu *evaluation = addMenu(spectr, QStringLiteral("mnuSpectrEvaluationMenu"), QStringLiteral("Оценка"));
+    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Опорные конструкции гидроагрегата"), {},
+            1);
+    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Стальные конструкции статора"), {}, 2);
+    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Лобовые части обмотки статора"), {}, 3);
+    addSeparator(spectr);
+    addItem(spectr, QStringLiteral("mnuSpectrIntegral"), QStringLiteral("Интегрирование"));
+    addItem(spectr, QStringLiteral("mnuSpectrCopy"), QStringLiteral("Копировать"));
+
+    QMenu *spectrum = addMenu(nullptr, QStringLiteral("mnuSpectrum"), QStringLiteral("Каскад спектров"));
+    addItem(spectrum, QStringLiteral("mnuSpectrumStatusBar"), QStringLiteral("Информационная строка"));
+    QMenu *smType = addMenu(spectrum, QStringLiteral("mnuSpectrumViewTypeMenu"), QStringLiteral("Тип диаграммы"));
+    addItem(smType, QStringLiteral("mnuSpectrumViewType"), QStringLiteral("Гистограма"), {}, 0);
+    addItem(smType, QStringLiteral("mnuSpectrumViewType"), QStringLiteral("График"), {}, 1);
+    addSeparator(spectrum);
+    addItem(spectrum, QStringLiteral("mnuSpectrumCopy"), QStringLiteral("Копировать"));
+
+    QMenu *orbit = addMenu(nullptr, QStringLiteral("mnuTraectoria"), QStringLiteral("Траектория"));
+    addItem(orbit, QStringLiteral("mnuTraectoriaStatusBar"), QStringLiteral("Информационная строка"));
+    addSeparator(orbit);
+    addItem(orbit, QStringLiteral("mnuTraectoriaCursor"), QStringLiteral("Курсор"));
+    addItem(orbit, QStringLiteral("mnuTraectoriaCopy"), QStringLiteral("Копировать"));
+    addSeparator(orbit);
+    addItem(orbit, QStringLiteral("mnuTraectoriaFirstGarmonic"), QStringLiteral("Оборотная траектория"));
+    addItem(orbit, QStringLiteral("mnuTraectoriaCenterRotor"), QStringLiteral("Центр вращения"));
+    addItem(orbit, QStringLiteral("mnuTraectoriaOtmetchick"), QStringLiteral("Срабатывания отметчика"));
+    addItem(orbit, QStringLiteral("mnuTraectoriaBeginPoint"), QStringLiteral("Начальная точка"));
+
+    QMenu *diagram = addMenu(nullptr, QStringLiteral("mnuFormaRotorDiagrams"), QStringLiteral("Диаграмма формы ротора"));
+    addItem(diagram, QStringLiteral("mnuDiagramaViewType"), QStringLiteral("Гистограмма"), {}, 1);
+    addItem(diagram, QStringLiteral("mnuDiagramaViewType"), QStringLiteral("Диаграмма"), {}, 2);
+    addSeparator(diagram);
+    addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Стандартная"), {}, 1);
+    addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Расширенная"), {}, 2);
+    addSeparator(diagram);
+    addItem(diagram, QStringLiteral("mnuDiagramaViewColor"), QStringLiteral("Монотонная"));
+    addItem(diagram, QStringLiteral("mnuDiagramaViewScale"), QStringLiteral("Границы"));
+    addItem(diagram, QStringLiteral("mnuDiagramaValue"), QStringLiteral("Значения"));
+    addSeparator(diagram);
+    addItem(diagram, QStringLiteral("mnuFormaRotorDiagramConsole"), QStringLiteral("Консоль"));
+    addItem(diagram, QStringLiteral("mnuDiagramaCopy"), QStringLiteral("Копировать"));
+
+    QMenu *forma = addMenu(nullptr, QStringLiteral("mnuFormaRotorS"), QStringLiteral("Форма ротора"));
+    addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Прямоугольная"), {}, 0);
+    addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Линейная"), {}, 1);
+    addSeparator(forma);
+    addItem(forma, QStringLiteral("mnuFormaViewColor"), QStringLiteral("Монотонная"));
+    addItem(forma, QStringLiteral("mnuFormaViewScale"), QStringLiteral("Границы"));
+    addItem(forma, QStringLiteral("mnuFormaValue"), QStringLiteral("Значения"));
+    addSeparator(forma);
+    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
+    addItem(forma, QStringLiteral("mnuFormaConsole"), QStringLiteral("Консоль"));
+    addItem(forma, QStringLiteral("mnuFormaCopy"), QStringLiteral("Копировать"));
+
+    QMenu *shapes = addMenu(nullptr, QStringLiteral("mnuFormaRotorSpectrs"), QStringLiteral("Спектр формы ротора"));
+    addItem(shapes, QStringLiteral("mnuSpectrFormsValue"), QStringLiteral("Значения"));
+    addSeparator(shapes);
+    addItem(shapes, QStringLiteral("mnuSpectrFormsConsole"), QStringLiteral("Консоль"));
+    addItem(shapes, QStringLiteral("mnuSpectrFormsCopy"), QStringLiteral("Копировать"));
+}
+
+QAction *frmMain::menuItem(const QString &name, int index) const
+{
+    auto it = items_.find(itemKey(name, index));
+    return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu *frmMain::menu(const QString &name) const
+{
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void frmMain::onTriggered(QAction *action)
+{
+    auto it = actionItems_.find(action);
+    if (it == actionItems_.end())
+        return;
+    // A click runs the command on the check state as it was; the command sets the check itself.
+    if (action->isCheckable()) {
+        const QSignalBlocker block(action);
+        action->setChecked(!action->isChecked());
+    }
+    const Item item = it->second;
+    runCommand(item.name, item.index);
+}
+
+void frmMain::runCommand(const QString &item, int index)
+{
+    if (commands::Handler run = commands::handlerFor(item))
+        run(*this, index);
+    syncOptionItems();
+}
+
+void frmMain::setItemEnabled(const QString &name, int index, bool enabled)
+{
+    const bool usable = viewopt::findOption(name) || commands::available(name);
+    if (QAction *a = menuItem(name, index)) {
+        a->setEnabled(enabled && usable);
+        return;
+    }
+    if (QMenu *m = menu(name))
+        m->menuAction()->setEnabled(enabled);
+}
+
+void frmMain::syncOptionItems()
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const auto &options = viewopt::viewOptions();
+    for (const auto &[action, item] : actionItems_) {
+        const viewopt::OptionDef *d = viewopt::findOption(item.name);
+        if (!d)
+            continue;
+        const QSignalBlocker block(action);
+        action->setChecked(d->kind == viewopt::Kind::Toggle ? options.isOn(item.name)
+                                                            : options.itemChecked(item.name, item.index));
+    }
+    syncing_ = false;
+}
+
+void frmMain::syncBars()
+{
+    const auto &options = viewopt::viewOptions();
+    ToolbarMain->setVisible(options.isOn(u"mnuViewToolbarMain"));
+    ToolbarChannels->setVisible(options.isOn(u"mnuViewToolbarChannels"));
+    StatusBar->setVisible(options.isOn(u"mnuViewStatusBar"));
+}
+
+bool frmMain::measurementRunning() const
+{
+    const QAction *record = menuItem(QStringLiteral("mnuFileRecord"));
+    return (record && record->isChecked()) || Timer1.isActive();
+}
+
+// ---- Load ----
+
+void frmMain::MDIForm_Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    IconFrame = 2;
+    setItemEnabled(QStringLiteral("mnuViewStatusFile"), -1, false);
+    for (const char *popup : {"mnuSignal", "mnuSpectr", "mnuSpectrum", "mnuTraectoria", "mnuFormaRotorS",
+                              "mnuFormaRotorDiagrams", "mnuFormaRotorSpectrs"})
+        menu(QString::fromLatin1(popup))->menuAction()->setVisible(false);
+    show();
+
+    help::setHelpFile(help::programHelpFile());
+    setWindowTitle(MainCaption());
+    LoadConfig();
+    if (QWidget *start = StatusBar->findChild<QWidget *>(QStringLiteral("Start")))
+        start->hide();
+    setItemEnabled(QStringLiteral("mnuSignalDelete"), -1, false);
+    setItemEnabled(QStringLiteral("mnuSignalPaste"), -1, false);
+    ReadRecentFile();
+    RefreshToolbarChannels();
+    StatusBar->setCursor(Qt::PointingHandCursor);
+    RefreshStatusBar();
+    if (modValue.SplashShown)
+        if (frmStart *splash = frmStart::instance())
+            splash->close();
+
+    bool opened = false;
+    const QString named = commandLineDataFile(commandLine_);
+    if (fileExists(named)) {
+        modValue.PathFileData = named;
+        OpenFile();
+        opened = true;
+    }
+    if (!opened) {
+        if (modValue.FileLastLoad) {
+            const QString last = settings::GetSetting(kApp, QStringLiteral("Config"), QStringLiteral("PathFileData"));
+            if (fileExists(last)) {
+                modValue.PathFileData = last;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                OpenFile();
+            }
+        }
+        if (modValue.FileLastLoad)
+            OutPathFileDataToStatusBar();
+    }
+    RefreshToolbarMainMenu();
+    SetViewStyle();
+    commands::RecountAll();
+    if (modValue.Advice)
+        commands::showWindow(u"frmAdvice", *this);
+    SetOwnerIcon();
+    AddIconToTask();
+}
+
+QString commandLineDataFile(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return {};
+    QString path = arguments.front().trimmed();
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    return path;
+}
+
+// ---- Close, unload, resize, drop ----
+
+void frmMain::MDIForm_QueryUnload(int &cancel)
+{
+    if (measurementRunning()) {
+        cancel = 1;
+        return;
+    }
+    if (!askUnsavedData(QStringLiteral("Данные не сохранены, закончить работу с программой?"))) {
+        cancel = 1;
+        return;
+    }
+    DeleteIconFromTask();
+}
+
+void frmMain::MDIForm_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    store(QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+    ShowHelp(this, help::HELP_QUIT);
+    if (modValue.LinekaShown)
+        commands::closeWindow(u"frmServiceLineka");
+}
+
+void frmMain::MDIForm_Resize()
+{
+    OutPathFileDataToStatusBar();
+    if (modValue.ColorPropertyShown)
+        if (QWidget *legend = commands::windowWidget(u"frmViewColorProperty"))
+            SetWindowAlpha(legend, isMinimized() ? 0 : 128);
+}
+
+void frmMain::MDIForm_OLEDragDrop(const QStringList &files)
+{
+    DropFileOpen(files);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    int cancel = 0;
+    MDIForm_QueryUnload(cancel);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (loaded_)
+        MDIForm_Resize();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (loaded_ && event->type() == QEvent::WindowStateChange)
+        MDIForm_Resize();
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    MDIForm_OLEDragDrop(files);
+}
+
+bool frmMain::askUnsavedData(const QString &question)
+{
+    if (modValue.DataSaved || !modValue.ReminderFileSave || modValue.SolidMode)
+        return true;
+    return dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание")) ==
+           dialogs::vbYes;
+}
+
+// ---- Settings ----
+
+void frmMain::LoadConfig()
+{
+    ::LoadConfig(*loadSeam_);
+    syncOptionItems();
+    syncBars();
+}
+
+void frmMain::LoadConfigReg()
+{
+    ::LoadConfigReg(*loadSeam_);
+    syncOptionItems();
+    syncBars();
+}
+
+// ---- Command enabling ----
+
+void frmMain::RefreshToolbarMainMenu()
+{
+    auto apply = [this](const std::vector<enabling::Setting> &settings) {
+        for (const enabling::Setting &s : settings) {
+            switch (s.target) {
+            case enabling::Target::MenuItem:
+                setItemEnabled(s.name, s.index, s.enabled);
+                break;
+            case enabling::Target::ToolButton:
+                for (QAction *a : ToolbarMain->actions())
+                    if (a->objectName() == s.name)
+                        a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
+                break;
+            case enabling::Target::StatusPanel:
+                if (QWidget *panel = StatusBar->findChild<QWidget *>(s.name))
+                    panel->setEnabled(s.enabled);
+                break;
+            }
+        }
+    };
+    apply(enabling::byChannelType(modValue));
+    RefreshToolbarMainMenuSolidBlock();
+    const QAction *record = menuItem(QStringLiteral("mnuFileRecord"));
+    apply(enabling::byRunningState(modValue, record && record->isChecked()));
+    ToolbarMain->update();
+}
+
+void frmMain::ActivateElements(bool idle)
+{
+    const QString text = idle ? QStringLiteral("Пуск измерений") : QStringLiteral("Останов измерений");
+    menuItem(QStringLiteral("mnuFileRecord"))->setText(text);
+    for (QAction *a : ToolbarMain->actions())
+        if (a->objectName() == QLatin1String("Record")) {
+            a->setToolTip(text);
+            if (a->isCheckable()) {
+                const QSignalBlocker block(a);
+                a->setChecked(!idle);
+            }
+        }
+    ToolbarMain->update();
+}
+
+// ---- Recent files and opening ----
+
+void frmMain::ReadRecentFile()
+{
+    QAction *line = menuItem(QStringLiteral("mnuFileLineRecent"));
+    line->setVisible(false);
+    for (int k = 1; k <= 9; ++k) {
+        QAction *item = menuItem(QStringLiteral("mnuFileRecentFile"), k);
+        const QString path = settings::GetSetting(kApp, QStringLiteral("Recent"), QString::number(k));
+        if (path.isEmpty()) {
+            item->setVisible(false);
+            continue;
+        }
+        line->setVisible(true);
+        item->setVisible(true);
+        const QString shown = path.size() > 50 ? path.left(10) + QStringLiteral(" ... ") + path.right(36) : path;
+        item->setText(QStringLiteral("&%1 %2").arg(k).arg(shown));
+    }
+}
+
+void frmMain::AddNewRecentFile()
+{
+    const QString section = QStringLiteral("Recent");
+    int p = 9;
+    for (int k = 1; k <= 9; ++k)
+        if (settings::GetSetting(kApp, section, QString::number(k)) == modValue.PathFileData) {
+            p = k;
+            break;
+        }
+    {
+        const settings::Batch batch;
+        for (int j = p; j >= 2; --j)
+            store(section, QString::number(j), settings::GetSetting(kApp, section, QString::number(j - 1)));
+        store(section, QStringLiteral("1"), modValue.PathFileData);
+    }
+    ReadRecentFile();
+}
+
+void frmMain::OpenFile()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+
+    AddNewRecentFile();
+    const std::optional<bool> read = commands::readDataFile(modValue.PathFileData);
+    if (!read) {
+        dialogs::MsgBox(QStringLiteral("Файл неизвестного формата"), dialogs::vbExclamation, QStringLiteral("Внимание"));
+        return;
+    }
+    commands::FindTachometerMarks();
+    commands::callView(ViewMethod::SignalResetZoom);
+    modValue.SelectBegin = 0;
+    modValue.SelectEnd = 0;
+    commands::AccountRefreshBlock();
+    RefreshToolbarMainMenu();
+    RefreshToolbarChannels();
+    RefreshStatusBar();
+    if (menuItem(QStringLiteral("mnuViewImposition"))->isChecked() != modValue.Imposition)
+        mnuViewImposition_Click();
+    SetViewStyle();
+    modValue.InitDirOpen = modValue.PathFileData;
+    commands::FilesViewInitialDir();
+    // A file that could not be read leaves the stored settings as they are.
+    if (*read)
+        SaveConfig();
+    commands::RecountAll();
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
+        return;
+    const QFileInfo last(modValue.InitDirOpen);
+    QString start = modValue.InitDirOpen;
+    if (!last.isFile()) {
+        const QDir folder(last.isDir() ? last.filePath() : last.path());
+        const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
+        start = entries.isEmpty() ? folder.path() : folder.filePath(entries.front());
+    }
+    const std::optional<QString> path = dialogs::OpenFileDialog(
+        QStringLiteral("Открыть"), start,
+        QStringLiteral("Все поддерживаемые типы (*.tvl *.znt *.vnx *.wav);;Varnetrix (*.vnx);;ЗИНТАР-16 (*.znt);;"
+                       "ТОРВИЛ-8 (*.tvl);;WAVE файлы (*.wav);;Все файлы (*)"));
+    if (!path || path->isEmpty())
+        return;
+    modValue.PathFileData = *path;
+    OpenFile();
+}
+
+void frmMain::mnuFileRecentFile_Click(int index)
+{
+    if (index < 1 || index > 9)
+        return;
+    if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
+        return;
+    const QString path = settings::GetSetting(kApp, QStringLiteral("Recent"), QString::number(index));
+    if (!fileExists(path)) {
+        dialogs::MsgBox(QStringLiteral("Файл по указанному Вами пути отсутствует."), dialogs::vbCritical,
+                        QStringLiteral("Открытие"));
+        return;
+    }
+    modValue.PathFileData = path;
+    OpenFile();
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+// ---- Toolbars, status bar, current channel, notification icon, paging ----
+
+void frmMain::RefreshToolbarChannels() {}
+void frmMain::RefreshStatusBar() {}
+void frmMain::OutPathFileDataToStatusBar() {}
+void frmMain::SelectActiveChannel(int32_t) {}
+void frmMain::AddIconToTask() {}
+void frmMain::DeleteIconFromTask() {}
+void frmMain::RestoreIconToTask() {}
+void frmMain::SubReadSolidBlock() {}
+void frmMain::RefreshToolbarMainMenuSolidBlock() {}
+
+// ---- View menu ----
+
+void frmMain::mnuViewToolbarMain_Click()
+{
+    optionToggle("mnuViewToolbarMain");
+}
+
+void frmMain::mnuViewToolbarChannels_Click()
+{
+    optionToggle("mnuViewToolbarChannels");
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    optionToggle("mnuViewStatusBar");
+}
+
+void frmMain::mnuViewChannel_Click(int index)
+{
+    if (index >= 1 && index <= 32)
+        SelectActiveChannel(index);
+}
+
+void frmMain::mnuViewImposition_Click()
+{
+    QAction *item = menuItem(QStringLiteral("mnuViewImposition"));
+    const bool on = !item->isChecked();
+    item->setChecked(on);
+    modValue.Imposition = on;
+    const settings::Batch batch;
+    store(QStringLiteral("Config"), QStringLiteral("Imposition"), settingsText::boolText(on));
+    if (!on)
+        for (int i = 1; i <= inputCount(); ++i) {
+            modValue.Active(i) = 0;
+            store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(i), QStringLiteral("0"));
+            menuItem(QStringLiteral("mnuViewChannel"), i)->setChecked(false);
+        }
+    const int current = modValue.FirstChannelActive;
+    if (current >= 1 && current <= 32) {
+        modValue.Active(current) = 1;
+        store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(current), QStringLiteral("1"));
+        menuItem(QStringLiteral("mnuViewChannel"), current)->setChecked(true);
+    }
+    RefreshToolbarChannels();
+    commands::RecountAll();
+    if (on) {
+        if (viewopt::viewOptions().isOn(u"mnuSignalViewColorProperty"))
+            commands::showWindow(u"frmViewColorProperty", *this);
+    } else if (modValue.ColorPropertyShown) {
+        commands::closeWindow(u"frmViewColorProperty");
+    }
+    setItemEnabled(QStringLiteral("mnuSignalViewColorProperty"), -1, on);
+}
+
+void frmMain::mnuViewStyle_Click(int index)
+{
+    modValue.ViewStyle = index;
+    SetViewStyle();
+}
+
+void frmMain::SetViewStyle()
+{
+    const int style = modValue.ViewStyle;
+    for (int i = 0; i <= 7; ++i)
+        menuItem(QStringLiteral("mnuViewStyle"), i)->setChecked(i == style);
+    CloseAllViews();
+
+    auto subWindow = [](const char *window) -> QMdiSubWindow * {
+        QWidget *w = commands::windowWidget(QString::fromLatin1(window));
+        while (w && !qobject_cast<QMdiSubWindow *>(w))
+            w = w->parentWidget();
+        return qobject_cast<QMdiSubWindow *>(w);
+    };
+    auto showAll = [this](std::initializer_list<const char *> windows) {
+        for (const char *w : windows)
+            commands::showWindow(QString::fromLatin1(w), *this);
+    };
+    auto maximise = [&](const char *window) {
+        showAll({window});
+        if (QMdiSubWindow *s = subWindow(window))
+            s->showMaximized();
+    };
+    switch (style) {
+    case 0: maximise("frmViewSignal"); break;
+    case 1:
+    case 2:
+    case 3:
+        showAll({"frmViewSpectr", "frmViewSignal"});
+        tileSubWindows(true);
+        if (style != 1) {
+            const char *third = style == 2 ? "frmViewSpectrum" : "frmViewTraectoria";
+            showAll({third});
+            QMdiSubWindow *signal = subWindow("frmViewSignal");
+            if (QMdiSubWindow *s = subWindow(third); s && signal)
+                s->setGeometry(mdilayout::thirdWindowRect(signal->size()));
+        }
+        break;
+    case 4: maximise("frmViewFormaRotor"); break;
+    case 5:
+        showAll({"frmViewFormaRotorDiagram", "frmViewFormaRotor"});
+        tileSubWindows(false);
+        break;
+    case 6:
+        showAll({"frmViewSignal", "frmViewFormaRotor"});
+        tileSubWindows(false);
+        break;
+    case 7: maximise("frmViewParameters"); break;
+    default: break;
+    }
+    store(QStringLiteral("Config"), QStringLiteral("ViewStyle"), QString::number(style));
+}
+
+void frmMain::mnuViewColorBack_Click(int index)
+{
+    if (index < 0 || index > 5)
+        return;
+    modValue.ColorBackKitSel = static_cast<int16_t>(index);
+    for (int i = 0; i <= 5; ++i)
+        menuItem(QStringLiteral("mnuViewColorBack"), i)->setChecked(i == index);
+    if (index == 5) {
+        // Never seeded: every run draws the same sequence of kits.
+        static std::minstd_rand generator;
+        for (int j = 1; j <= 6; ++j)
+            modValue.ColorBackKit(5, j) =
+                static_cast<int32_t>(std::nearbyint(std::generate_canonical<double, 32>(generator) * 255.0));
+    }
+    {
+        const settings::Batch batch;
+        store(QStringLiteral("Config"), QStringLiteral("ColorBackKitSel"), QString::number(index));
+        if (index != 0)
+            for (int j = 1; j <= 6; ++j)
+                store(QStringLiteral("Config"), QStringLiteral("ColorBackKit%1").arg(j),
+                      QString::number(modValue.ColorBackKit(index, j)));
+    }
+    const std::pair<ViewMethod, ViewMethod> repaint[] = {
+        {ViewMethod::SignalPaintBackground, ViewMethod::SignalBuild},
+        {ViewMethod::SpectrPaintBackground, ViewMethod::SpectrBuild},
+        {ViewMethod::SpectrumPaintBackground, ViewMethod::SpectrumBuild},
+        {ViewMethod::TraectoriaPaintBackground, ViewMethod::TraectoriaBuild},
+        {ViewMethod::FormaRotorPaintBackground, ViewMethod::FormaRotorBuild},
+        {ViewMethod::FormaRotorDiagramPaintBackground, ViewMethod::FormaRotorDiagramBuild},
+        {ViewMethod::FormaRotorSpectrPaintBackground, ViewMethod::FormaRotorSpectrBuild},
+    };
+    for (const auto &[background, build] : repaint) {
+        commands::callView(background);
+        commands::callView(build);
+    }
+}
+
+// ---- Window menu ----
+
+void frmMain::tileSubWindows(bool horizontal)
+{
+    std::vector<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *w : mdi_->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            shown.push_back(w);
+    const auto rects = mdilayout::tileRects(mdi_->viewport()->size(), static_cast<int>(shown.size()), horizontal);
+    for (std::size_t i = 0; i < shown.size() && i < rects.size(); ++i) {
+        if (shown[i]->isMaximized())
+            shown[i]->showNormal();
+        shown[i]->setGeometry(rects[i]);
+    }
+}
+
+void frmMain::mnuWindowArrange_Click(int index)
+{
+    switch (index) {
+    case 0: mdi_->cascadeSubWindows(); break;
+    case 1: tileSubWindows(true); break;
+    case 2: tileSubWindows(false); break;
+    default: break;
+    }
+}
+
+void frmMain::mnuWindowClose_Click()
+{
+    CloseAllViews();
+}
+
+// ---- Help menu ----
+
+void frmMain::mnuHelpContents_Click()
+{
+    ShowHelp(this, help::HELP_CONTENTS);
+}
+
+void frmMain::mnuHelpSearch_Click()
+{
+    ShowHelp(this, help::HELP_PARTIALKEY);
+}
+
+void frmMain::mnuHelpOnHelp_Click()
+{
+    ShowHelp(this, help::HELP_HELPONHELP);
+}
+
+// ---- View options ----
+
+void frmMain::optionCall(int redraw)
+{
+    auto &options = viewopt::viewOptions();
+    switch (static_cast<Redraw>(redraw)) {
+    case Redraw::SignalFormResize: commands::callView(ViewMethod::SignalFormResize); break;
+    case Redraw::SignalParameterBar:
+        commands::callView(ViewMethod::SignalFormResize);
+        if (options.isOn(u"mnuSignalStatusBarParameter"))
+            commands::callView(ViewMethod::SignalOutStatusBarParameter);
+        break;
+    case Redraw::SignalBuild: commands::callView(ViewMethod::SignalBuild); break;
+    case Redraw::SignalLegend:
+        if (options.isOn(u"mnuSignalViewColorProperty"))
+            commands::showWindow(u"frmViewColorProperty", *this);
+        else
+            commands::closeWindow(u"frmViewColorProperty");
+        break;
+    case Redraw::SpectrFormResize: commands::callView(ViewMethod::SpectrFormResize); break;
+    case Redraw::SpectrParameterBar:
+        commands::callView(ViewMethod::SpectrFormResize);
+        if (options.isOn(u"mnuSpectrStatusBarParameter"))
+            commands::callView(ViewMethod::SpectrOutStatusBarParameter);
+        break;
+    case Redraw::SpectrBuild: commands::callView(ViewMethod::SpectrBuild); break;
+    case Redraw::SpectrumFormResize: commands::callView(ViewMethod::SpectrumFormResize); break;
+    case Redraw::TraectoriaFormResize: commands::callView(ViewMethod::TraectoriaFormResize); break;
+    case Redraw::TraectoriaBuild: commands::callView(ViewMethod::TraectoriaBuild); break;
+    case Redraw::TraectoriaCursor:
+        commands::callView(ViewMethod::TraectoriaSetTypeMouseCursor);
+        commands::callView(ViewMethod::TraectoriaBuild);
+        break;
+    case Redraw::FormaRotorBuild: commands::callView(ViewMethod::FormaRotorBuild); break;
+    case Redraw::FormaRotorDiagramBuild: commands::callView(ViewMethod::FormaRotorDiagramBuild); break;
+    case Redraw::FormaRotorSpectrBuild: commands::callView(ViewMethod::FormaRotorSpectrBuild); break;
+    case Redraw::MainBars: syncBars(); break;
+    case Redraw::SignalCursor:
+    case Redraw::SpectrCursor:
+    case Redraw::SpectrViewType:
+    case Redraw::SpectrumViewType: break;
+    }
+}
+
+void frmMain::optionToggle(const char *key)
+{
+    const viewopt::OptionDef *d = viewopt::findOption(QString::fromLatin1(key));
+    auto &options = viewopt::viewOptions();
+    const QString name = d->name();
+    options.setOn(name, !options.isOn(name));
+    if (name == QLatin1String("mnuTraectoriaOtmetchick"))
+        modValue.TraectoriaOtmetchick = options.isOn(name);
+    options.save(name);
+    optionCall(static_cast<int>(d->redraw));
+}
+
+void frmMain::optionGroup(const char *key, int index)
+{
+    const viewopt::OptionDef *d = viewopt::findOption(QString::fromLatin1(key));
+    auto &options = viewopt::viewOptions();
+    const QString name = d->name();
+    if (!options.setValue(name, index))
+        return;
+    options.save(name);
+    optionCall(static_cast<int>(d->redraw));
+}
+
+void frmMain::mnuSignalStatusBarParameter_Click() { optionToggle("mnuSignalStatusBarParameter"); }
+void frmMain::mnuSignalControl_Click() { optionToggle("mnuSignalControl"); }
+void frmMain::mnuSignalStatusBar_Click() { optionToggle("mnuSignalStatusBar"); }
+void frmMain::mnuSignalCursor_Click(int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); }
+void frmMain::mnuSignalScaleX_Click() { optionToggle("mnuSignalScaleX"); }
+void frmMain::mnuSignalScaleY_Click() { optionToggle("mnuSignalScaleY"); }
+void frmMain::mnuSignalLineCenter_Click() { SignalLineCenter(); }
+void frmMain::mnuSignalLineZero_Click() { optionToggle("mnuSignalLineZero"); }
+void frmMain::mnuSignalOtmetchickLine_Click() { optionToggle("mnuSignalOtmetchickLine"); }
+void frmMain::mnuSignalBeginPoint_Click() { SignalBeginPoint(); }
+void frmMain::mnuSignalOtmetchick_Click() { optionToggle("mnuSignalOtmetchick"); }
+void frmMain::mnuSignalViewColorProperty_Click() { optionToggle("mnuSignalViewColorProperty"); }
+void frmMain::mnuSpectrStatusBarParameter_Click() { optionToggle("mnuSpectrStatusBarParameter"); }
+void frmMain::mnuSpectrStatusBar_Click() { optionToggle("mnuSpectrStatusBar"); }
+void frmMain::mnuSpectrCursor_Click(int index) { SetTypeCursorViewSpectr(static_cast<int16_t>(index)); }
+void frmMain::mnuSpectrGarmonicaN_Click(int index) { optionGroup("mnuSpectrGarmonicaN", index); }
+void frmMain::mnuSpectrLinesProbeFreq_Click() { optionToggle("mnuSpectrLinesProbeFreq"); }
+void frmMain::mnuSpectrViewType_Click(int index) { SpectrViewTypeChange(static_cast<int16_t>(index)); }
+void frmMain::mnuSpectrumStatusBar_Click() { optionToggle("mnuSpectrumStatusBar"); }
+void frmMain::mnuSpectrumViewType_Click(int index) { SpectrumViewTypeChange(static_cast<int16_t>(index)); }
+void frmMain::mnuTraectoriaStatusBar_Click() { optionToggle("mnuTraectoriaStatusBar"); }
+void frmMain::mnuTraectoriaCursor_Click() { TraectoriaCursorChange(); }
+void frmMain::mnuTraectoriaFirstGarmonic_Click() { optionToggle("mnuTraectoriaFirstGarmonic"); }
+void frmMain::mnuTraectoriaCenterRotor_Click() { optionToggle("mnuTraectoriaCenterRotor"); }
+void frmMain::mnuTraectoriaOtmetchick_Click() { optionToggle("mnuTraectoriaOtmetchick"); }
+void frmMain::mnuTraectoriaBeginPoint_Click() { TraectoriaBeginPointView(); }
+void frmMain::mnuFormaView_Click(int index) { optionGroup("mnuFormaView", index); }
+void frmMain::mnuFormaViewColor_Click() { optionToggle("mnuFormaViewColor"); }
+void frmMain::mnuFormaViewScale_Click() { optionToggle("mnuFormaViewScale"); }
+void frmMain::mnuFormaValue_Click() { optionToggle("mnuFormaValue"); }
+void frmMain::mnuDiagramaViewType_Click(int index) { optionGroup("mnuDiagramaViewType", index); }
+void frmMain::mnuDiagramaView_Click(int index) { optionGroup("mnuDiagramaView", index); }
+void frmMain::mnuDiagramaViewColor_Click() { optionToggle("mnuDiagramaViewColor"); }
+void frmMain::mnuDiagramaViewScale_Click() { optionToggle("mnuDiagramaViewScale"); }
+void frmMain::mnuDiagramaValue_Click() { optionToggle("mnuDiagramaValue"); }
+void frmMain::mnuSpectrFormsValue_Click() { optionToggle("mnuSpectrFormsValue"); }
+
+void frmMain::mnuSpectrEvaluation_Click(int index)
+{
+    auto &options = viewopt::viewOptions();
+    if (index < 1 || index > 3)
+        return;
+    options.setValue(u"mnuSpectrEvaluation", options.itemChecked(u"mnuSpectrEvaluation", index) ? 0 : index);
+    options.save(u"mnuSpectrEvaluation");
+    commands::callView(ViewMethod::SpectrBuild);
+}
+
+void frmMain::SetTypeCursorViewSignal(int16_t index)
+{
+    if (index != 0 && index != 1)
+        return;
+    auto &options = viewopt::viewOptions();
+    const bool was = options.itemChecked(u"mnuSignalCursor", index);
+    options.setValue(u"mnuSignalCursor", was ? -1 : index);
+    if (was) {
+        modValue.SelectBegin = 0;
+        modValue.SelectEnd = 0;
+    }
+    commands::callView(ViewMethod::SignalSetTypeMouseCursor);
+    options.save(u"mnuSignalCursor");
+    commands::callView(ViewMethod::SignalBuild);
+    commands::RecountSpectr();
+}
+
+void frmMain::SetTypeCursorViewSpectr(int16_t index)
+{
+    if (index != 0 && index != 1)
+        return;
+    auto &options = viewopt::viewOptions();
+    const bool was = options.itemChecked(u"mnuSpectrCursor", index);
+    options.setValue(u"mnuSpectrCursor", was ? -1 : index);
+    options.save(u"mnuSpectrCursor");
+    commands::callView(ViewMethod::SpectrBuild);
+}
+
+void frmMain::SignalLineCenter()
+{
+    optionToggle("mnuSignalLineCenter");
+}
+
+void frmMain::SignalBeginPoint()
+{
+    optionToggle("mnuSignalBeginPoint");
+}
+
+void frmMain::TraectoriaBeginPointView()
+{
+    optionToggle("mnuTraectoriaBeginPoint");
+}
+
+void frmMain::TraectoriaCursorChange()
+{
+    optionToggle("mnuTraectoriaCursor");
+}
+
+void frmMain::SpectrViewTypeChange(int16_t index)
+{
+    auto &options = viewopt::viewOptions();
+    if (!options.setValue(u"mnuSpectrViewType", index))
+        return;
+    modValue.SpectrViewType = index;
+    options.save(u"mnuSpectrViewType");
+    commands::callView(ViewMethod::SpectrBuild);
+}
+
+void frmMain::SpectrumViewTypeChange(int16_t index)
+{
+    auto &options = viewopt::viewOptions();
+    if (!options.setValue(u"mnuSpectrumViewType", index))
+        return;
+    modValue.SpectrumViewType = index;
+    options.save(u"mnuSpectrumViewType");
+    commands::callView(ViewMethod::SpectrumBuild);
+}

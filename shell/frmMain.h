@@ -1,0 +1,190 @@
+// The main window: a multiple-document parent holding every view, the menu bar with its seven
+// menus and the seven hidden popup menus of the views, the two toolbars and the status bar.
+// Its option items mirror the view-option model (core/viewOptions.h); what its commands run is
+// listed in shell/commandTable.cpp.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+// The data file named on the command line: the only argument, trimmed, without enclosing double
+// quotes; empty when there is none or more than one.
+QString commandLineDataFile(const QStringList &arguments);
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The one main window while it exists, else nullptr.
+    static frmMain *instance();
+
+    // ---- Public methods ----
+    void SubReadSolidBlock();
+    void ActivateElements(bool idle);
+    void LoadConfig();
+    void LoadConfigReg();
+    void RefreshToolbarChannels();
+    void RefreshStatusBar();
+    void ReadRecentFile();
+    void AddNewRecentFile();
+    void OpenFile();
+    void OutPathFileDataToStatusBar();
+    void RefreshToolbarMainMenu();
+    void SelectActiveChannel(int32_t channel);
+    void SetTypeCursorViewSignal(int16_t index);
+    void SetTypeCursorViewSpectr(int16_t index);
+    void SignalLineCenter();
+    void SetViewStyle();
+    void SpectrViewTypeChange(int16_t index);
+    void SpectrumViewTypeChange(int16_t index);
+    void TraectoriaCursorChange();
+    void SignalBeginPoint();
+    void TraectoriaBeginPointView();
+    void RefreshToolbarMainMenuSolidBlock();
+
+    // The notification-area icon.
+    void AddIconToTask();
+    void DeleteIconFromTask();
+    void RestoreIconToTask();
+
+    // ---- Window events ----
+    void MDIForm_Load();
+    void MDIForm_QueryUnload(int &cancel);
+    void MDIForm_Resize();
+    void MDIForm_Unload();
+    void MDIForm_OLEDragDrop(const QStringList &files);
+
+    // ---- Menu commands ----
+    void mnuFileOpen_Click();
+    void mnuFileRecentFile_Click(int index);
+    void mnuFileExit_Click();
+    void mnuViewToolbarMain_Click();
+    void mnuViewToolbarChannels_Click();
+    void mnuViewStatusBar_Click();
+    void mnuViewChannel_Click(int index);
+    void mnuViewImposition_Click();
+    void mnuViewStyle_Click(int index);
+    void mnuViewColorBack_Click(int index);
+    void mnuWindowArrange_Click(int index);
+    void mnuWindowClose_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpSearch_Click();
+    void mnuHelpOnHelp_Click();
+
+    // ---- View option commands ----
+    void mnuSignalStatusBarParameter_Click();
+    void mnuSignalControl_Click();
+    void mnuSignalStatusBar_Click();
+    void mnuSignalCursor_Click(int index);
+    void mnuSignalScaleX_Click();
+    void mnuSignalScaleY_Click();
+    void mnuSignalLineCenter_Click();
+    void mnuSignalLineZero_Click();
+    void mnuSignalOtmetchickLine_Click();
+    void mnuSignalBeginPoint_Click();
+    void mnuSignalOtmetchick_Click();
+    void mnuSignalViewColorProperty_Click();
+    void mnuSpectrStatusBarParameter_Click();
+    void mnuSpectrStatusBar_Click();
+    void mnuSpectrCursor_Click(int index);
+    void mnuSpectrGarmonicaN_Click(int index);
+    void mnuSpectrLinesProbeFreq_Click();
+    void mnuSpectrViewType_Click(int index);
+    void mnuSpectrEvaluation_Click(int index);
+    void mnuSpectrumStatusBar_Click();
+    void mnuSpectrumViewType_Click(int index);
+    void mnuTraectoriaStatusBar_Click();
+    void mnuTraectoriaCursor_Click();
+    void mnuTraectoriaFirstGarmonic_Click();
+    void mnuTraectoriaCenterRotor_Click();
+    void mnuTraectoriaOtmetchick_Click();
+    void mnuTraectoriaBeginPoint_Click();
+    void mnuFormaView_Click(int index);
+    void mnuFormaViewColor_Click();
+    void mnuFormaViewScale_Click();
+    void mnuFormaValue_Click();
+    void mnuDiagramaViewType_Click(int index);
+    void mnuDiagramaView_Click(int index);
+    void mnuDiagramaViewColor_Click();
+    void mnuDiagramaViewScale_Click();
+    void mnuDiagramaValue_Click();
+    void mnuSpectrFormsValue_Click();
+
+    // ---- For the other windows and the tests ----
+    // A menu item by name ("mnuFileOpen"), or an item of a menu array by name and number.
+    QAction *menuItem(const QString &name, int index = -1) const;
+    // A menu or submenu by name ("mnuSignal", "mnuViewChannels"); the popups are shown from here.
+    QMenu *menu(const QString &name) const;
+    // Runs the command of a menu item as a click does.
+    void runCommand(const QString &item, int index = -1);
+    // True while a measurement runs: the record command is checked or the acquisition timer runs.
+    bool measurementRunning() const;
+    // The arguments after the program's name; the command line of the load.
+    void setCommandLine(const QStringList &arguments) { commandLine_ = arguments; }
+
+    QMdiArea *mdiArea() const { return mdi_; }
+    QToolBar *ToolbarMain = nullptr;
+    QToolBar *ToolbarChannels = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QTimer Timer1;
+    QTimer TimerIcon;
+    int32_t IconFrame = 0; // the next picture of the notification-area icon's animation
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    class LoadSeam;
+    struct Item {
+        QString name;
+        int index;
+    };
+
+    void buildMenus();
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    QAction *addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut = {},
+                     int index = -1, bool checkable = false);
+    void addSeparator(QMenu *parent, const QString &name = {});
+    void onTriggered(QAction *action);
+    void setItemEnabled(const QString &name, int index, bool enabled);
+    void syncOptionItems();
+    void syncBars();
+
+    void optionToggle(const char *key);
+    void optionGroup(const char *key, int index);
+    void optionCall(int redraw);
+    bool askUnsavedData(const QString &question);
+    void tileSubWindows(bool horizontal);
+
+    QMdiArea *mdi_ = nullptr;
+    std::map<QString, QAction *> items_;  // "mnuFileOpen", "mnuViewChannel(3)"
+    std::map<QString, QMenu *> menus_;
+    std::map<QAction *, Item> actionItems_;
+    QStringList commandLine_;
+    std::unique_ptr<LoadSeam> loadSeam_;
+    int optionsToken_ = 0;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool syncing_ = false;
+};
