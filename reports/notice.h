@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-// Opens the notice window when it is not open (NoticeShown False), then shows the three lines in it.
+// Opens the notice window with the three lines when it is not open (NoticeShown False); a notice
+// that is already open keeps its own lines.
 void ShowNotice(const QString &line1, const QString &line2 = {}, const QString &line3 = {});
 // Closes the notice window when it is open.
 void CloseNotice();

@@ -6,6 +6,7 @@
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "shell/frmMain.h"
+#include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
@@ -58,6 +59,36 @@ void orbitBackground()
         PaintBackground(*v->pctTraectoria, 2);
 }
 
+// The oscillogram window.
+void showSignal(frmMain &m)
+{
+    frmViewSignal::showIn(m.mdiArea());
+}
+void closeSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+QWidget *signalWidget()
+{
+    return frmViewSignal::instance();
+}
+template <void (frmViewSignal::*method)()>
+void onSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance())
+        (v->*method)();
+}
+void signalBackground()
+{
+    if (frmViewSignal *v = frmViewSignal::instance(); v && v->pctSignal)
+        PaintBackground(*v->pctSignal, 0);
+}
+
 // The tachometer marks of the samples in memory; the result code is not looked at.
 void findTachometerMarks()
 {
@@ -85,7 +116,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewToolbarMain", [](frmMain &m, int) { m.mnuViewToolbarMain_Click(); }},
     {"mnuViewToolbarChannels", [](frmMain &m, int) { m.mnuViewToolbarChannels_Click(); }},
     {"mnuViewStatusBar", [](frmMain &m, int) { m.mnuViewStatusBar_Click(); }},
-    {"mnuViewSignal", nullptr},
+    {"mnuViewSignal", [](frmMain &m, int) { showSignal(m); }},
     {"mnuViewSpectr", nullptr},
     {"mnuViewSpectrum", nullptr},
     {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
@@ -215,7 +246,7 @@ const std::vector<WindowRow> kWindows = {
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
-    {"frmViewSignal", nullptr, nullptr, nullptr},
+    {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
     {"frmViewSpectr", nullptr, nullptr, nullptr},
     {"frmViewSpectrum", nullptr, nullptr, nullptr},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
@@ -232,12 +263,14 @@ struct ViewRow {
 };
 
 const std::vector<ViewRow> kViews = {
-    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, nullptr},
+    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::FormResize>},
+    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::BuildSignal>},
+    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::OutStatusBarParameter>},
+    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::SetTypeMouseCursor>},
+    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, &signalBackground},
+    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::resetZoom>},
     {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, nullptr},
     {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, nullptr},
     {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown, nullptr},

@@ -12,6 +12,8 @@
 #include "shell/commandTable.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/statusbar.h"
+#include "views/signal/signalHost.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -162,18 +164,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(mdi_);
 
-    ToolbarMain = addToolBar(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setObjectName(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setMovable(false);
-    addToolBarBreak();
-    ToolbarChannels = addToolBar(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setObjectName(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setMovable(false);
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimerIcon.setObjectName(QStringLiteral("TimerIcon"));
+    buildBars();
 
     buildMenus();
     optionsToken_ = viewopt::viewOptions().subscribe([this](const viewopt::OptionDef &) { syncOptionItems(); });
@@ -189,6 +182,21 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
     orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
     orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+
+    signalview::SignalViewHost &signalHost = signalview::signalViewHost();
+    signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
+    signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    signalHost.rotorSpeedPanel = [this](bool visible, const QString &text) {
+        if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
+            if (StatusPanel *panel = bar->panel(QStringLiteral("FreqRotor"))) {
+                panel->setVisible(visible);
+                if (visible)
+                    panel->setText(text);
+            }
+    };
+    signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
+    signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
 }
 
 frmMain::~frmMain()
@@ -207,6 +215,7 @@ frmMain::~frmMain()
         orbitHost.popupMenu = plain.popupMenu;
         orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
+        signalview::signalViewHost() = signalview::defaultSignalViewHost();
     }
 }
 
@@ -773,7 +782,7 @@ void frmMain::RefreshToolbarMainMenu()
                         a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
                 break;
             case enabling::Target::StatusPanel:
-                if (QWidget *panel = StatusBar->findChild<QWidget *>(s.name))
+                for (QWidget *panel : StatusBar->findChildren<QWidget *>(s.name))
                     panel->setEnabled(s.enabled);
                 break;
             }
@@ -913,15 +922,8 @@ void frmMain::mnuFileExit_Click()
     close();
 }
 
-// ---- Toolbars, status bar, current channel, notification icon, paging ----
+// ---- Paging ----
 
-void frmMain::RefreshToolbarChannels() {}
-void frmMain::RefreshStatusBar() {}
-void frmMain::OutPathFileDataToStatusBar() {}
-void frmMain::SelectActiveChannel(int32_t) {}
-void frmMain::AddIconToTask() {}
-void frmMain::DeleteIconFromTask() {}
-void frmMain::RestoreIconToTask() {}
 void frmMain::SubReadSolidBlock() {}
 void frmMain::RefreshToolbarMainMenuSolidBlock() {}
 

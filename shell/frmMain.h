@@ -64,6 +64,14 @@ public:
     void DeleteIconFromTask();
     void RestoreIconToTask();
 
+    // ---- Toolbars, status bar and notification icon (shell/frmMainBars.cpp) ----
+    void ToolbarMain_ButtonClick(const QString &key);
+    void ToolbarChannels_ButtonClick(const QString &key, int position);
+    void ToolbarChannels_MouseUp(int button, int shift);
+    void StatusBar_PanelClick(const QString &key);
+    void TimerIcon_Timer();
+    void Picture1_MouseMove(int message);
+
     // ---- Window events ----
     void MDIForm_Load();
     void MDIForm_QueryUnload(int &cancel);
@@ -161,6 +169,7 @@ private:
         int index;
     };
 
+    void buildBars();
     void buildMenus();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut = {},

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -365,7 +366,10 @@ TEST_F(MainWindowTest, OrbitWindowFromTheViewMenuReadsItsOptionsHere)
     ASSERT_NE(orbitView, nullptr);
     EXPECT_TRUE(modValue.TraectoriaViewShown);
     m.runCommand("mnuViewTraectoia"); // brought to the front, not opened twice
-    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+    const auto subWindows = m.mdiArea()->subWindowList();
+    EXPECT_EQ(std::count_if(subWindows.begin(), subWindows.end(),
+                            [](QMdiSubWindow *sub) { return qobject_cast<frmViewTraectoria *>(sub->widget()); }),
+              1);
 
     m.runCommand("mnuTraectoriaCenterRotor");
     EXPECT_FALSE(orbit::orbitViewHost().optionOn(QStringLiteral("mnuTraectoriaCenterRotor")));
