@@ -9,6 +9,9 @@
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
@@ -91,6 +94,44 @@ void signalBackground()
         PaintBackground(*v->pctSignal, 0);
 }
 
+// The spectrum and cascade windows.
+template <class View>
+void showView(frmMain &m)
+{
+    View::showIn(m.mdiArea());
+}
+template <class View>
+void closeView()
+{
+    if (View *v = View::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+template <class View>
+QWidget *viewWidget()
+{
+    return View::instance();
+}
+template <class View, void (View::*method)()>
+void onView()
+{
+    if (View *v = View::instance())
+        (v->*method)();
+}
+void spectrBackground()
+{
+    if (frmViewSpectr *v = frmViewSpectr::instance(); v && v->pctSpectr)
+        PaintBackground(*v->pctSpectr, 1);
+}
+void cascadeBackground()
+{
+    if (frmViewSpectrum *v = frmViewSpectrum::instance(); v && v->pctSpectrum)
+        PaintBackground(*v->pctSpectrum, 1);
+}
+
 // The tachometer marks of the samples in memory; the result code is not looked at.
 void findTachometerMarks()
 {
@@ -119,8 +160,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewToolbarChannels", [](frmMain &m, int) { m.mnuViewToolbarChannels_Click(); }},
     {"mnuViewStatusBar", [](frmMain &m, int) { m.mnuViewStatusBar_Click(); }},
     {"mnuViewSignal", [](frmMain &m, int) { showSignal(m); }},
-    {"mnuViewSpectr", nullptr},
-    {"mnuViewSpectrum", nullptr},
+    {"mnuViewSpectr", [](frmMain &m, int) { showView<frmViewSpectr>(m); }},
+    {"mnuViewSpectrum", [](frmMain &m, int) { showView<frmViewSpectrum>(m); }},
     {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
     {"mnuViewFormaRotor", nullptr},
     {"mnuViewFormaRotorDiagram", nullptr},
@@ -157,7 +198,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupParameters", nullptr},
     // Service
     {"mnuServiceLineka", nullptr},
-    {"mnuServiceEvaluation", nullptr},
+    {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", nullptr},
     {"mnuServiceOtm", nullptr},
     {"mnuHelpADC", nullptr},
@@ -249,8 +290,8 @@ const std::vector<WindowRow> kWindows = {
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
-    {"frmViewSpectr", nullptr, nullptr, nullptr},
-    {"frmViewSpectrum", nullptr, nullptr, nullptr},
+    {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
+    {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
@@ -273,13 +314,16 @@ const std::vector<ViewRow> kViews = {
      &onSignal<&frmViewSignal::SetTypeMouseCursor>},
     {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, &signalBackground},
     {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::resetZoom>},
-    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::FormResize>},
+    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::BuildSpectr>},
+    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown,
+     &onView<frmViewSpectr, &frmViewSpectr::OutStatusBarParameter>},
+    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, &spectrBackground},
+    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::FormResize>},
+    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::BuildCascadeSpectrum>},
+    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, &cascadeBackground},
     {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::FormResize>},
     {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::BuildTraectoria>},
     {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,

@@ -15,6 +15,7 @@
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/orbitHost.h"
+#include "views/spectral/spectrHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,6 +198,15 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+
+    spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
+    spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    spectrHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
     connectMeasurement();
 }
 
@@ -217,6 +227,7 @@ frmMain::~frmMain()
         orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
+        spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
     }
 }
 

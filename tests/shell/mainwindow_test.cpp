@@ -263,6 +263,7 @@ TEST_F(MainWindowTest, CursorPanelCyclesNoneFreeBoundNone)
     auto &o = viewopt::viewOptions();
     modValue.SelectBegin = 10;
     modValue.SelectEnd = 20;
+    spectrRecounts = 0; // the layout's spectrum window recomputed once on opening
     for (int expected : {0, 1, -1}) {
         const int16_t index = o.itemChecked(u"mnuSignalCursor", 0) || o.itemChecked(u"mnuSignalCursor", 1) ? 1 : 0;
         m.SetTypeCursorViewSignal(index);

@@ -59,8 +59,9 @@ TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsO
     frmViewSignal *view = frmViewSignal::instance();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(s.SignalViewShown);
+    const auto windows = m.mdiArea()->subWindowList().size();
     m.runCommand("mnuViewSignal"); // brought to the front, not opened twice
-    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), windows);
 
     const signalview::SignalViewHost &host = signalview::signalViewHost();
     const bool zero = host.optionOn(QStringLiteral("mnuSignalLineZero"));
