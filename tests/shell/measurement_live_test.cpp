@@ -15,6 +15,8 @@
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QAction>
@@ -61,6 +63,10 @@ protected:
                 ++signalDrawings;
             if (step == modRecount::Step::SignalOutStatusBarParameter)
                 ++readOuts;
+            if (step == modRecount::Step::SpectrBuild)
+                ++spectrDrawings;
+            if (step == modRecount::Step::SpectrumBuild)
+                ++cascadeDrawings;
             if (step == modRecount::Step::SignalMax)
                 ++passes;
         });
@@ -101,7 +107,7 @@ protected:
 
     TempSettingsStore temp;
     std::unique_ptr<frmMain> main;
-    int orbitDrawings = 0, signalDrawings = 0, readOuts = 0, passes = 0;
+    int orbitDrawings = 0, signalDrawings = 0, readOuts = 0, spectrDrawings = 0, cascadeDrawings = 0, passes = 0;
 };
 
 std::vector<int16_t> samples(int32_t rows)
@@ -126,6 +132,14 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     if (!viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"))
         m.runCommand(QStringLiteral("mnuSignalStatusBarParameter")); // the read-out bar on
     ASSERT_TRUE(viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"));
+    m.runCommand(QStringLiteral("mnuViewSpectr"));
+    m.runCommand(QStringLiteral("mnuViewSpectrum"));
+    ASSERT_TRUE(modValue.SpectrViewShown && modValue.SpectrumViewShown);
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    frmViewSpectrum *cascade = frmViewSpectrum::instance();
+    ASSERT_TRUE(spectr && cascade);
+    spectr->parentWidget()->resize(700, 450);
+    cascade->parentWidget()->resize(700, 450);
     m.runCommand(QStringLiteral("mnuViewTraectoia"));
     ASSERT_TRUE(modValue.TraectoriaViewShown);
     frmViewTraectoria *orbit = frmViewTraectoria::instance();
@@ -134,8 +148,9 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(orbit));
     const int32_t rows = modValue.SignalDataN;
     const std::vector<int16_t> before = samples(rows);
-    orbitDrawings = signalDrawings = readOuts = passes = 0;
+    orbitDrawings = signalDrawings = readOuts = spectrDrawings = cascadeDrawings = passes = 0;
     const QImage signalBefore = signal->pctSignal->image();
+    const QImage spectrBefore = spectr->pctSpectr->image();
 
     record()->trigger();
     EXPECT_TRUE(record()->isChecked());
@@ -159,6 +174,10 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     EXPECT_EQ(orbitDrawings, passes) << "each pass redraws the open orbit";
     EXPECT_EQ(signalDrawings, passes) << "and the oscillogram";
     EXPECT_EQ(readOuts, passes) << "with its read-outs";
+    EXPECT_EQ(spectrDrawings, passes) << "the spectrum";
+    EXPECT_EQ(cascadeDrawings, passes) << "the cascade";
+    EXPECT_NE(spectr->pctSpectr->image(), spectrBefore) << "the live spectrum is drawn";
+    EXPECT_GT(modValue.SpectrLines, 0);
     EXPECT_TRUE(signal->StatusBarParameter->text(1).startsWith(QStringLiteral("ОУ (0-20Гц): ")))
         << signal->StatusBarParameter->text(1).toStdString();
     EXPECT_NE(signal->pctSignal->image(), signalBefore) << "the live curves are drawn";
