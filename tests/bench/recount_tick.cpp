@@ -14,8 +14,10 @@
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "shell/recountWiring.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/signalHost.h"
+#include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewTraectoria.h"
-#include "views/spectral/orbitHost.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -105,11 +107,17 @@ void fillLikeTheModule()
     }
 }
 
-// The views of a live run: the orbit (and the oscillogram and spectrum) shown offscreen.
+// The views of a live run, shown offscreen side by side as the three-window layout places them:
+// the oscillogram with its read-out bar, the spectrum with its probe bar, the orbit.
 void openViews()
 {
-    frmViewTraectoria::showIn(g_area);
-    modValue.SignalViewShown = modValue.SpectrViewShown = true;
+    signalview::signalViewHost().optionOn = [](const QString &item) {
+        return item == QLatin1String("mnuSignalStatusBarParameter") || item == QLatin1String("mnuSignalStatusBar")
+               || item == QLatin1String("mnuSignalControl") || item == QLatin1String("mnuSignalLineZero");
+    };
+    frmViewSignal::showIn(g_area)->parentWidget()->setGeometry(0, 0, 1600, 500);
+    frmViewSpectr::showIn(g_area)->parentWidget()->setGeometry(0, 500, 800, 500);
+    frmViewTraectoria::showIn(g_area)->parentWidget()->setGeometry(800, 500, 800, 500);
     modRecount::setMenuCheckedQuery([](const char *item) {
         const QLatin1String name(item);
         return name == QLatin1String("mnuFileRecord") || name == QLatin1String("mnuSignalStatusBarParameter")
@@ -122,7 +130,6 @@ void closeViews()
 {
     g_area->closeAllSubWindows();
     QApplication::processEvents();
-    modValue.SignalViewShown = modValue.SpectrViewShown = false;
     modRecount::setMenuCheckedQuery(nullptr);
 }
 
@@ -162,9 +169,13 @@ void BM_RecountFull(benchmark::State &state)
     prepare(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     fillLikeTheModule();
     openViews();
+    const int before = frmViewTraectoria::instance()->drawingsCompleted();
     for (auto _ : state)
         modRecount::RecountAll();
     state.counters["marks"] = modValue.MarkCount;
+    // Every pass draws the orbit to its end (a window too small to draw in would make this 0).
+    state.counters["orbits"] = benchmark::Counter(frmViewTraectoria::instance()->drawingsCompleted() - before,
+                                                  benchmark::Counter::kAvgIterations);
     closeViews();
 }
 
