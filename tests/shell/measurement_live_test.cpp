@@ -164,13 +164,18 @@ TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
     EXPECT_EQ(recordButton()->toolTip(), QStringLiteral("Останов измерений"));
 
     // A few hundred milliseconds of live data: the samples change and every tick redraws the orbit.
-    bool posted = false;
-    QTimer::singleShot(0, [&] { posted = m.Timer1.isActive(); });
+    // An event posted in the middle of the run is served before the next tick or the one after.
+    int postedAt = -1, servedAt = -1;
+    QTimer::singleShot(100, [&] {
+        postedAt = passes;
+        QTimer::singleShot(0, [&] { servedAt = passes; });
+    });
     QTimer settle;
     settle.setSingleShot(true);
     settle.start(300);
     ASSERT_TRUE(waitUntil([&] { return !settle.isActive() && samples(rows) != before && orbitDrawings >= 3; }));
-    EXPECT_TRUE(posted) << "other events are served between the ticks";
+    ASSERT_GE(postedAt, 1) << "posted while the ticks run";
+    EXPECT_LE(servedAt - postedAt, 1) << "other events are served between the ticks";
     EXPECT_EQ(orbitDrawings, passes) << "each pass redraws the open orbit";
     EXPECT_EQ(signalDrawings, passes) << "and the oscillogram";
     EXPECT_EQ(readOuts, passes) << "with its read-outs";
