@@ -30,6 +30,17 @@ void ShowNotice(const QString &line1, const QString &line2, const QString &line3
         hooks().textNotice(line1, line2, line3);
 }
 
+void UpdateNotice(const QString &line1, const QString &line2, const QString &line3)
+{
+    if (!modValue.NoticeShown) {
+        if (hooks().openNotice)
+            hooks().openNotice();
+        modValue.NoticeShown = true;
+    }
+    if (hooks().textNotice)
+        hooks().textNotice(line1, line2, line3);
+}
+
 void CloseNotice()
 {
     if (!modValue.NoticeShown)

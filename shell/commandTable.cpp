@@ -6,6 +6,12 @@
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "shell/frmMain.h"
+#include "shell/measurement.h"
+#include "shell/modRecount.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
@@ -58,6 +64,74 @@ void orbitBackground()
         PaintBackground(*v->pctTraectoria, 2);
 }
 
+// The oscillogram window.
+void showSignal(frmMain &m)
+{
+    frmViewSignal::showIn(m.mdiArea());
+}
+void closeSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+QWidget *signalWidget()
+{
+    return frmViewSignal::instance();
+}
+template <void (frmViewSignal::*method)()>
+void onSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance())
+        (v->*method)();
+}
+void signalBackground()
+{
+    if (frmViewSignal *v = frmViewSignal::instance(); v && v->pctSignal)
+        PaintBackground(*v->pctSignal, 0);
+}
+
+// The spectrum and cascade windows.
+template <class View>
+void showView(frmMain &m)
+{
+    View::showIn(m.mdiArea());
+}
+template <class View>
+void closeView()
+{
+    if (View *v = View::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+template <class View>
+QWidget *viewWidget()
+{
+    return View::instance();
+}
+template <class View, void (View::*method)()>
+void onView()
+{
+    if (View *v = View::instance())
+        (v->*method)();
+}
+void spectrBackground()
+{
+    if (frmViewSpectr *v = frmViewSpectr::instance(); v && v->pctSpectr)
+        PaintBackground(*v->pctSpectr, 1);
+}
+void cascadeBackground()
+{
+    if (frmViewSpectrum *v = frmViewSpectrum::instance(); v && v->pctSpectrum)
+        PaintBackground(*v->pctSpectrum, 1);
+}
+
 // The tachometer marks of the samples in memory; the result code is not looked at.
 void findTachometerMarks()
 {
@@ -71,7 +145,7 @@ void findTachometerMarks()
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
-    {"mnuFileRecord", nullptr},
+    {"mnuFileRecord", [](frmMain &m, int) { m.mnuFileRecord_Click(); }},
     {"mnuFileOpen", [](frmMain &m, int) { m.mnuFileOpen_Click(); }},
     {"mnuFileSave", nullptr},
     {"mnuFileFiles", nullptr},
@@ -85,9 +159,9 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewToolbarMain", [](frmMain &m, int) { m.mnuViewToolbarMain_Click(); }},
     {"mnuViewToolbarChannels", [](frmMain &m, int) { m.mnuViewToolbarChannels_Click(); }},
     {"mnuViewStatusBar", [](frmMain &m, int) { m.mnuViewStatusBar_Click(); }},
-    {"mnuViewSignal", nullptr},
-    {"mnuViewSpectr", nullptr},
-    {"mnuViewSpectrum", nullptr},
+    {"mnuViewSignal", [](frmMain &m, int) { showSignal(m); }},
+    {"mnuViewSpectr", [](frmMain &m, int) { showView<frmViewSpectr>(m); }},
+    {"mnuViewSpectrum", [](frmMain &m, int) { showView<frmViewSpectrum>(m); }},
     {"mnuViewTraectoia", [](frmMain &m, int) { showOrbit(m); }},
     {"mnuViewFormaRotor", nullptr},
     {"mnuViewFormaRotorDiagram", nullptr},
@@ -124,7 +198,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupParameters", nullptr},
     // Service
     {"mnuServiceLineka", nullptr},
-    {"mnuServiceEvaluation", nullptr},
+    {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", nullptr},
     {"mnuServiceOtm", nullptr},
     {"mnuHelpADC", nullptr},
@@ -215,9 +289,9 @@ const std::vector<WindowRow> kWindows = {
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
-    {"frmViewSignal", nullptr, nullptr, nullptr},
-    {"frmViewSpectr", nullptr, nullptr, nullptr},
-    {"frmViewSpectrum", nullptr, nullptr, nullptr},
+    {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
+    {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
+    {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
@@ -232,19 +306,24 @@ struct ViewRow {
 };
 
 const std::vector<ViewRow> kViews = {
-    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::FormResize>},
+    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::BuildSignal>},
+    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::OutStatusBarParameter>},
+    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::SetTypeMouseCursor>},
+    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, &signalBackground},
+    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::resetZoom>},
+    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::FormResize>},
+    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::BuildSpectr>},
+    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown,
+     &onView<frmViewSpectr, &frmViewSpectr::OutStatusBarParameter>},
+    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, &spectrBackground},
+    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::FormResize>},
+    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::BuildCascadeSpectrum>},
+    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, &cascadeBackground},
     {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::FormResize>},
     {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::BuildTraectoria>},
     {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
@@ -278,9 +357,9 @@ struct ProcedureRow {
 };
 
 const std::vector<ProcedureRow> kProcedures = {
-    {"RecountAll", nullptr},
-    {"RecountSpectr", nullptr},
-    {"AccountRefreshBlock", nullptr},
+    {"RecountAll", &modRecount::RecountAll},
+    {"RecountSpectr", &modRecount::RecountSpectr},
+    {"AccountRefreshBlock", &modMeasurement::AccountRefreshBlock},
     {"FilesViewInitialDir", nullptr},
     {"FindTachometerMarks", &findTachometerMarks},
 };

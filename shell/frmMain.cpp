@@ -12,7 +12,10 @@
 #include "shell/commandTable.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/statusbar.h"
+#include "views/signal/signalHost.h"
 #include "views/spectral/orbitHost.h"
+#include "views/spectral/spectrHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,6 +184,31 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), loadSeam_(std::make_uni
     orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
     orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
     orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+
+    signalview::SignalViewHost &signalHost = signalview::signalViewHost();
+    signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
+    signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    signalHost.rotorSpeedPanel = [this](bool visible, const QString &text) {
+        if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
+            if (StatusPanel *panel = bar->panel(QStringLiteral("FreqRotor"))) {
+                panel->setVisible(visible);
+                if (visible)
+                    panel->setText(text);
+            }
+    };
+    signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
+    signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+
+    spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
+    spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    spectrHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    connectMeasurement();
 }
 
 frmMain::~frmMain()
@@ -200,6 +228,8 @@ frmMain::~frmMain()
         orbitHost.popupMenu = plain.popupMenu;
         orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
+        signalview::signalViewHost() = signalview::defaultSignalViewHost();
+        spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
     }
 }
 

@@ -81,6 +81,7 @@ public:
     void MDIForm_OLEDragDrop(const QStringList &files);
 
     // ---- Menu commands ----
+    void mnuFileRecord_Click(); // shell/measurementMain.cpp
     void mnuFileOpen_Click();
     void mnuFileRecentFile_Click(int index);
     void mnuFileExit_Click();
@@ -162,6 +163,7 @@ public:
     QToolBar *ToolbarChannels = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer Timer1;
+    void Timer1_Timer(); // the acquisition tick, shell/measurementMain.cpp
     QTimer TimerIcon;
     // The page and scale fields of a continuous record on the main toolbar.
     QLineEdit *txtBlock = nullptr;
@@ -177,6 +179,8 @@ protected:
 
 private:
     class LoadSeam;
+    // The record command, the acquisition timer and the recompute step's windows (measurementMain.cpp).
+    void connectMeasurement();
     struct Item {
         QString name;
         int index;
