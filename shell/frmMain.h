@@ -189,8 +189,9 @@ private:
     void buildBars();
     void buildMenus();
     void buildPaging(); // the page fields on the main toolbar (shell/pagingMain.cpp)
-    // What the data files, the page reader and the recording-status window need of the main
-    // window: installed by the load, taken back when the window goes (shell/pagingMain.cpp).
+    // What the data files, the page reader, the recording-status window and the record mode need of
+    // the main window: installed by the load, taken back when the window goes
+    // (shell/recordModeMain.cpp).
     void installRecordServices();
     void removeRecordServices();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);

@@ -5,9 +5,7 @@
 #include "shell/frmMain.h"
 
 #include "core/modValue.h"
-#include "datafiles/dataFileServices.h"
 #include "datafiles/paging.h"
-#include "setup/frmStatusFileRecord.h"
 #include "shell/commandTable.h"
 #include "shell/toolbars.h"
 
@@ -39,22 +37,6 @@ void frmMain::buildPaging()
                                                  QStringLiteral("Block3")});
     txtSolidBlockMAction_ = bar->placeField(txtSolidBlockM, {QStringLiteral("Block5"), QStringLiteral("Block6")});
     RefreshToolbarMainMenuSolidBlock();
-}
-
-void frmMain::installRecordServices()
-{
-    modFile::installDataFileServices();
-    paging::setHooks({[this] { RefreshToolbarMainMenu(); }, [] { commands::RecountAll(); }});
-    frmStatusFileRecord::setRecordChecked([this] {
-        const QAction *record = menuItem(QStringLiteral("mnuFileRecord"));
-        return record && record->isChecked();
-    });
-}
-
-void frmMain::removeRecordServices()
-{
-    paging::setHooks({});
-    frmStatusFileRecord::setRecordChecked({});
 }
 
 // ---- The commands ----
