@@ -159,13 +159,14 @@ frmViewSignal *frmViewSignal::showIn(QMdiArea *area)
         return g_instance;
     }
     auto *view = new frmViewSignal;
+    const QSize design = view->size();
     QMdiSubWindow *sub = area->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QMdiSubWindow::windowStateChanged, view, [view](Qt::WindowStates before, Qt::WindowStates now) {
         if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
             view->Form_Activate();
     });
-    sub->show();
+    showAtDesignSize(sub, design);
     return view;
 }
 

@@ -106,9 +106,10 @@ frmViewSpectr *frmViewSpectr::showIn(QMdiArea *area)
         return g_instance;
     }
     auto *view = new frmViewSpectr;
+    const QSize design = view->size();
     QMdiSubWindow *sub = area->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    showAtDesignSize(sub, design);
     return view;
 }
 

@@ -110,9 +110,10 @@ frmViewSpectrum *frmViewSpectrum::showIn(QMdiArea *area)
         return g_instance;
     }
     auto *view = new frmViewSpectrum;
+    const QSize design = view->size();
     QMdiSubWindow *sub = area->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    showAtDesignSize(sub, design);
     return view;
 }
 

@@ -152,9 +152,10 @@ frmViewTraectoria *frmViewTraectoria::showIn(QMdiArea *area)
         return g_instance;
     }
     auto *view = new frmViewTraectoria;
+    const QSize design = view->size();
     QMdiSubWindow *sub = area->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    showAtDesignSize(sub, design);
     return view;
 }
 
