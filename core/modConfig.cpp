@@ -1,5 +1,7 @@
 #include "core/modConfig.h"
 
+#include <QDir>
+
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
@@ -14,6 +16,11 @@
 #include <limits>
 
 namespace {
+
+QString defaultDataFolder()
+{
+    return QDir::homePath() + QLatin1Char('/');
+}
 
 Q_LOGGING_CATEGORY(lcConfig, "varnetrix.settings")
 
@@ -177,8 +184,10 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     s.Station = config.text("Station");
     s.Agregat = config.whole("Agregat", 1);
     s.Mode = config.text("Mode");
-    s.InitDirOpen = config.text("InitDirOpen", QStringLiteral("C:\\"));
-    s.InitDirSave = config.text("InitDirSave", QStringLiteral("C:\\"));
+    // The first folder the file dialogs and the continuous record use: the user's home folder (the
+    // root of the system drive on the platform these settings came from).
+    s.InitDirOpen = config.text("InitDirOpen", defaultDataFolder());
+    s.InitDirSave = config.text("InitDirSave", defaultDataFolder());
     s.FreqDescWaveN = config.whole("FreqDescWaveN", 8, 0, 8);
     s.Polus = config.whole("Polus", 72);
     s.FreqSety = config.whole("FreqSety", 50);
