@@ -1,10 +1,14 @@
 #include "core/modConfig.h"
 
+#include <QDir>
+
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "shell/measurement.h"
+#include "shell/modRecount.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -12,6 +16,11 @@
 #include <limits>
 
 namespace {
+
+QString defaultDataFolder()
+{
+    return QDir::homePath() + QLatin1Char('/');
+}
 
 Q_LOGGING_CATEGORY(lcConfig, "varnetrix.settings")
 
@@ -111,31 +120,14 @@ QString ConfigLoadSeam::SpectrRangeCaption()
 
 int32_t ConfigLoadSeam::AccountStepDesc(int32_t &n)
 {
-    MeasurementState &s = modValue;
-    if (n <= 0)
-        return n;
-    if (s.BlockSizeFFT >= n) {
-        s.StepDesc = static_cast<double>(s.FreqDesc) / n;
-        s.SpectrLines = static_cast<int32_t>(std::nearbyint(n / 2.0));
-    } else if (s.BlockSizeFFT != 0) {
-        s.StepDesc = static_cast<double>(s.FreqDesc) / s.BlockSizeFFT;
-        s.SpectrLines = static_cast<int32_t>(std::nearbyint(s.BlockSizeFFT / 2.0));
-    } else {
-        return n;
-    }
-    return s.SpectrLines;
+    modRecount::AccountStepDesc(n);
+    return modValue.SpectrLines;
 }
 
 int32_t ConfigLoadSeam::AccountRefreshBlock()
 {
-    MeasurementState &s = modValue;
-    const double frames = static_cast<double>(s.TimeRefresh) * s.FreqDescR;
-    // The stream needs at least one frame per block.
-    if (!std::isfinite(frames) || frames < 2)
-        s.RefreshBlock = 1;
-    else
-        s.RefreshBlock = static_cast<int32_t>(std::min(std::exp2(std::floor(std::log2(frames))), 1073741824.0));
-    return s.RefreshBlock;
+    modMeasurement::AccountRefreshBlock();
+    return modValue.RefreshBlock;
 }
 
 void LoadConfigReg(ConfigLoadSeam &seam)
@@ -192,8 +184,10 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     s.Station = config.text("Station");
     s.Agregat = config.whole("Agregat", 1);
     s.Mode = config.text("Mode");
-    s.InitDirOpen = config.text("InitDirOpen", QStringLiteral("C:\\"));
-    s.InitDirSave = config.text("InitDirSave", QStringLiteral("C:\\"));
+    // The first folder the file dialogs and the continuous record use: the user's home folder (the
+    // root of the system drive on the platform these settings came from).
+    s.InitDirOpen = config.text("InitDirOpen", defaultDataFolder());
+    s.InitDirSave = config.text("InitDirSave", defaultDataFolder());
     s.FreqDescWaveN = config.whole("FreqDescWaveN", 8, 0, 8);
     s.Polus = config.whole("Polus", 72);
     s.FreqSety = config.whole("FreqSety", 50);

@@ -31,7 +31,8 @@ public:
     virtual void mnuViewImposition_Click() = 0;
 
     // Procedures of other modules that the load runs between keys. The defaults compute on the
-    // measurement state as those procedures do; the main window may route them to the real ones.
+    // measurement state (AccountStepDesc and AccountRefreshBlock through the recompute step's and the
+    // measurement control's own procedures); the main window may route them elsewhere.
     virtual void CountChannelsOn();
     virtual QString SpectrRangeCaption();
     virtual int32_t AccountStepDesc(int32_t &n);

@@ -1,5 +1,7 @@
 #include "core/modHelpers.h"
 
+#include <QMdiSubWindow>
+
 #include "core/modValue.h"
 #include "core/pictureBox.h"
 #include "platform/dialogs/dialogs.h"
@@ -421,4 +423,11 @@ void SetRulerRegion(QWidget *window)
         mask = QRegion(inside).subtracted(QRegion(inside.adjusted(1, 1, -1, -1)));
     window->setMask(mask);
     window->update();
+}
+
+void showAtDesignSize(QMdiSubWindow *sub, const QSize &design)
+{
+    sub->show();
+    if (QWidget *view = sub->widget())
+        sub->resize(sub->size() - view->size() + design);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QList>
 #include <QRect>
 #include <QRegion>
@@ -16,6 +17,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+
+class QMdiSubWindow;
 
 class QMimeData;
 class QObject;
@@ -90,6 +93,10 @@ QString MainCaption();
 
 // Window transparency, 0 invisible .. 255 opaque.
 void SetWindowAlpha(QWidget *window, uint8_t alpha);
+
+// Shows a view's MDI subwindow with the view at the size it was designed for (views place their
+// controls themselves, so the subwindow cannot learn that size from a layout).
+void showAtDesignSize(QMdiSubWindow *sub, const QSize &design);
 
 // ChannelOnCount := channels with ChannelOn = 1 among the 16 or 32 in use.
 void CountChannelsOn();

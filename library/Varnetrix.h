@@ -40,18 +40,41 @@ VARNETRIX_API int32_t StopPotok(void);
 // 34 CancelIo); the copy is made all the same.
 VARNETRIX_API int32_t CopySignalData(int16_t *samples);
 
-// Continuous record to a file and its read-back.
+// Continuous record to a file and its read-back. File names are the file system's bytes.
+//
+// Starts the record: opens the module, sets the converter (`rateKHz` aggregate), re-creates
+// `fileName` holding just its first `headerSize` bytes (the header the program wrote; a shorter
+// file gives 31 and is left as it was) and starts the record thread, which appends every block of
+// `wordsPerBlock` raw codes to the file, puts it into a display ring of `ringFrames` frames (cleared
+// at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
+// device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
+// a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
+// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer, 30 file not opened
+// (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
                                      const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
                                      int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
                                      int32_t synchroAdPorog, char *serial, int32_t differential,
                                      int32_t ringFrames, int32_t clearOnWrap);
+// Stops the record (the thread writes the block in hand and the one requested) and closes it:
+// 0, 12 when the release failed, or 27 + the thread's end code (28 STOP_ADC, 29 ReadData,
+// 30 waiting for a request, 31 writing to the file, 33 START_ADC, 34 CancelIo); a later call gives
+// the same code again.
 VARNETRIX_API int32_t StopRDTF(void);
+// 1 when the record thread has ended by itself and the record has now been closed as by StopRDTF;
+// otherwise 0.
 VARNETRIX_API int32_t EndRDTF(void);
+// Gives the ring's page count and page number and unpacks its first `frames` frames into the sample
+// matrix, one code per frame to each slot whose `channelOn` entry is 1. Always 0.
 VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
                                             int32_t *pageNumber, const int32_t *channelOn);
+// Bytes the record file holds (0 before the first record, the last record's count after it).
 VARNETRIX_API double InformationFileData(void);
+// Reads page `firstPage` (from 1) of `rows` frames of a record behind a header of `headerSize`
+// bytes into the sample matrix; at `scale` s, every s-th frame of s consecutive pages. Pages past
+// the end of the file read as zeros. 0, 17 bad arguments, 34 page memory, 35 file not opened,
+// 36 file not read.
 VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t headerSize, int32_t firstPage,
                                      const char *fileName, int32_t differential, const int32_t *channelOn,
                                      int16_t *samples, int32_t scale);

@@ -19,6 +19,19 @@ NoticeHooks setNoticeHooks(NoticeHooks h)
 
 void ShowNotice(const QString &line1, const QString &line2, const QString &line3)
 {
+    // A notice that is already up belongs to whoever opened it (the overload check during a
+    // measurement, another long step): leave its lines alone.
+    if (modValue.NoticeShown)
+        return;
+    if (hooks().openNotice)
+        hooks().openNotice();
+    modValue.NoticeShown = true;
+    if (hooks().textNotice)
+        hooks().textNotice(line1, line2, line3);
+}
+
+void UpdateNotice(const QString &line1, const QString &line2, const QString &line3)
+{
     if (!modValue.NoticeShown) {
         if (hooks().openNotice)
             hooks().openNotice();

@@ -6,8 +6,12 @@
 #include <QString>
 #include <functional>
 
-// Opens the notice window when it is not open (NoticeShown False), then shows the three lines in it.
+// Opens the notice window with the three lines when it is not open (NoticeShown False); a notice
+// that is already open keeps its own lines.
 void ShowNotice(const QString &line1, const QString &line2 = {}, const QString &line3 = {});
+// For the notice's owner while a measurement runs (the overload and gap check): opens the notice
+// window when it is not open, and shows the three lines in it in any case.
+void UpdateNotice(const QString &line1, const QString &line2 = {}, const QString &line3 = {});
 // Closes the notice window when it is open.
 void CloseNotice();
 // Closes the wait window when it is open (WaitShown).

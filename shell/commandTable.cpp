@@ -6,6 +6,12 @@
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "shell/frmMain.h"
+#include "shell/measurement.h"
+#include "shell/modRecount.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
 
 #include <QHash>
@@ -58,6 +64,74 @@ void orbitBackground()
         PaintBackground(*v->pctTraectoria, 2);
 }
 
+// The oscillogram window.
+void showSignal(frmMain &m)
+{
+    frmViewSignal::showIn(m.mdiArea());
+}
+void closeSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+QWidget *signalWidget()
+{
+    return frmViewSignal::instance();
+}
+template <void (frmViewSignal::*method)()>
+void onSignal()
+{
+    if (frmViewSignal *v = frmViewSignal::instance())
+        (v->*method)();
+}
+void signalBackground()
+{
+    if (frmViewSignal *v = frmViewSignal::instance(); v && v->pctSignal)
+        PaintBackground(*v->pctSignal, 0);
+}
+
+// The spectrum and cascade windows.
+template <class View>
+void showView(frmMain &m)
+{
+    View::showIn(m.mdiArea());
+}
+template <class View>
+void closeView()
+{
+    if (View *v = View::instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(v->parentWidget()))
+            sub->close();
+        else
+            v->close();
+    }
+}
+template <class View>
+QWidget *viewWidget()
+{
+    return View::instance();
+}
+template <class View, void (View::*method)()>
+void onView()
+{
+    if (View *v = View::instance())
+        (v->*method)();
+}
+void spectrBackground()
+{
+    if (frmViewSpectr *v = frmViewSpectr::instance(); v && v->pctSpectr)
+        PaintBackground(*v->pctSpectr, 1);
+}
+void cascadeBackground()
+{
+    if (frmViewSpectrum *v = frmViewSpectrum::instance(); v && v->pctSpectrum)
+        PaintBackground(*v->pctSpectrum, 1);
+}
+
 // The tachometer marks of the samples in memory; the result code is not looked at.
 void findTachometerMarks()
 {
@@ -71,7 +145,7 @@ void findTachometerMarks()
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
-    {"mnuFileRecord", nullptr},
+    {"mnuFileRecord", [](frmMain &m, int) { m.mnuFileRecord_Click(); }},
     {"mnuFileOpen", [](frmMain &m, int) { m.mnuFileOpen_Click(); }},
     {"mnuFileSave", [](frmMain &m, int) { m.mnuFileSave_Click(); }},
     {"mnuFileFiles", [](frmMain &m, int) { m.mnuFileFiles_Click(); }, [] { return windowAvailable(u"frmViewFiles"); }},
@@ -101,14 +175,14 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewParameters", [](frmMain &m, int) { m.mnuViewParameters_Click(); },
      [] { return windowAvailable(u"frmViewParameters"); }},
     {"mnuViewChannel", [](frmMain &m, int i) { m.mnuViewChannel_Click(i); }},
-    {"mnuViewBlockFirst", nullptr},
-    {"mnuViewBlockPrevious", nullptr},
-    {"mnuViewBlockNext", nullptr},
-    {"mnuViewBlockLast", nullptr},
-    {"mnuViewBlockMin", nullptr},
-    {"mnuViewBlockMinus", nullptr},
-    {"mnuViewBlockPlus", nullptr},
-    {"mnuViewBlockMax", nullptr},
+    {"mnuViewBlockFirst", [](frmMain &m, int) { m.mnuViewBlockFirst_Click(); }},
+    {"mnuViewBlockPrevious", [](frmMain &m, int) { m.mnuViewBlockPrevious_Click(); }},
+    {"mnuViewBlockNext", [](frmMain &m, int) { m.mnuViewBlockNext_Click(); }},
+    {"mnuViewBlockLast", [](frmMain &m, int) { m.mnuViewBlockLast_Click(); }},
+    {"mnuViewBlockMin", [](frmMain &m, int) { m.mnuViewBlockMin_Click(); }},
+    {"mnuViewBlockMinus", [](frmMain &m, int) { m.mnuViewBlockMinus_Click(); }},
+    {"mnuViewBlockPlus", [](frmMain &m, int) { m.mnuViewBlockPlus_Click(); }},
+    {"mnuViewBlockMax", [](frmMain &m, int) { m.mnuViewBlockMax_Click(); }},
     {"mnuViewImposition", [](frmMain &m, int) { m.mnuViewImposition_Click(); }},
     {"mnuViewMarker", [](frmMain &m, int) { m.mnuViewMarker_Click(); }, [] { return windowAvailable(u"frmViewMarker"); }},
     {"mnuViewStatusFile", [](frmMain &m, int) { m.mnuViewStatusFile_Click(); },
@@ -132,7 +206,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupParameters", nullptr},
     // Service
     {"mnuServiceLineka", nullptr},
-    {"mnuServiceEvaluation", nullptr},
+    {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", nullptr},
     {"mnuServiceOtm", nullptr},
     {"mnuHelpADC", nullptr},
@@ -226,9 +300,9 @@ const std::vector<WindowRow> kWindows = {
     {"frmImport", nullptr, nullptr, nullptr},
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
     {"frmStatusFileRecord", nullptr, nullptr, nullptr},
-    {"frmViewSignal", nullptr, nullptr, nullptr},
-    {"frmViewSpectr", nullptr, nullptr, nullptr},
-    {"frmViewSpectrum", nullptr, nullptr, nullptr},
+    {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
+    {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
+    {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", nullptr, nullptr, nullptr},
     {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
@@ -245,19 +319,24 @@ struct ViewRow {
 };
 
 const std::vector<ViewRow> kViews = {
-    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, nullptr},
-    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, nullptr},
-    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown, nullptr},
-    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, nullptr},
+    {ViewMethod::SignalFormResize, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::FormResize>},
+    {ViewMethod::SignalBuild, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::BuildSignal>},
+    {ViewMethod::SignalOutStatusBarParameter, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::OutStatusBarParameter>},
+    {ViewMethod::SignalSetTypeMouseCursor, &MeasurementState::SignalViewShown,
+     &onSignal<&frmViewSignal::SetTypeMouseCursor>},
+    {ViewMethod::SignalPaintBackground, &MeasurementState::SignalViewShown, &signalBackground},
+    {ViewMethod::SignalResetZoom, &MeasurementState::SignalViewShown, &onSignal<&frmViewSignal::resetZoom>},
+    {ViewMethod::SpectrFormResize, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::FormResize>},
+    {ViewMethod::SpectrBuild, &MeasurementState::SpectrViewShown, &onView<frmViewSpectr, &frmViewSpectr::BuildSpectr>},
+    {ViewMethod::SpectrOutStatusBarParameter, &MeasurementState::SpectrViewShown,
+     &onView<frmViewSpectr, &frmViewSpectr::OutStatusBarParameter>},
+    {ViewMethod::SpectrPaintBackground, &MeasurementState::SpectrViewShown, &spectrBackground},
+    {ViewMethod::SpectrumFormResize, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::FormResize>},
+    {ViewMethod::SpectrumBuild, &MeasurementState::SpectrumViewShown,
+     &onView<frmViewSpectrum, &frmViewSpectrum::BuildCascadeSpectrum>},
+    {ViewMethod::SpectrumPaintBackground, &MeasurementState::SpectrumViewShown, &cascadeBackground},
     {ViewMethod::TraectoriaFormResize, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::FormResize>},
     {ViewMethod::TraectoriaBuild, &MeasurementState::TraectoriaViewShown, &onOrbit<&frmViewTraectoria::BuildTraectoria>},
     {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
@@ -294,9 +373,9 @@ struct ProcedureRow {
 };
 
 const std::vector<ProcedureRow> kProcedures = {
-    {"RecountAll", nullptr},
-    {"RecountSpectr", nullptr},
-    {"AccountRefreshBlock", nullptr},
+    {"RecountAll", &modRecount::RecountAll},
+    {"RecountSpectr", &modRecount::RecountSpectr},
+    {"AccountRefreshBlock", &modMeasurement::AccountRefreshBlock},
     {"FilesViewInitialDir", nullptr},
     {"FindTachometerMarks", &findTachometerMarks},
 };

@@ -13,7 +13,10 @@
 #include "shell/fileCommands.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/statusbar.h"
+#include "views/signal/signalHost.h"
 #include "views/spectral/orbitHost.h"
+#include "views/spectral/spectrHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,20 +167,12 @@ frmMain::frmMain(QWidget *parent)
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(mdi_);
 
-    ToolbarMain = addToolBar(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setObjectName(QStringLiteral("ToolbarMain"));
-    ToolbarMain->setMovable(false);
-    addToolBarBreak();
-    ToolbarChannels = addToolBar(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setObjectName(QStringLiteral("ToolbarChannels"));
-    ToolbarChannels->setMovable(false);
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimerIcon.setObjectName(QStringLiteral("TimerIcon"));
+    buildBars();
 
     buildMenus();
+    buildPaging();
     optionsToken_ = viewopt::viewOptions().subscribe([this](const viewopt::OptionDef &) { syncOptionItems(); });
     syncOptionItems();
     syncBars();
@@ -191,6 +186,31 @@ frmMain::frmMain(QWidget *parent)
     orbitHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuTraectoria"))->exec(global); };
     orbitHost.TraectoriaCursorChange = [this] { TraectoriaCursorChange(); };
     orbitHost.TraectoriaBeginPointView = [this] { TraectoriaBeginPointView(); };
+
+    signalview::SignalViewHost &signalHost = signalview::signalViewHost();
+    signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
+    signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
+    signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    signalHost.rotorSpeedPanel = [this](bool visible, const QString &text) {
+        if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
+            if (StatusPanel *panel = bar->panel(QStringLiteral("FreqRotor"))) {
+                panel->setVisible(visible);
+                if (visible)
+                    panel->setText(text);
+            }
+    };
+    signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
+    signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+
+    spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
+    spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    spectrHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
+    spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    connectMeasurement();
 }
 
 frmMain::~frmMain()
@@ -199,6 +219,7 @@ frmMain::~frmMain()
     if (dialogs::dialogParent() == this)
         dialogs::setDialogParent(nullptr);
     if (g_instance == this) {
+        removeRecordServices();
         g_instance = nullptr;
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
@@ -209,6 +230,8 @@ frmMain::~frmMain()
         orbitHost.popupMenu = plain.popupMenu;
         orbitHost.TraectoriaCursorChange = plain.TraectoriaCursorChange;
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
+        signalview::signalViewHost() = signalview::defaultSignalViewHost();
+        spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
     }
 }
 
@@ -590,6 +613,7 @@ void frmMain::MDIForm_Load()
     if (loaded_)
         return;
     loaded_ = true;
+    installRecordServices();
     IconFrame = 2;
     setItemEnabled(QStringLiteral("mnuViewStatusFile"), -1, false);
     for (const char *popup : {"mnuSignal", "mnuSpectr", "mnuSpectrum", "mnuTraectoria", "mnuFormaRotorS",
@@ -775,7 +799,7 @@ void frmMain::RefreshToolbarMainMenu()
                         a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
                 break;
             case enabling::Target::StatusPanel:
-                if (QWidget *panel = StatusBar->findChild<QWidget *>(s.name))
+                for (QWidget *panel : StatusBar->findChildren<QWidget *>(s.name))
                     panel->setEnabled(s.enabled);
                 break;
             }
@@ -910,18 +934,6 @@ void frmMain::mnuFileExit_Click()
 {
     close();
 }
-
-// ---- Toolbars, status bar, current channel, notification icon, paging ----
-
-void frmMain::RefreshToolbarChannels() {}
-void frmMain::RefreshStatusBar() {}
-void frmMain::OutPathFileDataToStatusBar() {}
-void frmMain::SelectActiveChannel(int32_t) {}
-void frmMain::AddIconToTask() {}
-void frmMain::DeleteIconFromTask() {}
-void frmMain::RestoreIconToTask() {}
-void frmMain::SubReadSolidBlock() {}
-void frmMain::RefreshToolbarMainMenuSolidBlock() {}
 
 // ---- View menu ----
 

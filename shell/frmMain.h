@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -64,6 +65,14 @@ public:
     void DeleteIconFromTask();
     void RestoreIconToTask();
 
+    // ---- Toolbars, status bar and notification icon (shell/frmMainBars.cpp) ----
+    void ToolbarMain_ButtonClick(const QString &key);
+    void ToolbarChannels_ButtonClick(const QString &key, int position);
+    void ToolbarChannels_MouseUp(int button, int shift);
+    void StatusBar_PanelClick(const QString &key);
+    void TimerIcon_Timer();
+    void Picture1_MouseMove(int message);
+
     // ---- Window events ----
     void MDIForm_Load();
     void MDIForm_QueryUnload(int &cancel);
@@ -72,6 +81,7 @@ public:
     void MDIForm_OLEDragDrop(const QStringList &files);
 
     // ---- Menu commands ----
+    void mnuFileRecord_Click(); // shell/measurementMain.cpp
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileExport_Click();
@@ -95,6 +105,15 @@ public:
     void mnuViewStatusBar_Click();
     void mnuViewChannel_Click(int index);
     void mnuViewImposition_Click();
+    // Paging through a continuous record (shell/pagingMain.cpp).
+    void mnuViewBlockFirst_Click();
+    void mnuViewBlockPrevious_Click();
+    void mnuViewBlockNext_Click();
+    void mnuViewBlockLast_Click();
+    void mnuViewBlockMin_Click();
+    void mnuViewBlockMinus_Click();
+    void mnuViewBlockPlus_Click();
+    void mnuViewBlockMax_Click();
     void mnuViewStyle_Click(int index);
     void mnuViewColorBack_Click(int index);
     void mnuWindowArrange_Click(int index);
@@ -163,7 +182,11 @@ public:
     QToolBar *ToolbarChannels = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer Timer1;
+    void Timer1_Timer(); // the acquisition tick, shell/measurementMain.cpp
     QTimer TimerIcon;
+    // The page and scale fields of a continuous record on the main toolbar.
+    QLineEdit *txtBlock = nullptr;
+    QLineEdit *txtSolidBlockM = nullptr;
     int32_t IconFrame = 0; // the next picture of the notification-area icon's animation
 
 protected:
@@ -175,12 +198,21 @@ protected:
 
 private:
     class LoadSeam;
+    // The record command, the acquisition timer and the recompute step's windows (measurementMain.cpp).
+    void connectMeasurement();
     struct Item {
         QString name;
         int index;
     };
 
+    void buildBars();
     void buildMenus();
+    void buildPaging(); // the page fields on the main toolbar (shell/pagingMain.cpp)
+    // What the data files, the page reader, the recording-status window and the record mode need of
+    // the main window: installed by the load, taken back when the window goes
+    // (shell/recordModeMain.cpp).
+    void installRecordServices();
+    void removeRecordServices();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut = {},
                      int index = -1, bool checkable = false);
@@ -197,6 +229,8 @@ private:
     void tileSubWindows(bool horizontal);
 
     QMdiArea *mdi_ = nullptr;
+    QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar
+    QAction *txtSolidBlockMAction_ = nullptr; // likewise txtSolidBlockM
     std::map<QString, QAction *> items_;  // "mnuFileOpen", "mnuViewChannel(3)"
     std::map<QString, QMenu *> menus_;
     std::map<QAction *, Item> actionItems_;

@@ -263,8 +263,8 @@ TEST_F(ConfigTest, EmptyStoreGivesEveryDefault)
     EXPECT_EQ(s.TimeRefresh, 0.25f);
     EXPECT_EQ(s.RefreshBlock, 512);
     EXPECT_EQ(s.SolidFileName, "Varnetrix");
-    EXPECT_EQ(s.InitDirOpen, "C:\\");
-    EXPECT_EQ(s.InitDirSave, "C:\\");
+    EXPECT_EQ(s.InitDirOpen, QDir::homePath() + "/");
+    EXPECT_EQ(s.InitDirSave, QDir::homePath() + "/");
     EXPECT_TRUE(s.Station.isEmpty() && s.Mode.isEmpty() && s.Remark(27).isEmpty());
     EXPECT_EQ(s.SensorTestName, "-");
     EXPECT_TRUE(s.SensorRem.isEmpty());

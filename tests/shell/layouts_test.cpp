@@ -58,11 +58,13 @@ protected:
         settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("FindTachometerMarks", [] {});
+        for (const FakeView &v : kViews)
+            fake(v);
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
         main_->resize(900, 700);
-        for (const FakeView &v : kViews)
-            fake(v);
+        m().runCommand("mnuWindowClose"); // the stored layout opened by the load
+        shown.clear();
     }
     void TearDown() override
     {
@@ -107,6 +109,7 @@ protected:
                 out << QString::fromLatin1(v.window);
         return out;
     }
+    frmMain &m() { return *main_; }
     QRect rect(const char *window) { return open[QString::fromLatin1(window)]->geometry(); }
 
     TempSettingsStore temp;
@@ -196,6 +199,34 @@ TEST_F(LayoutsTest, EachLayoutOpensItsWindowsAndPlacesThem)
     for (int i = 0; i <= 7; ++i)
         EXPECT_FALSE(m.menuItem("mnuViewStyle", i)->isChecked());
     EXPECT_EQ(stored("Config", "ViewStyle"), "9");
+}
+
+TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
+{
+    for (const FakeView &v : kViews)
+        if (v.unloadAs)
+            setViewUnloader(*v.unloadAs, nullptr);
+    commands::clearOverrides();
+    commands::overrideProcedure("RecountAll", [] {});
+    frmMain &main = m();
+    auto sub = [](QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; };
+
+    main.runCommand("mnuViewStyle", 3);
+    EXPECT_EQ(openViews(), (QStringList{"frmViewSignal", "frmViewSpectr", "frmViewTraectoria"}));
+    QMdiSubWindow *signal = sub(commands::windowWidget(u"frmViewSignal"));
+    QMdiSubWindow *orbit = sub(commands::windowWidget(u"frmViewTraectoria"));
+    ASSERT_TRUE(signal && orbit);
+    EXPECT_EQ(signal->width(), main.mdiArea()->viewport()->width());
+    EXPECT_EQ(orbit->geometry(),
+              QRect(signal->width() / 3, 0, 2 * signal->width() / 3, 2 * signal->height()));
+
+    main.runCommand("mnuViewStyle", 0);
+    EXPECT_EQ(openViews(), QStringList{"frmViewSignal"});
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(sub(commands::windowWidget(u"frmViewSignal")));
+    EXPECT_TRUE(sub(commands::windowWidget(u"frmViewSignal"))->isMaximized());
+    main.runCommand("mnuViewSignal"); // open: not a second one
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(LayoutsTest, OpenViewIsBroughtToTheFrontNotOpenedTwice)

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -262,6 +263,7 @@ TEST_F(MainWindowTest, CursorPanelCyclesNoneFreeBoundNone)
     auto &o = viewopt::viewOptions();
     modValue.SelectBegin = 10;
     modValue.SelectEnd = 20;
+    spectrRecounts = 0; // the layout's spectrum window recomputed once on opening
     for (int expected : {0, 1, -1}) {
         const int16_t index = o.itemChecked(u"mnuSignalCursor", 0) || o.itemChecked(u"mnuSignalCursor", 1) ? 1 : 0;
         m.SetTypeCursorViewSignal(index);
@@ -365,7 +367,10 @@ TEST_F(MainWindowTest, OrbitWindowFromTheViewMenuReadsItsOptionsHere)
     ASSERT_NE(orbitView, nullptr);
     EXPECT_TRUE(modValue.TraectoriaViewShown);
     m.runCommand("mnuViewTraectoia"); // brought to the front, not opened twice
-    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+    const auto subWindows = m.mdiArea()->subWindowList();
+    EXPECT_EQ(std::count_if(subWindows.begin(), subWindows.end(),
+                            [](QMdiSubWindow *sub) { return qobject_cast<frmViewTraectoria *>(sub->widget()); }),
+              1);
 
     m.runCommand("mnuTraectoriaCenterRotor");
     EXPECT_FALSE(orbit::orbitViewHost().optionOn(QStringLiteral("mnuTraectoriaCenterRotor")));

@@ -6,7 +6,7 @@
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
-#include "views/spectral/orbitStatusBar.h"
+#include "views/signal/panelBar.h"
 #include "views/spectral/orbitHost.h"
 #include "views/spectral/orbitRender.h"
 
@@ -104,13 +104,13 @@ frmViewTraectoria::frmViewTraectoria(QWidget *parent) : QWidget(parent)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    StatusBar1 = new OrbitStatusBar(4, this);
+    StatusBar1 = new PanelBar(4, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 1; i <= 4; ++i) {
         StatusBar1->setKey(i, QString::fromLatin1(kPanelKeys[i - 1]));
         StatusBar1->setToolTip(i, QString::fromUtf8(kPanelTips[i - 1]));
     }
-    connect(StatusBar1, &OrbitStatusBar::panelClicked, this, [this](int index) { StatusBar1_PanelClick(index); });
+    connect(StatusBar1, &PanelBar::panelClicked, this, [this](int index) { StatusBar1_PanelClick(index); });
 
     connect(HScrollL, &QScrollBar::valueChanged, this, [this] { HScrollL_Change(); });
     connect(HScrollR, &QScrollBar::valueChanged, this, [this] { HScrollR_Change(); });
@@ -152,9 +152,10 @@ frmViewTraectoria *frmViewTraectoria::showIn(QMdiArea *area)
         return g_instance;
     }
     auto *view = new frmViewTraectoria;
+    const QSize design = view->size();
     QMdiSubWindow *sub = area->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    showAtDesignSize(sub, design);
     return view;
 }
 
@@ -207,6 +208,10 @@ void frmViewTraectoria::closeEvent(QCloseEvent *event)
 {
     if (loaded_)
         Form_Unload();
+    // The closed window is no longer the view, though its deletion waits for the event loop: a
+    // layout that closes the views and opens them again gets new ones.
+    if (g_instance == this)
+        g_instance = nullptr;
     event->accept();
 }
 

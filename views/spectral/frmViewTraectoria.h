@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 
-class OrbitStatusBar;
+class PanelBar;
 class PictureBox;
 class QMdiArea;
 class QMimeData;
@@ -65,7 +65,7 @@ public:
     QScrollBar *HScrollR = nullptr;
     QSlider *SliderV = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
-    OrbitStatusBar *StatusBar1 = nullptr;
+    PanelBar *StatusBar1 = nullptr;
     // The slider's text (also its tooltip).
     QString SliderVText() const { return sliderVText_; }
     // A status panel's text by its key ("Dimension", "Window", "Cursor", "BeginPoint").

@@ -7,7 +7,7 @@
 #include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitHost.h"
 #include "views/spectral/orbitRender.h"
-#include "views/spectral/orbitStatusBar.h"
+#include "views/signal/panelBar.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,0 +1,155 @@
+#include "datafiles/paging.h"
+
+#include "core/libraryBinding.h"
+#include "core/modError.h"
+#include "reports/notice.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace paging {
+
+namespace {
+
+// The largest scale kept: its double would not fit the state's 32 bits.
+constexpr int32_t kMaxScale = 1 << 30;
+
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+} // namespace
+
+Hooks setHooks(Hooks h)
+{
+    return std::exchange(hooks(), std::move(h));
+}
+
+int32_t solidBlockPages(int32_t blockCount, int32_t blockScale)
+{
+    if (blockScale < 1 || blockCount < 1)
+        return blockCount < 1 ? 0 : blockCount;
+    return blockCount / blockScale + (blockCount % blockScale != 0 ? 1 : 0);
+}
+
+void BlockFirst(MeasurementState &s)
+{
+    s.BlockNumber = 1;
+}
+
+void BlockPrevious(MeasurementState &s)
+{
+    s.BlockNumber -= 1;
+}
+
+void BlockNext(MeasurementState &s)
+{
+    s.BlockNumber += 1;
+}
+
+void BlockLast(MeasurementState &s)
+{
+    s.BlockNumber = solidBlockPages(s.BlockCount, s.BlockScale);
+}
+
+void BlockMin(MeasurementState &s)
+{
+    int64_t scale = 1;
+    while (scale <= s.BlockCount && scale < kMaxScale)
+        scale <<= 1;
+    s.BlockScale = static_cast<int32_t>(scale);
+    s.BlockNumber = 1;
+}
+
+void BlockMinus(MeasurementState &s)
+{
+    s.BlockScale = s.BlockScale >= kMaxScale ? kMaxScale : std::max(1, s.BlockScale) * 2;
+    s.BlockNumber = 1;
+}
+
+void BlockPlus(MeasurementState &s)
+{
+    s.BlockScale = std::max(1, s.BlockScale / 2);
+    s.BlockNumber = 1;
+}
+
+void BlockMax(MeasurementState &s)
+{
+    s.BlockScale = 1;
+    s.BlockNumber = 1;
+}
+
+bool solidBlockRate(int32_t freqADC, int32_t channelOnCount, int32_t blockScale, int32_t &rate)
+{
+    if (channelOnCount < 1 || blockScale < 1)
+        return false;
+    rate = static_cast<int32_t>(std::nearbyint(static_cast<double>(freqADC) / channelOnCount / blockScale));
+    return true;
+}
+
+SolidBlockControls solidBlockControls(const MeasurementState &s, bool recording)
+{
+    SolidBlockControls c;
+    c.save = !recording;
+    if (!s.SolidMode)
+        return c;
+    c.visible = true;
+    if (recording) {
+        c.pageText = QString::number(s.BlockNumber);
+        c.scaleText = QStringLiteral("1:1");
+        return c;
+    }
+    if (s.BlockCount <= 1) {
+        c.pageText = QStringLiteral("1");
+        c.scaleText = QStringLiteral("1:1");
+        return c;
+    }
+    const int32_t pages = solidBlockPages(s.BlockCount, s.BlockScale);
+    const double perScale = static_cast<double>(s.BlockCount) / std::max(1, s.BlockScale);
+    c.pageField = perScale >= 1.0;
+    c.first = c.previous = c.pageField && s.BlockNumber > 1;
+    c.next = c.last = c.pageField && s.BlockNumber < pages;
+    c.minus = c.min = perScale > 1.0;
+    c.plus = c.max = s.BlockScale != 1;
+    c.scaleField = true;
+    c.pageText = QString::number(s.BlockNumber) + QStringLiteral(" / ") + QString::number(pages);
+    c.scaleText = QStringLiteral("1:") + QString::number(s.BlockScale);
+    return c;
+}
+
+int32_t ReadSolidPage(int32_t firstPage)
+{
+    MeasurementState &s = modValue;
+    const QByteArray name = QFile::encodeName(s.PathFileData);
+    return dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
+                               s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
+}
+
+int32_t SubReadSolidBlock()
+{
+    MeasurementState &s = modValue;
+    ShowNotice(QStringLiteral("Подождите, идет чтение данных ..."), QString(), QString());
+    if (int32_t rate = 0; solidBlockRate(s.FreqADC, s.ChannelOnCount, s.BlockScale, rate))
+        s.FreqDesc = s.FreqDescR = rate;
+    if (hooks().refreshToolbarMainMenu)
+        hooks().refreshToolbarMainMenu();
+    // Pages past the end read as zeros; a page number no 32 bits hold is one of them.
+    const int64_t first = (static_cast<int64_t>(s.BlockNumber) - 1) * std::max(1, s.BlockScale) + 1;
+    const auto firstPage = static_cast<int32_t>(std::clamp<int64_t>(first, 1, std::numeric_limits<int32_t>::max()));
+    const int32_t status = ReadSolidPage(firstPage);
+    CloseNotice();
+    if (status == 0) {
+        if (hooks().recountAll)
+            hooks().recountAll();
+    } else {
+        modError::ShowLibraryError(status);
+    }
+    return status;
+}
+
+} // namespace paging

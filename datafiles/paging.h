@@ -1,0 +1,67 @@
+// Paging through a continuous record: the page and scale commands of the main window, the page
+// reader behind them, and what the page controls show. A page is SignalDataN frames of the record
+// file PathFileData; at scale s it shows every s-th frame of s consecutive scale-1 pages.
+//
+// The main window's handlers (mnuViewBlockFirst_Click ...) call the matching command here, then
+// SubReadSolidBlock; its RefreshToolbarMainMenuSolidBlock applies solidBlockControls.
+#pragma once
+
+#include "core/modValue.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace paging {
+
+// Pages of the record at the current scale: BlockCount / BlockScale rounded up.
+int32_t solidBlockPages(int32_t blockCount, int32_t blockScale);
+
+// The eight commands' changes of the paging state; none checks bounds (the controls are disabled
+// where a command would leave the record).
+void BlockFirst(MeasurementState &s);    // page 1
+void BlockPrevious(MeasurementState &s); // page - 1
+void BlockNext(MeasurementState &s);     // page + 1
+void BlockLast(MeasurementState &s);     // the last page at this scale
+void BlockMin(MeasurementState &s);      // the smallest power of two above BlockCount: one page; page 1
+void BlockMinus(MeasurementState &s);    // scale x 2; page 1
+void BlockPlus(MeasurementState &s);     // scale / 2; page 1
+void BlockMax(MeasurementState &s);      // scale 1; page 1
+
+// The per-channel rate of the page shown: FreqADC / ChannelOnCount / BlockScale, rounded (a half
+// to the even neighbour); nothing when there is no channel or no scale.
+bool solidBlockRate(int32_t freqADC, int32_t channelOnCount, int32_t blockScale, int32_t &rate);
+
+// What RefreshToolbarMainMenuSolidBlock shows: the eight commands' enabled states, the page and
+// scale fields, the visibility of the whole group, and whether Save is enabled.
+struct SolidBlockControls {
+    bool visible = false;
+    bool first = false, previous = false, next = false, last = false;
+    bool min = false, minus = false, plus = false, max = false;
+    bool pageField = false, scaleField = false;
+    QString pageText, scaleText;
+    bool save = true;
+};
+// `recording`: the record command is checked (a measurement runs).
+SolidBlockControls solidBlockControls(const MeasurementState &s, bool recording);
+
+// Reads page `firstPage` (from 1, in scale-1 pages) of PathFileData into SignalData through the
+// library, with SignalDataN rows, ChannelOnCount, SolidDataOffset, ChannelDifferential, ChannelOn
+// and BlockScale; the library's status.
+int32_t ReadSolidPage(int32_t firstPage);
+
+// Loads the current page (the body of frmMain.SubReadSolidBlock): the notice "Подождите, идет
+// чтение данных ...", FreqDesc and FreqDescR of the page, the main window's commands refreshed,
+// the page read, the notice closed; then the recompute step, or the library's message on a
+// failure (the sample matrix holds what the library left). Returns the library's status.
+int32_t SubReadSolidBlock();
+
+// What SubReadSolidBlock needs of the main window, installed by it.
+struct Hooks {
+    std::function<void()> refreshToolbarMainMenu; // frmMain.RefreshToolbarMainMenu
+    std::function<void()> recountAll;             // RecountAll
+};
+// Installs the hooks; returns the previous ones.
+Hooks setHooks(Hooks hooks);
+
+} // namespace paging

@@ -1,0 +1,447 @@
+// The continuous record: ReadDataToFile, the record thread, CopySignalDataDllRDTF, EndRDTF,
+// StopRDTF and InformationFileData.
+//
+// The record thread keeps two read requests to the module in flight, appends every block to the
+// data file as it arrives and puts it into the display ring, which the caller unpacks on its timer.
+// The ring and its page counters are guarded by a lock held only while a block is put in or the
+// ring is unpacked, so an unpack never sees half a block. Byte counts and file positions are
+// 64-bit: a record of 100000 blocks passes 2 GiB.
+#include "library/Varnetrix.h"
+#include "library/deviceModule.h"
+#include "library/recordRing.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vnx::ModuleSession;
+
+constexpr int kSlots = 32;
+constexpr int32_t kMatrixRows = 1048576; // rows of the program's sample matrix
+constexpr int32_t kMaxHeaderSize = 1 << 20;
+
+// Status codes of the record exports beyond the device ones.
+enum RecordStatus : int32_t {
+    kRecreate = 26,
+    kHeadlineMemory = 29,
+    kOpenForHeader = 30,
+    kReadHeader = 31,
+    kWriteHeader = 32,
+    kRingMemory = 33,
+};
+
+// Why the record thread ended; StopRDTF gives 27 + this code.
+enum EndCode : int32_t {
+    kEndStopAdc = 1,
+    kEndReadData = 2,
+    kEndWait = 3,
+    kEndWrite = 4,
+    kEndStartAdc = 6,
+    kEndCancelIo = 7,
+};
+
+struct RecordContext {
+    // Set by ReadDataToFile before the thread starts; read-only while it runs.
+    int32_t wordsPerBlock = 0;
+    int32_t maxBlocks = 0;
+    double rateKHz = 0;
+    int32_t channelCount = 0;
+    int32_t ringFrames = 0;
+    bool clearOnWrap = false;
+    lusbapi::AdcParameters adc{};
+    ModuleSession session;
+    std::unique_ptr<int16_t[]> readBuffer;
+    std::array<lusbapi::Overlapped, 2> overlapped; // outlive the thread until the module is released
+    int file = -1;
+    std::thread thread;
+    bool active = false; // a record context exists (user-interface thread only)
+
+    // The ring and its counters, guarded by ringLock. The record thread goes first: an unpack
+    // waits while it wants the lock, so a caller copying back to back never holds up a block.
+    std::mutex ringLock;
+    std::atomic<bool> ringWanted{false};
+    vnx::DisplayRing ring;
+
+    std::atomic<double> byteCount{0.0};
+    std::atomic<int32_t> endCode{0};
+    std::atomic<bool> stopRequest{false};
+    std::atomic<bool> finished{false};
+};
+
+// Made on first use and never destroyed, so a record left running at exit ends with the process.
+RecordContext &ctx()
+{
+    static RecordContext *c = new RecordContext;
+    return *c;
+}
+
+// Writes all `size` bytes; the bytes that reached the file go to `written` even when it fails.
+bool writeAll(int fd, const void *data, std::size_t size, int64_t &written)
+{
+    const auto *p = static_cast<const char *>(data);
+    written = 0;
+    while (static_cast<std::size_t>(written) < size) {
+        const ssize_t n = ::write(fd, p + written, size - static_cast<std::size_t>(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+void addBytes(RecordContext &c, int64_t bytes)
+{
+    // Only the record thread adds; the caller only reads.
+    c.byteCount.store(c.byteCount.load(std::memory_order_relaxed) + static_cast<double>(bytes),
+                      std::memory_order_release);
+}
+
+// Waits for a request: polls its overlapped result every 20 ms while it is incomplete.
+bool waitReadRequestRDTF(lusbapi::DeviceHandle *device, lusbapi::Overlapped &overlapped)
+{
+    for (;;) {
+        uint32_t transferred = 0;
+        const lusbapi::OverlappedResult r = lusbapi::GetOverlappedResult(device, &overlapped, &transferred);
+        if (r == lusbapi::OverlappedResult::Complete)
+            return true;
+        if (r != lusbapi::OverlappedResult::Incomplete)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Writes one block to the file and counts its bytes; false (end code 4) when the write failed.
+bool writeBlock(RecordContext &c, const int16_t *block)
+{
+    int64_t written = 0;
+    const bool ok = writeAll(c.file, block, sizeof(int16_t) * static_cast<std::size_t>(c.wordsPerBlock), written);
+    addBytes(c, written); // the count follows the file, also after a partial write
+    if (!ok)
+        c.endCode = kEndWrite;
+    return ok;
+}
+
+void serviceReadThreadRDTF()
+{
+    RecordContext &c = ctx();
+    pthread_setname_np(pthread_self(), "VnxRecord");
+    lusbapi::ModuleInterface *m = c.session.module;
+    lusbapi::DeviceHandle *device = c.session.handle;
+    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
+
+    // 1.
+    if (!m->STOP_ADC()) {
+        c.endCode = kEndStopAdc;
+        finish();
+        return;
+    }
+    // 2.
+    const auto W = static_cast<uint32_t>(c.wordsPerBlock);
+    const auto timeOut = static_cast<uint32_t>(c.wordsPerBlock / c.rateKHz + 1000.0);
+    lusbapi::IoRequest request[2];
+    for (int i = 0; i < 2; ++i)
+        request[i] = {c.readBuffer.get() + static_cast<std::size_t>(i) * W, W, 0, &c.overlapped[i], timeOut};
+    // 3.
+    if (!m->ReadData(&request[0])) {
+        c.endCode = kEndReadData;
+        finish();
+        return;
+    }
+    // 4.
+    if (!m->START_ADC()) {
+        c.endCode = kEndStartAdc;
+    } else {
+        // 5.
+        int current = 0;
+        int last = 0; // the request issued last
+        if (c.maxBlocks > 1) {
+            // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
+            for (int32_t k = 1;;) {
+                const int next = 1 - current;
+                if (!m->ReadData(&request[next])) {
+                    c.endCode = kEndReadData;
+                    break;
+                }
+                last = next;
+                if (c.endCode != 0)
+                    break;
+                if (!waitReadRequestRDTF(device, c.overlapped[current])) {
+                    c.endCode = kEndWait;
+                    break;
+                }
+                if (!writeBlock(c, request[current].buffer))
+                    break;
+                {
+                    c.ringWanted.store(true, std::memory_order_release);
+                    std::lock_guard lock(c.ringLock);
+                    c.ringWanted.store(false, std::memory_order_release);
+                    c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
+                }
+                if (c.endCode != 0)
+                    break;
+                std::this_thread::sleep_for(20ms);
+                if (c.stopRequest.load(std::memory_order_acquire))
+                    break;
+                if (++k >= c.maxBlocks)
+                    break;
+                current = next;
+            }
+        }
+        // 7. The last block, which is not put into the ring. A request that failed leaves its half
+        // of the buffer as it was, so nothing of it is written.
+        if (c.endCode == 0) {
+            if (!waitReadRequestRDTF(device, c.overlapped[last]))
+                c.endCode = kEndWait;
+            else
+                writeBlock(c, request[last].buffer);
+        }
+    }
+    // 8. Exit sequence.
+    if (!m->STOP_ADC())
+        c.endCode = kEndStopAdc;
+    if (!lusbapi::CancelIo(device))
+        c.endCode = kEndCancelIo;
+    std::this_thread::sleep_for(100ms);
+    finish();
+}
+
+void closeFile(RecordContext &c)
+{
+    if (c.file >= 0)
+        ::close(c.file);
+    c.file = -1;
+}
+
+void freeBuffers(RecordContext &c)
+{
+    c.readBuffer.reset();
+    std::lock_guard lock(c.ringLock);
+    c.ring.release();
+}
+
+// Checks what the buffers, the ring and the control table are built from.
+bool parametersValid(const char *fileName, int32_t headerSize, int32_t W, double rateKHz, int32_t C,
+                     const int32_t *channelOn, const int32_t *channelVolume, int32_t R)
+{
+    if (!fileName || headerSize < 0 || headerSize > kMaxHeaderSize || W < 1 || !(rateKHz > 0.0) || C < 1 ||
+        C > kSlots || !channelOn || !channelVolume || R < 1 || R > kMatrixRows)
+        return false;
+    // A block never laps the ring.
+    if (static_cast<int64_t>(W) > static_cast<int64_t>(C) * R)
+        return false;
+    int acquired = 0;
+    for (int j = 0; j < kSlots && acquired < C; ++j) {
+        if (channelOn[j] != 1)
+            continue;
+        if (channelVolume[j] < 0 || channelVolume[j] >= lusbapi::kRanges)
+            return false;
+        ++acquired;
+    }
+    return acquired == C;
+}
+
+// Reads the first `size` bytes of the file; 30 when it cannot be opened as a regular file, 31 when
+// it is shorter or cannot be read.
+int32_t readHeadline(const char *fileName, char *buffer, int32_t size)
+{
+    // Not blocking on a pipe; anything but a regular file is refused.
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return kOpenForHeader;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kOpenForHeader;
+    }
+    int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, static_cast<std::size_t>(size - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    return done == size ? int32_t{vnx::kOk} : int32_t{kReadHeader};
+}
+
+} // namespace
+
+VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
+                                     int32_t maxBlocks, double rateKHz, int32_t channelCount,
+                                     const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
+                                     int32_t synchroAdType, int32_t synchroAdMode, int32_t synchroAdChannel,
+                                     int32_t synchroAdPorog, char *serial, int32_t differential,
+                                     int32_t ringFrames, int32_t clearOnWrap)
+{
+    RecordContext &c = ctx();
+    if (c.active)
+        return vnx::kThread; // one record at a time
+
+    // 1. Reset.
+    c.wordsPerBlock = wordsPerBlock;
+    c.maxBlocks = maxBlocks;
+    c.rateKHz = rateKHz;
+    c.channelCount = channelCount;
+    c.ringFrames = ringFrames;
+    c.clearOnWrap = clearOnWrap == 1;
+    c.endCode = 0;
+    c.stopRequest = false;
+    c.finished = false;
+    {
+        std::lock_guard lock(c.ringLock);
+        c.ring = vnx::DisplayRing();
+    }
+    if (!parametersValid(fileName, headerSize, wordsPerBlock, rateKHz, channelCount, channelOn, channelVolume,
+                         ringFrames))
+        return vnx::kBadParameters;
+
+    // 2. Open the module.
+    c.session = ModuleSession{};
+    std::unique_ptr<char[]> headline;
+    auto fail = [&](int32_t code) {
+        closeFile(c);
+        freeBuffers(c);
+        return vnx::releaseModule(c.session, code);
+    };
+    if (int32_t r = vnx::openModule(c.session, vnx::OpenMode::Full))
+        return fail(r);
+    vnx::copySerial(c.session, serial);
+
+    // 3. ADC parameters: what the module holds, with ours on top.
+    lusbapi::AdcParameters &p = c.adc;
+    if (!c.session.module->GET_ADC_PARS(&p))
+        return fail(vnx::kGetAdcPars);
+    p.clockSource = 0;
+    p.clockOutput = 0;
+    p.inputMode = static_cast<uint16_t>(inputMode);
+    p.synchroAdType = static_cast<uint16_t>(synchroAdType);
+    p.synchroAdMode = static_cast<uint16_t>(synchroAdMode);
+    p.synchroAdChannel = static_cast<uint16_t>(synchroAdChannel);
+    p.synchroAdPorog = static_cast<int16_t>(synchroAdPorog);
+    p.channelCount = static_cast<uint16_t>(channelCount);
+    for (int j = 0, k = 0; j < kSlots && k < channelCount; ++j) {
+        if (channelOn[j] != 1)
+            continue;
+        p.controlTable[k++] = static_cast<uint16_t>(j + 64 * channelVolume[j] + (differential == 0 ? 32 : 0));
+    }
+    p.adcRateKHz = rateKHz;
+    p.interFrameDelayMs = 0.0;
+
+    // 4.
+    if (!c.session.module->SET_ADC_PARS(&p))
+        return fail(vnx::kSetAdcPars);
+
+    // 5. The header buffer, then the read buffer.
+    if (!vnx::faultInjected("BufferHeadline"))
+        headline.reset(new (std::nothrow) char[static_cast<std::size_t>(headerSize) + 1]);
+    if (!headline)
+        return fail(kHeadlineMemory);
+    if (!vnx::faultInjected("ReadBuffer"))
+        c.readBuffer.reset(new (std::nothrow) int16_t[2 * static_cast<std::size_t>(wordsPerBlock)]());
+    if (!c.readBuffer)
+        return fail(vnx::kReadBuffer);
+
+    // 6. The header the program wrote; a file shorter than it is refused before anything is lost.
+    if (int32_t r = readHeadline(fileName, headline.get(), headerSize))
+        return fail(r);
+
+    // 7. The file anew, holding just that header; every block is written through to the disk.
+    c.file = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
+    if (c.file < 0)
+        return fail(kRecreate);
+    posix_fadvise(c.file, 0, 0, POSIX_FADV_SEQUENTIAL);
+    int64_t written = 0;
+    if (!writeAll(c.file, headline.get(), static_cast<std::size_t>(headerSize), written))
+        return fail(kWriteHeader);
+    headline.reset();
+
+    // 8.
+    c.byteCount.store(static_cast<double>(headerSize));
+
+    // 9. The display ring, zeroed.
+    bool ringMade = false;
+    if (!vnx::faultInjected("DisplayRing")) {
+        std::lock_guard lock(c.ringLock);
+        ringMade = c.ring.allocate(channelCount, ringFrames);
+    }
+    if (!ringMade)
+        return fail(kRingMemory);
+
+    // 10. The record thread.
+    for (auto &o : c.overlapped)
+        o.state.store(lusbapi::IoState::Idle);
+    try {
+        if (vnx::faultInjected("ServiceReadThreadRDTF"))
+            return fail(vnx::kThread);
+        c.thread = std::thread(serviceReadThreadRDTF);
+    } catch (...) {
+        return fail(vnx::kThread);
+    }
+    c.active = true;
+    return vnx::kOk;
+}
+
+VARNETRIX_API int32_t StopRDTF(void)
+{
+    RecordContext &c = ctx();
+    int32_t result = vnx::kOk;
+    if (c.active) {
+        c.stopRequest.store(true, std::memory_order_release);
+        c.thread.join();
+    }
+    if (const int32_t end = c.endCode.load(); end != 0)
+        result = 27 + end;
+    if (c.active) {
+        result = vnx::releaseModule(c.session, result);
+        freeBuffers(c);
+        closeFile(c);
+        c.active = false;
+    }
+    return result;
+}
+
+VARNETRIX_API int32_t EndRDTF(void)
+{
+    RecordContext &c = ctx();
+    if (!c.active || !c.finished.load(std::memory_order_acquire))
+        return 0;
+    StopRDTF();
+    return 1;
+}
+
+VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
+                                            int32_t *pageNumber, const int32_t *channelOn)
+{
+    RecordContext &c = ctx();
+    while (c.ringWanted.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    std::lock_guard lock(c.ringLock);
+    if (pageCount)
+        *pageCount = c.ring.pageCount();
+    if (pageNumber)
+        *pageNumber = c.ring.pageNumber();
+    c.ring.unpack(samples, frames, channelOn);
+    return vnx::kOk;
+}
+
+VARNETRIX_API double InformationFileData(void)
+{
+    return ctx().byteCount.load(std::memory_order_acquire);
+}

@@ -1,0 +1,324 @@
+#include "setup/frmStatusFileRecord.h"
+
+#include "core/libraryBinding.h"
+#include "core/modConfig.h"
+#include "core/modFormat.h"
+#include "core/modValue.h"
+#include "core/oledate.h"
+#include "core/pictureBox.h"
+#include "core/settingsText.h"
+#include "platform/settings/settings.h"
+#include "shell/frmStart.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace statusFileRecord {
+
+QString infoText(double written)
+{
+    return QStringLiteral("Длина файла данных: ") + FormatBytes(written) + QStringLiteral(" (") +
+           formatPattern(written, u"### ### ### ###").trimmed() + QStringLiteral(" байт)");
+}
+
+Share share(double written, double diskFree, int boxWidth)
+{
+    const QString caption = QStringLiteral("Занимаемое место на диске: ");
+    if (!(diskFree > 0.0))
+        return {caption, std::max(0, boxWidth), true};
+    const double percent = written * 100.0 / diskFree;
+    const double width = std::nearbyint(boxWidth * written / diskFree);
+    return {caption + formatStandard(percent) + QStringLiteral("%"),
+            static_cast<int>(std::clamp(width, 0.0, static_cast<double>(std::max(0, boxWidth)))), percent >= 90.0};
+}
+
+int64_t elapsedSeconds(double start, double now)
+{
+    const double ms = std::nearbyint((now - start) * 86400000.0);
+    if (!(ms > 0.0))
+        return 0;
+    return static_cast<int64_t>(std::min(ms, 1e15)) / 1000;
+}
+
+QString durationText(int64_t seconds)
+{
+    return QStringLiteral("Продолжительность: ") + FormatTimeMs(static_cast<double>(seconds));
+}
+
+const std::array<QColor, 6> &barColours(Bar bar)
+{
+    static const std::array<QColor, 6> empty = {QColor(43, 43, 43), QColor(48, 48, 48), QColor(53, 53, 53),
+                                                QColor(58, 58, 58), QColor(63, 63, 63), QColor(68, 68, 68)};
+    static const std::array<QColor, 6> blue = {QColor(135, 202, 254), QColor(125, 184, 231), QColor(114, 167, 208),
+                                               QColor(104, 149, 184), QColor(94, 132, 162),  QColor(83, 115, 138)};
+    static const std::array<QColor, 6> red = {QColor(255, 153, 153), QColor(255, 102, 102), QColor(204, 102, 102),
+                                              QColor(204, 51, 51),   QColor(153, 51, 51),   QColor(102, 51, 51)};
+    switch (bar) {
+    case Bar::Blue:
+        return blue;
+    case Bar::Red:
+        return red;
+    case Bar::Empty:
+        break;
+    }
+    return empty;
+}
+
+bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeight)
+{
+    return x >= 0 && y >= 0 && x < screenWidth - 600 && y < screenHeight - 600;
+}
+
+} // namespace statusFileRecord
+
+namespace {
+
+using statusFileRecord::Bar;
+
+QPointer<frmStatusFileRecord> &current()
+{
+    static QPointer<frmStatusFileRecord> window;
+    return window;
+}
+
+std::function<bool()> &recordChecked()
+{
+    static std::function<bool()> checked;
+    return checked;
+}
+
+const QString kSection = QStringLiteral("Config");
+const QString kKeyX = QStringLiteral("ViewStatusFileRecordX");
+const QString kKeyY = QStringLiteral("ViewStatusFileRecordY");
+
+// Twips to pixels at 15 twips per pixel, a half going to the even neighbour.
+int px(int twips)
+{
+    return static_cast<int>(std::nearbyint(twips / 15.0));
+}
+
+QPixmap closePicture()
+{
+    QPixmap p(px(240), px(240));
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(96, 96, 96), 2));
+    const int m = 4, e = p.width() - 5;
+    g.drawLine(m, m, e, e);
+    g.drawLine(m, e, e, m);
+    return p;
+}
+
+} // namespace
+
+frmStatusFileRecord::frmStatusFileRecord(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Информация файла данных"));
+    setFixedSize(px(4800), px(1560));
+
+    lblInfo = new QLabel(QStringLiteral("Длина файла данных: "), this);
+    lblInfo->setGeometry(px(240), px(200), px(4320), px(255));
+    lblFreeSpase = new QLabel(QStringLiteral("Занимаемое место на диске:"), this);
+    lblFreeSpase->setGeometry(px(240), px(480), px(4320), px(255));
+    pctProgress = new PictureBox(this);
+    pctProgress->setGeometry(px(240), px(780), px(4320), px(105));
+    txtTimeRecord = new QLineEdit(QStringLiteral("Продолжительность:"), this);
+    txtTimeRecord->setGeometry(px(240), px(1020), px(4320), px(285));
+    txtTimeRecord->setReadOnly(true);
+    txtTimeRecord->setFrame(false);
+    txtTimeRecord->setFocusPolicy(Qt::NoFocus);
+    imgClose = new QLabel(this);
+    imgClose->setPixmap(closePicture());
+    imgClose->setGeometry(px(4440), px(120), px(240), px(240));
+    imgClose->setCursor(Qt::PointingHandCursor);
+    imgClose->installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, pctProgress})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents); // a drag may start anywhere but the close image
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmStatusFileRecord::Timer1_Timer);
+}
+
+frmStatusFileRecord::~frmStatusFileRecord()
+{
+    Form_Unload();
+}
+
+frmStatusFileRecord *frmStatusFileRecord::Show(QWidget *owner)
+{
+    if (!current()) {
+        current() = new frmStatusFileRecord(owner);
+        current()->Form_Load();
+    } else {
+        current()->show();
+        current()->raise();
+    }
+    return current();
+}
+
+frmStatusFileRecord *frmStatusFileRecord::instance()
+{
+    return current();
+}
+
+void frmStatusFileRecord::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmStatusFileRecord::setRecordChecked(std::function<bool()> checked)
+{
+    recordChecked() = std::move(checked);
+}
+
+void frmStatusFileRecord::Form_Load()
+{
+    // 1.
+    first_activation_ = true;
+    show();
+    // 2. The rounded outline; the window has no frame, so its outer size is its client size.
+    setMask(splashRegion(width() * 15, height() * 15));
+    // 3., 4.
+    SetProgress();
+    modValue.StatusRecordShown = true;
+    Timer1->start();
+}
+
+void frmStatusFileRecord::Form_Activate()
+{
+    if (!first_activation_)
+        return;
+    first_activation_ = false;
+    const auto x = settingsText::toWhole(settings::GetSetting(kSettingsApp, kSection, kKeyX, QStringLiteral("-1")));
+    const auto y = settingsText::toWhole(settings::GetSetting(kSettingsApp, kSection, kKeyY, QStringLiteral("-1")));
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!x || !y || !screen)
+        return;
+    const QSize size = screen->geometry().size();
+    if (statusFileRecord::placeApplies(*x, *y, size.width() * 15, size.height() * 15))
+        move(px(*x), px(*y));
+}
+
+void frmStatusFileRecord::Form_MouseMove(Qt::MouseButtons buttons, const QPoint &globalPosition)
+{
+    if (buttons & Qt::LeftButton)
+        move(globalPosition - drag_offset_);
+}
+
+void frmStatusFileRecord::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1->stop();
+    if (current() == this)
+        current() = nullptr; // a later Show opens the window anew
+    settings::SaveSetting(kSettingsApp, kSection, kKeyX, settingsText::wholeText(static_cast<int64_t>(x()) * 15));
+    settings::SaveSetting(kSettingsApp, kSection, kKeyY, settingsText::wholeText(static_cast<int64_t>(y()) * 15));
+    modValue.StatusRecordShown = false;
+}
+
+void frmStatusFileRecord::imgClose_Click()
+{
+    close();
+}
+
+void frmStatusFileRecord::SetProgress()
+{
+    box_width_ = pctProgress->width();
+    QImage &surface = pctProgress->image();
+    surface.fill(pctProgress->backColor());
+    drawBar(box_width_, Bar::Empty);
+    pctProgress->setPicture(surface.copy());
+    bar_width_ = 0;
+    bar_kind_ = Bar::Empty;
+}
+
+void frmStatusFileRecord::drawBar(int width, Bar kind)
+{
+    QImage &surface = pctProgress->image();
+    QPainter g(&surface);
+    const auto &colours = statusFileRecord::barColours(kind);
+    const int w = std::min(width, surface.width());
+    for (int row = 0; row < 6 && row < surface.height() && w > 0; ++row)
+        g.fillRect(0, row, w, 1, colours[static_cast<std::size_t>(row)]);
+    g.end();
+    pctProgress->update();
+}
+
+void frmStatusFileRecord::Timer1_Timer()
+{
+    MeasurementState &s = modValue;
+    // 1. A failed query keeps the counts of the last one that worked.
+    disk::GetDiskFreeSpace(s.InitDirSave, counts_);
+    s.DiskFreeSpace = disk::freeBytes(counts_);
+    // 2., 3.
+    const double written = dll::InformationFileData();
+    lblInfo->setText(statusFileRecord::infoText(written));
+    lblInfo->repaint();
+    // 4.-6.
+    const statusFileRecord::Share share = statusFileRecord::share(written, s.DiskFreeSpace, box_width_);
+    lblFreeSpase->setText(share.text);
+    lblFreeSpase->repaint();
+    pctProgress->Cls();
+    bar_width_ = share.barWidth;
+    bar_kind_ = share.red ? Bar::Red : Bar::Blue;
+    drawBar(bar_width_, bar_kind_);
+    // 7.
+    txtTimeRecord->setText(
+        statusFileRecord::durationText(statusFileRecord::elapsedSeconds(s.FileDateTime, oledate::now())));
+    txtTimeRecord->repaint();
+    // 8.
+    if (!(recordChecked() && recordChecked()()))
+        close();
+}
+
+void frmStatusFileRecord::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Form_Activate();
+}
+
+void frmStatusFileRecord::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void frmStatusFileRecord::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QWidget::mousePressEvent(event);
+}
+
+void frmStatusFileRecord::mouseMoveEvent(QMouseEvent *event)
+{
+    Form_MouseMove(event->buttons(), event->globalPosition().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+bool frmStatusFileRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == imgClose && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        imgClose_Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,108 @@
+// The recording-status window "Информация файла данных": while a continuous record runs it shows,
+// once a second, the record file's size, its share of the disk's free space (as a percentage and a
+// bar, red from 90 %) and the record's duration. A small caption-less floating window, cut to a
+// rounded shape, dragged by any free spot, closed by its close image; its place is remembered.
+//
+// The main window opens it (Show) at a record's start or from its view menu and unloads it at the
+// stop (Unload); the window also closes itself on the first tick after the record command is no
+// longer checked.
+#pragma once
+
+#include "platform/disk/diskSpace.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class PictureBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+// What the window shows, from plain values.
+namespace statusFileRecord {
+
+// "Длина файла данных: 2 Мб (2 097 152 байт)".
+QString infoText(double written);
+
+struct Share {
+    QString text;   // lblFreeSpase
+    int barWidth;   // pixels of the bar, at most the box width
+    bool red;       // 90 % and above
+};
+// The file's share of the free space now, for a bar box `boxWidth` pixels wide. Without free space
+// (a full disk, or no query has succeeded yet) no percentage is shown and the bar is full and red.
+Share share(double written, double diskFree, int boxWidth);
+
+// Whole seconds from the record's start to `now` (both dates in days), over midnight and days;
+// 0 for a start in the future.
+int64_t elapsedSeconds(double start, double now);
+// "Продолжительность: 00:01:05"; just the caption below one second.
+QString durationText(int64_t seconds);
+
+// The colours of the bar's six pixel rows: empty, below 90 % and from 90 %.
+enum class Bar { Empty, Blue, Red };
+const std::array<QColor, 6> &barColours(Bar bar);
+
+// Whether a stored place (twips) is applied on a screen of the given size (twips): both at least 0
+// and each below the screen's size less 600.
+bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeight);
+
+} // namespace statusFileRecord
+
+class frmStatusFileRecord : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the window (modeless, owned by `owner`) when it is not open; the open window.
+    static frmStatusFileRecord *Show(QWidget *owner);
+    ~frmStatusFileRecord() override;
+    // The window while it is open, else nullptr.
+    static frmStatusFileRecord *instance();
+    // Unloads the window when it is open.
+    static void Unload();
+    // Whether the main window's record command is checked; the main window installs it. Without it
+    // no measurement counts as running.
+    static void setRecordChecked(std::function<bool()> checked);
+
+    void Form_Load();
+    void Form_Activate();
+    void Form_MouseMove(Qt::MouseButtons buttons, const QPoint &globalPosition);
+    void Form_Unload();
+    void imgClose_Click();
+    void Timer1_Timer();
+    void SetProgress();
+
+    QLabel *lblInfo = nullptr;
+    QLabel *lblFreeSpase = nullptr;
+    PictureBox *pctProgress = nullptr;
+    QLineEdit *txtTimeRecord = nullptr;
+    QLabel *imgClose = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // The bar drawn last: its width in pixels and its colours.
+    int barWidth() const { return bar_width_; }
+    statusFileRecord::Bar barKind() const { return bar_kind_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit frmStatusFileRecord(QWidget *owner);
+    void drawBar(int width, statusFileRecord::Bar kind);
+
+    bool first_activation_ = false;
+    bool unloaded_ = false;
+    disk::FreeSpace counts_;     // the last successful free-space query
+    QPoint drag_offset_;
+    int box_width_ = 0;
+    int bar_width_ = 0;
+    statusFileRecord::Bar bar_kind_ = statusFileRecord::Bar::Empty;
+};

@@ -1,0 +1,216 @@
+#include "shell/measurement.h"
+
+#include "core/libraryBinding.h"
+#include "core/modError.h"
+#include "core/modValue.h"
+#include "core/oledate.h"
+#include "platform/dialogs/dialogs.h"
+#include "reports/notice.h"
+#include "shell/modRecount.h"
+#include "shell/overload.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace modMeasurement {
+
+namespace {
+
+RecordMode &recordMode()
+{
+    static RecordMode mode;
+    return mode;
+}
+
+bool g_ticking = false;
+
+// A start that does not go ahead: the command unchecked and the button released again.
+void refuseStart(MeasurementSeam &main)
+{
+    main.setRecordChecked(false);
+    main.setRecordButtonPressed(false);
+    main.RefreshToolbarMainMenu();
+}
+
+// The live start: the stream keeps the latest SignalDataN frames.
+int32_t startLive(char *serial)
+{
+    MeasurementState &s = modValue;
+    // The stream takes no block larger than its window.
+    const int32_t block = std::clamp(s.RefreshBlock, 1, std::max(s.SignalDataN, 1));
+    return dll::StartPotok(s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), s.SignalDataN, &s.FreqDescR,
+                           block, s.InputMode, s.SynchroAdType, s.SynchroAdMode, s.SynchroAdChannel,
+                           s.SynchroAdPorog, serial, s.ChannelDifferential);
+}
+
+void rateFromAcquisition()
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = s.FreqDescR;
+    if (s.SignalDataN > 0)
+        s.StepDesc = static_cast<double>(s.FreqDescR) / s.SignalDataN;
+}
+
+// The stop, on the tick after it was asked for; `streamStatus` is a failed stream's copy status.
+void stop(MeasurementSeam &main, int32_t streamStatus)
+{
+    MeasurementState &s = modValue;
+    main.setWaitCursor(true);
+    main.setTimersRunning(false);
+    main.RestoreIconToTask();
+
+    const bool solid = s.SolidMode && recordMode().installed();
+    int32_t status;
+    if (solid) {
+        status = recordMode().stop(main);
+    } else {
+        s.FileDateTime = oledate::now();
+        status = dll::StopPotok();
+    }
+    if (status != 0)
+        dialogs::MsgBox(QStringLiteral("Error: ") + QString::number(status), dialogs::vbCritical,
+                        QStringLiteral("Varnetrix"));
+    if (streamStatus > 0)
+        dialogs::MsgBox(streamErrorText(streamStatus), dialogs::vbCritical, QStringLiteral("Varnetrix"));
+
+    CloseNotice();
+    rateFromAcquisition();
+
+    if (s.StatusFilterBienie) {
+        ShowNotice(QStringLiteral("Подождите, идет фильтрация сигналов датчиков биения ..."), QString(), QString());
+        dll::FilterSensorBienie(s.ChannelOn.data(), s.ChannelType.data(), s.SignalDataN, s.SpectrRe.data(),
+                                s.SpectrIm.data(), s.SignalData.data(), s.FreqDesc);
+        CloseNotice();
+    }
+
+    main.ActivateElements(true);
+    main.setRecordEnabled(true);
+    if (!solid)
+        s.DataSaved = false;
+    s.BlockSizeFFT = s.BlockSizeFFTa;
+    main.setWaitCursor(false);
+    // The running state, the record date and the saved state changed.
+    main.RefreshToolbarMainMenu();
+    main.RefreshStatusBar();
+}
+
+} // namespace
+
+RecordMode setRecordMode(RecordMode mode)
+{
+    return std::exchange(recordMode(), std::move(mode));
+}
+
+void mnuFileRecord_Click(MeasurementSeam &main)
+{
+    MeasurementState &s = modValue;
+
+    // A running measurement: the command only asks for the stop, which the next tick performs.
+    if (main.recordChecked())
+        main.setRecordEnabled(false);
+    main.setRecordChecked(!main.recordChecked());
+    main.RefreshToolbarMainMenu();
+    if (!main.recordChecked())
+        return;
+
+    if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode
+        && dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
+                           QStringLiteral("Внимание"))
+               != dialogs::vbYes) {
+        refuseStart(main);
+        return;
+    }
+
+    const bool solid = s.SolidMode;
+    if (solid && (!recordMode().installed() || !recordMode().prepare(main))) {
+        refuseStart(main);
+        return;
+    }
+
+    const int32_t blockSizeBefore = s.BlockSizeFFT;
+    s.SelectBegin = 0;
+    s.SelectEnd = 0;
+    s.BlockSizeFFT = s.BlockSizeFFTr;
+
+    char serial[17] = {};
+    const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial);
+
+    if (status != 0) {
+        modError::ShowLibraryError(status);
+        // Nothing runs: the analysis goes on with the block size it had.
+        s.BlockSizeFFT = blockSizeBefore;
+        refuseStart(main);
+        return;
+    }
+    s.E140SerialNumber = dll::fromAnsi(serial, 16);
+    rateFromAcquisition();
+    main.ActivateElements(false);
+    main.setTimersRunning(true);
+    main.RefreshStatusBar();
+}
+
+void Timer1_Timer(MeasurementSeam &main)
+{
+    if (g_ticking)
+        return;
+    g_ticking = true;
+    struct Reset {
+        ~Reset() { g_ticking = false; }
+    } reset;
+
+    MeasurementState &s = modValue;
+    int32_t streamStatus = 0;
+    const bool solid = s.SolidMode && recordMode().installed();
+    if (solid) {
+        if (recordMode().copy(main)) {
+            main.setRecordChecked(false);
+            main.RefreshToolbarMainMenu();
+        }
+    } else {
+        streamStatus = dll::CopySignalData(s.SignalData.data());
+        // A stream that ended with an error delivers nothing new: stop instead of showing old frames as live.
+        if (streamStatus != 0 && main.recordChecked()) {
+            main.setRecordChecked(false);
+            main.RefreshToolbarMainMenu();
+        }
+    }
+
+    modOverload::CheckOverloadClearance();
+
+    if (!main.recordChecked())
+        stop(main, streamStatus);
+
+    modRecount::RecountAll();
+}
+
+void AccountRefreshBlock()
+{
+    MeasurementState &s = modValue;
+    const double frames = static_cast<double>(s.TimeRefresh) * s.FreqDescR;
+    // Fewer than two frames per period (or none at all): the smallest block, one frame.
+    if (!std::isfinite(frames) || frames < 2)
+        s.RefreshBlock = 1;
+    else
+        s.RefreshBlock = static_cast<int32_t>(std::min(std::exp2(std::floor(std::log2(frames))), 1073741824.0));
+}
+
+QString streamErrorText(int32_t status)
+{
+    QString step;
+    switch (status - 27) {
+    case 1: step = QStringLiteral("STOP_ADC"); break;
+    case 2: step = QStringLiteral("ReadData"); break;
+    case 3: step = QStringLiteral("GetOverlappedResult"); break;
+    case 6: step = QStringLiteral("START_ADC"); break;
+    case 7: step = QStringLiteral("CancelIo"); break;
+    default: break;
+    }
+    QString text = QStringLiteral("Error #") + QString::number(status) + QLatin1Char('\n')
+                   + QStringLiteral("Ошибка выполнения потока сбора данных");
+    if (!step.isEmpty())
+        text += QLatin1Char('\n') + step;
+    return text;
+}
+
+} // namespace modMeasurement

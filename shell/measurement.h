@@ -1,0 +1,73 @@
+// Measurement control: the start-and-stop command (the main window's mnuFileRecord and its toolbar
+// button "Record"), the acquisition tick of the main window's Timer1, and the sizing of the stream's
+// blocks. A live measurement is the library's acquisition stream; a continuous record is the
+// library's record thread, whose steps the recording module installs through setRecordMode.
+//
+// The main window's controls are reached through MeasurementSeam, which frmMain implements (tests
+// use their own); frmMain.mnuFileRecord_Click and frmMain.Timer1_Timer only forward here.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace modMeasurement {
+
+// What the command and the tick need of the main window.
+class MeasurementSeam {
+public:
+    virtual ~MeasurementSeam() = default;
+    // mnuFileRecord checked: a measurement runs.
+    virtual bool recordChecked() const = 0;
+    virtual void setRecordChecked(bool checked) = 0;
+    // mnuFileRecord and the toolbar button "Record" enabled or disabled, then the toolbar redrawn.
+    virtual void setRecordEnabled(bool enabled) = 0;
+    // The button "Record" shown pressed (value 1) or released (value 0).
+    virtual void setRecordButtonPressed(bool pressed) = 0;
+    virtual void RefreshToolbarMainMenu() = 0;
+    virtual void RefreshStatusBar() = 0;
+    // frmMain.ActivateElements: True = no measurement runs.
+    virtual void ActivateElements(bool idle) = 0;
+    // Timer1 at 1 ms (precise) and TimerIcon at 100 ms, or both stopped.
+    virtual void setTimersRunning(bool running) = 0;
+    virtual void RestoreIconToTask() = 0;
+    // The main window's hourglass, or the default cursor again.
+    virtual void setWaitCursor(bool wait) = 0;
+};
+
+// The continuous record's own steps. Until the recording module installs them, a start with
+// SolidMode set is refused (nothing starts, the command is unchecked again).
+struct RecordMode {
+    // The record file's path (and the question about an existing file); false when the user
+    // cancelled, and nothing is started.
+    std::function<bool(MeasurementSeam &)> prepare;
+    // From the header to ReadDataToFile, which fills `serial` (17 zeroed bytes); its status (0: started,
+    // and the status window shown).
+    std::function<int32_t(MeasurementSeam &, char *serial)> start;
+    // One tick's copy of the display ring; true when the record thread has ended by itself.
+    std::function<bool(MeasurementSeam &)> copy;
+    // StopRDTF, the status window and the last page; StopRDTF's status.
+    std::function<int32_t(MeasurementSeam &)> stop;
+    bool installed() const { return prepare && start && copy && stop; }
+};
+// Installs the recording module's steps; returns the previous ones.
+RecordMode setRecordMode(RecordMode mode);
+
+// frmMain.mnuFileRecord_Click: starts a measurement, or asks the running one to stop (the next
+// tick stops it).
+void mnuFileRecord_Click(MeasurementSeam &main);
+
+// frmMain.Timer1_Timer: copies the newest frames, checks overload and gaps, performs a stop that was
+// asked for (or that a failed stream forces), then runs the recompute step. A tick that arrives
+// while one is being handled is dropped.
+void Timer1_Timer(MeasurementSeam &main);
+
+// RefreshBlock: the largest power of two not above the frames of one refresh period
+// (TimeRefresh x FreqDescR); at least 1.
+void AccountRefreshBlock();
+
+// The message that stops a live measurement whose stream thread ended with an error: the status of
+// CopySignalData (27 + the thread's end code).
+QString streamErrorText(int32_t status);
+
+} // namespace modMeasurement

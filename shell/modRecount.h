@@ -1,0 +1,94 @@
+// The recompute step: the one place where everything derived from the sample matrix is brought up
+// to date and every open window is redrawn from the measurement state. All numerical work is done
+// by the library's kernels; these procedures fix which of them run, with which shared variables, and
+// which windows are refreshed. Work is skipped for every window that is closed.
+//
+// The windows are reached through calls they register here (setWindowCall), once, when they are
+// created; a call runs only while its window's open flag is set. The main window answers the
+// checked state of its menu items (setMenuCheckedQuery). A test observes every step, library calls
+// and window calls alike, through setStepObserver.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace modRecount {
+
+// The steps of the recompute procedures, in the terms a test observes them.
+enum class Step {
+    NoticeShow,                  // frmWarning shown with "Подождите, идет обработка данных ..."
+    ChannelSpectr,               // AccountSpectrFull for a channel (the observer gets the channel)
+    Probe,                       // AccountProbe (the observer gets the channel)
+    VolumeField,                 // AccountVolumeField (the observer gets the channel)
+    SignalMax,                   // AccountSignalMax
+    Marks,                       // Otmetchick
+    CutSignal,                   // CutSignal
+    SpectrBuild,                 // frmViewSpectr.BuildSpectr
+    SpectrOutStatusBarParameter, // frmViewSpectr.OutStatusBarParameter
+    SpectrumBuild,               // frmViewSpectrum.BuildCascadeSpectrum
+    SignalSetMaxValueMas,        // frmViewSignal.SetMaxValueMas
+    SignalAccountChannelY0,      // frmViewSignal.AccountChannelY0
+    SignalBuild,                 // frmViewSignal.BuildSignal
+    SignalOutStatusBarParameter, // frmViewSignal.OutStatusBarParameter
+    TraectoriaBuild,             // frmViewTraectoria.BuildTraectoria
+    FormaRotorAccount,           // FormaRotorAccount (the observer gets its result)
+    FormaRotorInitData,          // frmViewFormaRotor.InitData
+    FormaRotorDiagramInitData,   // frmViewFormaRotorDiagram.InitData
+    FormaRotorSpectrInitData,    // frmViewFormaRotorSpectr.InitData
+    FilePropertyOutData,         // frmViewFileProperty.OutData
+    PlayerBuildWaveFile,         // frmPlayerSound.BuildWaveFile
+    SetupProbeReload,            // frmSetupProbe rebuilt from the state (unloaded and shown again)
+    SetupFilterReload,           // frmSetupFilter, the same
+    ColorPropertyOutInfoColor,   // frmViewColorProperty.OutInfoColor
+    ParametersOutData,           // frmViewParameters.OutData
+    NoticeClose,                 // frmWarning unloaded
+};
+QString stepName(Step step);
+
+// A window registers what each of its steps does (SpectrBuild and SpectrOutStatusBarParameter for
+// frmViewSpectr, ...); an empty function takes it away. Registering a library or notice step has
+// no effect.
+void setWindowCall(Step step, std::function<void()> call);
+
+// The main window's menu items read here: "mnuFileRecord" (checked while a measurement runs),
+// "mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter". Until set, every item reads
+// unchecked.
+void setMenuCheckedQuery(std::function<bool(const char *menuItem)> query);
+bool menuChecked(const char *menuItem);
+bool measurementRunning();
+
+// Tests: every step as it is taken, with its argument (channel, result or 0).
+void setStepObserver(std::function<void(Step, int32_t)> observer);
+
+// ---- The procedures ----
+
+// The full pass after every change of the samples or of the settings they are analysed with.
+// A call made while a pass runs (from a window's redraw, say) is not nested: the running pass is
+// followed by one more.
+void RecountAll();
+// The lighter pass after the current channel or the analysed range changed: the current channel's
+// spectrum, its probe values when a parameter bar asks for them, and the spectral views.
+void RecountSpectr();
+// Spectrum, band values and probe values of channel ch; afterwards the shared spectral results
+// describe ch.
+void RecountChannelParameters(int32_t ch);
+// The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
+// amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar.
+void AccountChannelSpectr(int32_t ch);
+// The orbit pair: the next channel's constant component, then the current channel's spectrum,
+// which is what the shared spectral arrays hold afterwards.
+void AccountOrbitSpectra();
+// Resamples the record to the whole revolutions between the first and the last tachometer mark.
+void CutToRevolutions();
+// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size.
+void AccountStepDesc(int32_t &n);
+// The first tachometer channel that is on, 0 when there is none.
+int32_t FindOtmetchickChannel();
+// Channels that are both on and shown.
+int32_t CountChannelsActive();
+
+// The last input: 16 with differential inputs, else 32.
+int32_t lastInput();
+
+} // namespace modRecount

@@ -1,0 +1,148 @@
+#include "shell/recordMode.h"
+
+#include "core/libraryBinding.h"
+#include "core/modValue.h"
+#include "core/oledate.h"
+#include "datafiles/modFile.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/disk/diskSpace.h"
+#include "setup/frmStatusFileRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace modRecordMode {
+
+namespace {
+
+const QString kWarning = QStringLiteral("Внимание");
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+bool solidFileNameAllowed(const QString &name)
+{
+    if (name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString recordFolder(const QString &initDirSave)
+{
+    QString folder = initDirSave;
+    if (folder.contains(QLatin1Char('.'))) {
+        const QFileInfo named(folder);
+        if (named.isFile())
+            folder.chop(named.fileName().size());
+    }
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString recordFilePath(const QString &initDirSave, const QString &solidFileName)
+{
+    return recordFolder(initDirSave) + trimBlanks(solidFileName) + QStringLiteral(".vnx");
+}
+
+int32_t wordsPerBlock(int32_t freqADC)
+{
+    int32_t words = 1;
+    while (words <= freqADC && words < (1 << 30))
+        words <<= 1;
+    return words;
+}
+
+bool PrepareRecordFile()
+{
+    MeasurementState &s = modValue;
+    const QString name = trimBlanks(s.SolidFileName);
+    if (!solidFileNameAllowed(name)) {
+        dialogs::MsgBox(QStringLiteral("Недопустимое имя файла записи.") + QLatin1Char('\n')
+                            + QStringLiteral("Имя не должно содержать знаков \"/\", \"\\\", \"..\" и управляющих символов."),
+                        dialogs::vbExclamation, kWarning);
+        return false;
+    }
+    const QString path = recordFilePath(s.InitDirSave, name);
+    if (QFileInfo::exists(path)) {
+        if (dialogs::MsgBox(QStringLiteral("Имеется файл:") + QLatin1Char('\n') + path + QLatin1Char('\n')
+                                + QStringLiteral("Заменить файл?"),
+                            dialogs::vbOKCancel + dialogs::vbExclamation, kWarning) != dialogs::vbOK)
+            return false;
+        // A file that stays would keep its old samples behind the new header.
+        if (!QFile::remove(path)) {
+            dialogs::MsgBox(QStringLiteral("Невозможно удалить файл:") + QLatin1Char('\n') + path,
+                            dialogs::vbExclamation, kWarning);
+            return false;
+        }
+    }
+    s.PathFileData = path;
+    return true;
+}
+
+int32_t StartRecord(const RecordWindow &window, char *serial)
+{
+    MeasurementState &s = modValue;
+    s.FileDateTime = oledate::now();
+    // The header goes first: the library copies it into the file it re-creates. A failed write has
+    // shown its message; the library then refuses the missing header with its own status.
+    modFile::FillDataFileHeader();
+    modFile::WriteDataFileHeader(s.PathFileData);
+    s.SolidDataOffset = modFile::DataFileOffset;
+    if (window.RefreshStatusBar)
+        window.RefreshStatusBar();
+    if (window.setStatusFileEnabled)
+        window.setStatusFileEnabled(true);
+
+    disk::FreeSpace space;
+    s.DiskFreeSpace = disk::GetDiskFreeSpace(s.InitDirSave, space) ? disk::freeBytes(space) : 0.0;
+
+    const QByteArray file = QFile::encodeName(s.PathFileData);
+    const int32_t status = dll::ReadDataToFile(
+        file.constData(), modFile::DataFileOffset, wordsPerBlock(s.FreqADC), kMaxBlocks, s.FreqADC / 1000.0,
+        s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), s.InputMode, s.SynchroAdType, s.SynchroAdMode,
+        s.SynchroAdChannel, s.SynchroAdPorog, serial, s.ChannelDifferential, kRingFrames, s.SolidClerData);
+    if (status == 0)
+        frmStatusFileRecord::Show(window.owner);
+    return status;
+}
+
+bool CopyRecord()
+{
+    MeasurementState &s = modValue;
+    dll::CopySignalDataDllRDTF(s.SignalData.data(), kRingFrames, &s.BlockCount, &s.BlockNumber, s.ChannelOn.data());
+    return dll::EndRDTF() == 1;
+}
+
+int32_t StopRecord(const RecordWindow &window)
+{
+    MeasurementState &s = modValue;
+    const int32_t status = dll::StopRDTF();
+    // The header was written before the module was opened; it gets this run's serial number now,
+    // in place, the samples behind it untouched. A file that has gone is not made anew.
+    if (QFileInfo(s.PathFileData).isFile()) {
+        modFile::FillDataFileHeader();
+        modFile::WriteDataFileHeader(s.PathFileData);
+    }
+    if (s.StatusRecordShown)
+        frmStatusFileRecord::Unload();
+    if (window.setStatusFileEnabled)
+        window.setStatusFileEnabled(false);
+    if (window.mnuViewBlockLast_Click)
+        window.mnuViewBlockLast_Click();
+    return status;
+}
+
+} // namespace modRecordMode

@@ -1,0 +1,68 @@
+// The continuous record of the record command (SolidMode set): the record file named from the
+// recording folder and SolidFileName, its header written first, the library's record thread
+// started behind it with the recording-status window, the display ring copied on every tick, and
+// at the stop the thread ended, the header rewritten with this run's module serial number and the
+// record's last page read back from the file.
+//
+// The measurement control runs these steps in its command and its tick; what they need of the main
+// window comes in through RecordWindow.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace modRecordMode {
+
+// Frames of the library's display ring, and so of the sample matrix a tick fills.
+inline constexpr int32_t kRingFrames = 1048576;
+// Blocks after which the record thread ends by itself.
+inline constexpr int32_t kMaxBlocks = 100000;
+
+// Whether a record name may build the file's path: no path separator ("/" or "\"), no "..", no
+// control character. The name comes from the user.
+bool solidFileNameAllowed(const QString &name);
+
+// The recording folder: InitDirSave, cut back to its folder when it names an existing file (a path
+// with a "." in it), ending with "/".
+QString recordFolder(const QString &initDirSave);
+
+// The record file's path: the recording folder, the name without its leading and trailing blanks,
+// ".vnx".
+QString recordFilePath(const QString &initDirSave, const QString &solidFileName);
+
+// Words per block of the record thread: the smallest power of two above FreqADC (more than one and
+// at most two seconds of data); 1 for a rate below 1, at most 2^30.
+int32_t wordsPerBlock(int32_t freqADC);
+
+// What the record mode needs of the main window.
+struct RecordWindow {
+    QWidget *owner = nullptr;                         // owner of the status window
+    std::function<void()> RefreshStatusBar;           // frmMain.RefreshStatusBar
+    std::function<void(bool)> setStatusFileEnabled;   // the menu item mnuViewStatusFile
+    std::function<void()> mnuViewBlockLast_Click;     // loads the record's last page
+};
+
+// The record file before anything starts: a name that cannot build a path is refused with a
+// message; an existing file is replaced only when the user agrees (OK), and is deleted then.
+// PathFileData becomes the path. False when nothing is to start.
+bool PrepareRecordFile();
+
+// Starts the record into PathFileData: the record date, the header of the current state written
+// first, the header size as the samples' offset, the free space of the recording disk, then the
+// library's ReadDataToFile, which fills `serial` (17 bytes). On success the status window opens.
+// The library's status.
+int32_t StartRecord(const RecordWindow &window, char *serial);
+
+// One tick: the display ring into SignalData with the page count and current page. True when the
+// record thread has ended by itself (it is stopped then).
+bool CopyRecord();
+
+// The stop: the record thread ended (StopRDTF, whose status is returned), the header rewritten in
+// place with the state of the run (its module serial number), the status window closed, the item
+// mnuViewStatusFile disabled, and the record's last page read.
+int32_t StopRecord(const RecordWindow &window);
+
+} // namespace modRecordMode

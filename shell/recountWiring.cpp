@@ -1,0 +1,57 @@
+#include "shell/recountWiring.h"
+
+#include "datafiles/modFile.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "shell/modRecount.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/spectral/orbitHost.h"
+
+#include <QAction>
+
+namespace modRecount {
+
+namespace {
+
+// A step that the main window's table of view methods carries out.
+void viewMethod(Step step, commands::ViewMethod method)
+{
+    setWindowCall(step, [method] { commands::callView(method); });
+}
+
+} // namespace
+
+void connectRecountToWindows()
+{
+    using commands::ViewMethod;
+    viewMethod(Step::SpectrBuild, ViewMethod::SpectrBuild);
+    viewMethod(Step::SpectrOutStatusBarParameter, ViewMethod::SpectrOutStatusBarParameter);
+    viewMethod(Step::SpectrumBuild, ViewMethod::SpectrumBuild);
+    setWindowCall(Step::SignalSetMaxValueMas, [] {
+        if (frmViewSignal *v = frmViewSignal::instance())
+            v->SetMaxValueMas();
+    });
+    setWindowCall(Step::SignalAccountChannelY0, [] {
+        if (frmViewSignal *v = frmViewSignal::instance())
+            v->AccountChannelY0();
+    });
+    viewMethod(Step::SignalBuild, ViewMethod::SignalBuild);
+    viewMethod(Step::SignalOutStatusBarParameter, ViewMethod::SignalOutStatusBarParameter);
+    viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
+
+    orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
+    orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;
+    orbitHost.RecountChannelParameters = RecountChannelParameters;
+
+    modFile::Services files = modFile::setServices({});
+    files.accountStepDesc = [](int32_t n) { AccountStepDesc(n); };
+    modFile::setServices(files);
+
+    setMenuCheckedQuery([](const char *item) {
+        const frmMain *main = frmMain::instance();
+        const QAction *action = main ? main->menuItem(QString::fromLatin1(item)) : nullptr;
+        return action && action->isChecked();
+    });
+}
+
+} // namespace modRecount

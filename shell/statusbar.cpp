@@ -1,0 +1,86 @@
+#include "shell/statusbar.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+StatusPanel::StatusPanel(const QString &key, QWidget *parent) : QLabel(parent)
+{
+    setObjectName(key);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setMargin(1);
+    setTextFormat(Qt::PlainText);
+}
+
+void StatusPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
+        emit clicked(key());
+    QLabel::mouseReleaseEvent(event);
+}
+
+void StatusPanel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        emit resized();
+}
+
+MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    setCursor(Qt::PointingHandCursor);
+    for (const StatusPanelInfo &info : statusPanelLayout()) {
+        auto *panel = new StatusPanel(info.key, this);
+        panel->setToolTip(info.tooltip);
+        connect(panel, &StatusPanel::clicked, this, &MainStatusBar::panelClicked);
+        const bool path = info.key == QLatin1String("FileData");
+        if (path) {
+            // The path panel takes the width the others leave; its text never widens it.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            fileData_ = panel;
+            connect(panel, &StatusPanel::resized, this, &MainStatusBar::shortenPath);
+        }
+        addWidget(panel, path ? 1 : 0);
+        panels_.push_back(panel);
+    }
+    StatusPanel *start = panel(QStringLiteral("Start"));
+    start->setText(QStringLiteral("Varnetrix: виброметрия и контроль воздушного зазора гидрогенераторов"));
+    start->setVisible(false);
+    panel(QStringLiteral("FreqRotor"))->setVisible(false);
+    fileData_->setVisible(false);
+}
+
+StatusPanel *MainStatusBar::panel(const QString &key) const
+{
+    for (StatusPanel *p : panels_)
+        if (p->key() == key)
+            return p;
+    return nullptr;
+}
+
+void MainStatusBar::apply(const std::vector<StatusPanelState> &panels)
+{
+    for (const StatusPanelState &state : panels)
+        if (StatusPanel *p = panel(state.key)) {
+            p->setVisible(state.visible);
+            p->setText(state.text);
+        }
+}
+
+double MainStatusBar::pathPanelWidthTwips() const
+{
+    return fileData_->width() * 15.0;
+}
+
+void MainStatusBar::showPath(const QString &path)
+{
+    path_ = path;
+    shortenPath();
+}
+
+void MainStatusBar::shortenPath()
+{
+    // Showing the panel lays the bar out at once, which decides the panel's width.
+    fileData_->setVisible(!path_.isEmpty());
+    fileData_->setText(shortenedPath(path_, pathPanelWidthTwips()));
+}

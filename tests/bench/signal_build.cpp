@@ -1,0 +1,159 @@
+// The oscillogram's drawing of 32 shown channels x 1048576 samples at 1000 x 700 pixels (the whole
+// record: one envelope per channel from the library), through the window's BuildSignal (envelopes on
+// as many threads as the machine has cores) and through the renderer alone with the envelopes built
+// on 1, 8 and 32 threads; beside it the library's envelopes alone, one channel after another.
+//   bench_signal_build [runs]     (default 25; best and median of the runs)
+#include "core/libraryBinding.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/signalHost.h"
+#include "views/signal/signalKernels.h"
+#include "views/signal/signalRender.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+    double best;
+    double median;
+};
+
+template <typename F>
+Figures measure(int runs, F &&f)
+{
+    f(); // warm: threads, fonts, pages of the matrix
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+// Boxes answer OK at once: a missing library must not wait for a click.
+class SilentDialogs : public dialogs::Provider {
+public:
+    dialogs::Answer message(const dialogs::MessageRequest &r) override
+    {
+        std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
+        return dialogs::vbOK;
+    }
+    std::optional<QString> input(const dialogs::InputRequest &) override { return std::nullopt; }
+    std::optional<QString> file(const dialogs::FileRequest &) override { return std::nullopt; }
+};
+
+void fillState()
+{
+    resetMeasurementState();
+    InitLookupTables();
+    MeasurementState &s = modValue;
+    s.SignalDataN = 1048576;
+    s.SignalBegin = 1;
+    s.SignalEnd = s.SignalDataN;
+    s.FreqDesc = 25000;
+    s.FirstChannelActive = 1;
+    s.ColorGrid = s.ColorText = 0x3F3F3F;
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = 1;
+        s.Active(c) = 1;
+        s.ChannelType(c) = 1;
+        s.Ku(c) = 1.25f;
+        s.ChannelYm(c) = 32 * 2000;
+        s.ChannelY(c) = 700 * (c - 1) / 32 + 11;
+        s.ChannelColor(c) = 0x1F1F1F * (c % 7 + 1);
+        s.ChannelLineWidthSignal(c) = 1;
+    }
+    uint32_t noise = 12345;
+    for (int i = 1; i <= s.SignalDataN; ++i)
+        for (int c = 1; c <= 32; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            s.SignalData(c, i) =
+                static_cast<int16_t>(1500 * std::sin(i * 0.0005 * c) + static_cast<int>(noise >> 24) - 128);
+        }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
+    QTemporaryDir store; // the window's settings go to a folder of their own
+    settings::setStoreFolder(store.path());
+    SilentDialogs silent;
+    dialogs::setProvider(&silent);
+    fillState();
+
+    MeasurementState &s = modValue;
+    std::vector<int32_t> table(2000);
+    if (dll::AccountDataBuildSignal(1000, 350, 1000.0 / 1048576, 0.01, 0, s.SignalData.data(), s.SignalDataN, 1,
+                                    s.SignalDataN, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                    s.ChannelZeroCode.data(), table.data()) != 0) {
+        std::fprintf(stderr, "the library's envelope is not available\n");
+        return 1;
+    }
+
+    const Figures kernels = measure(runs, [&] {
+        for (int c = 0; c < 32; ++c)
+            dll::AccountDataBuildSignal(1000, 350, 1000.0 / 1048576, 0.01, c, s.SignalData.data(), s.SignalDataN, 1,
+                                        s.SignalDataN, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                        s.ChannelZeroCode.data(), table.data());
+    });
+
+    QImage image(1000, 700, QImage::Format_RGB32);
+    signalview::SignalDrawInput in;
+    in.options.scaleX = in.options.scaleY = in.options.lineZero = true;
+    in.font = QApplication::font();
+    auto render = [&](int threads) {
+        signalview::setEnvelopeThreads(threads);
+        return measure(runs, [&] { signalview::renderOscillogram(image, in, s, signalview::libraryKernels()); });
+    };
+    const int threads = signalview::envelopeThreads();
+    const Figures one = render(1);
+    const Figures eight = render(8);
+    const Figures many = render(32);
+    signalview::setEnvelopeThreads(threads);
+
+    // The window: a picture of exactly 1000 x 700 (no bars, no controls).
+    signalview::signalViewHost().optionOn = [](const QString &item) {
+        return item == QLatin1String("mnuSignalScaleX") || item == QLatin1String("mnuSignalScaleY") ||
+               item == QLatin1String("mnuSignalLineZero");
+    };
+    frmViewSignal view;
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.resize(1000, 700);
+    view.FormResize();
+    for (int c = 1; c <= 32; ++c)
+        s.ChannelYm(c) = 32 * 2000;
+    if (view.PictureWidth != 1000 || view.PictureHeight != 700) {
+        std::fprintf(stderr, "picture is %d x %d\n", view.PictureWidth, view.PictureHeight);
+        return 1;
+    }
+    const Figures window = measure(runs, [&] { view.BuildSignal(); });
+    view.close();
+    settings::setStoreFolder(QString());
+
+    std::printf("BuildSignal, 32 channels x 1048576 samples, 1000 x 700 px (best / median of %d, ms)\n", runs);
+    std::printf("  window BuildSignal (%2d envelope threads)  %8.2f / %8.2f\n", threads, window.best, window.median);
+    std::printf("  renderer, envelopes on 32 threads         %8.2f / %8.2f\n", many.best, many.median);
+    std::printf("  renderer, envelopes on 8 threads          %8.2f / %8.2f\n", eight.best, eight.median);
+    std::printf("  renderer, envelopes on the caller alone   %8.2f / %8.2f\n", one.best, one.median);
+    std::printf("  library envelopes alone, one after another %7.2f / %8.2f\n", kernels.best, kernels.median);
+    return 0;
+}

@@ -1,0 +1,182 @@
+// Paging through a continuous record: the page controls, the commands, the rate of a decimated
+// page, and SubReadSolidBlock reading through the library with its notice and its failure message.
+#include "core/modValue.h"
+#include "datafiles/paging.h"
+#include "reports/notice.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+MeasurementState &paged(int32_t count, int32_t scale, int32_t number)
+{
+    resetMeasurementState();
+    MeasurementState &s = modValue;
+    s.SolidMode = true;
+    s.BlockCount = count;
+    s.BlockScale = scale;
+    s.BlockNumber = number;
+    return s;
+}
+
+} // namespace
+
+TEST(Paging, ControlsFollowThePageAndTheScale)
+{
+    struct {
+        int32_t count, scale, number;
+        bool recording;
+        // first previous next last | min minus plus max | page field, scale field
+        const char *flags;
+        const char *page, *scaleText;
+    } cases[] = {
+        {5, 1, 1, false, "0011 1100 11", "1 / 5", "1:1"},
+        {5, 1, 5, false, "1100 1100 11", "5 / 5", "1:1"},
+        {5, 2, 2, false, "1111 1111 11", "2 / 3", "1:2"},
+        {4, 4, 1, false, "0000 0011 11", "1 / 1", "1:4"},  // one page: no navigation, no further zoom-out
+        {4, 8, 1, false, "0000 0011 01", "1 / 1", "1:8"},  // less than a page: the page field too
+        {1, 1, 1, false, "0000 0000 00", "1", "1:1"},
+        {9, 2, 3, true, "0000 0000 00", "3", "1:1"},        // a record runs: the page being recorded
+    };
+    for (const auto &c : cases) {
+        const paging::SolidBlockControls k = paging::solidBlockControls(paged(c.count, c.scale, c.number), c.recording);
+        const bool got[] = {k.first, k.previous, k.next, k.last, k.min, k.minus, k.plus, k.max, k.pageField, k.scaleField};
+        QString flags;
+        for (int i = 0; i < 10; ++i) {
+            flags += got[i] ? '1' : '0';
+            if (i == 3 || i == 7)
+                flags += ' ';
+        }
+        const QString what = QStringLiteral("%1 pages at 1:%2, page %3").arg(c.count).arg(c.scale).arg(c.number);
+        EXPECT_EQ(flags, QString::fromLatin1(c.flags)) << what.toStdString();
+        EXPECT_EQ(k.pageText, QString::fromLatin1(c.page)) << what.toStdString();
+        EXPECT_EQ(k.scaleText, QString::fromLatin1(c.scaleText)) << what.toStdString();
+        EXPECT_TRUE(k.visible);
+        EXPECT_EQ(k.save, !c.recording);
+    }
+    MeasurementState &cyclic = paged(5, 1, 1);
+    cyclic.SolidMode = false;
+    const paging::SolidBlockControls none = paging::solidBlockControls(cyclic, false);
+    EXPECT_FALSE(none.visible || none.next || none.pageField || none.scaleField);
+    EXPECT_TRUE(none.pageText.isEmpty() && none.scaleText.isEmpty());
+}
+
+TEST(Paging, CommandsMoveThePageAndChangeTheScale)
+{
+    MeasurementState &s = paged(5, 1, 3);
+    paging::BlockMin(s);
+    EXPECT_EQ(s.BlockScale, 8) << "the whole record on one page";
+    EXPECT_EQ(s.BlockNumber, 1);
+    paged(4, 1, 2);
+    paging::BlockMin(s);
+    EXPECT_EQ(s.BlockScale, 8) << "a power of two gives its double";
+    paged(5, 1, 3);
+    paging::BlockMinus(s);
+    EXPECT_EQ(s.BlockScale, 2);
+    EXPECT_EQ(paging::solidBlockPages(s.BlockCount, s.BlockScale), 3);
+    paging::BlockLast(s);
+    EXPECT_EQ(s.BlockNumber, 3);
+    paging::BlockPrevious(s);
+    EXPECT_EQ(s.BlockNumber, 2);
+    paging::BlockPlus(s);
+    EXPECT_EQ(s.BlockScale, 1);
+    EXPECT_EQ(s.BlockNumber, 1);
+    paging::BlockNext(s);
+    EXPECT_EQ(s.BlockNumber, 2);
+    s.BlockScale = 16;
+    paging::BlockMax(s);
+    EXPECT_EQ(s.BlockScale, 1);
+    paged(7, 2, 1);
+    paging::BlockLast(s);
+    EXPECT_EQ(s.BlockNumber, 4);
+}
+
+TEST(Paging, RateOfTheDecimatedPage)
+{
+    int32_t rate = -1;
+    ASSERT_TRUE(paging::solidBlockRate(32000, 3, 4, rate));
+    EXPECT_EQ(rate, 2667);
+    ASSERT_TRUE(paging::solidBlockRate(100, 8, 1, rate)); // 12.5: the even neighbour
+    EXPECT_EQ(rate, 12);
+    rate = -1;
+    EXPECT_FALSE(paging::solidBlockRate(32000, 0, 1, rate));
+    EXPECT_EQ(rate, -1);
+}
+
+// A record of 7 pages of 8 frames of 3 channels behind a 14173-byte header; at scale 2 the last
+// page (4) reads pages 7 and 8 of the file, and page 8 is past its end.
+class PagingRead : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QStringList log;
+
+    void SetUp() override
+    {
+        MeasurementState &s = paged(7, 2, 1);
+        s.SignalDataN = 8;
+        s.ChannelOn(1) = s.ChannelOn(2) = s.ChannelOn(5) = 1;
+        s.ChannelOnCount = 3;
+        s.SolidDataOffset = 14173;
+        s.FreqADC = 32000;
+        s.PathFileData = dir.filePath(QStringLiteral("запись.vnx"));
+        QByteArray bytes(14173, 'h');
+        for (int f = 0; f < 56; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int16_t code = static_cast<int16_t>(10 * f + k);
+                bytes.append(reinterpret_cast<const char *>(&code), 2);
+            }
+        QFile file(s.PathFileData);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        paging::setHooks({[this] { log << QStringLiteral("refresh %1").arg(modValue.FreqDesc); },
+                          [this] { log << QStringLiteral("recount"); }});
+        setNoticeHooks({[this] { log << QStringLiteral("notice"); },
+                        [this](const QString &a, const QString &, const QString &) { log << a; },
+                        [this] { log << QStringLiteral("close"); }, {}});
+    }
+    void TearDown() override
+    {
+        paging::setHooks({});
+        setNoticeHooks({});
+    }
+};
+
+TEST_F(PagingRead, LastPageAtScaleTwoHalfPastTheEnd)
+{
+    MeasurementState &s = modValue;
+    for (int r = 1; r <= 8; ++r)
+        s.SignalData(3, r) = 99;
+    paging::BlockLast(s);
+    ScriptedDialogs none;
+    EXPECT_EQ(paging::SubReadSolidBlock(), 0);
+    EXPECT_EQ(log, (QStringList{"notice", "Подождите, идет чтение данных ...", "refresh 5333", "close", "recount"}));
+    EXPECT_EQ(s.FreqDescR, 5333);
+    const int frames[] = {48, 50, 52, 54};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(s.SignalData(1, r), 10 * frames[r - 1]);
+        EXPECT_EQ(s.SignalData(5, r), 10 * frames[r - 1] + 2);
+    }
+    for (int r = 5; r <= 8; ++r)
+        EXPECT_EQ(s.SignalData(2, r), 0) << "page 8 is past the end";
+    EXPECT_EQ(s.SignalData(3, 1), 99) << "a channel that is off is not written";
+}
+
+TEST_F(PagingRead, FailedReadShowsTheLibraryMessage)
+{
+    MeasurementState &s = modValue;
+    s.PathFileData = dir.filePath(QStringLiteral("missing.vnx"));
+    s.BlockNumber = 3;
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Error #35"));
+    EXPECT_EQ(paging::SubReadSolidBlock(), 35);
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(log.contains(QStringLiteral("recount")));
+    EXPECT_EQ(log.last(), QStringLiteral("close"));
+    EXPECT_FALSE(s.NoticeShown);
+    EXPECT_EQ(s.BlockNumber, 3) << "the page asked for stays";
+}

@@ -1,0 +1,421 @@
+// The continuous record: the display ring's wrap and page counters, the start's refusals and the
+// file they leave, recordings with the simulated module (the body, the ring, the end after M
+// blocks, a stop right after the start) and the thread's end codes.
+#include "library/Varnetrix.h"
+#include "library/recordRing.h"
+#include "tests/library/device_sim.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<int16_t> block(int32_t words, int16_t first)
+{
+    std::vector<int16_t> b(static_cast<std::size_t>(words));
+    for (int32_t i = 0; i < words; ++i)
+        b[static_cast<std::size_t>(i)] = static_cast<int16_t>(first + i);
+    return b;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+bool writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+// A header the program would have written: `size` bytes of a recognisable pattern.
+std::string header(int size)
+{
+    std::string h(static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i)
+        h[static_cast<std::size_t>(i)] = static_cast<char>('A' + i % 26);
+    return h;
+}
+
+// Inputs 1..channels carry counters 1000 x input + frame, so every code names its frame.
+std::string counters(int channels)
+{
+    std::string s = kPlainCalibration;
+    for (int i = 1; i <= channels; ++i)
+        s += "input" + std::to_string(i) + " = counter " + std::to_string(1000 * i) + "\n";
+    return s;
+}
+
+int16_t counterCode(int slot, int64_t frame) { return static_cast<int16_t>(1000 * (slot + 1) + frame); }
+
+struct Record {
+    std::string path;
+    std::array<int32_t, 32> on{};
+    std::array<int32_t, 32> ranges{};
+    int32_t count = 0;
+    int32_t headerSize = 64;
+    int32_t words = 8192;
+    int32_t maxBlocks = 100000;
+    double rateKHz = 100.0;
+    int32_t ringFrames = 1048576;
+    int32_t clear = 0;
+    char serial[17] = {};
+
+    explicit Record(int channels)
+    {
+        char name[] = "/tmp/varnetrix_record_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        path = name;
+        for (int i = 0; i < channels; ++i)
+            on[static_cast<std::size_t>(i)] = 1;
+        count = channels;
+    }
+    ~Record() { std::remove(path.c_str()); }
+    bool putHeader() const { return writeFile(path, header(headerSize)); }
+    int32_t start()
+    {
+        return ReadDataToFile(path.c_str(), headerSize, words, maxBlocks, rateKHz, count, on.data(), ranges.data(), 0,
+                              0, 0, 0, 0, serial, 0, ringFrames, clear);
+    }
+    // Codes behind the header.
+    std::vector<int16_t> body() const
+    {
+        const std::string bytes = readFile(path);
+        std::vector<int16_t> codes;
+        if (bytes.size() > static_cast<std::size_t>(headerSize)) {
+            codes.resize((bytes.size() - static_cast<std::size_t>(headerSize)) / 2);
+            std::memcpy(codes.data(), bytes.data() + headerSize, codes.size() * 2);
+        }
+        return codes;
+    }
+};
+
+// Waits until the record thread has ended by itself (EndRDTF gives 1), at most `limit`.
+bool waitEnd(std::chrono::milliseconds limit = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (EndRDTF() == 1)
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+void expectCounterBody(const std::vector<int16_t> &body, int channels)
+{
+    for (std::size_t i = 0; i < body.size(); ++i)
+        ASSERT_EQ(body[i], counterCode(static_cast<int>(i % channels), static_cast<int64_t>(i / channels)))
+            << "code " << i;
+}
+
+} // namespace
+
+// ---- The display ring ----
+
+TEST(RecordRing, WrapsWhenABlockNoLongerFitsAndCountsPages)
+{
+    struct {
+        int32_t channels, words, frames, clear, blocksToFill;
+    } cases[] = {
+        {3, 32768, 1048576, 0, 96},  // 3 x 1048576 codes: full after 96 blocks
+        {1, 65536, 1048576, 1, 16},  // full after 16, the 17th clears the ring first
+        {3, 5000, 4000, 0, -1},      // blocks that straddle the end of the page
+    };
+    for (const auto &c : cases) {
+        vnx::DisplayRing ring;
+        ASSERT_TRUE(ring.allocate(c.channels, c.frames));
+        const int64_t page = static_cast<int64_t>(c.channels) * c.frames;
+        if (c.blocksToFill > 0) {
+            for (int b = 1; b <= c.blocksToFill; ++b)
+                ring.put(block(c.words, static_cast<int16_t>(b)).data(), c.words, c.clear == 1);
+            EXPECT_EQ(ring.position(), page) << "a ring that fills exactly is not wrapped yet";
+            EXPECT_EQ(ring.pageCount(), 1);
+            const auto next = block(c.words, 7);
+            ring.put(next.data(), c.words, c.clear == 1);
+            EXPECT_EQ(ring.position(), c.words);
+            EXPECT_EQ(ring.pageCount(), 2);
+            EXPECT_EQ(ring.pageNumber(), 2);
+            EXPECT_TRUE(std::equal(next.begin(), next.end(), ring.codes())) << "the block lands at the start";
+            const int16_t after = ring.codes()[c.words];
+            EXPECT_EQ(after == 0, c.clear == 1) << "only a clearing wrap empties the rest of the page";
+        } else {
+            // Codes numbered across blocks: page B holds the running codes from (B - 1) x page on.
+            int64_t total = 0;
+            for (int b = 0; b < 11; ++b) {
+                std::vector<int16_t> x(static_cast<std::size_t>(c.words));
+                for (auto &v : x)
+                    v = static_cast<int16_t>(total++);
+                ring.put(x.data(), c.words, false);
+                const int64_t B = 1 + (total - 1) / page;
+                ASSERT_EQ(ring.pageNumber(), B) << "after block " << b;
+                ASSERT_EQ(ring.position(), total - (B - 1) * page) << "after block " << b;
+                for (int32_t i = 0; i < ring.position(); ++i)
+                    ASSERT_EQ(ring.codes()[i], static_cast<int16_t>((B - 1) * page + i)) << "after block " << b;
+            }
+        }
+    }
+}
+
+TEST(RecordRing, UnpackFillsTheEnabledColumnsFrameByFrame)
+{
+    vnx::DisplayRing ring;
+    ASSERT_TRUE(ring.allocate(2, 4));
+    const auto b = block(8, 1); // frames (1,2) (3,4) (5,6) (7,8)
+    ring.put(b.data(), 8, false);
+    std::array<int32_t, 32> on{};
+    on[3] = on[20] = 1;
+    on[5] = -1; // only exactly 1 is on
+    std::vector<int16_t> m(4 * 32, 99);
+    ring.unpack(m.data(), 1000, on.data()); // more frames than the ring: clipped
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(m[static_cast<std::size_t>(f) * 32 + 3], 2 * f + 1);
+        EXPECT_EQ(m[static_cast<std::size_t>(f) * 32 + 20], 2 * f + 2);
+        EXPECT_EQ(m[static_cast<std::size_t>(f) * 32 + 5], 99);
+    }
+}
+
+// ---- Starting a record ----
+
+TEST(Record, RefusedStartsLeaveTheFileAsTheyFoundIt)
+{
+    SimulatedModule module;
+    struct {
+        const char *what;
+        const char *faults;
+        int headerBytes; // -1: no file at all
+        int32_t expected;
+    } cases[] = {
+        {"no file", "", -1, 30},
+        {"header shorter than its size", "", 63, 31},
+        {"module interface", "CreateLInstance", 64, 2},
+        {"ADC parameters", "SET_ADC_PARS", 64, 10},
+        {"header buffer", "BufferHeadline", 64, 29},
+        {"read buffer", "ReadBuffer", 64, 11},
+        {"failed release replaces the code", "BufferHeadline ReleaseLInstance", 64, 12},
+    };
+    for (const auto &c : cases) {
+        SimulatedModule::setFaults(c.faults);
+        Record r(2);
+        std::remove(r.path.c_str());
+        std::string before;
+        if (c.headerBytes >= 0) {
+            before = header(c.headerBytes) + (c.headerBytes >= r.headerSize ? "tail" : "");
+            ASSERT_TRUE(writeFile(r.path, before));
+        }
+        EXPECT_EQ(r.start(), c.expected) << c.what;
+        EXPECT_EQ(readFile(r.path), before) << c.what;
+        EXPECT_EQ(EndRDTF(), 0) << c.what;
+        EXPECT_EQ(StopRDTF(), 0) << c.what;
+    }
+    SimulatedModule::setFaults("");
+}
+
+TEST(Record, LateStartFailuresLeaveJustTheHeader)
+{
+    SimulatedModule module;
+    for (const auto &[faults, expected] : {std::pair{"DisplayRing", 33}, std::pair{"ServiceReadThreadRDTF", 13}}) {
+        SimulatedModule::setFaults(faults);
+        Record r(2);
+        ASSERT_TRUE(writeFile(r.path, header(r.headerSize) + "old samples"));
+        EXPECT_EQ(r.start(), expected) << faults;
+        EXPECT_EQ(readFile(r.path), header(r.headerSize)) << faults;
+        EXPECT_EQ(StopRDTF(), 0);
+    }
+    SimulatedModule::setFaults("");
+}
+
+TEST(Record, ParametersTheRingCannotHoldAreRefused)
+{
+    SimulatedModule module("", "CreateLInstance"); // would give 2 if the module were opened
+    struct {
+        const char *what;
+        int32_t words, ringFrames, count, headerSize;
+    } cases[] = {
+        {"block larger than the ring", 4097, 2048, 2, 64}, {"no words", 0, 2048, 2, 64},
+        {"ring above the sample matrix", 1024, 1048577, 2, 64}, {"more channels than are on", 1024, 2048, 3, 64},
+        {"negative header", 1024, 2048, 2, -1},
+    };
+    for (const auto &c : cases) {
+        Record r(2);
+        ASSERT_TRUE(r.putHeader());
+        r.words = c.words;
+        r.ringFrames = c.ringFrames;
+        r.count = c.count;
+        r.headerSize = c.headerSize;
+        EXPECT_EQ(r.start(), 17) << c.what;
+    }
+}
+
+// ---- Recording ----
+
+// A few blocks of four counters: the body is the stream from frame 0 on, whole blocks; the ring
+// shows the page being recorded; the byte count follows the file; StopRDTF can be asked twice.
+TEST(Record, BodyIsTheModuleStreamAndTheRingShowsTheCurrentPage)
+{
+    SimulatedModule module(counters(4));
+    Record r(4);
+    ASSERT_TRUE(r.putHeader());
+    r.words = 6000;      // 1500 frames, 60 ms at 100 kHz; not a divisor of the ring
+    r.ringFrames = 4096; // 16384 codes: a wrap every few blocks
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(std::string(r.serial, 16), "3T140SIM00000001");
+    EXPECT_EQ(r.start(), 13) << "one record at a time";
+
+    std::vector<int16_t> m(4096 * 32, 0);
+    int32_t A = 0, B = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (B < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(CopySignalDataDllRDTF(m.data(), 4096, &A, &B, r.on.data()), 0);
+        EXPECT_EQ(A, B);
+        // Every row holds frame f of page B or, not yet overwritten, of page B - 1 (zeros before
+        // the first wrap); the rows of page B come first.
+        bool inOldPage = false;
+        for (int f = 0; f < 4096; ++f) {
+            const int64_t now = static_cast<int64_t>(B - 1) * 4096 + f;
+            const int16_t v = m[static_cast<std::size_t>(f) * 32 + 2];
+            const bool current = v == counterCode(2, now);
+            const bool old = B == 1 ? v == 0 : v == counterCode(2, now - 4096);
+            ASSERT_TRUE(current || old) << "page " << B << " frame " << f;
+            if (!current)
+                inOldPage = true;
+            ASSERT_FALSE(inOldPage && current) << "page " << B << " frame " << f;
+            ASSERT_EQ(m[static_cast<std::size_t>(f) * 32 + 3], B == 1 && v == 0 ? 0 : static_cast<int16_t>(v + 1000))
+                << "frames stay whole, page " << B << " frame " << f;
+        }
+    }
+    EXPECT_GE(B, 4);
+    EXPECT_GT(InformationFileData(), r.headerSize);
+    EXPECT_EQ(StopRDTF(), 0);
+    EXPECT_EQ(StopRDTF(), 0) << "a second stop finds nothing to do";
+
+    const std::string bytes = readFile(r.path);
+    EXPECT_EQ(bytes.substr(0, 64), header(64));
+    EXPECT_EQ(InformationFileData(), static_cast<double>(bytes.size())) << "the count keeps the last value";
+    const std::vector<int16_t> body = r.body();
+    EXPECT_EQ(body.size() % 6000, 0u);
+    EXPECT_GT(body.size(), 3u * 16384 + 6000) << "page 4 was reached, and the last block only went to the file";
+    expectCounterBody(body, 4);
+    // After the end the counters stay as the last block put into the ring left them (the last
+    // block of a record only goes to the file).
+    const auto ringCodes = static_cast<int64_t>(body.size()) - 6000;
+    int32_t A2 = 0, B2 = 0;
+    CopySignalDataDllRDTF(m.data(), 4096, &A2, &B2, r.on.data());
+    EXPECT_EQ(B2, 1 + (ringCodes - 1) / 16384);
+    EXPECT_EQ(A2, B2);
+}
+
+TEST(Record, EndsByItselfAfterTheLargestNumberOfBlocks)
+{
+    SimulatedModule module(counters(2));
+    for (const int32_t M : {1, 3}) {
+        Record r(2);
+        ASSERT_TRUE(r.putHeader());
+        r.words = 4096;
+        r.maxBlocks = M;
+        r.ringFrames = 4096; // 8192 codes: the two blocks of the loop fill it exactly
+        ASSERT_EQ(r.start(), 0);
+        ASSERT_TRUE(waitEnd()) << M;
+        EXPECT_EQ(EndRDTF(), 0) << "the record is closed";
+        EXPECT_EQ(StopRDTF(), 0);
+        const auto body = r.body();
+        EXPECT_EQ(body.size(), 4096u * static_cast<std::size_t>(M));
+        expectCounterBody(body, 2);
+        int32_t A = 0, B = 0;
+        CopySignalDataDllRDTF(nullptr, 0, &A, &B, r.on.data());
+        EXPECT_EQ(A, 1);
+        EXPECT_EQ(B, 1);
+    }
+}
+
+TEST(Record, StopRightAfterTheStartWritesTheBlockInHandAndTheOneRequested)
+{
+    SimulatedModule module(counters(1));
+    Record r(1);
+    ASSERT_TRUE(r.putHeader());
+    r.words = 2048;
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(StopRDTF(), 0);
+    const auto body = r.body();
+    EXPECT_EQ(body.size(), 2u * 2048);
+    expectCounterBody(body, 1);
+}
+
+TEST(Record, ThreadFailuresEndTheRecordWithTheirCode)
+{
+    struct {
+        const char *faults;
+        int32_t maxBlocks;
+        int32_t expected;
+        std::size_t blocks; // blocks the file keeps
+    } cases[] = {
+        {"STOP_ADC#1", 3, 28, 0},
+        {"ReadData#3", 3, 29, 1},            // the request issued with the second block
+        {"GetOverlappedResult#1", 3, 30, 0}, // waiting for the first block
+        {"GetOverlappedResult#1", 1, 30, 0}, // the only block: a failed request writes nothing
+        {"START_ADC", 3, 33, 0},
+        {"CancelIo", 2, 34, 2},              // the exit sequence of a record that reached M
+    };
+    for (const auto &c : cases) {
+        SimulatedModule module(counters(1), c.faults);
+        Record r(1);
+        ASSERT_TRUE(r.putHeader());
+        r.words = 2048;
+        r.maxBlocks = c.maxBlocks;
+        ASSERT_EQ(r.start(), 0) << c.faults;
+        ASSERT_TRUE(waitEnd()) << c.faults;
+        EXPECT_EQ(StopRDTF(), c.expected) << c.faults;
+        EXPECT_EQ(StopRDTF(), c.expected) << "the same code again: " << c.faults;
+        const auto body = r.body();
+        EXPECT_EQ(body.size(), c.blocks * 2048) << c.faults;
+        expectCounterBody(body, 1);
+    }
+}
+
+// A disk that takes no more: the write fails part-way, the record ends with 27 + 4 and the file
+// keeps what reached it, which is what the byte count says.
+TEST(Record, FailedWriteEndsTheRecordAndKeepsTheBlocksWritten)
+{
+    SimulatedModule module(counters(1));
+    Record r(1);
+    ASSERT_TRUE(r.putHeader());
+    r.words = 2048;
+    const rlim_t limit = 64 + 2 * 4096 + 1000; // two blocks and part of a third
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_EQ(r.start(), 0);
+    const bool ended = waitEnd();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(StopRDTF(), 31);
+    const std::string bytes = readFile(r.path);
+    EXPECT_EQ(bytes.size(), limit);
+    EXPECT_EQ(InformationFileData(), static_cast<double>(limit));
+    expectCounterBody(r.body(), 1);
+}

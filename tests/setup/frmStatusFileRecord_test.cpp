@@ -1,0 +1,172 @@
+// The recording-status window: its texts, share and bar, duration and remembered place as plain
+// values, and the window's load, tick, bar pixels, place and self-closing.
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "core/pictureBox.h"
+#include "platform/disk/diskSpace.h"
+#include "platform/settings/settings.h"
+#include "setup/frmStatusFileRecord.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace sfr = statusFileRecord;
+
+TEST(StatusFileRecord, Texts)
+{
+    EXPECT_EQ(sfr::infoText(2097152), QStringLiteral("Длина файла данных: 2 Мб (2 097 152 байт)"));
+    EXPECT_EQ(sfr::infoText(14173), QStringLiteral("Длина файла данных: 14 Кб (14 173 байт)"));
+    EXPECT_EQ(sfr::durationText(65), QStringLiteral("Продолжительность: 00:01:05"));
+    EXPECT_EQ(sfr::durationText(0), QStringLiteral("Продолжительность: "));
+}
+
+TEST(StatusFileRecord, ShareOfTheFreeSpace)
+{
+    struct {
+        double written, free;
+        const char *text;
+        int width;
+        bool red;
+    } cases[] = {
+        {9000, 10000, "Занимаемое место на диске: 90,00%", 180, true},
+        {8999, 10000, "Занимаемое место на диске: 89,99%", 180, false}, // 179.98 rounds to 180
+        {25, 10000, "Занимаемое место на диске: 0,25%", 0, false},      // 0.5 goes to the even 0
+        {30000, 10000, "Занимаемое место на диске: 300,00%", 200, true}, // cut at the box's edge
+        {5000, 0, "Занимаемое место на диске: ", 200, true},            // no free space known
+    };
+    for (const auto &c : cases) {
+        const sfr::Share s = sfr::share(c.written, c.free, 200);
+        EXPECT_EQ(s.text, QString::fromUtf8(c.text)) << c.written;
+        EXPECT_EQ(s.barWidth, c.width) << c.written;
+        EXPECT_EQ(s.red, c.red) << c.written;
+    }
+}
+
+TEST(StatusFileRecord, DurationAcrossMidnightAndDays)
+{
+    const double start = 45000.0 + 23.0 / 24 + 59.0 / 1440; // 23:59:00
+    const double second = 1.0 / 86400;
+    EXPECT_EQ(sfr::elapsedSeconds(start, start + 0.4 * second), 0);
+    EXPECT_EQ(sfr::elapsedSeconds(start, start + 5 * second), 5);
+    EXPECT_EQ(sfr::elapsedSeconds(start, start + 120 * second), 120) << "past midnight";
+    EXPECT_EQ(sfr::elapsedSeconds(start, start + 1.5), 129600) << "a day and a half";
+    EXPECT_EQ(sfr::elapsedSeconds(start, start - second), 0);
+    EXPECT_EQ(sfr::durationText(129600), QStringLiteral("Продолжительность: 36:00:00"));
+}
+
+TEST(StatusFileRecord, StoredPlaceApplies)
+{
+    struct {
+        int32_t x, y;
+        bool applies;
+    } cases[] = {{-1, -1, false}, {0, 0, true}, {18599, 100, true}, {18600, 100, false}, {100, 14400, false}, {100, -15, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(sfr::placeApplies(c.x, c.y, 19200, 15000), c.applies) << c.x << "," << c.y;
+}
+
+class StatusWindow : public ::testing::Test {
+protected:
+    bool recording = true;
+    disk::FreeSpace space{1, 512, 0, 1000};
+    bool queryWorks = true;
+
+    void SetUp() override
+    {
+        resetMeasurementState();
+        settings::DeleteSetting(kSettingsApp, QStringLiteral("Config"));
+        frmStatusFileRecord::setRecordChecked([this] { return recording; });
+        disk::setQuery([this](const QString &, disk::FreeSpace &s) {
+            if (queryWorks)
+                s = space;
+            return queryWorks;
+        });
+    }
+    void TearDown() override
+    {
+        frmStatusFileRecord::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmStatusFileRecord::setRecordChecked({});
+        disk::setQuery({});
+    }
+    static QColor pixel(const frmStatusFileRecord &w, int x, int y) { return w.pctProgress->image().pixelColor(x, y); }
+};
+
+TEST_F(StatusWindow, TickShowsTheRecordAndTheBar)
+{
+    frmStatusFileRecord *w = frmStatusFileRecord::Show(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(modValue.StatusRecordShown);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Информация файла данных"));
+    EXPECT_EQ(pixel(*w, 3, 0), QColor(43, 43, 43)) << "the empty bar";
+    EXPECT_EQ(pixel(*w, 3, 5), QColor(68, 68, 68));
+
+    // No free space: the bar is full and red; the state gets the free bytes of each query.
+    w->Timer1_Timer();
+    EXPECT_EQ(modValue.DiskFreeSpace, 0.0);
+    EXPECT_EQ(w->barKind(), sfr::Bar::Red);
+    EXPECT_EQ(w->barWidth(), w->pctProgress->width());
+    EXPECT_EQ(pixel(*w, w->barWidth() - 1, 0), QColor(255, 153, 153));
+    EXPECT_EQ(pixel(*w, 3, 5), QColor(102, 51, 51));
+    EXPECT_TRUE(w->lblInfo->text().startsWith(QStringLiteral("Длина файла данных: ")));
+    EXPECT_TRUE(w->txtTimeRecord->text().startsWith(QStringLiteral("Продолжительность: ")));
+
+    // A failed query keeps the last counts.
+    space.freeClusters = 2000;
+    w->Timer1_Timer();
+    EXPECT_EQ(modValue.DiskFreeSpace, 1024000.0);
+    queryWorks = false;
+    w->Timer1_Timer();
+    EXPECT_EQ(modValue.DiskFreeSpace, 1024000.0);
+    EXPECT_EQ(w->barKind(), sfr::Bar::Blue);
+    EXPECT_EQ(frmStatusFileRecord::Show(nullptr), w) << "one window";
+}
+
+TEST_F(StatusWindow, ClosesItselfOnceNoRecordRuns)
+{
+    frmStatusFileRecord::Show(nullptr);
+    recording = false;
+    frmStatusFileRecord::instance()->Timer1_Timer();
+    EXPECT_EQ(frmStatusFileRecord::instance(), nullptr);
+    EXPECT_FALSE(modValue.StatusRecordShown);
+}
+
+TEST_F(StatusWindow, RemembersItsPlace)
+{
+    frmStatusFileRecord *w = frmStatusFileRecord::Show(nullptr);
+    const QPoint opened = w->pos();
+    EXPECT_EQ(opened, frmStatusFileRecord::Show(nullptr)->pos());
+    w->move(60, 45);
+    frmStatusFileRecord::Unload();
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewStatusFileRecordX")),
+              QStringLiteral("900"));
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewStatusFileRecordY")),
+              QStringLiteral("675"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w = frmStatusFileRecord::Show(nullptr);
+    EXPECT_EQ(w->pos(), QPoint(60, 45));
+    frmStatusFileRecord::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A place off the screen is not applied.
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewStatusFileRecordX"),
+                          QStringLiteral("999999"));
+    w = frmStatusFileRecord::Show(nullptr);
+    EXPECT_EQ(w->pos(), opened) << "it stays where it opened";
+}
+
+TEST_F(StatusWindow, DraggedByAFreeSpotAndClosedByItsImage)
+{
+    frmStatusFileRecord *w = frmStatusFileRecord::Show(nullptr);
+    w->move(100, 100);
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 50), w->mapToGlobal(QPointF(40, 50)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    EXPECT_EQ(w->pos(), QPoint(120, 130));
+    QTest::mouseClick(w->imgClose, Qt::LeftButton);
+    EXPECT_EQ(frmStatusFileRecord::instance(), nullptr);
+    EXPECT_FALSE(modValue.StatusRecordShown);
+}

@@ -1,0 +1,227 @@
+// The program's main job end to end: the main window loaded with its settings, the views open, the
+// Record command pressed, the simulated module's signals live in the views, and the stop.
+#include "core/modConfig.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/pictureBox.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "shell/modRecount.h"
+#include "shell/toolbars.h"
+#include "tests/library/device_sim.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
+#include "views/spectral/frmViewTraectoria.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs the event loop itself, so the 1 ms acquisition timer ticks at its pace.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+class LiveMeasurement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        modRecount::setStepObserver([this](modRecount::Step step, int32_t) {
+            if (step == modRecount::Step::TraectoriaBuild)
+                ++orbitDrawings;
+            if (step == modRecount::Step::SignalBuild)
+                ++signalDrawings;
+            if (step == modRecount::Step::SignalOutStatusBarParameter)
+                ++readOuts;
+            if (step == modRecount::Step::SpectrBuild)
+                ++spectrDrawings;
+            if (step == modRecount::Step::SpectrumBuild)
+                ++cascadeDrawings;
+            if (step == modRecount::Step::SignalMax)
+                ++passes;
+        });
+    }
+    void TearDown() override
+    {
+        if (main && main->Timer1.isActive()) {
+            record()->trigger();
+            waitUntil([this] { return !main->Timer1.isActive(); });
+        }
+        main.reset();
+        modRecount::setStepObserver(nullptr);
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+    // The module's default wiring: the runout pair on inputs 3 and 4, the current channel 3.
+    static void storeProbePair()
+    {
+        const QString channel = QStringLiteral("Channel");
+        for (int i : {3, 4}) {
+            settings::SaveSetting(kSettingsApp, channel, QStringLiteral("Type%1").arg(i), QStringLiteral("0"));
+            settings::SaveSetting(kSettingsApp, channel, QStringLiteral("Ku%1").arg(i), QStringLiteral("8"));
+        }
+        settings::SaveSetting(kSettingsApp, channel, QStringLiteral("Direct3"), QStringLiteral("ЛБ"));
+        settings::SaveSetting(kSettingsApp, channel, QStringLiteral("Direct4"), QStringLiteral("ВБ"));
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("FirstChannelActive"),
+                              QStringLiteral("3"));
+    }
+    frmMain &load()
+    {
+        main = std::make_unique<frmMain>();
+        main->MDIForm_Load();
+        return *main;
+    }
+    QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
+    QAction *recordButton() const { return static_cast<MainToolbar *>(main->ToolbarMain)->button(QStringLiteral("Record")); }
+
+    TempSettingsStore temp;
+    std::unique_ptr<frmMain> main;
+    int orbitDrawings = 0, signalDrawings = 0, readOuts = 0, spectrDrawings = 0, cascadeDrawings = 0, passes = 0;
+};
+
+std::vector<int16_t> samples(int32_t rows)
+{
+    return {modValue.SignalData.data(), modValue.SignalData.data() + static_cast<std::size_t>(rows) * 32};
+}
+
+} // namespace
+
+TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    storeProbePair();
+    frmMain &m = load();
+    ASSERT_EQ(modValue.FirstChannelActive, 3);
+    m.runCommand(QStringLiteral("mnuViewSignal"));
+    ASSERT_TRUE(modValue.SignalViewShown);
+    frmViewSignal *signal = frmViewSignal::instance();
+    ASSERT_NE(signal, nullptr);
+    signal->parentWidget()->resize(800, 500);
+    if (!viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"))
+        m.runCommand(QStringLiteral("mnuSignalStatusBarParameter")); // the read-out bar on
+    ASSERT_TRUE(viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"));
+    m.runCommand(QStringLiteral("mnuViewSpectr"));
+    m.runCommand(QStringLiteral("mnuViewSpectrum"));
+    ASSERT_TRUE(modValue.SpectrViewShown && modValue.SpectrumViewShown);
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    frmViewSpectrum *cascade = frmViewSpectrum::instance();
+    ASSERT_TRUE(spectr && cascade);
+    spectr->parentWidget()->resize(700, 450);
+    cascade->parentWidget()->resize(700, 450);
+    m.runCommand(QStringLiteral("mnuViewTraectoia"));
+    ASSERT_TRUE(modValue.TraectoriaViewShown);
+    frmViewTraectoria *orbit = frmViewTraectoria::instance();
+    ASSERT_NE(orbit, nullptr);
+    orbit->parentWidget()->resize(640, 480); // the user sizes the new window
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(orbit));
+    const int32_t rows = modValue.SignalDataN;
+    const std::vector<int16_t> before = samples(rows);
+    orbitDrawings = signalDrawings = readOuts = spectrDrawings = cascadeDrawings = passes = 0;
+    const QImage signalBefore = signal->pctSignal->image();
+    const QImage spectrBefore = spectr->pctSpectr->image();
+
+    record()->trigger();
+    EXPECT_TRUE(record()->isChecked());
+    EXPECT_EQ(record()->text(), QStringLiteral("Останов измерений"));
+    EXPECT_TRUE(m.Timer1.isActive());
+    EXPECT_EQ(m.Timer1.interval(), 1);
+    EXPECT_EQ(m.TimerIcon.interval(), 100);
+    EXPECT_EQ(modValue.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
+    EXPECT_TRUE(m.measurementRunning());
+    EXPECT_TRUE(recordButton()->isChecked()) << "the button shown pressed";
+    EXPECT_EQ(recordButton()->toolTip(), QStringLiteral("Останов измерений"));
+
+    // A few hundred milliseconds of live data: the samples change and every tick redraws the orbit.
+    // An event posted in the middle of the run is served before the next tick or the one after.
+    int postedAt = -1, servedAt = -1;
+    QTimer::singleShot(100, [&] {
+        postedAt = passes;
+        QTimer::singleShot(0, [&] { servedAt = passes; });
+    });
+    QTimer settle;
+    settle.setSingleShot(true);
+    settle.start(300);
+    ASSERT_TRUE(waitUntil([&] { return !settle.isActive() && samples(rows) != before && orbitDrawings >= 3; }));
+    ASSERT_GE(postedAt, 1) << "posted while the ticks run";
+    EXPECT_LE(servedAt - postedAt, 1) << "other events are served between the ticks";
+    EXPECT_EQ(orbitDrawings, passes) << "each pass redraws the open orbit";
+    EXPECT_EQ(signalDrawings, passes) << "and the oscillogram";
+    EXPECT_EQ(readOuts, passes) << "with its read-outs";
+    EXPECT_EQ(spectrDrawings, passes) << "the spectrum";
+    EXPECT_EQ(cascadeDrawings, passes) << "the cascade";
+    EXPECT_NE(spectr->pctSpectr->image(), spectrBefore) << "the live spectrum is drawn";
+    EXPECT_GT(modValue.SpectrLines, 0);
+    EXPECT_TRUE(signal->StatusBarParameter->text(1).startsWith(QStringLiteral("ОУ (0-20Гц): ")))
+        << signal->StatusBarParameter->text(1).toStdString();
+    EXPECT_NE(signal->pctSignal->image(), signalBefore) << "the live curves are drawn";
+    EXPECT_FALSE(modValue.NoticeShown) << "no processing notice while measuring";
+    const int drawnWhileRunning = orbit->drawingsCompleted();
+    EXPECT_EQ(orbit->windowTitle(), QStringLiteral("Траектория движения вала (ЛБ-ВБ)"));
+    EXPECT_GT(modValue.SignalPeak(3), 0) << "window values of the live samples";
+    EXPECT_GE(drawnWhileRunning, 3);
+
+    recordButton()->trigger(); // the stop from the toolbar
+    EXPECT_FALSE(record()->isChecked());
+    EXPECT_FALSE(record()->isEnabled()) << "the stop is made by the next tick";
+    EXPECT_FALSE(recordButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    EXPECT_TRUE(record()->isEnabled());
+    EXPECT_EQ(record()->text(), QStringLiteral("Пуск измерений"));
+    EXPECT_TRUE(recordButton()->isEnabled());
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(m.TimerIcon.isActive());
+    EXPECT_FALSE(m.measurementRunning());
+    EXPECT_FALSE(modValue.DataSaved) << "live data are not saved";
+    EXPECT_FALSE(modValue.NoticeShown);
+    EXPECT_GT(orbit->drawingsCompleted(), drawnWhileRunning) << "the stopping tick recomputes too";
+    EXPECT_TRUE(boxes.messages().isEmpty());
+}
+
+TEST_F(LiveMeasurement, RefusedStartShowsTheStatusAndStaysIdle)
+{
+    SimulatedModule module("", "OpenLDevice");
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Error #3\nНевозможно обнаружить модуль E14-140 в виртуальных слотах!"));
+    frmMain &m = load();
+    recordButton()->trigger();
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(recordButton()->isChecked()) << "the button shown released";
+    EXPECT_FALSE(record()->isChecked());
+    EXPECT_TRUE(record()->isEnabled());
+    EXPECT_EQ(record()->text(), QStringLiteral("Пуск измерений"));
+    EXPECT_FALSE(m.Timer1.isActive());
+    EXPECT_FALSE(m.measurementRunning());
+    EXPECT_TRUE(m.menuItem(QStringLiteral("mnuFileOpen"))->isEnabled()) << "the commands of an idle program";
+}

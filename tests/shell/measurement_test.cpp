@@ -1,0 +1,293 @@
+#include "core/modValue.h"
+#include "shell/measurement.h"
+#include "shell/modRecount.h"
+#include "tests/library/device_sim.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using modMeasurement::MeasurementSeam;
+
+namespace {
+
+// The main window's side of the command, with a real 1 ms timer driving the ticks.
+class FakeMain final : public MeasurementSeam {
+public:
+    FakeMain()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] { modMeasurement::Timer1_Timer(*this); });
+        modRecount::setMenuCheckedQuery([this](const char *item) { return QLatin1String(item) == "mnuFileRecord" && checked; });
+    }
+    ~FakeMain() override
+    {
+        modRecount::setMenuCheckedQuery(nullptr);
+        if (timer.isActive())
+            click();
+        waitUntil([this] { return !timer.isActive(); });
+    }
+
+    void click() { modMeasurement::mnuFileRecord_Click(*this); }
+
+    bool recordChecked() const override { return checked; }
+    void setRecordChecked(bool c) override { checked = c; }
+    void setRecordEnabled(bool e) override { enabled = e; }
+    void setRecordButtonPressed(bool p) override { pressed = p; }
+    void RefreshToolbarMainMenu() override { ++menuRefreshes; }
+    void RefreshStatusBar() override { ++statusRefreshes; }
+    void ActivateElements(bool idle) override
+    {
+        caption = idle ? "Пуск измерений" : "Останов измерений";
+        pressed = !idle;
+    }
+    void setTimersRunning(bool running) override
+    {
+        if (running)
+            timer.start(1);
+        else
+            timer.stop();
+    }
+    void RestoreIconToTask() override { ++iconRestores; }
+    void setWaitCursor(bool w) override { waitCursor = w; }
+
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done())
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+
+    bool checked = false, enabled = true, pressed = false, waitCursor = false;
+    QString caption = "Пуск измерений";
+    int menuRefreshes = 0, statusRefreshes = 0, iconRestores = 0;
+    QTimer timer;
+};
+
+class Measurement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        MeasurementState &s = modValue;
+        s.SignalDataN = 4096;
+        s.SignalBegin = 1;
+        s.SignalEnd = 4096;
+        for (long c = 1; c <= 4; ++c) {
+            s.ChannelOn(c) = 1;
+            s.ChannelType(c) = 1;
+            s.Ku(c) = 10;
+        }
+        s.ChannelOnCount = 4;
+        s.FreqDescR = 2677;
+        s.TimeRefresh = 0.05f;
+        modMeasurement::AccountRefreshBlock();
+        s.BlockSizeFFTa = 4096;
+        s.BlockSizeFFTr = 1024;
+        s.BlockSizeFFT = 4096;
+        s.SelectBegin = 10;
+        s.SelectEnd = 20;
+        modRecount::setStepObserver([this](modRecount::Step step, int32_t) {
+            if (step == modRecount::Step::NoticeShow || step == modRecount::Step::NoticeClose)
+                ++noticeSteps;
+        });
+    }
+    void TearDown() override { modRecount::setStepObserver(nullptr); }
+
+    int noticeSteps = 0;
+};
+
+bool samplesChanged(const std::vector<int16_t> &before)
+{
+    return !std::equal(before.begin(), before.end(), modValue.SignalData.data());
+}
+
+} // namespace
+
+TEST(MeasurementRefreshBlock, LargestPowerOfTwoOfOnePeriod)
+{
+    struct {
+        float time;
+        int32_t rate, block;
+    } cases[] = {
+        {0.25f, 2677, 512}, {0.25f, 4096, 1024}, {0.05f, 100000, 4096}, {10.0f, 100000, 524288},
+        {0.5f, 1, 1},       {0.0f, 2677, 1},     {-1.0f, 2677, 1},
+    };
+    for (const auto &c : cases) {
+        modValue.TimeRefresh = c.time;
+        modValue.FreqDescR = c.rate;
+        modMeasurement::AccountRefreshBlock();
+        EXPECT_EQ(modValue.RefreshBlock, c.block) << c.time << " s at " << c.rate << " Hz";
+    }
+}
+
+// A live run on the simulated module: the samples change on the ticks, the recompute step runs on
+// every tick, and the stop asked for by the command is made by the next tick.
+TEST_F(Measurement, LiveRunStartsTicksAndStops)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    const std::vector<int16_t> before(s.SignalData.data(), s.SignalData.data() + 4096 * 32);
+    FakeMain main;
+    main.click();
+    ASSERT_TRUE(main.timer.isActive());
+    EXPECT_TRUE(main.checked);
+    EXPECT_EQ(main.caption, "Останов измерений");
+    EXPECT_TRUE(main.pressed);
+    EXPECT_EQ(s.BlockSizeFFT, 1024);
+    EXPECT_EQ(s.SelectBegin, 0);
+    EXPECT_EQ(s.SelectEnd, 0);
+    EXPECT_EQ(s.E140SerialNumber, "3T140SIM00000001");
+    EXPECT_EQ(s.FreqDesc, s.FreqDescR);
+    EXPECT_DOUBLE_EQ(s.StepDesc, s.FreqDescR / 4096.0);
+
+    ASSERT_TRUE(main.waitUntil([&] { return samplesChanged(before); })) << "the stream's frames reach the matrix";
+    EXPECT_EQ(noticeSteps, 0) << "the recompute step leaves the notice alone while measuring";
+
+    main.click();
+    EXPECT_FALSE(main.checked);
+    EXPECT_FALSE(main.enabled) << "disabled until the stop is made";
+    ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+    EXPECT_TRUE(main.enabled);
+    EXPECT_EQ(main.caption, "Пуск измерений");
+    EXPECT_FALSE(main.pressed);
+    EXPECT_FALSE(main.waitCursor);
+    EXPECT_EQ(main.iconRestores, 1);
+    EXPECT_FALSE(s.DataSaved);
+    EXPECT_GT(s.FileDateTime, 0);
+    EXPECT_EQ(s.BlockSizeFFT, 4096);
+    EXPECT_EQ(noticeSteps, 2) << "the stopping tick's recompute shows and closes its notice";
+}
+
+TEST_F(Measurement, RefusedStartsLeaveTheProgramIdle)
+{
+    struct Case {
+        const char *what;
+        const char *faults;
+        std::function<void(ScriptedDialogs &)> boxes;
+    };
+    const Case cases[] = {
+        {"module not found", "OpenLDevice",
+         [](ScriptedDialogs &b) {
+             b.expectMessage("Error #3\nНевозможно обнаружить модуль E14-140 в виртуальных слотах!\nOpenLDevice");
+         }},
+        {"unsaved data kept", "",
+         [](ScriptedDialogs &b) {
+             modValue.DataSaved = false;
+             modValue.ReminderFileSave = true;
+             b.expectMessage("Данные не сохранены, продолжить?", dialogs::vbNo);
+         }},
+        {"continuous record without the recording module", "", [](ScriptedDialogs &) { modValue.SolidMode = true; }},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        SimulatedModule module("", c.faults);
+        ScriptedDialogs boxes;
+        c.boxes(boxes);
+        FakeMain main;
+        main.click();
+        EXPECT_TRUE(boxes.allUsed()) << c.what;
+        EXPECT_FALSE(main.timer.isActive()) << c.what;
+        EXPECT_FALSE(main.checked) << c.what;
+        EXPECT_FALSE(main.pressed) << c.what;
+        EXPECT_TRUE(main.enabled) << c.what;
+        EXPECT_EQ(main.caption, "Пуск измерений") << c.what;
+        EXPECT_EQ(modValue.BlockSizeFFT, 4096) << c.what;
+        EXPECT_TRUE(modValue.E140SerialNumber.isEmpty()) << c.what;
+        for (const auto &box : boxes.messages()) {
+            if (box.text.startsWith("Error")) {
+                EXPECT_EQ(box.style, dialogs::vbCritical) << c.what;
+            }
+        }
+    }
+}
+
+// A stream thread that ends with an error stops the measurement with a message.
+TEST_F(Measurement, FailedStreamStopsWithAMessage)
+{
+    SimulatedModule module("", "ReadData#3");
+    ScriptedDialogs boxes;
+    boxes.expectMessage("Error #29\nОшибка выполнения потока сбора данных\nReadData");
+    FakeMain main;
+    main.click();
+    ASSERT_TRUE(main.timer.isActive());
+    ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(main.checked);
+    EXPECT_TRUE(main.enabled);
+    EXPECT_EQ(main.caption, "Пуск измерений");
+    EXPECT_EQ(modValue.BlockSizeFFT, 4096);
+}
+
+// The recording module's steps take the place of the stream's; a record that ends by itself stops
+// on the next tick.
+TEST_F(Measurement, ContinuousRecordRunsThroughTheRecordingModule)
+{
+    QStringList calls;
+    bool ended = false;
+    modMeasurement::RecordMode mode;
+    mode.prepare = [&](MeasurementSeam &) {
+        calls << "prepare";
+        return true;
+    };
+    mode.start = [&](MeasurementSeam &, char *serial) {
+        calls << "start";
+        std::memcpy(serial, "ABCD\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+        return 0;
+    };
+    mode.copy = [&](MeasurementSeam &) {
+        if (!calls.endsWith("copy"))
+            calls << "copy";
+        return ended;
+    };
+    mode.stop = [&](MeasurementSeam &) {
+        calls << "stop";
+        return 27 + 3;
+    };
+    const modMeasurement::RecordMode previous = modMeasurement::setRecordMode(mode);
+    modValue.SolidMode = true;
+    modValue.DataSaved = true;
+    ScriptedDialogs boxes;
+    boxes.expectMessage("Error: 30");
+    {
+        FakeMain main;
+        main.click();
+        EXPECT_EQ(modValue.E140SerialNumber, "ABCD");
+        ASSERT_TRUE(main.waitUntil([&] { return calls.contains("copy"); }));
+        ended = true;
+        ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+        EXPECT_FALSE(main.checked);
+        EXPECT_EQ(main.caption, "Пуск измерений");
+    }
+    EXPECT_EQ(calls, QStringList({"prepare", "start", "copy", "stop"}));
+    EXPECT_TRUE(modValue.DataSaved) << "a continuous record is saved as it runs";
+    EXPECT_TRUE(boxes.allUsed());
+    modMeasurement::setRecordMode(previous);
+}
+
+// A refresh period longer than the window: the stream gets blocks of the whole window.
+TEST_F(Measurement, RefreshBlockLargerThanTheWindowStillStarts)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    modValue.FreqDescR = 16384;
+    modValue.TimeRefresh = 0.5f;
+    modMeasurement::AccountRefreshBlock();
+    ASSERT_EQ(modValue.RefreshBlock, 8192);
+    FakeMain main;
+    main.click();
+    EXPECT_TRUE(main.timer.isActive());
+    EXPECT_EQ(modValue.RefreshBlock, 8192) << "the setting itself is kept";
+}

@@ -1,0 +1,170 @@
+// The record command in record mode with the simulated module: the file laid down with its header
+// and the module's stream behind it, the status window open while it runs, the last page read
+// back from the file at the stop; and a record name that is refused.
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "datafiles/header.h"
+#include "platform/settings/settings.h"
+#include "setup/frmStatusFileRecord.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "tests/library/device_sim.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs the event loop, so the acquisition timer ticks at its pace.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Counters on inputs 1 and 2: the code of input i at frame f is 1000 x i + f.
+int16_t code(int input, int64_t frame) { return static_cast<int16_t>(1000 * input + frame); }
+
+class RecordModeRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        main = std::make_unique<frmMain>();
+        main->MDIForm_Load();
+        main->mnuWindowClose_Click(); // no view to redraw on every tick
+
+        MeasurementState &s = modValue;
+        for (int i = 1; i <= 32; ++i)
+            s.ChannelOn(i) = i <= 2 ? 1 : 0;
+        CountChannelsOn();
+        s.FirstChannelActive = 1;
+        s.SolidMode = true;
+        s.SolidFileName = QStringLiteral(" run1 ");
+        s.InitDirSave = dir.path();
+        s.FreqADC = 4000; // blocks of 4096 words, a little over a second each
+        s.SignalDataN = 1048576;
+        s.BlockScale = 2; // left from the record looked at before
+        s.ReminderFileSave = true;
+        s.DataSaved = false;
+        main->RefreshToolbarMainMenu();
+    }
+    void TearDown() override
+    {
+        if (main && main->Timer1.isActive()) {
+            record()->trigger();
+            waitUntil([this] { return !main->Timer1.isActive(); });
+        }
+        main.reset();
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+    QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
+
+    TempSettingsStore temp;
+    QTemporaryDir dir;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    ScriptedDialogs boxes; // no question: unsaved data are not asked about in record mode
+    MeasurementState &s = modValue;
+    const QString path = dir.filePath(QStringLiteral("run1.vnx"));
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    EXPECT_EQ(s.PathFileData, path);
+    EXPECT_EQ(s.SolidDataOffset, 14173);
+    EXPECT_TRUE(s.StatusRecordShown);
+    EXPECT_NE(frmStatusFileRecord::instance(), nullptr);
+    EXPECT_GT(s.DiskFreeSpace, 0.0);
+    EXPECT_EQ(s.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
+
+    // The first block reaches the file and the ring; the page field follows the record.
+    ASSERT_TRUE(waitUntil([&] { return s.BlockCount >= 1 && s.SignalData(1, 2048) == code(1, 2047); }));
+    EXPECT_EQ(main->txtBlock->text(), QString::number(s.BlockNumber));
+
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_TRUE(record()->isEnabled());
+    EXPECT_FALSE(s.StatusRecordShown);
+    EXPECT_EQ(frmStatusFileRecord::instance(), nullptr);
+    EXPECT_FALSE(s.DataSaved) << "a record leaves the saved state alone";
+    EXPECT_TRUE(boxes.messages().isEmpty());
+
+    // The file: the header, rewritten with this run's module, and the stream behind it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 14173 + 2 * 4096 * 2);
+    ASSERT_EQ((bytes.size() - 14173) % (2 * 4096), 0) << "whole blocks";
+    const vnx::HeaderRecord header = vnx::decodeHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), 12);
+    EXPECT_EQ(header.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
+    EXPECT_NE(header.SolidMode, 0);
+    EXPECT_EQ(header.FreqADC, 4000);
+    const int64_t frames = (bytes.size() - 14173) / 4;
+    std::vector<int16_t> body(static_cast<std::size_t>(2 * frames));
+    std::memcpy(body.data(), bytes.constData() + 14173, body.size() * sizeof(int16_t));
+    for (int64_t f = 0; f < frames; ++f) {
+        ASSERT_EQ(body[2 * f], code(1, f)) << "frame " << f;
+        ASSERT_EQ(body[2 * f + 1], code(2, f)) << "frame " << f;
+    }
+
+    // The last page at the scale in use, read from the file: every second frame, then zeros.
+    EXPECT_EQ(s.BlockNumber, 1);
+    EXPECT_EQ(s.BlockScale, 2);
+    EXPECT_EQ(main->txtBlock->text(), QStringLiteral("1")) << "a one-page record";
+    EXPECT_EQ(s.FreqDesc, 1000);
+    for (int64_t k = 0; 2 * k < frames; k += 97)
+        ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
+    EXPECT_EQ(s.SignalData(1, static_cast<long>((frames + 1) / 2 + 1)), 0);
+}
+
+TEST_F(RecordModeRun, ANameThatWouldLeaveTheFolderIsRefused)
+{
+    modValue.SolidFileName = QStringLiteral("../run1");
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Недопустимое имя файла записи"));
+        record()->trigger();
+    }
+    EXPECT_FALSE(record()->isChecked());
+    EXPECT_FALSE(main->Timer1.isActive());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QDir up(dir.path());
+    up.cdUp();
+    EXPECT_FALSE(QFile::exists(up.filePath(QStringLiteral("run1.vnx"))));
+}

@@ -1,0 +1,369 @@
+#include "core/modValue.h"
+#include "reports/notice.h"
+#include "shell/modRecount.h"
+
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using modRecount::Step;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr int32_t kRows = 4096;
+
+const std::vector<Step> kWindowSteps = {
+    Step::SpectrBuild,        Step::SpectrOutStatusBarParameter, Step::SpectrumBuild,
+    Step::SignalSetMaxValueMas, Step::SignalAccountChannelY0,    Step::SignalBuild,
+    Step::SignalOutStatusBarParameter, Step::TraectoriaBuild,    Step::FormaRotorInitData,
+    Step::FormaRotorDiagramInitData, Step::FormaRotorSpectrInitData, Step::FilePropertyOutData,
+    Step::PlayerBuildWaveFile, Step::SetupProbeReload,           Step::SetupFilterReload,
+    Step::ColorPropertyOutInfoColor, Step::ParametersOutData,
+};
+
+void fill(int32_t ch, const std::function<double(int32_t)> &f)
+{
+    for (int32_t s = 1; s <= modValue.SignalDataN; ++s)
+        modValue.SignalData(ch, s) = static_cast<int16_t>(std::lround(f(s)));
+}
+
+double sine(int32_t s, double hz, double amplitude)
+{
+    return amplitude * std::sin(2 * kPi * hz * (s - 1) / modValue.FreqDesc);
+}
+
+// Coil (channel 3) and tachometer (channel 7) of three revolutions of 72 poles, 40 rows a pole.
+void rotorRecord()
+{
+    MeasurementState &s = modValue;
+    const int32_t poles = 72, rowsPerPole = 40, lead = 160, revolutions = 3;
+    const int32_t perRevolution = poles * rowsPerPole;
+    s.SignalDataN = lead + revolutions * perRevolution + 320;
+    s.SignalEnd = s.SignalDataN;
+    for (int32_t row = 0; row < s.SignalDataN; ++row) {
+        const int32_t u = (((row - lead) % (2 * rowsPerPole)) + 2 * rowsPerPole) % (2 * rowsPerPole);
+        s.SignalData(3, row + 1) = static_cast<int16_t>(1000 * std::sin(kPi * u / rowsPerPole));
+        s.SignalData(7, row + 1) = 0;
+    }
+    for (int32_t j = 0; j <= revolutions; ++j)
+        for (int32_t row = lead + j * perRevolution - 5; row < lead + j * perRevolution - 2; ++row)
+            s.SignalData(7, row + 1) = 2000;
+    s.ChannelOn(3) = 1;
+    s.ChannelType(3) = 4;
+    s.ChannelOn(7) = 1;
+    s.ChannelType(7) = 3;
+}
+
+class Recount : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        steps.clear();
+        windowCalls.clear();
+        checked.clear();
+        MeasurementState &s = modValue;
+        s.SignalDataN = kRows;
+        s.SignalBegin = 1;
+        s.SignalEnd = kRows;
+        s.FreqDesc = 4096;
+        s.FreqDescR = 4096;
+        s.BlockSizeFFT = kRows;
+        s.FirstChannelActive = 1;
+        s.ChannelDifferential = 0;
+        for (long c = 1; c <= 32; ++c) {
+            s.ChannelOn(c) = c <= 4 ? 1 : 0;
+            s.ChannelType(c) = 1;
+            s.Ku(c) = 10;
+            for (long k = 1; k <= 7; ++k)
+                s.ProbeFreq(k, c) = -1;
+        }
+        modRecount::setMenuCheckedQuery([this](const char *item) { return checked.contains(QString::fromLatin1(item)); });
+        modRecount::setStepObserver([this](Step step, int32_t arg) {
+            QString name = modRecount::stepName(step);
+            if (step == Step::ChannelSpectr || step == Step::Probe || step == Step::VolumeField
+                || step == Step::FormaRotorAccount)
+                name += QStringLiteral("(%1)").arg(arg);
+            steps << name;
+        });
+        for (Step w : kWindowSteps)
+            modRecount::setWindowCall(w, [this, w] { windowCalls << modRecount::stepName(w); });
+    }
+    void TearDown() override
+    {
+        modRecount::setMenuCheckedQuery(nullptr);
+        modRecount::setStepObserver(nullptr);
+        for (Step w : kWindowSteps)
+            modRecount::setWindowCall(w, nullptr);
+    }
+
+    QSet<QString> checked;
+    QStringList steps;
+    QStringList windowCalls;
+};
+
+// Which open flags a case sets.
+enum Open : unsigned {
+    Signal = 1u << 0,
+    Spectr = 1u << 1,
+    Spectrum = 1u << 2,
+    Traectoria = 1u << 3,
+    FormaAll = 1u << 4,
+    Tools = 1u << 5, // file properties, player, probe and filter tables, legend, read-out window
+    Notice = 1u << 6,
+};
+
+void open(unsigned windows)
+{
+    MeasurementState &s = modValue;
+    s.SignalViewShown = windows & Signal;
+    s.SpectrViewShown = windows & Spectr;
+    s.SpectrumViewShown = windows & Spectrum;
+    s.TraectoriaViewShown = windows & Traectoria;
+    s.FormaRotorViewShown = s.FormaRotorDiagramShown = s.FormaRotorSpectrShown = windows & FormaAll;
+    s.FilePropertyShown = s.PlayerShown = s.SetupProbeShown = s.SetupFilterShown = s.ColorPropertyShown =
+        s.ParametersViewShown = windows & Tools;
+    s.NoticeShown = windows & Notice;
+}
+
+} // namespace
+
+TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
+{
+    struct Case {
+        const char *what;
+        void (*procedure)();
+        unsigned windows;
+        QStringList menus;
+        std::function<void()> setup;
+        QStringList expected;
+    };
+    const QString signalDraw = "SignalSetMaxValueMas SignalAccountChannelY0 SignalBuild";
+    auto split = [](const QString &text) { return text.split(' ', Qt::SkipEmptyParts); };
+    const std::vector<Case> cases = {
+        {"nothing open", modRecount::RecountAll, 0, {}, {}, split("NoticeShow NoticeClose")},
+        {"oscillogram", modRecount::RecountAll, Signal, {}, {},
+         split("NoticeShow ChannelSpectr(1) SignalMax Marks " + signalDraw + " NoticeClose")},
+        {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
+         split("NoticeShow ChannelSpectr(1) Probe(1) SignalMax Marks " + signalDraw
+               + " SignalOutStatusBarParameter NoticeClose")},
+        {"spectrum with its parameter bar", modRecount::RecountAll, Spectr, {"mnuSpectrStatusBarParameter"}, {},
+         split("NoticeShow ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter NoticeClose")},
+        {"spectral views and orbit while measuring: the pair's partner before the current channel",
+         modRecount::RecountAll, Spectr | Spectrum | Traectoria, {"mnuFileRecord"},
+         [] { modValue.FirstChannelActive = 3; },
+         split("ChannelSpectr(4) ChannelSpectr(3) SignalMax Marks SpectrBuild SpectrumBuild TraectoriaBuild")},
+        {"everything in the oscillogram and the orbit", modRecount::RecountAll, Signal | Spectr | Spectrum | Traectoria,
+         {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"}, {},
+         split("NoticeShow ChannelSpectr(2) ChannelSpectr(1) Probe(1) SignalMax Marks SpectrBuild "
+               "SpectrOutStatusBarParameter SpectrumBuild "
+               + signalDraw + " SignalOutStatusBarParameter TraectoriaBuild NoticeClose")},
+        {"orbit of the last of 16 inputs: no partner", modRecount::RecountAll, Traectoria, {},
+         [] {
+             modValue.ChannelDifferential = 1;
+             modValue.FirstChannelActive = 16;
+         },
+         split("NoticeShow ChannelSpectr(16) SignalMax Marks TraectoriaBuild NoticeClose")},
+        {"orbit of input 15 of 16", modRecount::RecountAll, Traectoria, {},
+         [] {
+             modValue.ChannelDifferential = 1;
+             modValue.FirstChannelActive = 15;
+         },
+         split("NoticeShow ChannelSpectr(16) ChannelSpectr(15) SignalMax Marks TraectoriaBuild NoticeClose")},
+        {"rotor views, no coil channel: not reinitialised", modRecount::RecountAll, FormaAll, {}, {},
+         split("NoticeShow FormaRotorAccount(1) NoticeClose")},
+        {"rotor views, a rotor record", modRecount::RecountAll, FormaAll, {}, rotorRecord,
+         split("NoticeShow FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
+               "FormaRotorSpectrInitData NoticeClose")},
+        {"tool windows", modRecount::RecountAll, Tools, {}, {},
+         split("NoticeShow FilePropertyOutData PlayerBuildWaveFile SetupProbeReload SetupFilterReload "
+               "ColorPropertyOutInfoColor ParametersOutData NoticeClose")},
+        {"tool windows while measuring: no tables rebuilt, no notice", modRecount::RecountAll, Tools, {"mnuFileRecord"},
+         {}, split("FilePropertyOutData PlayerBuildWaveFile ColorPropertyOutInfoColor ParametersOutData")},
+        {"notice already open: closed at the end", modRecount::RecountAll, Notice, {}, {}, split("NoticeClose")},
+        {"notice open while measuring: left alone", modRecount::RecountAll, Notice, {"mnuFileRecord"}, {}, {}},
+        {"lighter pass", modRecount::RecountSpectr, Signal | Spectr | Spectrum | Traectoria,
+         {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"}, {},
+         split("ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter SignalOutStatusBarParameter "
+               "SpectrumBuild TraectoriaBuild")},
+        {"lighter pass on a tachometer channel", modRecount::RecountSpectr, Signal | Spectr | Traectoria,
+         {"mnuSignalStatusBarParameter"}, [] { modValue.ChannelType(1) = 3; }, {}},
+        {"orbit spectra", modRecount::AccountOrbitSpectra, 0, {}, {}, split("ChannelSpectr(2) ChannelSpectr(1)")},
+        {"channel parameters", [] { modRecount::RecountChannelParameters(2); }, 0, {}, {},
+         split("ChannelSpectr(2) VolumeField(2) Probe(2)")},
+        {"cut to revolutions", modRecount::CutToRevolutions, 0, {}, {}, split("Marks CutSignal Marks")},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        open(c.windows);
+        checked = QSet<QString>(c.menus.begin(), c.menus.end());
+        if (c.setup)
+            c.setup();
+        c.procedure();
+        EXPECT_EQ(steps, c.expected) << c.what;
+        QStringList windowSteps;
+        for (const QString &name : steps)
+            if (name != "NoticeShow" && name != "NoticeClose" && !name.contains('(') && name != "SignalMax"
+                && name != "Marks" && name != "CutSignal")
+                windowSteps << name;
+        EXPECT_EQ(windowCalls, windowSteps) << c.what << ": each window step runs the window's own call";
+        if (!checked.contains("mnuFileRecord")) {
+            EXPECT_FALSE(modValue.NoticeShown) << c.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Recount, NoticeTextAndOwnershipDuringMeasurement)
+{
+    QStringList shown;
+    int closed = 0;
+    const NoticeHooks previous = setNoticeHooks(
+        {{}, [&](const QString &a, const QString &b, const QString &c) { shown << a + "|" + b + "|" + c; },
+         [&] { ++closed; }, {}});
+    modRecount::RecountAll();
+    EXPECT_EQ(shown, QStringList{"Подождите, идет обработка данных ...||"});
+    EXPECT_EQ(closed, 1);
+
+    checked = {"mnuFileRecord"};
+    ShowNotice("ПЕРЕГРУЗКА !!!");
+    modRecount::RecountAll();
+    EXPECT_TRUE(modValue.NoticeShown) << "during a measurement the overload check owns the notice";
+    EXPECT_EQ(closed, 1);
+    setNoticeHooks(previous);
+    CloseNotice();
+}
+
+// The orbit's partner channel must not leave its spectrum where the spectrum view, the probe values
+// and the parameter bars read the current channel's.
+TEST_F(Recount, OrbitLeavesTheCurrentChannelsSpectrum)
+{
+    MeasurementState &s = modValue;
+    s.StatusFilterConst = true;
+    fill(1, [](int32_t i) { return sine(i, 100, 1000); });
+    fill(2, [](int32_t i) { return 300 + sine(i, 700, 3000); });
+    s.FreqOneGarmonic = 100;
+    checked = {"mnuSpectrStatusBarParameter"};
+    open(Spectr);
+    modRecount::RecountAll();
+    const std::vector<double> alone(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrLines);
+    const int32_t maxAlone = s.SpectrMax;
+    const int32_t probeAlone = s.ProbeAmpl(0);
+    ASSERT_GT(probeAlone, 0);
+    ASSERT_EQ(s.ChannelZeroCode(2), 0);
+
+    open(Spectr | Traectoria);
+    modRecount::RecountAll();
+    EXPECT_EQ(std::vector<double>(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrLines), alone);
+    EXPECT_EQ(s.SpectrMax, maxAlone);
+    EXPECT_EQ(s.ProbeAmpl(0), probeAlone);
+    EXPECT_EQ(s.ChannelZeroCode(2), 300) << "the partner's constant component is refreshed";
+
+    s.ChannelZeroCode(2) = 0;
+    modRecount::AccountOrbitSpectra();
+    EXPECT_EQ(std::vector<double>(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrLines), alone);
+    EXPECT_EQ(s.ChannelZeroCode(2), 300);
+}
+
+// Reports and the read-out window take the band values with every view closed.
+TEST_F(Recount, ChannelParametersComputeTheBandsWithTheViewsClosed)
+{
+    MeasurementState &s = modValue;
+    fill(2, [](int32_t i) { return sine(i, 0.5, 400) + sine(i, 10, 1000) + sine(i, 100, 500); });
+    modRecount::RecountChannelParameters(2);
+    EXPECT_GT(s.VolumeFieldMax(0), 0);
+    for (long band = 1; band <= 3; ++band)
+        EXPECT_GT(s.VolumeFieldMax(band), 0) << "band " << band;
+    EXPECT_GT(s.VolumeFieldMax(2), s.VolumeFieldMax(3)) << "10 Hz at 1000 codes against 100 Hz at 500";
+}
+
+TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
+{
+    struct {
+        int32_t block, n;
+        double step;
+        int32_t lines;
+    } cases[] = {
+        {4096, 32768, 32000.0 / 4096, 2048},
+        {1048576, 32768, 32000.0 / 32768, 16384},
+        {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
+        {8, 7, 32000.0 / 7, 4},  // 3.5
+        {0, 32768, -1, -1},      // no spectrum: unchanged
+        {4096, 0, -1, -1},       // no samples: unchanged
+    };
+    for (const auto &c : cases) {
+        MeasurementState &s = modValue;
+        s.FreqDesc = 32000;
+        s.BlockSizeFFT = c.block;
+        s.StepDesc = -1;
+        s.SpectrLines = -1;
+        int32_t n = c.n;
+        modRecount::AccountStepDesc(n);
+        EXPECT_DOUBLE_EQ(s.StepDesc, c.step) << c.block << " " << c.n;
+        EXPECT_EQ(s.SpectrLines, c.lines) << c.block << " " << c.n;
+        EXPECT_EQ(n, c.n);
+    }
+}
+
+TEST_F(Recount, ChannelScansStopAtTheLastInput)
+{
+    MeasurementState &s = modValue;
+    for (long c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = 0;
+        s.Active(c) = 0;
+    }
+    EXPECT_EQ(modRecount::FindOtmetchickChannel(), 0);
+    EXPECT_EQ(modRecount::CountChannelsActive(), 0);
+
+    s.ChannelType(20) = 3;
+    s.ChannelOn(20) = 2; // on in any other sense than 1 still counts for the tachometer search
+    s.ChannelType(25) = 3;
+    s.ChannelOn(25) = 1;
+    for (long c : {2, 5, 16, 17, 30}) {
+        s.ChannelOn(c) = 1;
+        s.Active(c) = 1;
+    }
+    s.Active(20) = 1;
+    EXPECT_EQ(modRecount::FindOtmetchickChannel(), 20);
+    EXPECT_EQ(modRecount::CountChannelsActive(), 5);
+    s.ChannelDifferential = 1;
+    EXPECT_EQ(modRecount::FindOtmetchickChannel(), 0);
+    EXPECT_EQ(modRecount::CountChannelsActive(), 3);
+}
+
+// A window that asks for a full pass while one runs gets one more pass afterwards, never a pass
+// inside the running one.
+TEST_F(Recount, PassIsNeverNested)
+{
+    open(Signal);
+    int builds = 0;
+    modRecount::setWindowCall(Step::SignalBuild, [&] {
+        ++builds;
+        modRecount::RecountAll();
+        modRecount::RecountAll();
+    });
+    modRecount::RecountAll();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(steps.count("NoticeShow"), 2);
+    EXPECT_EQ(steps.count("NoticeClose"), 2);
+    EXPECT_EQ(steps.indexOf("NoticeClose"), steps.lastIndexOf("NoticeShow") - 1) << steps.join(' ').toStdString();
+}
+
+TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
+{
+    open(Spectr);
+    modRecount::setWindowCall(Step::SpectrBuild, nullptr);
+    modRecount::RecountAll();
+    EXPECT_TRUE(steps.contains("SpectrBuild")) << "observed";
+    EXPECT_TRUE(windowCalls.isEmpty());
+    modValue.FirstChannelActive = 0; // no current channel yet: nothing to analyse, nothing out of range
+    steps.clear();
+    modRecount::RecountAll();
+    modRecount::RecountSpectr();
+    EXPECT_EQ(steps, QStringList({"NoticeShow", "SpectrBuild", "NoticeClose"}));
+}

@@ -1,0 +1,293 @@
+#include "core/modConfig.h"
+#include "platform/settings/settings.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/views/signal/signalFixture.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
+#include "views/signal/signalHost.h"
+#include "core/pictureBox.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+using namespace signalview;
+
+class SignalWindowTest : public SignalStateTest {
+protected:
+    void SetUp() override
+    {
+        SignalStateTest::SetUp();
+        store = std::make_unique<TempSettingsStore>();
+        SignalViewHost &host = signalViewHost();
+        host = defaultSignalViewHost();
+        host.optionOn = [this](const QString &item) { return options.contains(item); };
+        host.RecountSpectr = [this] { ++recounts; };
+        host.rotorSpeedPanel = [this](bool visible, const QString &text) {
+            speedShown = visible;
+            speedText = text;
+        };
+        signalKernels() = fakeKernels();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        signalViewHost() = defaultSignalViewHost();
+        signalKernels() = libraryKernels();
+        store.reset();
+        SignalStateTest::TearDown();
+    }
+    // A window W x H pixels inside, laid out as the resize does.
+    frmViewSignal &open(int w = 600, int h = 400)
+    {
+        view = std::make_unique<frmViewSignal>();
+        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        view->resize(w, h);
+        view->FormResize();
+        return *view;
+    }
+
+    std::unique_ptr<TempSettingsStore> store;
+    std::unique_ptr<frmViewSignal> view;
+    QSet<QString> options;
+    int recounts = 0;
+    bool speedShown = false;
+    QString speedText;
+};
+
+TEST_F(SignalWindowTest, LoadReadsAndUnloadWritesZeroLinesAndScales)
+{
+    MeasurementState &s = modValue;
+    s.ChannelDifferential = 1;
+    settings::SaveSetting(kSettingsApp, "Channel", "ChannelY3", "120");
+    settings::SaveSetting(kSettingsApp, "Channel", "ChannelYm3", "2000");
+    settings::SaveSetting(kSettingsApp, "Channel", "ChannelYm4", "много"); // not a number: the default
+    s.ChannelY(20) = 5; // beyond the 16 differential channels: neither read nor written
+    view = std::make_unique<frmViewSignal>();
+    EXPECT_TRUE(s.SignalViewShown);
+    EXPECT_EQ(frmViewSignal::instance(), view.get());
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Сигнал"));
+    EXPECT_EQ(view->property("Tag").toString(), QStringLiteral("ViewSignal"));
+    EXPECT_EQ(s.ChannelY(3), 120);
+    EXPECT_EQ(s.ChannelYm(3), 2000);
+    EXPECT_EQ(s.ChannelYm(4), -1);
+    EXPECT_EQ(s.ChannelY(4), 1000000);
+    EXPECT_EQ(view->SliderVText(), QStringLiteral("Авто"));
+
+    s.ChannelY(3) = 77;
+    s.ChannelYm(16) = 500;
+    view->close();
+    EXPECT_FALSE(s.SignalViewShown);
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Channel", "ChannelY3"), QStringLiteral("77"));
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Channel", "ChannelYm16"), QStringLiteral("500"));
+    EXPECT_TRUE(settings::GetSetting(kSettingsApp, "Channel", "ChannelY20").isEmpty());
+}
+
+TEST_F(SignalWindowTest, LayoutFollowsTheThreeOptions)
+{
+    showChannels({1});
+    options = {"mnuSignalStatusBarParameter"};
+    frmViewSignal &w = open(600, 400);
+    // Only the parameter bar (the default): it stands on top, the picture under it.
+    const int top = w.StatusBarParameter->sizeHint().height() + 1;
+    EXPECT_EQ(w.pctSignal->geometry(), QRect(0, top, 600, 400 - top));
+    EXPECT_EQ(w.PictureWidth, 600);
+    EXPECT_EQ(w.PictureHeight, 400 - top);
+    EXPECT_FALSE(w.SliderH->isVisibleTo(&w));
+
+    options = {"mnuSignalControl", "mnuSignalStatusBar"};
+    w.FormResize();
+    const int info = w.StatusBar1->sizeHint().height();
+    EXPECT_EQ(w.pctSignal->geometry(), QRect(0, 0, 600 - 17, 400 - 17 - info));
+    EXPECT_EQ(w.SliderV->pos(), QPoint(583, 0));
+    EXPECT_EQ(w.VScroll1->geometry(), QRect(583, 100, 17, 400 - 17 - info - 100));
+    EXPECT_EQ(w.HScroll1->geometry(), QRect(100, 400 - 17 - info, 483, 17));
+    EXPECT_EQ(w.StatusBar1->geometry(), QRect(0, 400 - info, 600, info));
+
+    options.clear();
+    w.FormResize();
+    EXPECT_EQ(w.pctSignal->geometry(), QRect(0, 0, 600, 400));
+}
+
+TEST_F(SignalWindowTest, ZoomMovesTheTimeBarAndTheWindow)
+{
+    showChannels({1});
+    frmViewSignal &w = open();
+    w.SetMaxValueMas();
+    EXPECT_EQ(w.SliderH->maximum(), 14);
+    w.CenterSample = 16384;
+    recounts = 0;
+    w.setZoomPosition(3);
+    MeasurementState &s = modValue;
+    EXPECT_EQ(w.SliderHText(), QStringLiteral("Масштаб: 8:1"));
+    EXPECT_EQ(w.HScroll1->maximum(), 28672);
+    EXPECT_EQ(w.HScroll1->pageStep(), 3584);
+    EXPECT_EQ(s.SignalEnd - s.SignalBegin + 1, 4096);
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Config", "SliderH"), QStringLiteral("3"));
+    EXPECT_EQ(recounts, 1);
+
+    w.setTimeBarPosition(28672); // the last window
+    EXPECT_EQ(s.SignalBegin, 28672);
+    EXPECT_EQ(s.SignalEnd, 32767);
+    EXPECT_EQ(recounts, 2);
+    EXPECT_DOUBLE_EQ(w.PixelsPerSample, 8.0 * w.PictureWidth / 32768);
+
+    w.ResetValueElements();
+    EXPECT_EQ(s.SignalBegin, 1);
+    EXPECT_EQ(s.SignalEnd, 32768);
+
+    // A new record of another length, opened at zoom 2: the whole record shows again.
+    w.setZoomPosition(2);
+    s.SignalDataN = 1000000;
+    w.SetMaxValueMas();
+    w.resetZoom();
+    EXPECT_EQ(w.SliderH->value(), 0);
+    EXPECT_EQ(s.SignalStep, 31);
+    EXPECT_EQ(s.SignalBegin, 1);
+    EXPECT_EQ(s.SignalEnd, 1000000);
+    s.SignalDataN = 32768; // and again, with the controls already in place
+    w.resetZoom();
+    EXPECT_EQ(s.SignalStep, 1);
+    EXPECT_EQ(s.SignalEnd, 32768);
+}
+
+TEST_F(SignalWindowTest, ScaleSliderSetsTheCurrentChannelsScale)
+{
+    showChannels({2, 5, 7});
+    MeasurementState &s = modValue;
+    s.ChannelType(2) = 0; // runout
+    frmViewSignal &w = open();
+    w.SliderV->setValue(3);
+    EXPECT_EQ(s.ChannelYm(2), 100);
+    EXPECT_EQ(w.SliderVText(), QStringLiteral("100 мкм"));
+    w.SliderV->setValue(9);
+    EXPECT_EQ(s.ChannelYm(2), 10000);
+    EXPECT_EQ(w.SliderVText(), QStringLiteral("10 мм"));
+
+    s.Ku(2) = 1.25f;
+    s.SignalPeak(2) = 137;
+    w.SliderV->setValue(-1);
+    EXPECT_EQ(s.ChannelYm(2), 600);
+    EXPECT_EQ(w.SliderVText(), QStringLiteral("Авто"));
+
+    // Another current channel: a fixed slider follows its scale.
+    w.SliderV->setValue(4);
+    s.FirstChannelActive = 5;
+    s.ChannelYm(5) = 1000;
+    w.RefreshElementsImposition();
+    EXPECT_EQ(w.SliderV->value(), 6);
+    EXPECT_EQ(s.ChannelYm(2), 200);
+}
+
+TEST_F(SignalWindowTest, ZeroLinesFromTheBarAndAtActivation)
+{
+    showChannels({1, 2});
+    MeasurementState &s = modValue;
+    frmViewSignal &w = open(600, 400);
+    const int H = w.PictureHeight;
+    // The drawing gave the current channel's unset zero line the middle; activation gives it the rest.
+    EXPECT_EQ(s.ChannelY(1), static_cast<int>(std::nearbyint(H / 2.0)));
+    s.ChannelDifferential = 0;
+    s.ChannelY(30) = 1000000;
+    w.Form_Activate();
+    EXPECT_EQ(s.ChannelY(30), s.ChannelY(1));
+    EXPECT_EQ(w.VScroll1->minimum(), 0);
+    EXPECT_EQ(w.VScroll1->maximum(), H);
+
+    w.VScroll1->setValue(40);
+    EXPECT_EQ(s.ChannelY(1), 40);
+
+    options = {"mnuSignalStatusBarParameter"};
+    s.AutoY0 = true;
+    w.FormResize();
+    const int h = w.PictureHeight;
+    EXPECT_LT(h, H);
+    EXPECT_EQ(s.ChannelY(1), static_cast<int>(std::nearbyint(h / 4.0)));
+    EXPECT_EQ(s.ChannelY(2), static_cast<int>(std::nearbyint(h * 3 / 4.0)));
+}
+
+TEST_F(SignalWindowTest, PictureShowsTheRenderedLayers)
+{
+    showChannels({1}, 400);
+    MeasurementState &s = modValue;
+    s.ColorGrid = 0x3F3F3F;
+    s.ColorLineY0Signal = 0x00FF00;
+    options = {"mnuSignalLineZero"};
+    frmViewSignal &w = open(400, 300);
+    s.ChannelY(1) = 100;
+    s.ChannelYm(1) = 100; // the load took the stored scale: none chosen yet
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = 40;
+    w.BuildSignal();
+    const QImage &image = w.pctSignal->image();
+    EXPECT_EQ(image.pixel(200, 100), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(0, 150), qRgb(0x3F, 0x3F, 0x3F));
+    EXPECT_EQ(image.pixel(200, 100 - 150 / 2), qRgb(255, 0, 0)); // 50 units at 1.5 pixels a unit
+    EXPECT_EQ(w.CursorX, -1);
+
+    // The band drawn by itself twice leaves the picture as it was.
+    s.SelectBegin = 101;
+    s.SelectEnd = 200;
+    const QImage before = image;
+    w.BuildSelectRegion();
+    EXPECT_NE(w.pctSignal->image(), before);
+    w.BuildSelectRegion();
+    EXPECT_EQ(w.pctSignal->image(), before);
+
+    // Speed panel: hidden without a tachometer channel, shown with one.
+    EXPECT_FALSE(speedShown);
+    s.ChannelOn(9) = 1;
+    s.ChannelType(9) = 3;
+    s.RpmStart = s.RpmEnd = 83.3333;
+    s.RpmStartPct = s.RpmEndPct = 100;
+    w.BuildSignal();
+    EXPECT_TRUE(speedShown);
+    EXPECT_EQ(speedText, QStringLiteral("83,33 об/мин (100%) "));
+}
+
+TEST_F(SignalWindowTest, ParameterBarSharesItsWidth)
+{
+    showChannels({3});
+    MeasurementState &s = modValue;
+    s.ChannelType(3) = 0;
+    s.Ku(3) = 8;
+    frmViewSignal &w = open(600, 400);
+    w.OutStatusBarParameter();
+    PanelBar &bar = *w.StatusBarParameter;
+    EXPECT_TRUE(bar.isPanelVisible(3));
+    EXPECT_FALSE(bar.isPanelVisible(4));
+    EXPECT_EQ(bar.panelWidth(1), 3000); // 600 pixels = 9000 twips, a third each
+    EXPECT_EQ(bar.text(1), QStringLiteral("ОУ (0-20Гц): 0мкм "));
+    EXPECT_EQ(w.ParameterText(3), bar.text(1) + "     " + bar.text(2) + "     " + bar.text(3));
+
+    s.ChannelType(3) = 7; // temperature: four quarters
+    w.OutStatusBarParameter();
+    EXPECT_EQ(bar.panelWidth(4), 2250);
+    EXPECT_TRUE(w.ParameterText(3).isEmpty());
+    s.ChannelType(3) = 2; // strain: every panel hidden, widths kept
+    w.OutStatusBarParameter();
+    EXPECT_FALSE(bar.isPanelVisible(1));
+    EXPECT_EQ(bar.panelWidth(1), 2250);
+}
+
+TEST_F(SignalWindowTest, OneWindowInTheDocumentArea)
+{
+    showChannels({1});
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    frmViewSignal *first = frmViewSignal::showIn(&area);
+    EXPECT_EQ(frmViewSignal::showIn(&area), first);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(modValue.SignalViewShown);
+    area.closeAllSubWindows();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(modValue.SignalViewShown);
+    EXPECT_EQ(frmViewSignal::instance(), nullptr);
+}

@@ -1,0 +1,147 @@
+#include "tests/views/signal/signalFixture.h"
+#include "views/signal/signalDrawing.h"
+
+using namespace signalview;
+
+TEST_F(SignalStateTest, CodeIsDrawnAtItsValueOverTheScale)
+{
+    showChannels({1});
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 200; // middle of H = 400
+    const double scale = channelScale(400, 0, 100);
+    const TraceMap m = traceMap(s, 1, scale);
+    EXPECT_EQ(m.y(40), 100); // 50 units, 100 pixels above the zero line
+    EXPECT_EQ(m.y(80), 0);   // 100 units: the picture's top
+    EXPECT_EQ(m.y(0), 200);
+
+    s.ChannelVolume(1) = 1; // gain 4
+    EXPECT_EQ(traceMap(s, 1, channelScale(400, 1, 100)).y(40), 175);
+
+    // The constant component and the zero setting move the trace.
+    s.ChannelVolume(1) = 0;
+    s.ChannelZeroCode(1) = 40;
+    EXPECT_EQ(traceMap(s, 1, scale).y(40), 200);
+    s.ChannelZeroCode(1) = 0;
+    s.Zero(1) = 50; // mV
+    EXPECT_EQ(traceMap(s, 1, scale).y(40), 200);
+
+    EXPECT_FALSE(channelScaleSet(0.0f, 100));
+    EXPECT_FALSE(channelScaleSet(1.0f, -1));
+    EXPECT_FALSE(channelScaleSet(1.0f, 0));
+    EXPECT_TRUE(channelScaleSet(1.0f, 10));
+}
+
+TEST(SignalDrawingGeometry, AmplitudeGridStepsAndValues)
+{
+    // Scale 1000: steps of 200 every 40 pixels, none on the zero line itself.
+    const std::vector<AmplitudeGridLine> grid = amplitudeGrid(200, 400, 1000);
+    ASSERT_EQ(grid.size(), 11u); // 160..-40 upward (6), 240..400 downward (5)
+    EXPECT_EQ(grid[0].y, 160);
+    EXPECT_EQ(grid[0].value, 200);
+    EXPECT_EQ(grid[1].value, 400);
+    EXPECT_EQ(grid[5].y, -40);
+    EXPECT_EQ(grid[6].y, 240);
+    EXPECT_EQ(grid[6].value, -200);
+    EXPECT_EQ(grid.back().y, 400);
+    EXPECT_EQ(grid.back().value, -1000);
+
+    // A zero line far below the picture: only lines on it, values counted from the zero line.
+    const std::vector<AmplitudeGridLine> far = amplitudeGrid(2000000000, 400, 1000);
+    ASSERT_FALSE(far.empty());
+    EXPECT_LE(far.front().y, 400);
+    EXPECT_EQ(far.front().value, 200.0 * ((2000000000 - far.front().y) / 40));
+    EXPECT_LE(far.size(), 12u);
+}
+
+TEST(SignalDrawingGeometry, TimeGridOnWholeStepsOfTheRecordTime)
+{
+    // 10 s at 1000 Hz on 1000 pixels: a line each second, labelled with its own time.
+    const double pps = 1000.0 / 10000;
+    EXPECT_DOUBLE_EQ(timeGridSpan(1000, 1000, pps), 10);
+    const std::vector<TimeGridLine> grid = timeGrid(1000, 1000, pps, 1, 1.0);
+    ASSERT_EQ(grid.size(), 11u);
+    EXPECT_EQ(grid[0].x, 0);
+    EXPECT_DOUBLE_EQ(grid[0].t, 0);
+    EXPECT_EQ(grid[1].x, 100);
+    EXPECT_DOUBLE_EQ(grid[1].t, 1);
+    EXPECT_EQ(grid.back().x, 1000);
+
+    // A window starting at 2.4 s: the first line (2 s) lies left of the picture, 3 s at 60.
+    const std::vector<TimeGridLine> later = timeGrid(1000, 1000, pps, 2401, 1.0);
+    ASSERT_GE(later.size(), 2u);
+    EXPECT_EQ(later[0].x, -40);
+    EXPECT_DOUBLE_EQ(later[0].t, 2);
+    EXPECT_EQ(later[1].x, 60);
+    EXPECT_DOUBLE_EQ(later[1].t, 3);
+
+    // No step (a span above ten hours) or no rate: no grid, and no endless loop.
+    EXPECT_TRUE(timeGrid(1000, 1000, 1e-8, 1, 0.0).empty());
+    EXPECT_TRUE(timeGrid(1000, 0, pps, 1, 1.0).empty());
+}
+
+TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
+{
+    const double pps = 800.0 / 32768;
+    const double day = 1.0 / 86400;
+    EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 2 * day), 2);
+    EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 3723.4 * day), 3723);
+    EXPECT_EQ(markerX(2, 1000, 1, 1, 32768, pps, 800), static_cast<int>(std::nearbyint(1999 * pps)));
+    EXPECT_EQ(markerX(0, 1000, 1, 1, 32768, pps, 800), std::nullopt); // left of the window
+    EXPECT_EQ(markerX(40, 1000, 1, 1, 32768, pps, 800), std::nullopt); // right of it
+    // The second page of a continuous record counts the first page's samples.
+    EXPECT_EQ(markerX(34, 1000, 1, 2, 32768, pps, 800), static_cast<int>(std::nearbyint((34000 - 1 - 32768) * pps)));
+
+    EXPECT_EQ(centerLineX(16385, 1, 32768, 800), 400);
+    EXPECT_EQ(centerLineX(5, 10, 9, 800), std::nullopt);
+    EXPECT_EQ(markLineX(101, 1, 2.0), 200);
+    EXPECT_EQ(thresholdY(200, 100, 0.5), 150);
+    EXPECT_EQ(beginPointY(200, 80.0f, 2.0, 1.0f), 0);
+
+    // One sample, or anything narrower than 2 pixels: a single line; either order gives one band.
+    const SelectionBand one = selectionBand(100, 100, 1, 1000, 500);
+    EXPECT_TRUE(one.line);
+    EXPECT_EQ(one.x1, 50);
+    const SelectionBand a = selectionBand(101, 301, 1, 1000, 500);
+    const SelectionBand b = selectionBand(301, 101, 1, 1000, 500);
+    EXPECT_FALSE(a.line);
+    EXPECT_FALSE(b.line);
+    EXPECT_EQ(std::min(a.x1, a.x2), std::min(b.x1, b.x2));
+    EXPECT_EQ(std::max(a.x1, a.x2), std::max(b.x1, b.x2));
+}
+
+TEST(SignalDrawingGeometry, RotorSpeedText)
+{
+    EXPECT_EQ(rotorSpeedText(83.3333, 83.3333, 100, 100), QStringLiteral("83,33 об/мин (100%) "));
+    EXPECT_EQ(rotorSpeedText(80, 85, 96, 102), QStringLiteral("80,00-85,00 об/мин (96-102%) "));
+    EXPECT_EQ(rotorSpeedText(1500, 1500, 100, 100), QStringLiteral("1 500,00 об/мин (100%) "));
+}
+
+TEST_F(SignalStateTest, TracePathsStayInsideTheRecord)
+{
+    showChannels({1}, 100);
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 50;
+    for (int j = 1; j <= 100; ++j)
+        s.SignalData(1, j) = static_cast<int16_t>(j);
+    // Window 91..110 reaches past the 100 samples: the steps stop at sample 100.
+    s.SignalBegin = 91;
+    s.SignalEnd = 110;
+    const TraceMap m = traceMap(s, 1, 1.25 / 1.25); // one pixel per code
+    const std::vector<QPoint> points = pointTrace(s, 1, m, 10.0);
+    ASSERT_EQ(points.size(), 2u + 2u * 9u);
+    EXPECT_EQ(points[0], QPoint(0, m.y(91)));
+    EXPECT_EQ(points[1], QPoint(5, m.y(91)));
+    EXPECT_EQ(points[2], QPoint(5, m.y(92)));
+    EXPECT_EQ(points[3], QPoint(15, m.y(92)));
+    EXPECT_EQ(points.back(), QPoint(95, m.y(100)));
+
+    s.SignalBegin = 101; // a window starting past the record draws nothing
+    EXPECT_TRUE(pointTrace(s, 1, m, 10.0).empty());
+
+    // The envelope: a column without samples breaks the line.
+    const int32_t table[] = {10, 5, 12, 8, 65536, 65536, 20, 15};
+    const auto runs = envelopeTrace(table, 4);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], (std::vector<QPoint>{{0, 10}, {1, 10}, {1, 5}, {2, 12}, {2, 8}}));
+    EXPECT_EQ(runs[1], (std::vector<QPoint>{{3, 20}, {4, 20}, {4, 15}}));
+}

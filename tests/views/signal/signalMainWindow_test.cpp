@@ -1,0 +1,91 @@
+#include "core/modConfig.h"
+#include "core/modLookup.h"
+#include "core/pictureBox.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "shell/statusbar.h"
+#include "tests/support/TempSettingsStore.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/signalHost.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class SignalInMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        commands::overrideProcedure("RecountAll", [] {});
+        commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });
+        commands::overrideProcedure("FindTachometerMarks", [] {});
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+
+    TempSettingsStore temp;
+    std::unique_ptr<frmMain> main_;
+    int spectrRecounts = 0;
+};
+
+TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsOptions)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    s.SignalDataN = 4096;
+    s.SignalEnd = 4096;
+    s.FirstChannelActive = 1;
+    s.ChannelOn(1) = s.Active(1) = 1;
+    EXPECT_TRUE(m.menuItem("mnuViewSignal")->isEnabled());
+    m.runCommand("mnuViewSignal");
+    frmViewSignal *view = frmViewSignal::instance();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(s.SignalViewShown);
+    const auto windows = m.mdiArea()->subWindowList().size();
+    m.runCommand("mnuViewSignal"); // brought to the front, not opened twice
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), windows);
+
+    const signalview::SignalViewHost &host = signalview::signalViewHost();
+    const bool zero = host.optionOn(QStringLiteral("mnuSignalLineZero"));
+    m.runCommand("mnuSignalLineZero");
+    EXPECT_NE(host.optionOn(QStringLiteral("mnuSignalLineZero")), zero);
+    m.runCommand("mnuSignalCursor", 1);
+    EXPECT_TRUE(host.cursorItemChecked(1));
+    EXPECT_EQ(view->pctSignal->cursor().shape(), Qt::ArrowCursor);
+
+    // Zooming recomputes the spectrum through the main window's step.
+    spectrRecounts = 0;
+    view->SetMaxValueMas();
+    view->setZoomPosition(2);
+    EXPECT_EQ(spectrRecounts, 1);
+
+    // A tachometer channel puts the speed into the main status bar.
+    s.ChannelOn(5) = 1;
+    s.ChannelType(5) = 3;
+    view->BuildSignal();
+    auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->panel(QStringLiteral("FreqRotor"))->isVisibleTo(bar));
+    EXPECT_EQ(bar->panel(QStringLiteral("FreqRotor"))->text(), s.RotorSpeedText);
+
+    m.runCommand("mnuWindowClose");
+    EXPECT_FALSE(s.SignalViewShown);
+}

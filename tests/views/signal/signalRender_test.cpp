@@ -1,0 +1,240 @@
+#include "tests/views/signal/signalFixture.h"
+#include "views/signal/lineRaster.h"
+#include "views/signal/signalRender.h"
+
+using namespace signalview;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+int countColour(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+class SignalRenderTest : public SignalStateTest {
+protected:
+    void SetUp() override
+    {
+        SignalStateTest::SetUp();
+        MeasurementState &s = modValue;
+        s.ColorGrid = 0x3F3F3F;
+        s.ColorText = 0x3F3F3F;
+        s.ColorLineY0Signal = 0x00FF00;
+        showChannels({1});
+    }
+    SignalDrawResult render(QImage &image, int zoom = 0)
+    {
+        in.zoom = zoom;
+        return renderOscillogram(image, in, modValue, fakeKernels());
+    }
+    SignalDrawInput in;
+};
+
+TEST_F(SignalRenderTest, PictureBelowFiftyPixelsIsLeftAlone)
+{
+    QImage narrow = canvas(49, 200);
+    const QImage before = narrow;
+    EXPECT_FALSE(render(narrow).drawn);
+    EXPECT_EQ(narrow, before);
+    EXPECT_TRUE(kernelCalls().empty());
+
+    QImage least = canvas(50, 50);
+    EXPECT_TRUE(render(least).drawn);
+    EXPECT_EQ(least.pixel(25, 10), kWhite);
+    EXPECT_EQ(least.pixel(25, 25), qRgb(255, 0, 0)); // the trace on its zero line in the middle
+    EXPECT_EQ(modValue.ChannelY(1), 25);
+}
+
+TEST_F(SignalRenderTest, ZeroLineFrameAndTracePixels)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 400; // at most one sample per pixel: the point path
+    s.ChannelY(1) = 200;
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = 40; // 50 units: 100 pixels above the zero line
+    in.options.lineZero = true;
+    QImage image = canvas(400, 400);
+    const SignalDrawResult r = render(image);
+    ASSERT_TRUE(r.drawn);
+    EXPECT_DOUBLE_EQ(r.pixelsPerSample, 1.0);
+    EXPECT_DOUBLE_EQ(*r.activeChannelScale, 2.0);
+    EXPECT_EQ(image.pixel(200, 200), qRgb(0, 255, 0));   // zero line
+    EXPECT_EQ(image.pixel(200, 100), qRgb(255, 0, 0));   // the trace, 100 pixels above it
+    EXPECT_EQ(image.pixel(200, 150), kWhite);
+    for (QPoint p : {QPoint(0, 0), QPoint(399, 17), QPoint(50, 399), QPoint(0, 300)})
+        EXPECT_EQ(image.pixel(p), qRgb(0x3F, 0x3F, 0x3F)) << p.x() << "," << p.y();
+    EXPECT_TRUE(kernelCalls().empty());
+}
+
+TEST_F(SignalRenderTest, SelectionBandInvertsAndASecondInversionUndoesIt)
+{
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 10000; // trace off the picture
+    s.SelectBegin = 8193;
+    s.SelectEnd = 16385; // columns 100..199 of 400
+    QImage image = canvas(400, 100);
+    render(image);
+    EXPECT_EQ(image.pixel(150, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(100, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(200, 50), kWhite);
+    EXPECT_EQ(image.pixel(99, 50), kWhite);
+    const QImage drawn = image;
+    invertSelectionBand(image, s);
+    EXPECT_EQ(image.pixel(150, 50), kWhite);
+    invertSelectionBand(image, s);
+    EXPECT_EQ(image, drawn);
+
+    // A selection narrower than two pixels is one inverted column.
+    s.SelectEnd = s.SelectBegin;
+    render(image);
+    EXPECT_EQ(image.pixel(100, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(101, 50), kWhite);
+}
+
+TEST_F(SignalRenderTest, EnvelopeWhenSamplesOutnumberPixels)
+{
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 100;
+    for (int j = 1; j <= 32768; ++j)
+        s.SignalData(1, j) = static_cast<int16_t>(j % 64 - 32);
+    QImage image = canvas(800, 200);
+    render(image, 0);
+    ASSERT_EQ(kernelCalls().size(), 1u);
+    const EnvelopeCall c = kernelCalls()[0];
+    EXPECT_EQ(c.width, 800);
+    EXPECT_EQ(c.index, 0);
+    EXPECT_EQ(c.first, 1);
+    EXPECT_EQ(c.last, 32768);
+    EXPECT_EQ(c.y0, 100);
+    EXPECT_NEAR(c.xStep, 0.0244, 1e-4);
+    EXPECT_EQ(s.DataBuildSignal.hi2(), 800);
+    EXPECT_GT(countColour(image, qRgb(255, 0, 0)), 800);
+
+    // Zoom 6: 512 samples on 800 pixels, point by point.
+    kernelCalls().clear();
+    s.SignalBegin = 1;
+    s.SignalEnd = 512;
+    render(image, 6);
+    EXPECT_TRUE(kernelCalls().empty());
+    EXPECT_GT(countColour(image, qRgb(255, 0, 0)), 800);
+}
+
+TEST_F(SignalRenderTest, EnvelopeIsNeverAskedPastTheRecord)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = 1000000;
+    s.SignalBegin = 750014;
+    s.SignalEnd = 1000013;
+    QImage image = canvas(800, 200);
+    render(image, 2);
+    ASSERT_EQ(kernelCalls().size(), 1u);
+    EXPECT_EQ(kernelCalls()[0].first, 750014);
+    EXPECT_EQ(kernelCalls()[0].last, 1000000);
+}
+
+TEST_F(SignalRenderTest, ChannelWithoutSensitivityOrScaleDrawsNoTrace)
+{
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 100;
+    showChannels({1, 2});
+    s.ChannelY(2) = 100;
+    s.ChannelColor(2) = 0xFF0000;
+    s.Ku(1) = 0;
+    s.ChannelYm(2) = -1;
+    for (auto zoom : {0, 6}) {
+        QImage image = canvas(800, 200);
+        render(image, zoom);
+        EXPECT_EQ(countColour(image, qRgb(255, 0, 0)), 0);
+        EXPECT_EQ(countColour(image, qRgb(0, 0, 255)), 0);
+    }
+    EXPECT_TRUE(kernelCalls().empty());
+}
+
+TEST_F(SignalRenderTest, WorkersBuildTheSameEnvelopesAsOneThread)
+{
+    MeasurementState &s = modValue;
+    showChannels({1, 2, 3, 4, 5});
+    for (int ch = 1; ch <= 5; ++ch) {
+        s.ChannelColor(ch) = 0x101010 * ch;
+        s.ChannelY(ch) = 30 * ch;
+        for (int j = 1; j <= 32768; ++j)
+            s.SignalData(ch, j) = static_cast<int16_t>((j * (ch + 3)) % 97 - 48);
+    }
+    setEnvelopeThreads(1);
+    QImage one = canvas(700, 300);
+    render(one);
+    setEnvelopeThreads(8);
+    QImage many = canvas(700, 300);
+    render(many);
+    EXPECT_EQ(kernelCalls().size(), 10u);
+    EXPECT_EQ(one, many);
+}
+
+TEST(LineRaster, StepsFromStartToEndAndJoinsSplitBetweenTwoColumns)
+{
+    // A trace of horizontal and vertical steps, some reaching far off the picture: each step from
+    // its start pixel up to, not including, its end pixel, in either direction.
+    const std::vector<QPoint> steps{{0, 40},  {7, 40},  {7, -900000}, {19, -900000}, {19, 55}, {33, 55},
+                                    {33, 80}, {60, 80}, {60, 2},      {61, 2},       {61, 900000}};
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb red = qRgb(255, 0, 0);
+    rasterPolyline(image, steps.data(), static_cast<int>(steps.size()), red);
+    EXPECT_EQ(countColour(image, red), 7 + 41 + 55 + 14 + 9 + 61 + 1 + 62);
+    for (QPoint p : {QPoint(0, 40), QPoint(7, 40), QPoint(7, 0), QPoint(19, 0), QPoint(19, 55), QPoint(33, 55),
+                     QPoint(33, 63), QPoint(60, 63), QPoint(60, 2), QPoint(61, 2), QPoint(61, 63)})
+        EXPECT_EQ(image.pixel(p), red) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(7, 41), QPoint(8, 40), QPoint(60, 1), QPoint(62, 2)})
+        EXPECT_EQ(image.pixel(p), kWhite) << p.x() << "," << p.y();
+
+    // A join one column wide: the first half of its rows in the start column, the end left out.
+    QImage join(20, 30, QImage::Format_RGB32);
+    join.fill(Qt::white);
+    rasterLine(join, {10, 10}, {11, 20}, qRgb(0, 0, 0));
+    EXPECT_EQ(countColour(join, qRgb(0, 0, 0)), 10);
+    EXPECT_EQ(join.pixel(10, 14), qRgb(0, 0, 0));
+    EXPECT_EQ(join.pixel(11, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(join.pixel(11, 20), kWhite);
+    // Any other slope: one pixel a step, inside its box.
+    rasterLine(join, {0, 0}, {10, 3}, qRgb(0, 0, 255));
+    EXPECT_EQ(countColour(join, qRgb(0, 0, 255)), 10);
+    EXPECT_EQ(join.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(join.pixel(10, 3), kWhite);
+}
+
+TEST_F(SignalRenderTest, LibraryEnvelopeDrawsAsItsContractSays)
+{
+    MeasurementState &s = modValue;
+    showChannels({1, 2, 3});
+    for (int ch = 1; ch <= 3; ++ch) {
+        s.ChannelY(ch) = 50 * ch;
+        s.ChannelZeroCode(ch) = ch - 2;
+        s.ChannelVolume(ch) = ch - 1;
+        s.Zero(ch) = 3 * ch;
+        s.Ku(ch) = 0.7f * ch;
+        for (int j = 1; j <= 32768; ++j)
+            s.SignalData(ch, j) = static_cast<int16_t>((j * (2 * ch + 5)) % 181 - 90);
+    }
+    QImage contract = canvas(777, 200);
+    render(contract);
+    QImage library = canvas(777, 200);
+    SignalKernels k;
+    k.AccountDataBuildSignal = libraryKernels().AccountDataBuildSignal;
+    renderOscillogram(library, in, s, k);
+    EXPECT_EQ(library, contract);
+}

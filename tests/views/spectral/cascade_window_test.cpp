@@ -1,0 +1,191 @@
+#include "core/modConfig.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/pictureBox.h"
+#include "core/settingsText.h"
+#include "platform/settings/settings.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/views/spectral/spectrTestKernels.h"
+#include "views/signal/panelBar.h"
+#include "views/spectral/frmViewSpectrum.h"
+#include "views/spectral/spectrHost.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace spectrview;
+
+TEST(CascadeWindowLayout, SmallWindowsKeepThePictureSize)
+{
+    // Inner 9000 x 6000 twips, toolbar 420, status bar 330.
+    CascadeWindowLayout l = cascadeWindowLayout({9000, 6000, 420, true, 330, 1111, 2222});
+    EXPECT_EQ(l.pictureTop, 420);
+    EXPECT_EQ(l.pictureWidth, 9000);
+    EXPECT_EQ(l.pictureHeight, 6000 - 420 - 330);
+    l = cascadeWindowLayout({9000, 6000, 420, false, 330, 1111, 2222});
+    EXPECT_EQ(l.pictureHeight, 6000 - 420);
+    l = cascadeWindowLayout({3000, 3750, 420, true, 330, 1111, 2222});
+    EXPECT_EQ(l.pictureWidth, 1111);
+    EXPECT_EQ(l.pictureHeight, 2222); // 3000 left: not above 3000
+}
+
+class CascadeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        InitLookupTables();
+        spectrtest::reset();
+        spectrKernels() = spectrtest::fakeKernels();
+        MeasurementState &s = modValue;
+        s.FirstChannelActive = 1;
+        s.ChannelType(1) = 1;
+        s.Ku(1) = 1;
+        s.ChannelColor(1) = 0x0000FF;
+        s.ChannelLineWidthSpectr(1) = 1;
+        s.SpectrGridCount = 28;
+        s.SignalDataN = 32768;
+        s.BlockSizeFFT = 65536;
+        s.FreqDesc = 8192;
+        for (int i = 1; i <= 32768; ++i)
+            s.SignalData(1, i) = 10;
+        s.SignalData(1, 3 * 8192 + 1 + 5) = 95; // line 5 of the last of four blocks
+        options = {{"mnuSpectrumStatusBar", 1}, {"mnuSpectrumViewType", 0}};
+        SpectrViewHost &host = spectrViewHost();
+        host = defaultSpectrViewHost();
+        host.optionValue = [this](const QString &item) { return options.value(item, 0); };
+        host.SpectrumViewTypeChange = [this](int16_t i) { typeChanges.push_back(i); };
+    }
+    void TearDown() override
+    {
+        delete frmViewSpectrum::instance();
+        spectrViewHost() = defaultSpectrViewHost();
+        spectrKernels() = libraryKernels();
+        resetMeasurementState();
+    }
+    frmViewSpectrum *open(int w = 830, int h = 640)
+    {
+        auto *v = new frmViewSpectrum;
+        v->resize(w, h);
+        v->FormResize();
+        return v;
+    }
+    static QString stored(const char *key)
+    {
+        return settings::GetSetting(kSettingsApp, QStringLiteral("Traectoria"), QString::fromLatin1(key));
+    }
+
+    TempSettingsStore store;
+    QHash<QString, int> options;
+    std::vector<int16_t> typeChanges;
+};
+
+TEST_F(CascadeWindow, OpensWithFourSpectraAndTheirMaximum)
+{
+    frmViewSpectrum *v = open();
+    EXPECT_TRUE(modValue.SpectrumViewShown);
+    EXPECT_EQ(v->windowTitle(), "Каскад спектров (Спектров: 4)");
+    EXPECT_EQ(v->SpectrumCount, 4);
+    EXPECT_EQ(v->SpectrumBlockN, 8192);
+    EXPECT_EQ(v->CascadeMax, 95);
+    EXPECT_TRUE(v->Plus->isEnabled() && v->Minus->isEnabled());
+    // Default ratios 1.4 and 1.9.
+    EXPECT_EQ(v->CascadeOriginX, pixel(v->PictureWidth / 1.4));
+    EXPECT_EQ(v->CascadeOriginY, pixel(v->PictureHeight / 1.9));
+    EXPECT_EQ(v->StatusBar1->text(2), "G: Гистограмма");
+    EXPECT_EQ(v->StatusBar1->text(1), "D: мкм"); // the unit of full scale 100
+    // The shared results are the current channel's, untouched by the search and the drawing.
+    EXPECT_EQ(modValue.SpectrMax, 0);
+    EXPECT_EQ(modValue.SpectrLines, 0);
+    delete v;
+    EXPECT_FALSE(modValue.SpectrumViewShown);
+}
+
+TEST_F(CascadeWindow, ToolbarDoublesAndHalvesWithinTwoTo32)
+{
+    frmViewSpectrum *v = open();
+    v->Toolbar_ButtonClick("Plus");
+    v->Toolbar_ButtonClick("Plus");
+    EXPECT_EQ(v->SpectrumCount, 16);
+    EXPECT_EQ(v->SpectrumBlockN, 2048);
+    v->Plus->trigger();
+    EXPECT_EQ(v->SpectrumCount, 32);
+    EXPECT_FALSE(v->Plus->isEnabled());
+    EXPECT_EQ(v->windowTitle(), "Каскад спектров (Спектров: 32)");
+    v->Toolbar_ButtonClick("Plus");
+    EXPECT_EQ(v->SpectrumCount, 32);
+    for (int i = 0; i < 3; ++i)
+        v->Minus->trigger();
+    EXPECT_EQ(v->SpectrumCount, 4);
+    EXPECT_TRUE(v->Plus->isEnabled());
+    v->Minus->trigger();
+    EXPECT_EQ(v->SpectrumCount, 2);
+    EXPECT_FALSE(v->Minus->isEnabled());
+    EXPECT_EQ(v->windowTitle(), "Каскад спектров (Спектров: 2)");
+}
+
+TEST_F(CascadeWindow, OriginFollowsTheMouseAndIsStoredAsRatios)
+{
+    frmViewSpectrum *v = open();
+    v->show();
+    const int W = v->PictureWidth, H = v->PictureHeight;
+    // A click in the margin puts the origin there.
+    QTest::mousePress(v->pctSpectrum, Qt::LeftButton, {}, QPoint(10, 300));
+    EXPECT_EQ(v->CascadeOriginX, 10);
+    EXPECT_EQ(v->CascadeOriginY, 300);
+    EXPECT_EQ(stored("Xc"), settingsText::doubleText(W / 10.0));
+    QTest::mouseRelease(v->pctSpectrum, Qt::LeftButton, {}, QPoint(10, 300));
+
+    // Dragging moves it only more than 30 pixels inside every edge.
+    v->pctSpectrum_MouseMove(Qt::LeftButton, QPointF(20, 200));
+    EXPECT_EQ(v->CascadeOriginX, 10);
+    v->pctSpectrum_MouseMove(Qt::LeftButton, QPointF(400.4, 200.6));
+    EXPECT_EQ(v->CascadeOriginX, 400);
+    EXPECT_EQ(v->CascadeOriginY, 201);
+    v->pctSpectrum_MouseMove(Qt::LeftButton | Qt::RightButton, QPointF(300, 300));
+    EXPECT_EQ(v->CascadeOriginX, 400);
+
+    // The picture's first column stays inside the picture, and the stored ratio stays finite.
+    v->pctSpectrum_MouseDown(Qt::LeftButton, QPointF(0, 0), QPoint());
+    EXPECT_EQ(v->CascadeOriginX, 1);
+    EXPECT_EQ(v->CascadeOriginY, 1);
+    EXPECT_EQ(stored("Yc"), settingsText::doubleText(H / 1.0));
+
+    // A resize keeps the origin at the same fraction of the picture.
+    v->pctSpectrum_MouseDown(Qt::LeftButton, QPointF(W / 2.0, H / 2.0), QPoint());
+    v->resize(v->width() / 2 + 1, v->height());
+    v->FormResize();
+    EXPECT_NEAR(v->CascadeOriginX, v->PictureWidth / 2.0, 1);
+
+    QString menu;
+    spectrViewHost().popupMenu = [&](const QString &m, QPoint) { menu = m; };
+    QTest::mouseClick(v->pctSpectrum, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(menu, "mnuSpectrum");
+}
+
+TEST_F(CascadeWindow, StoredRatiosOfZeroOrTextAreIgnored)
+{
+    settings::SaveSetting(kSettingsApp, "Traectoria", "Xc", "0");
+    settings::SaveSetting(kSettingsApp, "Traectoria", "Yc", "abc");
+    frmViewSpectrum *v = open();
+    EXPECT_EQ(v->CascadeOriginX, pixel(v->PictureWidth / 1.4));
+    EXPECT_EQ(v->CascadeOriginY, pixel(v->PictureHeight / 1.9));
+    settings::SaveSetting(kSettingsApp, "Traectoria", "Xc", "2,5");
+    v->FormResize();
+    EXPECT_EQ(v->CascadeOriginX, pixel(v->PictureWidth / 2.5));
+}
+
+TEST_F(CascadeWindow, TypeDiagramPanelSwitchesBarsAndGraph)
+{
+    frmViewSpectrum *v = open();
+    v->StatusBar1_PanelClick(1);
+    EXPECT_TRUE(typeChanges.empty());
+    v->StatusBar1_PanelClick(2);
+    options["mnuSpectrumViewType"] = 1;
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->StatusBar1->text(2), "G: График");
+    v->StatusBar1_PanelClick(2);
+    EXPECT_EQ(typeChanges, (std::vector<int16_t>{1, 0}));
+}

@@ -1,0 +1,99 @@
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/views/spectral/spectrTestKernels.h"
+#include "views/signal/panelBar.h"
+#include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
+#include "views/spectral/spectrHost.h"
+#include "views/spectral/spectrKernels.h"
+
+#include <QMdiArea>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The spectrum views inside the main window: opened from its menus, reading its options.
+class SpectrInMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        spectrtest::reset();
+        spectrview::spectrKernels() = spectrtest::fakeKernels();
+        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        settings::SaveSetting(kSettingsApp, "Config", "ViewStyle", "0"); // the oscillogram alone
+        commands::overrideProcedure("RecountAll", [] {});
+        commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });
+        commands::overrideProcedure("FindTachometerMarks", [] {});
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        delete frmServiceEvaluation::instance();
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        spectrview::spectrKernels() = spectrview::libraryKernels();
+        resetMeasurementState();
+    }
+
+    TempSettingsStore temp;
+    std::unique_ptr<frmMain> main_;
+    int spectrRecounts = 0;
+};
+
+TEST_F(SpectrInMainWindow, ViewMenuOpensTheViewsThatFollowTheOptions)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    m.runCommand("mnuViewSpectr");
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    ASSERT_NE(spectr, nullptr);
+    EXPECT_TRUE(s.SpectrViewShown);
+    EXPECT_EQ(spectrRecounts, 1);
+    const auto windows = m.mdiArea()->subWindowList().size();
+    m.runCommand("mnuViewSpectr");
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), windows);
+
+    const spectrview::SpectrViewHost &host = spectrview::spectrViewHost();
+    m.runCommand("mnuSpectrGarmonicaN", 7);
+    EXPECT_EQ(host.optionValue("mnuSpectrGarmonicaN"), 7);
+    m.runCommand("mnuSpectrEvaluation", 2);
+    EXPECT_EQ(host.optionValue("mnuSpectrEvaluation"), 2);
+    m.runCommand("mnuSpectrEvaluation", 2);
+    EXPECT_EQ(host.optionValue("mnuSpectrEvaluation"), 0);
+    m.runCommand("mnuSpectrStatusBar");
+    EXPECT_FALSE(spectr->StatusBar1->isVisibleTo(spectr)); // laid out again without its bar
+
+    m.runCommand("mnuViewSpectrum");
+    frmViewSpectrum *cascade = frmViewSpectrum::instance();
+    ASSERT_NE(cascade, nullptr);
+    EXPECT_TRUE(s.SpectrumViewShown);
+    cascade->StatusBar1_PanelClick(2); // bars <-> graph through the main window
+    EXPECT_EQ(s.SpectrumViewType, 0);
+    EXPECT_EQ(host.optionValue("mnuSpectrumViewType"), 0);
+
+    CloseAllViews();
+    EXPECT_FALSE(s.SpectrViewShown);
+    EXPECT_FALSE(s.SpectrumViewShown);
+}
+
+TEST_F(SpectrInMainWindow, ServiceMenuShowsTheEvaluationTool)
+{
+    main_->runCommand("mnuServiceEvaluation");
+    frmServiceEvaluation *tool = frmServiceEvaluation::instance();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->parentWidget(), main_.get());
+}

@@ -1,0 +1,151 @@
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "tests/views/spectral/spectrTestKernels.h"
+#include "views/spectral/spectrRender.h"
+
+#include <gtest/gtest.h>
+
+using namespace spectrview;
+
+namespace {
+
+constexpr QRgb kBack = 0xFF808080;   // the gradient stand-in: mid grey
+constexpr int32_t kChannel = 0x0000FF; // red (0x00BBGGRR)
+
+} // namespace
+
+class SpectrRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        InitLookupTables();
+        spectrtest::reset();
+        MeasurementState &s = modValue;
+        s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
+        s.FirstChannelActive = 2;
+        s.ChannelType(2) = 1;
+        s.ChannelColor(2) = kChannel;
+        s.ChannelLineWidthSpectr(2) = 1;
+        s.SpectrGridCount = 37; // 370 px: 10 px per division
+        s.StepDesc = 1;
+        s.SpectrLines = 20;
+        s.SpectrAmp(3) = 5;
+        s.SpectrMax = 5; // full scale 10 over 200 px
+        s.FreqOneGarmonic = 15;
+        s.ColorGrid = 0x3F3F3F;
+        s.ColorText = 0x3F3F3F;
+        s.ColorLinesGarmonic = 0x00FF00;
+        s.ColorLinesProbeFreq = 0xFF00FF;
+        s.ProbeFreq.fill(-1);
+        in.background = QImage(370, 200, QImage::Format_RGB32);
+        in.background.fill(kBack);
+    }
+    void TearDown() override { resetMeasurementState(); }
+
+    SpectrDrawResult draw(QSize size = {370, 200})
+    {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return renderSpectr(image, in, modValue, spectrtest::fakeKernels(), columns);
+    }
+    QRgb at(int x, int y) const { return image.pixel(x, y); }
+
+    SpectrDrawInput in;
+    QImage image;
+    std::vector<int32_t> columns;
+};
+
+TEST_F(SpectrRender, EarlyStopsLeaveTheClearedBackground)
+{
+    MeasurementState &s = modValue;
+    s.BlockSizeFFTa = 0;
+    s.BlockSizeFFTr = 0;
+    EXPECT_EQ(draw().stop, SpectrDrawResult::Stop::NoAnalysis);
+    EXPECT_EQ(image, in.background);
+
+    s.BlockSizeFFTr = 512;
+    EXPECT_EQ(draw({370, 49}).stop, SpectrDrawResult::Stop::Small);
+    EXPECT_EQ(at(0, 0), kBack);
+
+    s.SpectrMax = 5000000;
+    EXPECT_EQ(draw().stop, SpectrDrawResult::Stop::NoScale);
+    EXPECT_EQ(image, in.background);
+
+    s.SpectrMax = 5;
+    s.SpectrGridCount = 0;
+    EXPECT_EQ(draw().stop, SpectrDrawResult::Stop::NoAxis);
+}
+
+TEST_F(SpectrRender, FrameGridLinesAndSpectrum)
+{
+    in.options.garmonicaN = 1;
+    const SpectrDrawResult r = draw();
+    ASSERT_TRUE(r.complete());
+    EXPECT_EQ(r.fullScale, 10);
+    EXPECT_DOUBLE_EQ(r.amplitudePerPixel, 0.05);
+    EXPECT_EQ(modValue.UnitName, "мкм");
+    const QRgb grid = bgrColor(0x3F3F3F).rgb(), red = bgrColor(kChannel).rgb();
+    EXPECT_EQ(at(0, 100), grid);
+    EXPECT_EQ(at(369, 100), grid);
+    EXPECT_EQ(at(150, 199), grid);
+    // Line 3 at 3 Hz (x 30), amplitude 5 of 10 over 200 px: rows 99..198 above the frame row.
+    EXPECT_EQ(at(30, 150), red);
+    EXPECT_EQ(at(30, 99), red);
+    EXPECT_NE(at(30, 98), red);
+    EXPECT_NE(at(40, 150), red);
+    // The first harmonic at 15 Hz: x 105, over the whole height.
+    EXPECT_EQ(at(105, 50), bgrColor(0x00FF00).rgb());
+    EXPECT_EQ(at(105, 1), bgrColor(0x00FF00).rgb());
+}
+
+TEST_F(SpectrRender, ZonesOnlyOnVibrationChannels)
+{
+    in.options.evaluation = 1;
+    modValue.SpectrMax = 45; // full scale 50: 40 lies at y = 200 - 40 x 4 = 40
+    draw();
+    EXPECT_EQ(at(250, 40), bgrColor(0x0000FF).rgb());
+    modValue.ChannelType(2) = 0;
+    draw();
+    EXPECT_NE(at(250, 40), bgrColor(0x0000FF).rgb());
+    in.options.evaluation = 2;
+    modValue.ChannelType(2) = 1;
+    draw();
+    EXPECT_NE(at(250, 40), bgrColor(0x0000FF).rgb());
+}
+
+TEST_F(SpectrRender, TachometerChannelGetsNoSpectrum)
+{
+    modValue.ChannelType(2) = 3;
+    in.options.linesProbeFreq = true;
+    modValue.ProbeFreq(1, 2) = 25; // x 100 + 15 = 115
+    ASSERT_TRUE(draw().complete());
+    EXPECT_NE(at(30, 150), bgrColor(kChannel).rgb());
+    EXPECT_EQ(at(115, 150), bgrColor(0xFF00FF).rgb());
+    EXPECT_EQ(at(0, 100), bgrColor(0x3F3F3F).rgb());
+}
+
+TEST_F(SpectrRender, CopyModeMasksTheLinesIntoThePicture)
+{
+    in.options.garmonicaN = 1;
+    in.background.fill(QColor(255, 0, 255)); // magenta AND green is black
+    draw();
+    EXPECT_EQ(at(105, 50), QColor(0, 255, 0).rgb());
+    modValue.SpectrCopyMode = true;
+    draw();
+    EXPECT_EQ(at(105, 50), QColor(0, 0, 0).rgb());
+}
+
+TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)
+{
+    modValue.UnitDivisor = 1;
+    const std::vector<SpectrLabel> labels = spectrLabels(modValue, 370, 200, 10, 12);
+    ASSERT_EQ(labels.size(), 38u + 11u);
+    EXPECT_EQ(labels[0].topLeft, QPoint(0, 188));
+    EXPECT_EQ(labels[37].text, "10000");
+    EXPECT_EQ(labels[38].text, "10");
+    EXPECT_EQ(labels[38].topLeft, QPoint(2, 0));
+    EXPECT_EQ(labels.back().text, "0");
+    modValue.UnitDivisor = 1000;
+    EXPECT_EQ(spectrLabels(modValue, 370, 200, 5000, 12)[39].text, "4,5");
+}

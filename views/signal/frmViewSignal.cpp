@@ -1,0 +1,628 @@
+#include "views/signal/frmViewSignal.h"
+
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "core/settingsText.h"
+#include "platform/settings/settings.h"
+#include "views/signal/panelBar.h"
+#include "views/signal/parameterBar.h"
+#include "views/signal/signalHost.h"
+#include "views/signal/signalLayout.h"
+#include "core/modHelpers.h"
+#include "core/pictureBox.h"
+#include "views/signal/signalRender.h"
+#include "core/modFormat.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <cmath>
+
+using namespace signalview;
+
+namespace {
+
+frmViewSignal *g_instance = nullptr;
+
+// Design sizes of the controls, in twips.
+constexpr int kSliderLength = 1500;
+constexpr int kBarThickness = 255;
+
+int px(int twips)
+{
+    return static_cast<int>(std::nearbyint(twips / static_cast<double>(kTwipsPerPixel)));
+}
+
+const char *const kInfoKeys[] = {"Dimension", "Scale",     "Window", "Center", "Cursor",     "Level",
+                                 "Select",    "SelectLen", "Y0",     "BeginPoint", "SignalDataN"};
+const char *const kInfoTips[] = {"Размерность",
+                                 "Масштаб / Л. кн.- увеличение, п. кн.- уменьшение",
+                                 "Диапазон окна",
+                                 "Позиция центрирования / Вкл. - выкл.",
+                                 "Позиция курсора / Тип курсора",
+                                 "Уровень позиции курсора",
+                                 "Диапазон выделения",
+                                 "Длина выделенного диапазона",
+                                 "Вертикальное смещение / Центрирование",
+                                 "Начальная точка / Вкл. - откл.",
+                                 "Количество отсчетов"};
+
+bool option(const char *item)
+{
+    const SignalViewHost &host = signalViewHost();
+    return host.optionOn && host.optionOn(QString::fromLatin1(item));
+}
+
+int currentChannel()
+{
+    const int c = modValue.FirstChannelActive;
+    return c >= 1 && c <= 32 ? c : 0;
+}
+
+} // namespace
+
+frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmViewSignal"));
+    setProperty("Tag", QStringLiteral("ViewSignal"));
+    setWindowTitle(QStringLiteral("Сигнал"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    pctSignal = new PictureBox(this);
+    pctSignal->setObjectName(QStringLiteral("pctSignal"));
+    pctSignal->setBackColor(Qt::white);
+    pctSignal->setAcceptDrops(true);
+    pctSignal->installEventFilter(this);
+
+    StatusBar1 = new PanelBar(11, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 1; i <= 11; ++i) {
+        StatusBar1->setKey(i, QString::fromLatin1(kInfoKeys[i - 1]));
+        StatusBar1->setToolTip(i, QString::fromUtf8(kInfoTips[i - 1]));
+    }
+    StatusBarParameter = new PanelBar(5, this);
+    StatusBarParameter->setObjectName(QStringLiteral("StatusBarParameter"));
+
+    SliderH = new QSlider(Qt::Horizontal, this);
+    SliderH->setObjectName(QStringLiteral("SliderH"));
+    SliderH->setGeometry(0, 0, px(kSliderLength), px(kBarThickness));
+    SliderH->setRange(0, 0);
+    SliderH->setPageStep(1);
+
+    SliderV = new QSlider(Qt::Vertical, this);
+    SliderV->setObjectName(QStringLiteral("SliderV"));
+    SliderV->setGeometry(0, 0, px(kBarThickness), px(kSliderLength));
+    SliderV->setInvertedAppearance(true); // "Авто" at the top
+    SliderV->setRange(-1, -1);
+    SliderV->setValue(-1);
+    SliderV->setPageStep(1);
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setGeometry(0, 0, px(kSliderLength), px(kBarThickness));
+    HScroll1->setRange(1, 1);
+    HScroll1->setValue(1);
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setGeometry(0, 0, px(kBarThickness), px(kSliderLength));
+    VScroll1->setRange(0, 0);
+
+    connect(SliderH, &QSlider::valueChanged, this, [this] { SliderH_Change(); });
+    connect(SliderH, &QSlider::sliderPressed, this, [this] { SliderH_Click(); });
+    connect(SliderV, &QSlider::valueChanged, this, [this] { SliderV_Change(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+
+    g_instance = this;
+    setViewUnloader(ViewWindow::Signal, [] {
+        if (!g_instance)
+            return;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
+            sub->close();
+        else
+            g_instance->close();
+    });
+    Form_Load();
+}
+
+frmViewSignal::~frmViewSignal()
+{
+    if (loaded_)
+        Form_Unload();
+    if (g_instance == this) {
+        g_instance = nullptr;
+        setViewUnloader(ViewWindow::Signal, nullptr);
+    }
+}
+
+frmViewSignal *frmViewSignal::instance()
+{
+    return g_instance;
+}
+
+frmViewSignal *frmViewSignal::showIn(QMdiArea *area)
+{
+    if (g_instance) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
+            sub->showNormal();
+            area->setActiveSubWindow(sub);
+        }
+        return g_instance;
+    }
+    auto *view = new frmViewSignal;
+    const QSize design = view->size();
+    QMdiSubWindow *sub = area->addSubWindow(view);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QMdiSubWindow::windowStateChanged, view, [view](Qt::WindowStates before, Qt::WindowStates now) {
+        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+            view->Form_Activate();
+    });
+    showAtDesignSize(sub, design);
+    return view;
+}
+
+// ---- Load and unload ----
+
+void frmViewSignal::Form_Load()
+{
+    MeasurementState &s = modValue;
+    s.SignalBegin = 1;
+    SliderV->setMaximum(s.ScaleStepsMax);
+    SetTypeMouseCursor();
+    DragX = DragY = -1;
+    setSliderVText(QStringLiteral("Авто"));
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        const QString n = QString::number(ch);
+        s.ChannelYm(ch) = settingsText::toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Channel"),
+                                                                     QStringLiteral("ChannelYm") + n,
+                                                                     QStringLiteral("-1")))
+                              .value_or(-1);
+        s.ChannelY(ch) = settingsText::toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Channel"),
+                                                                    QStringLiteral("ChannelY") + n,
+                                                                    QStringLiteral("1000000")))
+                             .value_or(kZeroLineUnset);
+    }
+    CenterSample = initialCenterSample(s.SignalDataN, SliderH->value(), HScroll1->value(), s.SignalStep);
+    if (option("mnuSignalViewColorProperty") && s.Imposition && !s.ColorPropertyShown && signalViewHost().showLegend)
+        signalViewHost().showLegend();
+    s.SignalViewShown = true;
+    loaded_ = true;
+}
+
+void frmViewSignal::Form_Unload()
+{
+    MeasurementState &s = modValue;
+    s.SignalViewShown = false;
+    loaded_ = false;
+    if (s.ColorPropertyShown && signalViewHost().unloadLegend)
+        signalViewHost().unloadLegend();
+    settings::Batch batch;
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        const QString n = QString::number(ch);
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("ChannelYm") + n,
+                              settingsText::wholeText(s.ChannelYm(ch)));
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("ChannelY") + n,
+                              settingsText::wholeText(s.ChannelY(ch)));
+    }
+}
+
+void frmViewSignal::closeEvent(QCloseEvent *event)
+{
+    if (loaded_)
+        Form_Unload();
+    // The closed window is no longer the view, though its deletion waits for the event loop: a
+    // layout that closes the views and opens them again gets new ones.
+    if (g_instance == this)
+        g_instance = nullptr;
+    event->accept();
+}
+
+void frmViewSignal::Form_Activate()
+{
+    SetY0();
+}
+
+void frmViewSignal::Form_Resize()
+{
+    FormResize();
+}
+
+void frmViewSignal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+bool frmViewSignal::event(QEvent *event)
+{
+    // A window of its own (not inside the multiple-document area) is activated by the window system.
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void frmViewSignal::Form_OLEDragDrop(const QMimeData *data)
+{
+    DropFileOpen(data);
+}
+
+void frmViewSignal::pctSignal_OLEDragDrop(const QMimeData *data)
+{
+    DropFileOpen(data);
+}
+
+void frmViewSignal::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmViewSignal::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    Form_OLEDragDrop(event->mimeData());
+}
+
+bool frmViewSignal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pctSignal) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (drag->mimeData()->hasUrls())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            drop->acceptProposedAction();
+            pctSignal_OLEDragDrop(drop->mimeData());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Layout ----
+
+void frmViewSignal::FormResize()
+{
+    const bool P = option("mnuSignalStatusBarParameter");
+    const bool C = option("mnuSignalControl");
+    const bool S = option("mnuSignalStatusBar");
+    StatusBarParameter->setVisible(P);
+    SliderH->setVisible(C);
+    SliderV->setVisible(C);
+    HScroll1->setVisible(C);
+    VScroll1->setVisible(C);
+    StatusBar1->setVisible(S);
+
+    const int parameterBarHeight = StatusBarParameter->sizeHint().height();
+    const int statusBarHeight = StatusBar1->sizeHint().height();
+    SignalLayoutInput in;
+    in.innerWidth = width() * kTwipsPerPixel;
+    in.innerHeight = height() * kTwipsPerPixel;
+    in.parameterBar = P;
+    in.controls = C;
+    in.statusBar = S;
+    in.parameterBarHeight = parameterBarHeight * kTwipsPerPixel;
+    in.statusBarHeight = statusBarHeight * kTwipsPerPixel;
+    in.vscrollWidth = VScroll1->width() * kTwipsPerPixel;
+    in.hscrollHeight = HScroll1->height() * kTwipsPerPixel;
+    in.sliderVHeight = SliderV->height() * kTwipsPerPixel;
+    in.sliderHWidth = SliderH->width() * kTwipsPerPixel;
+    const SignalLayout L = signalLayout(in);
+
+    pctSignal->move(0, px(L.pictureTop));
+    StatusBar1->setGeometry(0, height() - statusBarHeight, width(), statusBarHeight);
+    if (S)
+        OutStatusBarParameter();
+    if (!L.sized)
+        return;
+
+    pctSignal->setGeometry(0, px(L.picture.top), px(L.picture.width), px(L.picture.height));
+    StatusBarParameter->setGeometry(0, 0, px(L.parameterBarWidth), parameterBarHeight);
+    applyParameterWidths();
+    SliderV->move(px(L.sliderV.left), px(L.sliderV.top));
+    VScroll1->move(px(L.vscroll.left), px(L.vscroll.top));
+    if (L.vscroll.height > 0)
+        VScroll1->resize(VScroll1->width(), px(L.vscroll.height));
+    SliderH->move(px(L.sliderH.left), px(L.sliderH.top));
+    HScroll1->move(px(L.hscroll.left), px(L.hscroll.top));
+    if (L.hscroll.width > 0)
+        HScroll1->resize(px(L.hscroll.width), HScroll1->height());
+
+    PictureWidth = L.pictureWidthPx;
+    PictureHeight = L.pictureHeightPx;
+    if (!L.drawable)
+        return;
+    AccountChannelY0();
+    ConfigSliderH();
+    PaintBackground(*pctSignal, 0);
+    // A maximum below the bar's value moves the value, which its change handler takes up.
+    VScroll1->setMaximum(PictureHeight);
+    BuildSignal();
+}
+
+// ---- Zoom, time window, scales and zero lines ----
+
+void frmViewSignal::ConfigSliderH()
+{
+    MeasurementState &s = modValue;
+    const int k = SliderH->value();
+    setSliderHText(zoomCaption(k));
+    const ZoomSetting z = zoomSetting(s.SignalDataN, k, CenterSample, HScroll1->minimum());
+    s.SignalStep = z.signalStep;
+    {
+        // The window follows from the setting itself; the bar's own change handler would only
+        // draw and recompute again.
+        const QSignalBlocker block(HScroll1);
+        HScroll1->setMaximum(z.barMax);
+        HScroll1->setPageStep(z.pageStep);
+        HScroll1->setValue(z.barValue);
+    }
+    s.SignalBegin = z.signalBegin;
+    s.SignalEnd = z.signalEnd;
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("SliderH"), settingsText::wholeText(k));
+}
+
+void frmViewSignal::SliderHA()
+{
+    ConfigSliderH();
+    if (signalViewHost().RecountSpectr)
+        signalViewHost().RecountSpectr();
+}
+
+void frmViewSignal::SliderH_Change()
+{
+    SliderHA();
+    BuildSignal();
+}
+
+void frmViewSignal::SliderH_Click()
+{
+    SetTypeMouseCursor();
+}
+
+void frmViewSignal::HScroll1_Change()
+{
+    MeasurementState &s = modValue;
+    if (!s.SignalViewShown)
+        return;
+    const SampleWindow w = windowFromBar(s.SignalDataN, SliderH->value(), HScroll1->value(), s.SignalStep);
+    s.SignalBegin = w.begin;
+    s.SignalEnd = w.end;
+    if (!Panning) {
+        BuildSignal();
+        if (signalViewHost().RecountSpectr)
+            signalViewHost().RecountSpectr();
+    }
+}
+
+void frmViewSignal::SetMaxValueMas()
+{
+    SliderH->setMaximum(zoomMaximum(modValue.SignalDataN));
+}
+
+void frmViewSignal::SliderV_Change()
+{
+    if (UpdatingElements)
+        return;
+    MeasurementState &s = modValue;
+    const int c = currentChannel();
+    if (c == 0)
+        return;
+    const int position = SliderV->value();
+    if (position < 0 || position >= static_cast<int>(s.ScaleSteps.size())) {
+        s.ChannelYm(c) =
+            autoAmplitudeScale(s.SignalPeak(c), s.Ku(c), s.ChannelVolume(c), countChannelsActive(s), s.ScaleSteps);
+        setSliderVText(QStringLiteral("Авто"));
+    } else {
+        s.ChannelYm(c) = s.ScaleSteps[static_cast<std::size_t>(position)];
+        SelectUnitScale(s.ChannelYm(c));
+        setSliderVText(scaleSliderCaption(s.ChannelYm(c), s.UnitDivisor, s.UnitName));
+    }
+    if (s.SignalViewShown)
+        BuildSignal();
+}
+
+void frmViewSignal::VScroll1_Change()
+{
+    if (UpdatingElements)
+        return;
+    const int c = currentChannel();
+    if (c != 0)
+        modValue.ChannelY(c) = VScroll1->value();
+    if (!Panning)
+        BuildSignal();
+}
+
+void frmViewSignal::AccountChannelY0()
+{
+    accountChannelY0(modValue, PictureHeight, SliderV->value() == -1);
+}
+
+void frmViewSignal::SetY0()
+{
+    MeasurementState &s = modValue;
+    setDefaultZeroLines(s, PictureHeight);
+    const int c = currentChannel();
+    if (c == 0)
+        return;
+    // The bar's range is widened to take the zero line, as the controls' refresh does.
+    const ZeroBar bar = zeroBarFor(s.ChannelY(c), PictureHeight, {VScroll1->minimum(), VScroll1->maximum(), VScroll1->value()});
+    VScroll1->setRange(bar.min, bar.max);
+    VScroll1->setValue(bar.value);
+}
+
+void frmViewSignal::RefreshElementsImposition()
+{
+    MeasurementState &s = modValue;
+    const int c = currentChannel();
+    if (c == 0)
+        return;
+    UpdatingElements = true;
+    const ZeroBar bar = zeroBarFor(s.ChannelY(c), PictureHeight, {VScroll1->minimum(), VScroll1->maximum(), VScroll1->value()});
+    VScroll1->setRange(bar.min, bar.max);
+    VScroll1->setValue(bar.value);
+    if (SliderV->value() != -1) {
+        if (const auto position = scaleSliderPosition(s.ChannelYm(c), s.ScaleSteps)) {
+            SliderV->setValue(*position);
+            // The caption follows the position it now shows.
+            SelectUnitScale(s.ChannelYm(c));
+            setSliderVText(scaleSliderCaption(s.ChannelYm(c), s.UnitDivisor, s.UnitName));
+        }
+    }
+    UpdatingElements = false;
+}
+
+void frmViewSignal::ResetValueElements()
+{
+    VScroll1->setValue(static_cast<int>(std::nearbyint(PictureHeight * 0.5)));
+    SliderH->setValue(0);
+    HScroll1->setValue(1);
+}
+
+void frmViewSignal::setZoomPosition(int k)
+{
+    SliderH->setValue(k);
+}
+
+void frmViewSignal::setTimeBarPosition(int value)
+{
+    HScroll1->setValue(value);
+}
+
+void frmViewSignal::resetZoom()
+{
+    // The change handlers run even when a control already stands there: the new record needs its
+    // own time-bar step and window.
+    if (SliderH->value() == 0)
+        SliderH_Change();
+    else
+        setZoomPosition(0);
+    if (HScroll1->value() == 1)
+        HScroll1_Change();
+    else
+        setTimeBarPosition(1);
+}
+
+void frmViewSignal::repaintBackground()
+{
+    PaintBackground(*pctSignal, 0);
+    BuildSignal();
+}
+
+void frmViewSignal::SetTypeMouseCursor()
+{
+    const SignalViewHost &host = signalViewHost();
+    const bool cursorMode = host.cursorItemChecked && (host.cursorItemChecked(0) || host.cursorItemChecked(1));
+    pctSignal->setCursor(cursorMode ? Qt::ArrowCursor : Qt::OpenHandCursor);
+}
+
+void frmViewSignal::setSliderHText(const QString &text)
+{
+    sliderHText_ = text;
+    SliderH->setToolTip(text);
+    SliderH->setAccessibleName(text);
+}
+
+void frmViewSignal::setSliderVText(const QString &text)
+{
+    sliderVText_ = text;
+    SliderV->setToolTip(text);
+    SliderV->setAccessibleName(text);
+}
+
+// ---- Drawing ----
+
+void frmViewSignal::BuildSignal()
+{
+    const int W = PictureWidth;
+    const int H = PictureHeight;
+    if (W < kMinDrawSide || H < kMinDrawSide)
+        return;
+    MeasurementState &s = modValue;
+    SignalDrawInput in;
+    in.zoom = SliderH->value();
+    in.centerSample = CenterSample;
+    in.options.lineCenter = option("mnuSignalLineCenter");
+    in.options.otmetchickLine = option("mnuSignalOtmetchickLine");
+    in.options.lineZero = option("mnuSignalLineZero");
+    in.options.scaleX = option("mnuSignalScaleX");
+    in.options.scaleY = option("mnuSignalScaleY");
+    in.options.otmetchick = option("mnuSignalOtmetchick");
+    in.options.beginPoint = option("mnuSignalBeginPoint");
+    in.font = font();
+    in.background = pctSignal->picture();
+    in.backColor = pctSignal->backColor();
+    in.afterMarks = [this] { OutInfoToStatusBar(); };
+
+    CursorX = CursorY = -1;
+    QImage &image = pctSignal->image();
+    if (image.width() != W || image.height() != H)
+        image = QImage(W, H, QImage::Format_RGB32);
+    const SignalDrawResult r = renderOscillogram(image, in, s, signalKernels());
+    PixelsPerSample = r.pixelsPerSample;
+    if (r.activeChannelScale)
+        ActiveChannelScale = *r.activeChannelScale;
+    if (signalViewHost().rotorSpeedPanel)
+        signalViewHost().rotorSpeedPanel(r.tachometer, s.RotorSpeedText);
+    pctSignal->update();
+    RefreshElementsImposition();
+}
+
+void frmViewSignal::BuildSelectRegion()
+{
+    invertSelectionBand(pctSignal->image(), modValue);
+    pctSignal->update();
+}
+
+void frmViewSignal::OutInfoToStatusBar()
+{
+    // The information bar's panels are filled by the cursor and selection code that reads them.
+}
+
+// ---- Parameter bar ----
+
+void frmViewSignal::OutStatusBarParameter()
+{
+    MeasurementState &s = modValue;
+    const ParameterBarFill fill = fillParameterBar(s, signalKernels());
+    for (int i = 1; i <= 5; ++i) {
+        const ParameterPanel &p = fill.panels[static_cast<std::size_t>(i - 1)];
+        if (p.visible) {
+            StatusBarParameter->setText(i, p.text);
+            StatusBarParameter->setToolTip(i, p.toolTip);
+        }
+        StatusBarParameter->setPanelVisible(i, p.visible);
+    }
+    if (fill.shown > 0) {
+        parameterShown_ = fill.shown;
+        applyParameterWidths();
+    }
+    if (const int c = currentChannel())
+        ParameterText(c) = fill.parameterLine;
+}
+
+void frmViewSignal::applyParameterWidths()
+{
+    if (parameterShown_ <= 0)
+        return;
+    const int w = parameterPanelWidth(StatusBarParameter->widthTwips(), parameterShown_);
+    for (int i = 1; i <= 5; ++i)
+        if (StatusBarParameter->isPanelVisible(i))
+            StatusBarParameter->setPanelWidth(i, w);
+}

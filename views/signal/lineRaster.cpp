@@ -1,0 +1,98 @@
+#include "views/signal/lineRaster.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace signalview {
+
+namespace {
+
+// Rows from y (included) toward `to` (excluded) in column x.
+void column(QImage &image, int x, int64_t y, int64_t to, QRgb colour)
+{
+    if (x < 0 || x >= image.width() || y == to)
+        return;
+    int64_t lo = y, hi = to; // [lo, hi) in drawing order, turned into an ascending range
+    if (to < y) {
+        lo = to + 1;
+        hi = y + 1;
+    }
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, image.height());
+    const qsizetype stride = image.bytesPerLine();
+    uchar *p = image.bits() + lo * stride + static_cast<qsizetype>(x) * 4;
+    for (int64_t r = lo; r < hi; ++r, p += stride)
+        *reinterpret_cast<QRgb *>(p) = colour;
+}
+
+// Columns from x (included) toward `to` (excluded) in row y.
+void row(QImage &image, int64_t x, int64_t to, int y, QRgb colour)
+{
+    if (y < 0 || y >= image.height() || x == to)
+        return;
+    int64_t lo = x, hi = to;
+    if (to < x) {
+        lo = to + 1;
+        hi = x + 1;
+    }
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, image.width());
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    std::fill(line + lo, line + hi, colour);
+}
+
+} // namespace
+
+void rasterLine(QImage &image, QPoint a, QPoint b, QRgb colour)
+{
+    const int64_t dx = static_cast<int64_t>(b.x()) - a.x();
+    const int64_t dy = static_cast<int64_t>(b.y()) - a.y();
+    if (dx == 0) {
+        column(image, a.x(), a.y(), b.y(), colour);
+        return;
+    }
+    if (dy == 0) {
+        row(image, a.x(), b.x(), a.y(), colour);
+        return;
+    }
+    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+    if (adx == 1 && ady >= 1) {
+        // Steep join to the next column: the first half of the rows in the start column.
+        const int64_t sy = dy > 0 ? 1 : -1;
+        const int64_t half = (ady + 1) / 2;
+        column(image, a.x(), a.y(), a.y() + sy * half, colour);
+        column(image, b.x(), a.y() + sy * half, b.y(), colour);
+        return;
+    }
+    // Any other line: a Bresenham walk of max(|dx|, |dy|) pixels, the end pixel left out.
+    const int64_t left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+    const int64_t top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+    if (right < 0 || left >= image.width() || bottom < 0 || top >= image.height())
+        return;
+    const int64_t sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    int64_t x = a.x(), y = a.y();
+    int64_t err = adx - ady;
+    const int64_t steps = std::max(adx, ady);
+    for (int64_t i = 0; i < steps; ++i) {
+        if (x >= 0 && x < image.width() && y >= 0 && y < image.height())
+            reinterpret_cast<QRgb *>(image.scanLine(static_cast<int>(y)))[x] = colour;
+        const int64_t e2 = 2 * err;
+        if (e2 > -ady) {
+            err -= ady;
+            x += sx;
+        }
+        if (e2 < adx) {
+            err += adx;
+            y += sy;
+        }
+    }
+}
+
+void rasterPolyline(QImage &image, const QPoint *points, int count, QRgb colour)
+{
+    for (int i = 1; i < count; ++i)
+        rasterLine(image, points[i - 1], points[i], colour);
+}
+
+} // namespace signalview

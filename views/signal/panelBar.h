@@ -1,0 +1,59 @@
+// A status bar of numbered panels, each with a text, a tooltip, a key, a width in twips and its
+// own shown and enabled states; panels stand left to right in their order, hidden ones take no
+// room. A press on a panel reports the panel and the mouse button.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+
+class PanelBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelBar(int panels, QWidget *parent = nullptr);
+
+    int count() const { return static_cast<int>(panels_.size()); }
+    // Panels are numbered from 1; a number outside 1..count is ignored (and reads empty).
+    void setKey(int index, const QString &key);
+    QString key(int index) const;
+    int indexOf(const QString &key) const; // 0 when no panel has that key
+    void setText(int index, const QString &text);
+    QString text(int index) const;
+    void setToolTip(int index, const QString &tip);
+    QString toolTip(int index) const;
+    void setPanelVisible(int index, bool visible);
+    bool isPanelVisible(int index) const;
+    void setPanelEnabled(int index, bool enabled);
+    bool isPanelEnabled(int index) const;
+    void setPanelWidth(int index, int twips);
+    int panelWidth(int index) const;
+    // The bar's own width in twips.
+    int widthTwips() const;
+    QLabel *label(int index) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void panelPressed(int index, Qt::MouseButton button);
+    void panelClicked(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Panel {
+        QLabel *label = nullptr;
+        QString key;
+        int width = 1500; // twips
+        bool visible = true;
+        bool enabled = true;
+    };
+    const Panel *panel(int index) const;
+    Panel *panel(int index);
+    void relayout();
+
+    std::vector<Panel> panels_;
+};

@@ -1,0 +1,245 @@
+#include "views/signal/signalDrawing.h"
+
+#include "core/modFormat.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace signalview {
+
+namespace {
+
+// Coordinates handed to the painter stay well inside what its rasteriser takes; a point that far
+// off the picture is drawn the same either way.
+constexpr int kCoordinateLimit = 1 << 20;
+
+int roundToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+int clampCoordinate(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+} // namespace
+
+double pixelsPerSample(int k, int W, int32_t n)
+{
+    if (n < 1)
+        return 0;
+    return std::ldexp(1.0, k) * W / n;
+}
+
+double channelScale(int H, int32_t range, int32_t ym)
+{
+    return (H * 0.5) / (std::pow(4.0, range) * ym);
+}
+
+bool channelScaleSet(float ku, int32_t ym)
+{
+    return ku != 0 && std::isfinite(ku) && ym > 0;
+}
+
+int TraceMap::y(int32_t code) const
+{
+    return clampCoordinate(roundToInt(y0 - (code * 1.25 - z) * q));
+}
+
+TraceMap traceMap(const MeasurementState &s, int ch, double scale)
+{
+    TraceMap m;
+    const double ku = s.Ku(ch);
+    m.y0 = std::nearbyint(s.ChannelZeroCode(ch) * 1.25 * scale / ku + s.ChannelY(ch));
+    m.q = scale / ku;
+    m.z = std::nearbyint(std::pow(4.0, s.ChannelVolume(ch)) * s.Zero(ch));
+    return m;
+}
+
+std::optional<int> centerLineX(int32_t centerSample, int32_t signalBegin, int32_t signalEnd, int W)
+{
+    const int64_t n = static_cast<int64_t>(signalEnd) - signalBegin + 1;
+    if (n <= 0)
+        return std::nullopt;
+    const int64_t product = (static_cast<int64_t>(centerSample) - signalBegin) * W;
+    return clampCoordinate(roundToInt(static_cast<double>(product) / static_cast<double>(n)));
+}
+
+int markLineX(int32_t mark, int32_t signalBegin, double pps)
+{
+    return clampCoordinate(roundToInt((static_cast<double>(mark) - signalBegin) * pps));
+}
+
+QString rotorSpeedText(double rpmStart, double rpmEnd, int32_t pctStart, int32_t pctEnd)
+{
+    if (rpmStart == rpmEnd)
+        return formatStandard(rpmStart) + QStringLiteral(" об/мин (") + QString::number(pctStart) +
+               QStringLiteral("%) ");
+    return formatStandard(rpmStart) + QLatin1Char('-') + formatStandard(rpmEnd) + QStringLiteral(" об/мин (") +
+           QString::number(pctStart) + QLatin1Char('-') + QString::number(pctEnd) + QStringLiteral("%) ");
+}
+
+double timeGridSpan(int W, int32_t freqDesc, double pps)
+{
+    return W / (freqDesc * pps);
+}
+
+std::vector<TimeGridLine> timeGrid(int W, int32_t freqDesc, double pps, int32_t signalBegin, double step)
+{
+    std::vector<TimeGridLine> lines;
+    if (!(step > 0) || !std::isfinite(step) || freqDesc <= 0 || !(pps > 0) || !std::isfinite(pps))
+        return lines;
+    const double dx = freqDesc * pps * step;
+    // The step table keeps a grid step at a tenth of the span or more, so a step is never below a
+    // pixel; a window that would give one draws no grid rather than spinning in place.
+    if (!(dx >= 1) || !std::isfinite(dx))
+        return lines;
+    const double b = (signalBegin - 1.0) / freqDesc;
+    double t = std::nearbyint(b / step - 1) * step;
+    double x = std::nearbyint(dx - ((signalBegin - 1.0) * pps - freqDesc * pps * t));
+    while (x <= W) {
+        t += step;
+        if (x >= -kCoordinateLimit)
+            lines.push_back({static_cast<int>(x), t});
+        x = std::nearbyint(x + dx);
+    }
+    return lines;
+}
+
+std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym)
+{
+    std::vector<AmplitudeGridLine> lines;
+    const double a = std::nearbyint(ym / 5.0);
+    const int64_t p = roundToInt(H / 10.0);
+    if (p <= 0)
+        return lines;
+    // Upward from the zero line to -p; only lines at H or above count.
+    {
+        int64_t y = static_cast<int64_t>(channelY) - p;
+        int64_t index = 1;
+        if (y > H) {
+            const int64_t skip = (y - H + p - 1) / p;
+            y -= skip * p;
+            index += skip;
+        }
+        for (; y >= -p; y -= p, ++index)
+            lines.push_back({static_cast<int>(y), a * static_cast<double>(index)});
+    }
+    // Downward to H; only lines at 0 or below count.
+    {
+        int64_t y = static_cast<int64_t>(channelY) + p;
+        int64_t index = 1;
+        if (y < 0) {
+            const int64_t skip = (-y + p - 1) / p;
+            y += skip * p;
+            index += skip;
+        }
+        for (; y <= H; y += p, ++index)
+            lines.push_back({static_cast<int>(y), -a * static_cast<double>(index)});
+    }
+    return lines;
+}
+
+int32_t markerSeconds(double fileDateTime, double markerDate)
+{
+    const double diff = markerDate - fileDateTime;
+    if (!std::isfinite(diff))
+        return 0;
+    // The time of day of the difference as a date value: its fraction, whatever the sign.
+    const double fraction = std::fabs(diff - std::trunc(diff));
+    const int64_t seconds = static_cast<int64_t>(std::nearbyint(fraction * 86400.0)) % 86400;
+    const int64_t hours = seconds / 3600, minutes = seconds / 60 % 60, rest = seconds % 60;
+    return static_cast<int32_t>(3600 * hours + 60 * minutes + rest);
+}
+
+std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, int32_t blockNumber, int32_t n,
+                           double pps, int W)
+{
+    const double x = (static_cast<double>(seconds) * freqDesc - signalBegin -
+                      (static_cast<double>(blockNumber) - 1) * n) *
+                     pps;
+    if (!(x > 0) || !(x < W))
+        return std::nullopt;
+    return roundToInt(x);
+}
+
+int thresholdY(int32_t channelY, int32_t level, double scale)
+{
+    return clampCoordinate(roundToInt(channelY - level * scale));
+}
+
+int beginPointY(int32_t channelY, float ks, double scale, float ku)
+{
+    return clampCoordinate(roundToInt(channelY - ks * 1.25 * scale / ku));
+}
+
+SelectionBand selectionBand(int32_t selectBegin, int32_t selectEnd, int32_t signalBegin, int32_t signalEnd, int W)
+{
+    SelectionBand band;
+    const int64_t n = std::max<int64_t>(static_cast<int64_t>(signalEnd) - signalBegin + 1, 1);
+    auto place = [&](int32_t sample) {
+        const int64_t product = (static_cast<int64_t>(sample) - signalBegin) * W;
+        return clampCoordinate(roundToInt(static_cast<double>(product) / static_cast<double>(n)));
+    };
+    band.x1 = place(selectBegin);
+    band.x2 = place(selectEnd);
+    band.line = std::abs(static_cast<int64_t>(band.x2) - band.x1) < 2;
+    return band;
+}
+
+std::vector<QPoint> pointTrace(const MeasurementState &s, int ch, const TraceMap &map, double pps)
+{
+    std::vector<QPoint> points;
+    const int32_t n = std::min<int32_t>(s.SignalDataN, static_cast<int32_t>(decltype(s.SignalData)::hi2));
+    if (s.SignalBegin < 1 || s.SignalBegin > n)
+        return points;
+    const int32_t last = std::min<int64_t>(static_cast<int64_t>(s.SignalEnd) + 1, n);
+    const int y1 = map.y(s.SignalData(ch, s.SignalBegin));
+    points.reserve(2 * static_cast<std::size_t>(std::max<int32_t>(last - s.SignalBegin, 0)) + 2);
+    points.emplace_back(0, y1);
+    double x = pps / 2;
+    points.emplace_back(clampCoordinate(roundToInt(x)), y1);
+    for (int32_t j = s.SignalBegin + 1; j <= last; ++j) {
+        const int y = map.y(s.SignalData(ch, j));
+        points.emplace_back(clampCoordinate(roundToInt(x)), y);
+        x += pps;
+        points.emplace_back(clampCoordinate(roundToInt(x)), y);
+    }
+    return points;
+}
+
+std::vector<std::vector<QPoint>> envelopeTrace(const int32_t *table, int W)
+{
+    std::vector<std::vector<QPoint>> runs;
+    std::vector<QPoint> run;
+    for (int x = 1; x <= W; ++x) {
+        const int32_t top = table[2 * (x - 1)];
+        const int32_t bottom = table[2 * (x - 1) + 1];
+        if (top == kEmptyColumn || bottom == kEmptyColumn) {
+            if (run.size() > 1)
+                runs.push_back(std::move(run));
+            run.clear();
+            continue;
+        }
+        if (run.empty()) {
+            run.reserve(2 * static_cast<std::size_t>(W - x + 1) + 1);
+            run.emplace_back(x - 1, clampCoordinate(top));
+        }
+        run.emplace_back(x, clampCoordinate(top));
+        run.emplace_back(x, clampCoordinate(bottom));
+    }
+    if (run.size() > 1)
+        runs.push_back(std::move(run));
+    return runs;
+}
+
+} // namespace signalview

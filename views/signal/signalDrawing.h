@@ -1,0 +1,92 @@
+// Where the oscillogram puts things: pixels per sample, the y of a code, the centre, mark, grid,
+// marker, threshold and begin-point lines, the selection band and the two trace paths. Plain
+// functions; the renderer only paints what they return.
+#pragma once
+
+#include "core/modValue.h"
+
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace signalview {
+
+inline constexpr int32_t kEmptyColumn = 65536; // an envelope column that no sample reached
+inline constexpr int kMinDrawSide = 50;        // a picture below this on either side is not drawn
+
+// Pixels per sample at zoom k: 2^k x W / N (0 without samples).
+double pixelsPerSample(int k, int W, int32_t n);
+
+// Pixels per unit of a channel: (H / 2) / (4^range x ym).
+double channelScale(int H, int32_t range, int32_t ym);
+
+// A channel can be placed on the picture only with a sensitivity and a chosen (positive) scale.
+bool channelScaleSet(float ku, int32_t ym);
+
+// The y of a code of one channel: y0 - (code x 1.25 - z) x q, rounded.
+struct TraceMap {
+    double y0 = 0;
+    double q = 0;
+    double z = 0;
+    int y(int32_t code) const;
+};
+TraceMap traceMap(const MeasurementState &s, int ch, double scale);
+
+// The centre line's x, or nothing for an empty window.
+std::optional<int> centerLineX(int32_t centerSample, int32_t signalBegin, int32_t signalEnd, int W);
+
+// The x of sample index `mark` (counted from 0) in the window.
+int markLineX(int32_t mark, int32_t signalBegin, double pps);
+
+// "83,33 об/мин (100%) " or "80,00-85,00 об/мин (96-102%) ".
+QString rotorSpeedText(double rpmStart, double rpmEnd, int32_t pctStart, int32_t pctEnd);
+
+// The time grid: each line's x and the time (seconds from the first sample in memory) of its label.
+struct TimeGridLine {
+    int x = 0;
+    double t = 0;
+};
+// The shown span in seconds.
+double timeGridSpan(int W, int32_t freqDesc, double pps);
+// Lines for a grid step (from the step table); none for a step of 0 or a degenerate window.
+std::vector<TimeGridLine> timeGrid(int W, int32_t freqDesc, double pps, int32_t signalBegin, double step);
+
+// The current channel's amplitude grid: the line's y and its value in the channel's base unit.
+struct AmplitudeGridLine {
+    int y = 0;
+    double value = 0;
+};
+std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym);
+
+// Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
+// difference.
+int32_t markerSeconds(double fileDateTime, double markerDate);
+// The marker's x, or nothing when it falls at or left of the first pixel or at or right of W.
+std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, int32_t blockNumber, int32_t n,
+                           double pps, int W);
+
+// A threshold in codes drawn over the zero line of the tachometer channel.
+int thresholdY(int32_t channelY, int32_t level, double scale);
+// The begin point of a runout channel: its calibration code measured from the zero line.
+int beginPointY(int32_t channelY, float ks, double scale, float ku);
+
+// The selection band: a single inverted column at x1 when the band is narrower than 2 pixels,
+// else the columns from the smaller x up to, not including, the larger.
+struct SelectionBand {
+    int x1 = 0;
+    int x2 = 0;
+    bool line = false;
+};
+SelectionBand selectionBand(int32_t selectBegin, int32_t selectEnd, int32_t signalBegin, int32_t signalEnd, int W);
+
+// The point-by-point trace (each sample a step one sample wide) as one polyline; empty when the
+// window does not start inside the record.
+std::vector<QPoint> pointTrace(const MeasurementState &s, int ch, const TraceMap &map, double pps);
+
+// The envelope trace: per column its range as a vertical line, joined to the next; columns that no
+// sample reached break the line. Table: W pairs {largest, smallest y}.
+std::vector<std::vector<QPoint>> envelopeTrace(const int32_t *table, int W);
+
+} // namespace signalview

@@ -1,0 +1,28 @@
+// What the oscillogram window needs of the main window: its signal-menu options, the smaller
+// recompute step, the rotation-speed panel of its status bar and the channel legend.
+// The main window fills these in; tests put in their own.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace signalview {
+
+struct SignalViewHost {
+    // A toggle of the signal menu by its item name ("mnuSignalLineZero").
+    std::function<bool(const QString &item)> optionOn;
+    // Item 0 (free cursor) or 1 (bound cursor) of mnuSignalCursor.
+    std::function<bool(int item)> cursorItemChecked;
+    std::function<void()> RecountSpectr;
+    // The main status bar's panel "FreqRotor": shown with the text, or hidden.
+    std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
+    std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
+    std::function<void()> unloadLegend;
+};
+
+SignalViewHost &signalViewHost();
+// The host before a main window provides one: the parameter bar on, every other option off, and
+// nothing to call.
+SignalViewHost defaultSignalViewHost();
+
+} // namespace signalview

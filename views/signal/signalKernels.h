@@ -1,0 +1,26 @@
+// The library kernels the oscillogram calls, as one table of entry points with the exports' C
+// signatures. The program's table points at the library binding; tests put their own in.
+#pragma once
+
+#include "core/libraryBinding.h"
+
+#include <cstdint>
+
+namespace signalview {
+
+struct SignalKernels {
+    using OtmetchickFn = decltype(&dll::Otmetchick);
+    using AccountDataBuildSignalFn = decltype(&dll::AccountDataBuildSignal);
+    using AccountVolumeFieldFn = decltype(&dll::AccountVolumeField);
+
+    OtmetchickFn Otmetchick = nullptr;
+    AccountDataBuildSignalFn AccountDataBuildSignal = nullptr;
+    AccountVolumeFieldFn AccountVolumeField = nullptr;
+};
+
+// The table the oscillogram uses; an entry left empty is not called (its results stay as they were).
+SignalKernels &signalKernels();
+// The library's own entry points.
+SignalKernels libraryKernels();
+
+} // namespace signalview

@@ -1,0 +1,204 @@
+#include "views/signal/signalLayout.h"
+
+#include "core/modFormat.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace signalview {
+
+namespace {
+
+// Half to even, held inside the int range (a degenerate input never reaches an undefined cast).
+int roundToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+double pow2(int k)
+{
+    return std::ldexp(1.0, k);
+}
+
+} // namespace
+
+int channelLimit(const MeasurementState &s)
+{
+    return s.ChannelDifferential == 1 ? 16 : 32;
+}
+
+int countChannelsActive(const MeasurementState &s)
+{
+    int n = 0;
+    for (int ch = 1; ch <= channelLimit(s); ++ch)
+        if (s.ChannelOn(ch) == 1 && s.Active(ch) != 0)
+            ++n;
+    return n;
+}
+
+int32_t signalStepFor(int32_t n)
+{
+    return n > 32768 ? roundToInt(n / 32768.0) : 1;
+}
+
+ZoomSetting zoomSetting(int32_t n, int k, int32_t centerSample, int barMin)
+{
+    ZoomSetting z;
+    z.signalStep = signalStepFor(n);
+    const double window = n / pow2(k);
+    int m = roundToInt(n - window);
+    m = roundToInt(static_cast<double>(m) / z.signalStep);
+    m = std::max(m, 1);
+    z.barMax = m;
+    if (m == 1) {
+        z.barValue = 1;
+        z.pageStep = 1;
+    } else {
+        z.pageStep = std::max(roundToInt(m / pow2(k)), 1);
+        const double p = std::nearbyint((centerSample - window / 2 + 1) / z.signalStep);
+        if (p < barMin)
+            z.barValue = barMin;
+        else if (p > z.barMax)
+            z.barValue = z.barMax;
+        else
+            z.barValue = static_cast<int>(p);
+    }
+    const SampleWindow w = windowFromBar(n, k, z.barValue, z.signalStep);
+    z.signalBegin = w.begin;
+    z.signalEnd = w.end;
+    return z;
+}
+
+SampleWindow windowFromBar(int32_t n, int k, int barValue, int32_t signalStep)
+{
+    SampleWindow w;
+    const int64_t begin = barValue == 1 ? 1 : static_cast<int64_t>(barValue) * signalStep;
+    w.begin = static_cast<int32_t>(std::clamp<int64_t>(begin, 1, INT32_MAX));
+    w.end = roundToInt(n / pow2(k) + w.begin - 1);
+    return w;
+}
+
+int zoomMaximum(int32_t n)
+{
+    if (n < 2)
+        return 0;
+    return std::max(roundToInt(std::log2(static_cast<double>(n)) - 1), 0);
+}
+
+QString zoomCaption(int k)
+{
+    return QStringLiteral("Масштаб: ") + QString::number(static_cast<qint64>(pow2(k))) + QStringLiteral(":1");
+}
+
+int32_t initialCenterSample(int32_t n, int k, int barValue, int32_t signalStep)
+{
+    return roundToInt(n / pow2(k) / 2 + static_cast<double>(barValue) * signalStep - 1);
+}
+
+int32_t autoAmplitudeScale(int32_t peak, float ku, int32_t range, int shownCount, const std::vector<int32_t> &steps)
+{
+    if (steps.empty())
+        return 0;
+    // Kept in floating point: a channel without a sensitivity gives an infinite or undefined
+    // value, which no step exceeds, so it keeps the first step.
+    const double v = std::nearbyint(peak * 1.25 / static_cast<double>(ku) / std::pow(4.0, range));
+    const int n = std::max(shownCount, 1);
+    for (int32_t step : steps)
+        if (v < step)
+            return n * step;
+    return steps.front();
+}
+
+void accountChannelY0(MeasurementState &s, int H, bool scaleSliderAuto)
+{
+    if (!s.AutoY0)
+        return;
+    const int n = countChannelsActive(s);
+    int j = 0;
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        if (s.ChannelOn(ch) != 1 || s.Active(ch) != 1)
+            continue;
+        s.ChannelY(ch) = roundToInt(static_cast<double>(H) * j / n + static_cast<double>(H) / n / 2);
+        ++j;
+    }
+    if (!scaleSliderAuto)
+        return;
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        if (s.ChannelOn(ch) != 1 || s.Active(ch) != 1)
+            continue;
+        s.ChannelYm(ch) = autoAmplitudeScale(s.SignalPeak(ch), s.Ku(ch), s.ChannelVolume(ch), n, s.ScaleSteps);
+    }
+}
+
+void setDefaultZeroLines(MeasurementState &s, int H)
+{
+    for (int ch = 1; ch <= channelLimit(s); ++ch)
+        if (s.ChannelY(ch) == kZeroLineUnset)
+            s.ChannelY(ch) = roundToInt(H / 2.0);
+}
+
+ZeroBar zeroBarFor(int32_t channelY, int H, ZeroBar current)
+{
+    if (channelY == kZeroLineUnset)
+        return {0, H, roundToInt(H / 2.0)};
+    current.min = std::min(current.min, static_cast<int>(channelY));
+    current.max = std::max(current.max, static_cast<int>(channelY));
+    current.value = channelY;
+    return current;
+}
+
+std::optional<int> scaleSliderPosition(int32_t ym, const std::vector<int32_t> &steps)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] == ym)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+QString scaleSliderCaption(int32_t ym, int32_t unitDivisor, const QString &unitName)
+{
+    const double v = unitDivisor != 0 ? static_cast<double>(ym) / unitDivisor : static_cast<double>(ym);
+    return numberText(v) + QLatin1Char(' ') + unitName;
+}
+
+SignalLayout signalLayout(const SignalLayoutInput &in)
+{
+    SignalLayout out;
+    int W = in.innerWidth;
+    int H = in.innerHeight;
+    if (in.parameterBar) {
+        H = H - in.parameterBarHeight - kTwipsPerPixel;
+        out.pictureTop = in.parameterBarHeight + kTwipsPerPixel;
+    }
+    if (in.controls) {
+        W -= in.vscrollWidth;
+        H -= in.hscrollHeight;
+    }
+    if (in.statusBar)
+        H -= in.statusBarHeight;
+    if (W <= 10 || H <= 10)
+        return out;
+
+    out.sized = true;
+    out.picture = {0, out.pictureTop, W, H};
+    out.parameterBarWidth = W;
+    out.sliderV = {W, 0, 0, 0};
+    out.vscroll = {W, in.sliderVHeight, 0, H - in.sliderVHeight > 0 ? H - in.sliderVHeight : 0};
+    const int t = out.pictureTop + H;
+    out.sliderH = {0, t, 0, 0};
+    out.hscroll = {in.sliderHWidth, t, W - in.sliderHWidth > 0 ? W - in.sliderHWidth : 0, 0};
+    out.pictureWidthPx = roundToInt(static_cast<double>(W) / kTwipsPerPixel);
+    out.pictureHeightPx = roundToInt(static_cast<double>(H) / kTwipsPerPixel);
+    out.drawable = out.pictureWidthPx > 10 && out.pictureHeightPx > 10;
+    return out;
+}
+
+} // namespace signalview

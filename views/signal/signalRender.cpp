@@ -1,0 +1,372 @@
+#include "views/signal/signalRender.h"
+
+#include "views/signal/lineRaster.h"
+#include "views/signal/signalLayout.h"
+#include "core/modFormat.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace signalview {
+
+namespace {
+
+std::atomic<int> g_envelopeThreads{std::clamp(QThread::idealThreadCount(), 1, 32)};
+
+QThreadPool &envelopePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+int roundToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+}
+
+// A solid or patterned pen as the drawing's layers create them: one pixel wide lines leave out
+// their end pixel; wider pens have round ends.
+QPen layerPen(int32_t bgr, int width = 1, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colorFromBgr(bgr));
+    pen.setStyle(style);
+    if (width <= 1) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+    } else {
+        pen.setWidth(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    return pen;
+}
+
+// Texts are measured in twips of the window's font and turned into pixels by 16 per pixel.
+double textPixels(int px)
+{
+    return px * 15.0 / 16.0;
+}
+
+// Writes a text with its top left corner at (x, y).
+void drawTextAt(QPainter &p, const QFontMetrics &fm, int x, int y, const QString &text)
+{
+    p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+int findOtmetchickChannel(const MeasurementState &s)
+{
+    for (int ch = 1; ch <= channelLimit(s); ++ch)
+        if (s.ChannelOn(ch) == 1 && s.ChannelType(ch) == 3)
+            return ch;
+    return 0;
+}
+
+// One shown channel's drawing plan, fixed before any layer is painted.
+struct ChannelPlan {
+    int ch = 0;
+    int32_t zeroLine = 0;  // ChannelY after an unset line got the middle
+    double scale = 0;      // pixels per unit
+    bool placed = false;   // sensitivity and scale known
+    bool envelope = false; // more than one sample per pixel
+    std::vector<int32_t> table;
+};
+
+void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, ChannelPlan &plan, int W, double pps,
+                   int32_t last)
+{
+    plan.table.assign(2 * static_cast<std::size_t>(W), kEmptyColumn);
+    kernels.AccountDataBuildSignal(W, plan.zeroLine, pps, plan.scale, plan.ch - 1, s.SignalData.data(), s.SignalDataN,
+                                   s.SignalBegin, last, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                   s.ChannelZeroCode.data(), plan.table.data());
+}
+
+} // namespace
+
+QColor colorFromBgr(int32_t bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void setEnvelopeThreads(int threads)
+{
+    g_envelopeThreads = std::max(threads, 1);
+}
+
+int envelopeThreads()
+{
+    return g_envelopeThreads;
+}
+
+SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, MeasurementState &s,
+                                   const SignalKernels &kernels)
+{
+    SignalDrawResult result;
+    const int W = image.width();
+    const int H = image.height();
+    if (W < kMinDrawSide || H < kMinDrawSide)
+        return result;
+    result.drawn = true;
+
+    const int32_t n = std::clamp<int32_t>(s.SignalDataN, 0, static_cast<int32_t>(decltype(s.SignalData)::hi2));
+    const double pps = pixelsPerSample(in.zoom, W, n);
+    result.pixelsPerSample = pps;
+    const int current = s.FirstChannelActive;
+    const bool currentValid = current >= 1 && current <= 32;
+
+    // The channels to draw, with their zero lines and scales; their envelopes are built by the
+    // library while the layers beneath them are painted.
+    std::vector<ChannelPlan> plans;
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        if (s.Active(ch) != 1)
+            continue;
+        ChannelPlan plan;
+        plan.ch = ch;
+        plan.zeroLine = s.ChannelY(ch) == kZeroLineUnset ? roundToInt(H / 2.0) : s.ChannelY(ch);
+        plan.scale = channelScale(H, s.ChannelVolume(ch), s.ChannelYm(ch));
+        plan.placed = channelScaleSet(s.Ku(ch), s.ChannelYm(ch)) && n >= 1 && s.SignalBegin >= 1 &&
+                      s.SignalBegin <= n && std::isfinite(plan.scale);
+        plan.envelope = plan.placed && pps < 1;
+        plans.push_back(std::move(plan));
+    }
+    // The envelope never reaches past the record's last sample.
+    const int32_t envelopeLast = std::min(s.SignalEnd, n);
+    std::vector<ChannelPlan *> envelopes;
+    for (ChannelPlan &plan : plans)
+        if (plan.envelope)
+            envelopes.push_back(&plan);
+    QThreadPool &pool = envelopePool();
+    if (!envelopes.empty() && kernels.AccountDataBuildSignal) {
+        // A call without columns or samples binds the library on this thread (or finds it missing)
+        // before any worker calls it.
+        int32_t none[2] = {kEmptyColumn, kEmptyColumn};
+        const bool bound = kernels.AccountDataBuildSignal(0, 0, pps, 1, 0, s.SignalData.data(), s.SignalDataN, 1, 0,
+                                                          s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                                          s.ChannelZeroCode.data(), none) >= 0;
+        const int threads = std::min<int>(g_envelopeThreads, static_cast<int>(envelopes.size()));
+        if (!bound) {
+            envelopes.clear();
+        } else if (threads <= 1) {
+            for (ChannelPlan *plan : envelopes)
+                buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+        } else {
+            pool.setMaxThreadCount(threads);
+            for (ChannelPlan *plan : envelopes)
+                pool.start([&kernels, &s, plan, W, pps, envelopeLast] {
+                    buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+                });
+        }
+    }
+
+    // Tachometer marks of the data in memory; a failure leaves no marks and zero speeds.
+    if (kernels.Otmetchick)
+        kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+                           s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
+                           &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
+                           s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+    // The window's information bar.
+    if (in.afterMarks)
+        in.afterMarks();
+
+    // Cleared to the background.
+    if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
+    image.fill(in.backColor);
+    image.bits(); // the image's own pixels: the traces are written into them between painter calls
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (!in.background.isNull())
+        p.drawImage(0, 0, in.background);
+    p.setFont(in.font);
+    const QFontMetrics fm(in.font);
+    const QColor textColor = colorFromBgr(s.ColorText);
+    p.setPen(textColor);
+
+    // Centre line.
+    if (in.options.lineCenter) {
+        if (const auto x = centerLineX(in.centerSample, s.SignalBegin, s.SignalEnd, W)) {
+            p.setPen(layerPen(s.ColorLineCenterSignal));
+            p.drawLine(*x, 0, *x, H);
+        }
+    }
+
+    // Tachometer marks and the rotation speed.
+    if (findOtmetchickChannel(s) != 0) {
+        result.tachometer = true;
+        if (in.options.otmetchickLine) {
+            p.setPen(layerPen(s.ColorLineOtmetchick));
+            const int32_t marks = std::clamp<int32_t>(s.MarkCount, 0, static_cast<int32_t>(s.Marks.size()));
+            for (int32_t i = 0; i < marks; ++i) {
+                const int x = markLineX(s.Marks(i), s.SignalBegin, pps);
+                if (x >= 0 && x < W)
+                    p.drawLine(x, 0, x, H);
+            }
+        }
+        if (s.RpmStart < 0)
+            s.RpmStart = 0;
+        if (s.RpmEnd < 0)
+            s.RpmEnd = 0;
+        s.RotorSpeedText = rotorSpeedText(s.RpmStart, s.RpmEnd, s.RpmStartPct, s.RpmEndPct);
+    }
+
+    // Zero line of the current channel, where it stands now.
+    if (in.options.lineZero && currentValid) {
+        const int32_t y = s.ChannelY(current);
+        if (y >= 0 && y < H) {
+            p.setPen(layerPen(s.ColorLineY0Signal));
+            p.drawLine(0, y, W, y);
+        }
+    }
+
+    // Time grid.
+    if (in.options.scaleX && s.FreqDesc > 0) {
+        const double step = TimeGridStep(timeGridSpan(W, s.FreqDesc, pps));
+        const std::vector<TimeGridLine> grid = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, step);
+        const int labelY = roundToInt(H - textPixels(fm.height()) - 1);
+        for (const TimeGridLine &line : grid) {
+            p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+            p.drawLine(line.x, 0, line.x, H);
+            p.setPen(textColor);
+            drawTextAt(p, fm, line.x + 1, labelY, FormatSignalTime(line.t));
+        }
+    }
+
+    // Markers.
+    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
+    for (int32_t i = 1; i <= markers; ++i) {
+        if (s.MarkerOn(i) == 0)
+            continue;
+        const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
+                               s.BlockNumber, n, pps, W);
+        if (!x)
+            continue;
+        p.setPen(layerPen(s.MarkerColor(i)));
+        p.drawLine(*x, 0, *x, H);
+        p.setPen(colorFromBgr(s.MarkerColor(i)));
+        drawTextAt(p, fm, *x + 1, fm.height() * s.MarkerShift(i), s.MarkerRemark(i));
+    }
+    p.setPen(textColor);
+
+    // The shown channels, later ones over earlier ones.
+    pool.waitForDone();
+    const int tachometer = findOtmetchickChannel(s);
+    for (ChannelPlan &plan : plans) {
+        const int ch = plan.ch;
+        s.ChannelY(ch) = plan.zeroLine;
+        const double scale = plan.scale;
+        if (ch == current)
+            result.activeChannelScale = channelScaleSet(s.Ku(ch), s.ChannelYm(ch)) ? scale : 0.0;
+
+        if (ch == current) {
+            SelectUnitScale(s.ChannelYm(ch));
+            if (in.options.scaleY && s.ChannelYm(ch) > 0) {
+                const int32_t divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+                for (const AmplitudeGridLine &line : amplitudeGrid(s.ChannelY(ch), H, s.ChannelYm(ch))) {
+                    p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+                    p.drawLine(W, line.y, 0, line.y);
+                    p.setPen(textColor);
+                    drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
+                }
+            }
+        }
+
+        if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {
+            auto threshold = [&](int32_t level, int32_t color, const QString &caption) {
+                const int y = thresholdY(s.ChannelY(tachometer), level, scale);
+                p.setPen(layerPen(color));
+                p.drawLine(0, y, W, y);
+                p.setPen(colorFromBgr(color));
+                drawTextAt(p, fm, roundToInt(W - textPixels(fm.horizontalAdvance(caption)) - 15),
+                           roundToInt(y - textPixels(fm.height()) - 3), caption);
+                p.setPen(textColor);
+            };
+            if (in.options.otmetchick)
+                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick,
+                          QStringLiteral("Порог срабатывания отметчика"));
+            if (s.InputMode == 3)
+                threshold(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
+        }
+
+        if (!plan.placed)
+            continue;
+        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, 5);
+        const QRgb colour = colorFromBgr(s.ChannelColor(ch)).rgb();
+        p.setPen(layerPen(s.ChannelColor(ch), width));
+        auto trace = [&](const std::vector<QPoint> &points) {
+            if (points.size() < 2)
+                return;
+            if (width == 1)
+                rasterPolyline(image, points.data(), static_cast<int>(points.size()), colour);
+            else
+                p.drawPolyline(points.data(), static_cast<int>(points.size()));
+        };
+        if (!plan.envelope) {
+            trace(pointTrace(s, ch, traceMap(s, ch, scale), pps));
+        } else if (!plan.table.empty()) {
+            for (const std::vector<QPoint> &run : envelopeTrace(plan.table.data(), W))
+                trace(run);
+            s.DataBuildSignal.resize(W);
+            std::memcpy(s.DataBuildSignal.data(), plan.table.data(), plan.table.size() * sizeof(int32_t));
+        }
+    }
+
+    // Begin point of a runout channel, with the current channel's own scale.
+    if (in.options.beginPoint && currentValid && s.ChannelType(current) == 0 && !s.StatusFilterConst &&
+        !s.AccountOffset && channelScaleSet(s.Ku(current), s.ChannelYm(current))) {
+        const double scale = channelScale(H, s.ChannelVolume(current), s.ChannelYm(current));
+        const int y = beginPointY(s.ChannelY(current), s.KS(current), scale, s.Ku(current));
+        p.setPen(layerPen(s.ColorBeginPoint, 1, Qt::DashLine));
+        p.drawLine(0, y, W, y);
+    }
+    p.end();
+
+    // Selection band.
+    invertSelectionBand(image, s);
+
+    // Frame on the outermost columns and rows.
+    p.begin(&image);
+    p.setPen(layerPen(s.ColorGrid));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, W - 1, H - 1);
+    p.end();
+    return result;
+}
+
+void invertBand(QImage &image, const SelectionBand &band)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_RGB32);
+    const int W = image.width();
+    int from = band.x1, to = band.x1 + 1;
+    if (!band.line) {
+        from = std::min(band.x1, band.x2);
+        to = std::max(band.x1, band.x2);
+    }
+    from = std::max(from, 0);
+    to = std::min(to, W);
+    if (from >= to)
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = from; x < to; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
+}
+
+void invertSelectionBand(QImage &image, const MeasurementState &s)
+{
+    invertBand(image, selectionBand(s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, image.width()));
+}
+
+} // namespace signalview

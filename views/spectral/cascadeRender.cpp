@@ -1,0 +1,131 @@
+#include "views/spectral/cascadeRender.h"
+
+#include "core/modFormat.h"
+#include "views/spectral/spectrRender.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace spectrview {
+
+namespace {
+
+void rectangle(QPainter &p, const FrameRect &r)
+{
+    if (r.x2 <= r.x1 || r.y2 <= r.y1)
+        return;
+    p.drawRect(r.x1, r.y1, r.x2 - r.x1 - 1, r.y2 - r.y1 - 1);
+}
+
+void drawText(QPainter &p, QPoint topLeft, const QString &text)
+{
+    p.drawText(QRect(topLeft, QSize(1 << 16, 1 << 16)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+} // namespace
+
+CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, MeasurementState &s,
+                                const SpectrKernels &kernels, CascadeBlockSpectrum &work)
+{
+    using Stop = CascadeDrawResult::Stop;
+    CascadeDrawResult r;
+    const int W = image.width();
+    const int H = image.height();
+    if (W < kMinDrawSide || H < kMinDrawSide) {
+        r.stop = Stop::Small;
+        return r;
+    }
+
+    clearToBackground(image, in.background, in.backColor);
+    QPainter p(&image);
+    p.setFont(in.font);
+    {
+        QPen pen(bgrColor(s.ColorGrid));
+        pen.setWidth(1);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(0, 0, W - 1, H - 1);
+    }
+
+    const int ch = s.FirstChannelActive;
+    if (ch < 1 || ch > 32 || s.ChannelType(ch) == 3 || s.Imposition || s.BlockSizeFFT == 0) {
+        r.stop = Stop::Nothing;
+        return r;
+    }
+    const double factor = rangeFactor(s.ChannelVolume(ch));
+    const std::optional<int32_t> FS = spectrFullScale(in.cascadeMax, s.ChannelVolume(ch), s.ScaleSteps);
+    if (!FS) {
+        r.stop = Stop::NoScale;
+        return r;
+    }
+    r.fullScale = *FS;
+
+    const int N = std::max(in.N, 2);
+    const CascadeGeometry g = cascadeGeometry(W, H, N, clampOrigin(in.origin, W, H));
+    const int G = s.SpectrGridCount;
+    const QFontMetrics fm(in.font);
+    const int m = kCascadeMargin;
+
+    // Axes, depth edges and frames.
+    {
+        QPen pen(bgrColor(s.ColorCarsetSpectrum));
+        pen.setWidth(1);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        const QColor text = bgrColor(s.ColorText);
+        const auto label = [&](QPoint topLeft, const QString &t) {
+            p.setPen(text);
+            drawText(p, topLeft, t);
+            p.setPen(pen);
+        };
+        for (const GridLine &t : cascadeFrequencyTicks(g, G)) {
+            const int x = pixel(t.pos);
+            drawLineExclusive(p, QPoint(x, H - 15), QPoint(x, H - m));
+            const QString tx = QString::number(t.value);
+            label(QPoint(pixel(t.pos - fm.horizontalAdvance(tx) / 2.0), H - fm.height()), tx);
+        }
+        SelectUnitScale(*FS);
+        const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+        for (const GridLine &t : cascadeAmplitudeTicks(g, *FS)) {
+            const int y = pixel(t.pos);
+            drawLineExclusive(p, QPoint(15, y), QPoint(m, y));
+            const QString tx = numberText(t.value / divisor);
+            label(QPoint(pixel((m - fm.horizontalAdvance(tx)) / 2.0), y), tx);
+        }
+        drawLineExclusive(p, QPoint(15, H - m), QPoint(m, H - m));
+        const QString zero = QStringLiteral("0");
+        label(QPoint(pixel((m - fm.horizontalAdvance(zero)) / 2.0), H - m), zero);
+
+        for (const QLine &e : cascadeDepthEdges(g))
+            drawLineExclusive(p, e.p1(), e.p2());
+        for (int i = 0; i < N; ++i)
+            rectangle(p, g.frame(i));
+    }
+
+    // The spectra, back to front, each block computed in the view's own buffers.
+    if (g.drawable()) {
+        const double P = factor * *FS / g.Ly;
+        const bool graph = s.SpectrumViewType != 0;
+        QPen pen(bgrColor(s.ChannelColor(ch)));
+        pen.setWidth(std::max(1, s.ChannelLineWidthSpectr(ch)));
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        for (int i = 0; i < N; ++i) {
+            if (!work.compute(s, kernels, ch, N, i))
+                continue;
+            const SpectrTrace t = cascadeBlockTrace(g, i, G, work, P, graph);
+            if (graph) {
+                for (std::size_t k = 1; k < t.points.size(); ++k)
+                    drawLineExclusive(p, t.points[k - 1], t.points[k]);
+            } else {
+                for (const Bar &b : t.bars)
+                    drawLineExclusive(p, QPoint(b.x, b.base), QPoint(b.x, b.top));
+            }
+        }
+    }
+    return r;
+}
+
+} // namespace spectrview

@@ -1,0 +1,72 @@
+// The spectrum window: the amplitude spectrum of the current channel over the decade frequency axis,
+// with harmonic and probe-frequency lines and vibration-norm zones, the probe-frequency bar at the
+// top and the information bar at the bottom. It exists once; the main window shows it as a child
+// of its multiple-document area.
+#pragma once
+
+#include "core/arrays.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class PanelBar;
+class PictureBox;
+class QMdiArea;
+class QMimeData;
+
+class frmViewSpectr : public QWidget {
+    Q_OBJECT
+
+public:
+    // Loads the window (Form_Load); it becomes the one instance.
+    explicit frmViewSpectr(QWidget *parent = nullptr);
+    ~frmViewSpectr() override;
+
+    // The loaded window, or nullptr.
+    static frmViewSpectr *instance();
+    // Shows the window as a child of the area, or brings the open one to the front.
+    static frmViewSpectr *showIn(QMdiArea *area);
+
+    // ---- Public methods ----
+    void FormResize();
+    void BuildSpectr();
+    // The two bars' contents: the information bar follows every drawing, the probe bar the
+    // recompute steps.
+    void OutInfoToStatusBar();
+    void OutStatusBarParameter();
+
+    // ---- Event handlers ----
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void Form_OLEDragDrop(const QMimeData *data);
+    void pctSpectr_OLEDragDrop(const QMimeData *data);
+    void pctSpectr_MouseDown(Qt::MouseButton button, QPoint globalPos);
+
+    // ---- Controls ----
+    PictureBox *pctSpectr = nullptr;
+    PanelBar *StatusBarParameter = nullptr;
+    PanelBar *StatusBar1 = nullptr;
+
+    // ---- Window-level variables ----
+    int32_t PictureWidth = 0;
+    int32_t PictureHeight = 0;
+    double AmplitudePerPixel = 0;
+    Arr<double, 1, 4> LinePitch;    // pixels between lines in the decades 0-10 ... 1000-10000 Hz
+    std::vector<int32_t> ColumnTop; // per pixel column 0..PictureWidth, the spectrum's top (dense)
+    int32_t CursorX = -1;
+    int32_t CursorY = -1;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool loaded_ = false;
+};

@@ -1,0 +1,237 @@
+// Where the spectrum window puts things: the full scale, the decade frequency axis, the grid and
+// its labels, the harmonic and probe-frequency lines, the norm zones and the spectrum itself as
+// bars or a graph, sparse or dense. Plain functions over numbers and the measurement state; the
+// renderer only paints what they return. The cascade shares the axis and the line placement.
+#pragma once
+
+#include "core/modValue.h"
+#include "views/spectral/spectrKernels.h"
+
+#include <QColor>
+#include <QPoint>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace spectrview {
+
+inline constexpr int kMinDrawSide = 50;            // a picture below this on a side is not drawn
+inline constexpr int32_t kMaxSpectrLines = 524288; // lines the amplitude array holds
+inline constexpr double kTopFrequency = 10000;     // Hz: harmonic and probe lines end above it
+inline constexpr int kTwipsPerPixel = 15;
+
+// ---- The window's layout, in twips ----
+
+// What the layout of the spectrum window starts from: its inner size, which bars are shown and
+// their heights, and the picture's height so far.
+struct SpectrWindowInput {
+    int innerWidth = 0;
+    int innerHeight = 0;
+    bool probeBar = false; // StatusBarParameter, along the top edge
+    bool infoBar = false;  // StatusBar1, along the bottom edge
+    int probeBarHeight = 0;
+    int infoBarHeight = 0;
+    int pictureHeight = 0;
+};
+struct SpectrWindowLayout {
+    int pictureTop = 0;    // 15 twips under a shown probe bar, else 0
+    int width = 0;         // picture and probe bar
+    int pictureHeight = 0; // what is left, or the height so far when nothing is left
+};
+SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in);
+// Width of each of the seven probe panels for a picture `pictureWidth` pixels wide, in twips.
+int probePanelWidth(int pictureWidth);
+
+// The colour of a 0x00BBGGRR value.
+QColor bgrColor(int32_t bgr);
+
+// A pixel co-ordinate: rounded to the nearest integer (a half to the even neighbour), kept within
+// a range any painter takes; a value that is not a number gives 0.
+int pixel(double v);
+
+// 4 to the power of an input-range code.
+double rangeFactor(int32_t range);
+
+// The first scale step strictly above `value`; nothing when the series has none.
+std::optional<int32_t> scaleAbove(int32_t value, const std::vector<int32_t> &steps);
+// The spectrum's full scale: the first step above SpectrMax / 4^range rounded.
+std::optional<int32_t> spectrFullScale(int32_t spectrMax, int32_t range, const std::vector<int32_t> &steps);
+
+// The decade frequency axis of a picture W pixels wide with G divisions: 0-10 Hz over 10 divisions,
+// each further decade over 9. D1 = W x 10 / G and D = W x 9 / G (the products whole numbers).
+struct FreqAxis {
+    int W = 0;
+    int G = 0;
+    double D1 = 0;
+    double D = 0;
+    bool valid() const { return W > 0 && G > 0; }
+    // The x of a frequency in Hz (a double; beyond 10000 Hz the last decade goes on).
+    double x(double f) const;
+};
+FreqAxis freqAxis(int W, int G);
+
+// A grid line: its position along the axis and the number of its label.
+struct GridLine {
+    double pos = 0;
+    int32_t value = 0;
+    bool operator==(const GridLine &) const = default;
+};
+// The label after `value` on the frequency axis: 0, 1, ..., 9, 10, 20, ..., 90, 100, ..., 10000.
+int32_t nextFrequencyLabel(int32_t value);
+// Frequency lines at x = 0, W/G, 2W/G, ... while x <= W, labelled 0, 1, ..., 10, 20, ...
+std::vector<GridLine> frequencyGrid(int W, int G);
+// Amplitude lines at y = 0, H/10, ... while y <= H, labelled S, S - S/10, ... (each step rounded).
+std::vector<GridLine> amplitudeGrid(int H, int32_t S);
+
+// Frequencies of the first `count` harmonics of f1; they end at the first below 0 or above 10000 Hz.
+std::vector<double> harmonicFrequencies(int count, double f1);
+// Probe frequencies of channel ch that get a line: values of 0 or below are skipped, one above
+// 10000 Hz ends the list.
+std::vector<double> probeLineFrequencies(const MeasurementState &s, int ch);
+
+// The norm zones of the supporting structures on the picture: one polyline per stroke.
+struct ZoneLine {
+    int32_t color = 0;
+    std::vector<QPoint> points;
+};
+std::vector<ZoneLine> zoneLines(const FreqAxis &axis, int H, double amplitudePerPixel);
+
+// ---- Spectral lines along the decade axis ----
+
+// Lines of the first decade: 10 / step rounded, at most `lines`, 1 when it comes out 0 (0 when the
+// step is not a positive number).
+int32_t firstDecadeLines(double step, int32_t lines);
+
+// Line pitches of the four decades as a placement computed them; a decade not reached, or one
+// whose line count does not grow (its pitch would divide by zero), has none.
+struct LinePitches {
+    std::array<double, 4> pitch{};
+    std::array<bool, 4> set{};
+};
+
+// Places spectral lines along a decade axis whose first decade spans d1 pixels and every further
+// one d pixels, over `decades` decades (1..4): line n (from 1) lands at a running position that
+// starts at the first pitch and grows by its decade's pitch after each line. visit(n, position)
+// is called for every placed line, in order. Line 0 is never placed. A decade whose line count
+// does not grow is skipped.
+template <class Visit>
+LinePitches placeLines(double d1, double d, double step, int32_t lines, int decades, Visit &&visit);
+
+// The spectrum as drawn: bars (vertical lines from the base row up, the end row not painted) or a
+// graph (one polyline). Columns that several lines share keep what shows: the tallest bar, the
+// first, lowest, highest and last points of the graph.
+struct Bar {
+    int x = 0;
+    int base = 0;
+    int top = 0;
+    bool operator==(const Bar &) const = default;
+};
+struct SpectrTrace {
+    bool dense = false;
+    bool graph = false;
+    LinePitches pitches;
+    std::vector<Bar> bars;
+    std::vector<QPoint> points;
+};
+
+class TraceCollector {
+public:
+    explicit TraceCollector(SpectrTrace &trace) : t_(trace) {}
+    void bar(int x, int base, int top);
+    void point(QPoint p);
+    void finish();
+
+private:
+    void flushRun();
+    SpectrTrace &t_;
+    bool run_ = false;
+    QPoint first_, last_, low_, high_;
+    int lowAt_ = 0, highAt_ = 0, count_ = 0;
+};
+
+// What the spectrum trace needs besides the measurement state.
+struct SpectrTraceInput {
+    int W = 0;
+    int H = 0;
+    double amplitudePerPixel = 0;
+    bool graph = false; // SpectrViewType 1
+};
+// The current channel's spectrum as the window draws it (base row H - 1). Dense when the first
+// decade holds more than one line per pixel: the library's column reduction fills `columnTop`
+// (resized to W + 1 entries) and gives the pitches; sparse otherwise. A step that is not a
+// positive number gives no trace.
+SpectrTrace spectrumTrace(const SpectrTraceInput &in, MeasurementState &s, const SpectrKernels &kernels,
+                          std::vector<int32_t> &columnTop);
+
+// ---------------------------------------------------------------------------------------------
+
+template <class Visit>
+LinePitches placeLines(double d1, double d, double step, int32_t lines, int decades, Visit &&visit)
+{
+    LinePitches out;
+    if (!(step > 0) || !std::isfinite(step) || lines < 1)
+        return out;
+    const auto rnd = [](double v) -> int64_t {
+        if (!std::isfinite(v))
+            return v > 0 ? INT32_MAX : INT32_MIN;
+        v = std::nearbyint(v);
+        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int64_t>(v);
+    };
+    const int64_t L = lines;
+
+    const int64_t n1 = firstDecadeLines(step, lines);
+    const double p1 = d1 / static_cast<double>(n1);
+    out.pitch[0] = p1;
+    out.set[0] = true;
+    double p = p1;
+    int64_t n = 1;
+    for (; n <= n1 - 1; ++n, p += p1)
+        visit(static_cast<int32_t>(n), p);
+    n = n1;
+    if (decades < 2)
+        return out;
+
+    int64_t n2 = rnd(100.0 / step - 1.0);
+    if (n2 == 1)
+        return out;
+    if (n2 != n1) {
+        const double p2 = d / static_cast<double>(n2 - n1);
+        out.pitch[1] = p2;
+        out.set[1] = true;
+        const int64_t last = std::min(n2, L) - 1;
+        for (; n <= last; ++n, p += p2)
+            visit(static_cast<int32_t>(n), p);
+    }
+    n2 = std::min(n2, L);
+    n = std::max(n, n2);
+    if (decades < 3)
+        return out;
+
+    int64_t n3 = rnd(1000.0 / step);
+    if (n3 != n2) {
+        const double p3 = d / static_cast<double>(n3 - n2);
+        out.pitch[2] = p3;
+        out.set[2] = true;
+        for (const int64_t last = std::min(n3, L - 1); n <= last; ++n, p += p3)
+            visit(static_cast<int32_t>(n), p);
+    }
+    n3 = std::min(n3, L - 1);
+    n = std::max(n, n3 + 1);
+    if (decades < 4)
+        return out;
+
+    const int64_t n4 = rnd(10000.0 / step);
+    if (n4 != n3) {
+        const double p4 = d / static_cast<double>(n4 - n3);
+        out.pitch[3] = p4;
+        out.set[3] = true;
+        for (const int64_t last = std::min(n4, L - 1); n <= last; ++n, p += p4)
+            visit(static_cast<int32_t>(n), p);
+    }
+    return out;
+}
+
+} // namespace spectrview
