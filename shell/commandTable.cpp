@@ -5,6 +5,7 @@
 #include "datafiles/modFile.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
@@ -299,7 +300,8 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFiles", nullptr, nullptr, nullptr},
     {"frmImport", nullptr, nullptr, nullptr},
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
-    {"frmStatusFileRecord", nullptr, nullptr, nullptr},
+    {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
+     []() -> QWidget * { return frmStatusFileRecord::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
     {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},

@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "core/viewOptions.h"
 #include "platform/settings/settings.h"
+#include "setup/frmStatusFileRecord.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/viewWindows.h"
@@ -246,6 +247,13 @@ TEST_F(LayoutsTest, OpenViewIsBroughtToTheFrontNotOpenedTwice)
     m.runCommand("mnuWindowClose");
     EXPECT_TRUE(openViews().isEmpty());
     EXPECT_TRUE(m.mdiArea()->subWindowList().isEmpty());
+
+    // The recording status window: enabled by a record only, shown without any test.
+    EXPECT_FALSE(m.menuItem("mnuViewStatusFile")->isEnabled());
+    m.runCommand("mnuViewStatusFile");
+    ASSERT_NE(frmStatusFileRecord::instance(), nullptr);
+    EXPECT_EQ(frmStatusFileRecord::instance()->parentWidget(), &m);
+    frmStatusFileRecord::Unload();
 }
 
 TEST_F(LayoutsTest, PerPoleTable)
