@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -72,14 +74,17 @@ public:
     std::optional<QString> file(const FileRequest &request) override
     {
         // The program asks its own question before a file is replaced.
-        const QString path = request.save
-                                 ? QFileDialog::getSaveFileName(dialogParent(), request.title, request.startPath,
-                                                                request.filter, nullptr,
-                                                                QFileDialog::DontConfirmOverwrite)
-                                 : QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath,
-                                                                request.filter);
+        QString selectedFilter;
+        QString path = request.save
+                           ? QFileDialog::getSaveFileName(dialogParent(), request.title, request.startPath,
+                                                          request.filter, &selectedFilter,
+                                                          QFileDialog::DontConfirmOverwrite)
+                           : QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath,
+                                                          request.filter);
         if (path.isEmpty())
             return std::nullopt;
+        if (request.save)
+            path = withDefaultSuffix(path, selectedFilter.isEmpty() ? request.filter : selectedFilter);
         return path;
     }
 };
@@ -94,6 +99,18 @@ Provider *current = nullptr;
 QPointer<QWidget> parentWidget;
 
 } // namespace
+
+QString withDefaultSuffix(const QString &path, const QString &filter)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    // The first pattern of the filter of the form "*.ext" names the type being saved.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    if (!m.hasMatch())
+        return path;
+    return (path.endsWith(QLatin1Char('.')) ? path : path + QLatin1Char('.')) + m.captured(1);
+}
 
 Provider *setProvider(Provider *p)
 {

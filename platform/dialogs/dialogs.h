@@ -74,6 +74,10 @@ QWidget *dialogParent();
 // The product name: the title of boxes that name no other.
 QString productTitle();
 
+// A saved file's name without an extension takes the first "*.ext" of the dialog's filter, as the
+// common save dialog adds its default extension ("test" with "Файлы данных (*.vnx)" -> "test.vnx").
+QString withDefaultSuffix(const QString &path, const QString &filter);
+
 Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 // An empty text when cancelled, as the program's callers expect.
 QString InputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString());

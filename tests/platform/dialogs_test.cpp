@@ -28,3 +28,24 @@ TEST(Dialogs, UnexpectedBoxFailsTheTestInsteadOfBlocking)
         "unexpected message box");
     EXPECT_NONFATAL_FAILURE({ ScriptedDialogs script; script.expectMessage("never"); }, "never shown");
 }
+
+TEST(Dialogs, SavedNameWithoutExtensionTakesTheFiltersExtension)
+{
+    struct Case {
+        const char *path;
+        const char *filter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/data/test1", "Файлы данных (*.vnx)", "/data/test1.vnx"},
+        {"/data/test1.", "Файлы данных (*.vnx)", "/data/test1.vnx"},
+        {"/data/test1.vnx", "Файлы данных (*.vnx)", "/data/test1.vnx"},
+        {"/data/sound.wav", "Файлы данных (*.vnx)", "/data/sound.wav"},
+        {"/data/test1", "Звук (*.wav);;Все файлы (*)", "/data/test1.wav"},
+        {"/data/test1", "Все файлы (*)", "/data/test1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dialogs::withDefaultSuffix(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
+                  QString::fromUtf8(c.expected))
+            << c.path << " / " << c.filter;
+}
