@@ -16,8 +16,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -28,8 +26,6 @@
 using namespace signalview;
 
 namespace {
-
-frmViewSignal *g_instance = nullptr;
 
 // Design sizes of the controls, in twips.
 constexpr int kSliderLength = 1500;
@@ -122,15 +118,7 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
 
-    g_instance = this;
-    setViewUnloader(ViewWindow::Signal, [] {
-        if (!g_instance)
-            return;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
-            sub->close();
-        else
-            g_instance->close();
-    });
+    becomeInstance();
     Form_Load();
 }
 
@@ -138,36 +126,6 @@ frmViewSignal::~frmViewSignal()
 {
     if (loaded_)
         Form_Unload();
-    if (g_instance == this) {
-        g_instance = nullptr;
-        setViewUnloader(ViewWindow::Signal, nullptr);
-    }
-}
-
-frmViewSignal *frmViewSignal::instance()
-{
-    return g_instance;
-}
-
-frmViewSignal *frmViewSignal::showIn(QMdiArea *area)
-{
-    if (g_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
-            sub->showNormal();
-            area->setActiveSubWindow(sub);
-        }
-        return g_instance;
-    }
-    auto *view = new frmViewSignal;
-    const QSize design = view->size();
-    QMdiSubWindow *sub = area->addSubWindow(view);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sub, &QMdiSubWindow::windowStateChanged, view, [view](Qt::WindowStates before, Qt::WindowStates now) {
-        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
-            view->Form_Activate();
-    });
-    showAtDesignSize(sub, design);
-    return view;
 }
 
 // ---- Load and unload ----
@@ -219,10 +177,7 @@ void frmViewSignal::closeEvent(QCloseEvent *event)
 {
     if (loaded_)
         Form_Unload();
-    // The closed window is no longer the view, though its deletion waits for the event loop: a
-    // layout that closes the views and opens them again gets new ones.
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     event->accept();
 }
 

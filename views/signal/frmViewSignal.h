@@ -5,31 +5,25 @@
 #pragma once
 
 #include "core/arrays.h"
+#include "views/mdiView.h"
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 
 class PanelBar;
-class QMdiArea;
-class QMdiSubWindow;
 class QMimeData;
 class QScrollBar;
 class QSlider;
 class PictureBox;
 
-class frmViewSignal : public QWidget {
+class frmViewSignal : public QWidget, public MdiView<frmViewSignal, ViewWindow::Signal> {
     Q_OBJECT
 
 public:
     // Loads the window (Form_Load); it becomes the one instance.
     explicit frmViewSignal(QWidget *parent = nullptr);
     ~frmViewSignal() override;
-
-    // The loaded window, or nullptr.
-    static frmViewSignal *instance();
-    // Shows the window as a child of the area, or brings the open one to the front.
-    static frmViewSignal *showIn(QMdiArea *area);
 
     // ---- Public methods ----
     void FormResize();

@@ -11,8 +11,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -21,8 +19,6 @@
 using namespace spectrview;
 
 namespace {
-
-frmViewSpectr *g_instance = nullptr;
 
 int px(int twips)
 {
@@ -69,15 +65,7 @@ frmViewSpectr::frmViewSpectr(QWidget *parent) : QWidget(parent)
     }
     StatusBar1->setText(7, QStringLiteral("f, Гц"));
 
-    g_instance = this;
-    setViewUnloader(ViewWindow::Spectr, [] {
-        if (!g_instance)
-            return;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
-            sub->close();
-        else
-            g_instance->close();
-    });
+    becomeInstance();
     Form_Load();
 }
 
@@ -85,32 +73,6 @@ frmViewSpectr::~frmViewSpectr()
 {
     if (loaded_)
         Form_Unload();
-    if (g_instance == this) {
-        g_instance = nullptr;
-        setViewUnloader(ViewWindow::Spectr, nullptr);
-    }
-}
-
-frmViewSpectr *frmViewSpectr::instance()
-{
-    return g_instance;
-}
-
-frmViewSpectr *frmViewSpectr::showIn(QMdiArea *area)
-{
-    if (g_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
-            sub->showNormal();
-            area->setActiveSubWindow(sub);
-        }
-        return g_instance;
-    }
-    auto *view = new frmViewSpectr;
-    const QSize design = view->size();
-    QMdiSubWindow *sub = area->addSubWindow(view);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    showAtDesignSize(sub, design);
-    return view;
 }
 
 // ---- Load and unload ----
@@ -135,10 +97,7 @@ void frmViewSpectr::closeEvent(QCloseEvent *event)
 {
     if (loaded_)
         Form_Unload();
-    // The closed window is no longer the view, though its deletion waits for the event loop: a
-    // layout that closes the views and opens them again gets new ones.
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

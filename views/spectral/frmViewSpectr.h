@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/arrays.h"
+#include "views/mdiView.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,21 +15,15 @@
 
 class PanelBar;
 class PictureBox;
-class QMdiArea;
 class QMimeData;
 
-class frmViewSpectr : public QWidget {
+class frmViewSpectr : public QWidget, public MdiView<frmViewSpectr, ViewWindow::Spectr> {
     Q_OBJECT
 
 public:
     // Loads the window (Form_Load); it becomes the one instance.
     explicit frmViewSpectr(QWidget *parent = nullptr);
     ~frmViewSpectr() override;
-
-    // The loaded window, or nullptr.
-    static frmViewSpectr *instance();
-    // Shows the window as a child of the area, or brings the open one to the front.
-    static frmViewSpectr *showIn(QMdiArea *area);
 
     // ---- Public methods ----
     void FormResize();

@@ -15,8 +15,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -26,8 +24,6 @@
 using namespace spectrview;
 
 namespace {
-
-frmViewSpectrum *g_instance = nullptr;
 
 int px(int twips)
 {
@@ -73,15 +69,7 @@ frmViewSpectrum::frmViewSpectrum(QWidget *parent) : QWidget(parent)
     StatusBar1->setToolTip(2, QStringLiteral("Тип диаграммы"));
     connect(StatusBar1, &PanelBar::panelClicked, this, [this](int panel) { StatusBar1_PanelClick(panel); });
 
-    g_instance = this;
-    setViewUnloader(ViewWindow::Spectrum, [] {
-        if (!g_instance)
-            return;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
-            sub->close();
-        else
-            g_instance->close();
-    });
+    becomeInstance();
     Form_Load();
 }
 
@@ -89,32 +77,6 @@ frmViewSpectrum::~frmViewSpectrum()
 {
     if (loaded_)
         Form_Unload();
-    if (g_instance == this) {
-        g_instance = nullptr;
-        setViewUnloader(ViewWindow::Spectrum, nullptr);
-    }
-}
-
-frmViewSpectrum *frmViewSpectrum::instance()
-{
-    return g_instance;
-}
-
-frmViewSpectrum *frmViewSpectrum::showIn(QMdiArea *area)
-{
-    if (g_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
-            sub->showNormal();
-            area->setActiveSubWindow(sub);
-        }
-        return g_instance;
-    }
-    auto *view = new frmViewSpectrum;
-    const QSize design = view->size();
-    QMdiSubWindow *sub = area->addSubWindow(view);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    showAtDesignSize(sub, design);
-    return view;
 }
 
 // ---- Load and unload ----
@@ -138,10 +100,7 @@ void frmViewSpectrum::closeEvent(QCloseEvent *event)
 {
     if (loaded_)
         Form_Unload();
-    // The closed window is no longer the view, though its deletion waits for the event loop: a
-    // layout that closes the views and opens them again gets new ones.
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 // window's multiple-document area.
 #pragma once
 
+#include "views/mdiView.h"
 #include "views/spectral/cascadeLayout.h"
 
 #include <QString>
@@ -15,20 +16,16 @@
 class PanelBar;
 class PictureBox;
 class QAction;
-class QMdiArea;
 class QMimeData;
 class QToolBar;
 
-class frmViewSpectrum : public QWidget {
+class frmViewSpectrum : public QWidget, public MdiView<frmViewSpectrum, ViewWindow::Spectrum> {
     Q_OBJECT
 
 public:
     // Loads the window (Form_Load); it becomes the one instance.
     explicit frmViewSpectrum(QWidget *parent = nullptr);
     ~frmViewSpectrum() override;
-
-    static frmViewSpectrum *instance();
-    static frmViewSpectrum *showIn(QMdiArea *area);
 
     // ---- Public methods ----
     void BuildCascadeSpectrum();

@@ -14,8 +14,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -27,8 +25,6 @@
 using namespace orbit;
 
 namespace {
-
-frmViewTraectoria *g_instance = nullptr;
 
 constexpr int kTwips = 15;
 // Design sizes, in twips.
@@ -118,15 +114,7 @@ frmViewTraectoria::frmViewTraectoria(QWidget *parent) : QWidget(parent)
     connect(FlatScrollBarH, &QScrollBar::valueChanged, this, [this] { FlatScrollBarH_Change(); });
     connect(FlatScrollBarV, &QScrollBar::valueChanged, this, [this] { FlatScrollBarV_Change(); });
 
-    g_instance = this;
-    setViewUnloader(ViewWindow::Traectoria, [] {
-        if (!g_instance)
-            return;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget()))
-            sub->close();
-        else
-            g_instance->close();
-    });
+    becomeInstance();
     Form_Load();
 }
 
@@ -134,29 +122,6 @@ frmViewTraectoria::~frmViewTraectoria()
 {
     if (loaded_)
         Form_Unload();
-    if (g_instance == this) {
-        g_instance = nullptr;
-        setViewUnloader(ViewWindow::Traectoria, nullptr);
-    }
-}
-
-frmViewTraectoria *frmViewTraectoria::instance() { return g_instance; }
-
-frmViewTraectoria *frmViewTraectoria::showIn(QMdiArea *area)
-{
-    if (g_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_instance->parentWidget())) {
-            sub->showNormal();
-            area->setActiveSubWindow(sub);
-        }
-        return g_instance;
-    }
-    auto *view = new frmViewTraectoria;
-    const QSize design = view->size();
-    QMdiSubWindow *sub = area->addSubWindow(view);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    showAtDesignSize(sub, design);
-    return view;
 }
 
 // ---- Opening and closing ----
@@ -208,10 +173,7 @@ void frmViewTraectoria::closeEvent(QCloseEvent *event)
 {
     if (loaded_)
         Form_Unload();
-    // The closed window is no longer the view, though its deletion waits for the event loop: a
-    // layout that closes the views and opens them again gets new ones.
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     event->accept();
 }
 

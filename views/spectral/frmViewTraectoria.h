@@ -4,6 +4,7 @@
 // It exists once; the main window shows it as a child of its multiple-document area.
 #pragma once
 
+#include "views/mdiView.h"
 #include "views/spectral/orbitModel.h"
 
 #include <QElapsedTimer>
@@ -13,24 +14,18 @@
 
 class PanelBar;
 class PictureBox;
-class QMdiArea;
 class QMimeData;
 class QProgressBar;
 class QScrollBar;
 class QSlider;
 
-class frmViewTraectoria : public QWidget {
+class frmViewTraectoria : public QWidget, public MdiView<frmViewTraectoria, ViewWindow::Traectoria> {
     Q_OBJECT
 
 public:
     // Loads the window (Form_Load); it becomes the one instance.
     explicit frmViewTraectoria(QWidget *parent = nullptr);
     ~frmViewTraectoria() override;
-
-    // The loaded window, or nullptr.
-    static frmViewTraectoria *instance();
-    // Shows the window as a child of the area, or brings the open one to the front.
-    static frmViewTraectoria *showIn(QMdiArea *area);
 
     // ---- Public methods ----
     void BuildTraectoria();

@@ -5,6 +5,7 @@
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/signalHost.h"
+#include "views/signal/signalLayout.h"
 #include "core/pictureBox.h"
 
 #include <QMdiArea>
@@ -290,4 +291,24 @@ TEST_F(SignalWindowTest, OneWindowInTheDocumentArea)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(modValue.SignalViewShown);
     EXPECT_EQ(frmViewSignal::instance(), nullptr);
+}
+
+TEST_F(SignalWindowTest, ActivatingItsSubwindowRunsFormActivate)
+{
+    showChannels({1});
+    MeasurementState &s = modValue;
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    frmViewSignal *view = frmViewSignal::showIn(&area);
+    QMdiSubWindow *other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(other);
+    s.ChannelDifferential = 0;
+    s.ChannelY(30) = kZeroLineUnset;
+    frmViewSignal::showIn(&area); // brought to the front: its subwindow becomes the active one
+    EXPECT_EQ(area.activeSubWindow()->widget(), view);
+    EXPECT_NE(s.ChannelY(30), kZeroLineUnset); // the unset zero line got its place
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
