@@ -95,6 +95,27 @@ bool waitRequest(lusbapi::DeviceHandle *device, lusbapi::Overlapped &overlapped)
 // a failed step sets its end code.
 void endReads(lusbapi::ModuleInterface *module, lusbapi::DeviceHandle *device, std::atomic<int32_t> &endCode);
 
+// The frame of a worker thread: the reads begun, the converter started, `loop(request)` run over
+// the two requests (it stops on its own end codes), then the exit sequence; `finished` is set last,
+// also when the reads could not begin (the exit sequence is skipped then).
+template <class Loop>
+void runReads(lusbapi::ModuleInterface *module, lusbapi::DeviceHandle *device, int16_t *buffer, uint32_t blockWords,
+              Overlaps &overlapped, uint32_t timeOut, std::atomic<int32_t> &endCode, std::atomic<bool> &finished,
+              Loop &&loop)
+{
+    ReadRequests request;
+    if (int32_t end = beginReads(module, request, buffer, blockWords, overlapped, timeOut)) {
+        endCode = end;
+    } else {
+        if (!module->START_ADC())
+            endCode = kEndStartAdc;
+        else
+            loop(request);
+        endReads(module, device, endCode);
+    }
+    finished.store(true, std::memory_order_release);
+}
+
 // Marks both requests idle, then starts `body` on a thread named `name`; false (the caller's
 // thread code) when the thread cannot be made or `faultStep` is injected.
 bool startWorker(std::thread &thread, Overlaps &overlapped, const char *name, const char *faultStep, void (*body)());

@@ -45,7 +45,6 @@ enum RecordStatus : int32_t {
 
 // Why the record thread ended; StopRDTF gives 27 + this code: the shared ones, and a failed write.
 using vnx::kEndReadData;
-using vnx::kEndStartAdc;
 using vnx::kEndWait;
 constexpr int32_t kEndWrite = 4;
 
@@ -118,74 +117,65 @@ bool writeBlock(RecordContext &c, const int16_t *block)
     return ok;
 }
 
+// Steps 5 to 7 of the record thread: the blocks up to the last, then the last one.
+void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
+{
+    lusbapi::DeviceHandle *device = c.session.handle;
+    // 5.
+    int current = 0;
+    int last = 0; // the request issued last
+    if (c.maxBlocks > 1) {
+        // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
+        for (int32_t k = 1;;) {
+            const int next = 1 - current;
+            if (!c.session.module->ReadData(&request[next])) {
+                c.endCode = kEndReadData;
+                break;
+            }
+            last = next;
+            if (c.endCode != 0)
+                break;
+            if (!vnx::waitRequest(device, c.overlapped[current])) {
+                c.endCode = kEndWait;
+                break;
+            }
+            if (!writeBlock(c, request[current].buffer))
+                break;
+            {
+                c.ringWanted.store(true, std::memory_order_release);
+                std::lock_guard lock(c.ringLock);
+                c.ringWanted.store(false, std::memory_order_release);
+                c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
+            }
+            if (c.endCode != 0)
+                break;
+            std::this_thread::sleep_for(20ms);
+            if (c.stopRequest.load(std::memory_order_acquire))
+                break;
+            if (++k >= c.maxBlocks)
+                break;
+            current = next;
+        }
+    }
+    // 7. The last block, which is not put into the ring. A request that failed leaves its half
+    // of the buffer as it was, so nothing of it is written.
+    if (c.endCode == 0) {
+        if (!vnx::waitRequest(device, c.overlapped[last]))
+            c.endCode = kEndWait;
+        else
+            writeBlock(c, request[last].buffer);
+    }
+}
+
+// 1 - 3: converter stopped, the two requests laid out, the first queued; 4: converter started;
+// 5 - 7: the blocks; 8: the exit sequence.
 void serviceReadThreadRDTF()
 {
     RecordContext &c = ctx();
-    lusbapi::ModuleInterface *m = c.session.module;
-    lusbapi::DeviceHandle *device = c.session.handle;
-    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
-
-    // 1 - 3. Converter stopped, the two requests laid out, the first queued.
     const auto W = static_cast<uint32_t>(c.wordsPerBlock);
     const auto timeOut = static_cast<uint32_t>(c.wordsPerBlock / c.rateKHz + 1000.0);
-    vnx::ReadRequests request;
-    if (int32_t end = vnx::beginReads(m, request, c.readBuffer.get(), W, c.overlapped, timeOut)) {
-        c.endCode = end;
-        finish();
-        return;
-    }
-    // 4.
-    if (!m->START_ADC()) {
-        c.endCode = kEndStartAdc;
-    } else {
-        // 5.
-        int current = 0;
-        int last = 0; // the request issued last
-        if (c.maxBlocks > 1) {
-            // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
-            for (int32_t k = 1;;) {
-                const int next = 1 - current;
-                if (!m->ReadData(&request[next])) {
-                    c.endCode = kEndReadData;
-                    break;
-                }
-                last = next;
-                if (c.endCode != 0)
-                    break;
-                if (!vnx::waitRequest(device, c.overlapped[current])) {
-                    c.endCode = kEndWait;
-                    break;
-                }
-                if (!writeBlock(c, request[current].buffer))
-                    break;
-                {
-                    c.ringWanted.store(true, std::memory_order_release);
-                    std::lock_guard lock(c.ringLock);
-                    c.ringWanted.store(false, std::memory_order_release);
-                    c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
-                }
-                if (c.endCode != 0)
-                    break;
-                std::this_thread::sleep_for(20ms);
-                if (c.stopRequest.load(std::memory_order_acquire))
-                    break;
-                if (++k >= c.maxBlocks)
-                    break;
-                current = next;
-            }
-        }
-        // 7. The last block, which is not put into the ring. A request that failed leaves its half
-        // of the buffer as it was, so nothing of it is written.
-        if (c.endCode == 0) {
-            if (!vnx::waitRequest(device, c.overlapped[last]))
-                c.endCode = kEndWait;
-            else
-                writeBlock(c, request[last].buffer);
-        }
-    }
-    // 8. Exit sequence.
-    vnx::endReads(m, device, c.endCode);
-    finish();
+    vnx::runReads(c.session.module, c.session.handle, c.readBuffer.get(), W, c.overlapped, timeOut, c.endCode,
+                  c.finished, [&c](vnx::ReadRequests &request) { recordBlocks(c, request); });
 }
 
 void closeFile(RecordContext &c)

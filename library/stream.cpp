@@ -31,7 +31,6 @@ constexpr int32_t kMaxAggregateHz = 100000;
 
 // Thread end codes: the shared ones, and the stop asked for.
 using vnx::kEndReadData;
-using vnx::kEndStartAdc;
 using vnx::kEndWait;
 constexpr int32_t kEndStopped = 5;
 
@@ -119,48 +118,40 @@ void storeBlock(StreamContext &c, const int16_t *block)
     }
 }
 
+// The blocks, one request always queued while the other is waited for, until a step fails or a
+// stop is asked for.
+void streamBlocks(StreamContext &c, vnx::ReadRequests &request)
+{
+    int current = 0;
+    for (;;) {
+        const int next = 1 - current;
+        if (!c.session.module->ReadData(&request[next])) {
+            c.endCode = kEndReadData;
+            break;
+        }
+        if (!vnx::waitRequest(c.session.handle, c.overlapped[current])) {
+            c.endCode = kEndWait;
+            break;
+        }
+        storeBlock(c, request[current].buffer);
+        if (c.endCode != 0)
+            break;
+        if (c.stopRequest.load(std::memory_order_acquire)) {
+            c.endCode = kEndStopped;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+        current = next;
+    }
+}
+
 void serviceReadThread()
 {
     StreamContext &c = ctx();
-    lusbapi::ModuleInterface *m = c.session.module;
-    lusbapi::DeviceHandle *device = c.session.handle;
-    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
-
     const uint32_t words = static_cast<uint32_t>(c.framesPerBlock) * static_cast<uint32_t>(c.channelCount);
     const auto timeOut = static_cast<uint32_t>(c.framesPerBlock / c.adc.adcRateKHz + 1000.0);
-    vnx::ReadRequests request;
-    if (int32_t end = vnx::beginReads(m, request, c.readBuffer.get(), words, c.overlapped, timeOut)) {
-        c.endCode = end;
-        finish();
-        return;
-    }
-    if (!m->START_ADC()) {
-        c.endCode = kEndStartAdc;
-    } else {
-        int current = 0;
-        for (;;) {
-            const int next = 1 - current;
-            if (!m->ReadData(&request[next])) {
-                c.endCode = kEndReadData;
-                break;
-            }
-            if (!vnx::waitRequest(device, c.overlapped[current])) {
-                c.endCode = kEndWait;
-                break;
-            }
-            storeBlock(c, request[current].buffer);
-            if (c.endCode != 0)
-                break;
-            if (c.stopRequest.load(std::memory_order_acquire)) {
-                c.endCode = kEndStopped;
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-            current = next;
-        }
-    }
-    vnx::endReads(m, device, c.endCode);
-    finish();
+    vnx::runReads(c.session.module, c.session.handle, c.readBuffer.get(), words, c.overlapped, timeOut, c.endCode,
+                  c.finished, [&c](vnx::ReadRequests &request) { streamBlocks(c, request); });
 }
 
 void freeBuffers(StreamContext &c)
