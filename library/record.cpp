@@ -7,11 +7,11 @@
 // ring is unpacked, so an unpack never sees half a block. Byte counts and file positions are
 // 64-bit: a record of 100000 blocks passes 2 GiB.
 #include "library/Varnetrix.h"
+#include "library/acquisition.h"
 #include "library/deviceModule.h"
 #include "library/recordRing.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using vnx::ModuleSession;
 
-constexpr int kSlots = 32;
-constexpr int32_t kMatrixRows = 1048576; // rows of the program's sample matrix
+using vnx::kMatrixRows;
+using vnx::kSlots;
 constexpr int32_t kMaxHeaderSize = 1 << 20;
 
 // Status codes of the record exports beyond the device ones.
@@ -43,15 +43,10 @@ enum RecordStatus : int32_t {
     kRingMemory = 33,
 };
 
-// Why the record thread ended; StopRDTF gives 27 + this code.
-enum EndCode : int32_t {
-    kEndStopAdc = 1,
-    kEndReadData = 2,
-    kEndWait = 3,
-    kEndWrite = 4,
-    kEndStartAdc = 6,
-    kEndCancelIo = 7,
-};
+// Why the record thread ended; StopRDTF gives 27 + this code: the shared ones, and a failed write.
+using vnx::kEndReadData;
+using vnx::kEndWait;
+constexpr int32_t kEndWrite = 4;
 
 struct RecordContext {
     // Set by ReadDataToFile before the thread starts; read-only while it runs.
@@ -64,7 +59,7 @@ struct RecordContext {
     lusbapi::AdcParameters adc{};
     ModuleSession session;
     std::unique_ptr<int16_t[]> readBuffer;
-    std::array<lusbapi::Overlapped, 2> overlapped; // outlive the thread until the module is released
+    vnx::Overlaps overlapped; // outlive the thread until the module is released
     int file = -1;
     std::thread thread;
     bool active = false; // a record context exists (user-interface thread only)
@@ -111,20 +106,6 @@ void addBytes(RecordContext &c, int64_t bytes)
                       std::memory_order_release);
 }
 
-// Waits for a request: polls its overlapped result every 20 ms while it is incomplete.
-bool waitReadRequestRDTF(lusbapi::DeviceHandle *device, lusbapi::Overlapped &overlapped)
-{
-    for (;;) {
-        uint32_t transferred = 0;
-        const lusbapi::OverlappedResult r = lusbapi::GetOverlappedResult(device, &overlapped, &transferred);
-        if (r == lusbapi::OverlappedResult::Complete)
-            return true;
-        if (r != lusbapi::OverlappedResult::Incomplete)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 // Writes one block to the file and counts its bytes; false (end code 4) when the write failed.
 bool writeBlock(RecordContext &c, const int16_t *block)
 {
@@ -136,88 +117,65 @@ bool writeBlock(RecordContext &c, const int16_t *block)
     return ok;
 }
 
+// Steps 5 to 7 of the record thread: the blocks up to the last, then the last one.
+void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
+{
+    lusbapi::DeviceHandle *device = c.session.handle;
+    // 5.
+    int current = 0;
+    int last = 0; // the request issued last
+    if (c.maxBlocks > 1) {
+        // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
+        for (int32_t k = 1;;) {
+            const int next = 1 - current;
+            if (!c.session.module->ReadData(&request[next])) {
+                c.endCode = kEndReadData;
+                break;
+            }
+            last = next;
+            if (c.endCode != 0)
+                break;
+            if (!vnx::waitRequest(device, c.overlapped[current])) {
+                c.endCode = kEndWait;
+                break;
+            }
+            if (!writeBlock(c, request[current].buffer))
+                break;
+            {
+                c.ringWanted.store(true, std::memory_order_release);
+                std::lock_guard lock(c.ringLock);
+                c.ringWanted.store(false, std::memory_order_release);
+                c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
+            }
+            if (c.endCode != 0)
+                break;
+            std::this_thread::sleep_for(20ms);
+            if (c.stopRequest.load(std::memory_order_acquire))
+                break;
+            if (++k >= c.maxBlocks)
+                break;
+            current = next;
+        }
+    }
+    // 7. The last block, which is not put into the ring. A request that failed leaves its half
+    // of the buffer as it was, so nothing of it is written.
+    if (c.endCode == 0) {
+        if (!vnx::waitRequest(device, c.overlapped[last]))
+            c.endCode = kEndWait;
+        else
+            writeBlock(c, request[last].buffer);
+    }
+}
+
+// 1 - 3: converter stopped, the two requests laid out, the first queued; 4: converter started;
+// 5 - 7: the blocks; 8: the exit sequence.
 void serviceReadThreadRDTF()
 {
     RecordContext &c = ctx();
-    pthread_setname_np(pthread_self(), "VnxRecord");
-    lusbapi::ModuleInterface *m = c.session.module;
-    lusbapi::DeviceHandle *device = c.session.handle;
-    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
-
-    // 1.
-    if (!m->STOP_ADC()) {
-        c.endCode = kEndStopAdc;
-        finish();
-        return;
-    }
-    // 2.
     const auto W = static_cast<uint32_t>(c.wordsPerBlock);
     const auto timeOut = static_cast<uint32_t>(c.wordsPerBlock / c.rateKHz + 1000.0);
-    lusbapi::IoRequest request[2];
-    for (int i = 0; i < 2; ++i)
-        request[i] = {c.readBuffer.get() + static_cast<std::size_t>(i) * W, W, 0, &c.overlapped[i], timeOut};
-    // 3.
-    if (!m->ReadData(&request[0])) {
-        c.endCode = kEndReadData;
-        finish();
-        return;
-    }
-    // 4.
-    if (!m->START_ADC()) {
-        c.endCode = kEndStartAdc;
-    } else {
-        // 5.
-        int current = 0;
-        int last = 0; // the request issued last
-        if (c.maxBlocks > 1) {
-            // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
-            for (int32_t k = 1;;) {
-                const int next = 1 - current;
-                if (!m->ReadData(&request[next])) {
-                    c.endCode = kEndReadData;
-                    break;
-                }
-                last = next;
-                if (c.endCode != 0)
-                    break;
-                if (!waitReadRequestRDTF(device, c.overlapped[current])) {
-                    c.endCode = kEndWait;
-                    break;
-                }
-                if (!writeBlock(c, request[current].buffer))
-                    break;
-                {
-                    c.ringWanted.store(true, std::memory_order_release);
-                    std::lock_guard lock(c.ringLock);
-                    c.ringWanted.store(false, std::memory_order_release);
-                    c.ring.put(request[current].buffer, c.wordsPerBlock, c.clearOnWrap);
-                }
-                if (c.endCode != 0)
-                    break;
-                std::this_thread::sleep_for(20ms);
-                if (c.stopRequest.load(std::memory_order_acquire))
-                    break;
-                if (++k >= c.maxBlocks)
-                    break;
-                current = next;
-            }
-        }
-        // 7. The last block, which is not put into the ring. A request that failed leaves its half
-        // of the buffer as it was, so nothing of it is written.
-        if (c.endCode == 0) {
-            if (!waitReadRequestRDTF(device, c.overlapped[last]))
-                c.endCode = kEndWait;
-            else
-                writeBlock(c, request[last].buffer);
-        }
-    }
-    // 8. Exit sequence.
-    if (!m->STOP_ADC())
-        c.endCode = kEndStopAdc;
-    if (!lusbapi::CancelIo(device))
-        c.endCode = kEndCancelIo;
-    std::this_thread::sleep_for(100ms);
-    finish();
+    vnx::runReads(c.session.module, c.session.handle, c.readBuffer.get(), W, c.overlapped, timeOut, c.endCode,
+                  c.finished, [&c](vnx::ReadRequests &request) { recordBlocks(c, request); });
 }
 
 void closeFile(RecordContext &c)
@@ -244,15 +202,7 @@ bool parametersValid(const char *fileName, int32_t headerSize, int32_t W, double
     // A block never laps the ring.
     if (static_cast<int64_t>(W) > static_cast<int64_t>(C) * R)
         return false;
-    int acquired = 0;
-    for (int j = 0; j < kSlots && acquired < C; ++j) {
-        if (channelOn[j] != 1)
-            continue;
-        if (channelVolume[j] < 0 || channelVolume[j] >= lusbapi::kRanges)
-            return false;
-        ++acquired;
-    }
-    return acquired == C;
+    return vnx::channelsValid(C, channelOn, channelVolume);
 }
 
 // Reads the first `size` bytes of the file; 30 when it cannot be opened as a regular file, 31 when
@@ -313,34 +263,21 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
         return vnx::kBadParameters;
 
     // 2. Open the module.
-    c.session = ModuleSession{};
     std::unique_ptr<char[]> headline;
     auto fail = [&](int32_t code) {
         closeFile(c);
         freeBuffers(c);
         return vnx::releaseModule(c.session, code);
     };
-    if (int32_t r = vnx::openModule(c.session, vnx::OpenMode::Full))
+    if (int32_t r = vnx::openForAcquisition(c.session, serial))
         return fail(r);
-    vnx::copySerial(c.session, serial);
 
     // 3. ADC parameters: what the module holds, with ours on top.
     lusbapi::AdcParameters &p = c.adc;
     if (!c.session.module->GET_ADC_PARS(&p))
         return fail(vnx::kGetAdcPars);
-    p.clockSource = 0;
-    p.clockOutput = 0;
-    p.inputMode = static_cast<uint16_t>(inputMode);
-    p.synchroAdType = static_cast<uint16_t>(synchroAdType);
-    p.synchroAdMode = static_cast<uint16_t>(synchroAdMode);
-    p.synchroAdChannel = static_cast<uint16_t>(synchroAdChannel);
-    p.synchroAdPorog = static_cast<int16_t>(synchroAdPorog);
-    p.channelCount = static_cast<uint16_t>(channelCount);
-    for (int j = 0, k = 0; j < kSlots && k < channelCount; ++j) {
-        if (channelOn[j] != 1)
-            continue;
-        p.controlTable[k++] = static_cast<uint16_t>(j + 64 * channelVolume[j] + (differential == 0 ? 32 : 0));
-    }
+    vnx::applyAdcSettings(p, {inputMode, synchroAdType, synchroAdMode, synchroAdChannel, synchroAdPorog, differential},
+                          channelCount, channelOn, channelVolume, [](int, int, int) {});
     p.adcRateKHz = rateKHz;
     p.interFrameDelayMs = 0.0;
 
@@ -353,9 +290,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
         headline.reset(new (std::nothrow) char[static_cast<std::size_t>(headerSize) + 1]);
     if (!headline)
         return fail(kHeadlineMemory);
-    if (!vnx::faultInjected("ReadBuffer"))
-        c.readBuffer.reset(new (std::nothrow) int16_t[2 * static_cast<std::size_t>(wordsPerBlock)]());
-    if (!c.readBuffer)
+    if (!vnx::allocateReadBuffer(c.readBuffer, static_cast<std::size_t>(wordsPerBlock)))
         return fail(vnx::kReadBuffer);
 
     // 6. The header the program wrote; a file shorter than it is refused before anything is lost.
@@ -385,15 +320,8 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
         return fail(kRingMemory);
 
     // 10. The record thread.
-    for (auto &o : c.overlapped)
-        o.state.store(lusbapi::IoState::Idle);
-    try {
-        if (vnx::faultInjected("ServiceReadThreadRDTF"))
-            return fail(vnx::kThread);
-        c.thread = std::thread(serviceReadThreadRDTF);
-    } catch (...) {
+    if (!vnx::startWorker(c.thread, c.overlapped, "VnxRecord", "ServiceReadThreadRDTF", serviceReadThreadRDTF))
         return fail(vnx::kThread);
-    }
     c.active = true;
     return vnx::kOk;
 }

@@ -5,9 +5,8 @@
 // costs one block's copy instead of moving the whole window, and it is guarded by a lock held only
 // while a block is stored or a copy is taken: a copy never sees a half-written block.
 #include "library/Varnetrix.h"
+#include "library/acquisition.h"
 #include "library/deviceModule.h"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -26,19 +25,14 @@ namespace {
 using namespace std::chrono_literals;
 using vnx::ModuleSession;
 
-constexpr int kSlots = 32;
+using vnx::kMatrixRows; // rows of the program's sample matrix, which the copy fills
+using vnx::kSlots;
 constexpr int32_t kMaxAggregateHz = 100000;
-constexpr int32_t kMatrixRows = 1048576; // rows of the program's sample matrix, which the copy fills
 
-// Thread end codes.
-enum EndCode : int32_t {
-    kEndStopAdc = 1,
-    kEndReadData = 2,
-    kEndWait = 3,
-    kEndStopped = 5,
-    kEndStartAdc = 6,
-    kEndCancelIo = 7,
-};
+// Thread end codes: the shared ones, and the stop asked for.
+using vnx::kEndReadData;
+using vnx::kEndWait;
+constexpr int32_t kEndStopped = 5;
 
 struct StreamContext {
     // Set by StartPotok before the thread starts; read-only while it runs.
@@ -59,7 +53,7 @@ struct StreamContext {
     // codes up instead of computing each one again.
     std::vector<int16_t> calibration;
     std::unique_ptr<int16_t[]> readBuffer;
-    std::array<lusbapi::Overlapped, 2> overlapped; // outlive the thread until the module is released
+    vnx::Overlaps overlapped; // outlive the thread until the module is released
     std::thread thread;
     bool active = false; // a stream exists (user-interface thread only)
 
@@ -124,75 +118,40 @@ void storeBlock(StreamContext &c, const int16_t *block)
     }
 }
 
+// The blocks, one request always queued while the other is waited for, until a step fails or a
+// stop is asked for.
+void streamBlocks(StreamContext &c, vnx::ReadRequests &request)
+{
+    int current = 0;
+    for (;;) {
+        const int next = 1 - current;
+        if (!c.session.module->ReadData(&request[next])) {
+            c.endCode = kEndReadData;
+            break;
+        }
+        if (!vnx::waitRequest(c.session.handle, c.overlapped[current])) {
+            c.endCode = kEndWait;
+            break;
+        }
+        storeBlock(c, request[current].buffer);
+        if (c.endCode != 0)
+            break;
+        if (c.stopRequest.load(std::memory_order_acquire)) {
+            c.endCode = kEndStopped;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+        current = next;
+    }
+}
+
 void serviceReadThread()
 {
     StreamContext &c = ctx();
-    pthread_setname_np(pthread_self(), "VnxStream");
-    lusbapi::ModuleInterface *m = c.session.module;
-    lusbapi::DeviceHandle *device = c.session.handle;
-    auto finish = [&] { c.finished.store(true, std::memory_order_release); };
-
-    if (!m->STOP_ADC()) {
-        c.endCode = kEndStopAdc;
-        finish();
-        return;
-    }
     const uint32_t words = static_cast<uint32_t>(c.framesPerBlock) * static_cast<uint32_t>(c.channelCount);
     const auto timeOut = static_cast<uint32_t>(c.framesPerBlock / c.adc.adcRateKHz + 1000.0);
-    lusbapi::IoRequest request[2];
-    for (int i = 0; i < 2; ++i)
-        request[i] = {c.readBuffer.get() + static_cast<std::size_t>(i) * words, words, 0, &c.overlapped[i], timeOut};
-
-    if (!m->ReadData(&request[0])) {
-        c.endCode = kEndReadData;
-        finish();
-        return;
-    }
-    if (!m->START_ADC()) {
-        c.endCode = kEndStartAdc;
-    } else {
-        int current = 0;
-        for (;;) {
-            const int next = 1 - current;
-            if (!m->ReadData(&request[next])) {
-                c.endCode = kEndReadData;
-                break;
-            }
-            bool waited = false;
-            for (;;) {
-                uint32_t transferred = 0;
-                const lusbapi::OverlappedResult r =
-                    lusbapi::GetOverlappedResult(device, &c.overlapped[current], &transferred);
-                if (r == lusbapi::OverlappedResult::Complete) {
-                    waited = true;
-                    break;
-                }
-                if (r != lusbapi::OverlappedResult::Incomplete)
-                    break;
-                std::this_thread::sleep_for(20ms);
-            }
-            if (!waited) {
-                c.endCode = kEndWait;
-                break;
-            }
-            storeBlock(c, request[current].buffer);
-            if (c.endCode != 0)
-                break;
-            if (c.stopRequest.load(std::memory_order_acquire)) {
-                c.endCode = kEndStopped;
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-            current = next;
-        }
-    }
-    // Exit sequence.
-    if (!m->STOP_ADC())
-        c.endCode = kEndStopAdc;
-    if (!lusbapi::CancelIo(device))
-        c.endCode = kEndCancelIo;
-    std::this_thread::sleep_for(100ms);
-    finish();
+    vnx::runReads(c.session.module, c.session.handle, c.readBuffer.get(), words, c.overlapped, timeOut, c.endCode,
+                  c.finished, [&c](vnx::ReadRequests &request) { streamBlocks(c, request); });
 }
 
 void freeBuffers(StreamContext &c)
@@ -211,15 +170,7 @@ bool parametersValid(int32_t channelCount, const int32_t *channelOn, const int32
     if (channelCount < 1 || channelCount > kSlots || !channelOn || !channelVolume || rate < 1 || rows < 1 ||
         rows > kMatrixRows || framesPerBlock < 1 || framesPerBlock > rows)
         return false;
-    int acquired = 0;
-    for (int j = 0; j < kSlots && acquired < channelCount; ++j) {
-        if (channelOn[j] != 1)
-            continue;
-        if (channelVolume[j] < 0 || channelVolume[j] >= lusbapi::kRanges)
-            return false;
-        ++acquired;
-    }
-    return acquired == channelCount;
+    return vnx::channelsValid(channelCount, channelOn, channelVolume);
 }
 
 } // namespace
@@ -262,36 +213,20 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     std::copy(channelVolume, channelVolume + kSlots, c.channelVolumeDll.begin());
 
     // 4. Open the module.
-    c.session = ModuleSession{};
     auto fail = [&](int32_t code) {
         freeBuffers(c);
         return vnx::releaseModule(c.session, code);
     };
-    if (int32_t r = vnx::openModule(c.session, vnx::OpenMode::Full))
+    if (int32_t r = vnx::openForAcquisition(c.session, serial))
         return fail(r);
-    vnx::copySerial(c.session, serial);
 
     // 5. ADC parameters.
     lusbapi::AdcParameters &p = c.adc;
     p = lusbapi::AdcParameters{};
-    p.clockSource = 0;
-    p.clockOutput = 0;
-    p.inputMode = static_cast<uint16_t>(inputMode);
-    p.synchroAdType = static_cast<uint16_t>(synchroAdType);
-    p.synchroAdMode = static_cast<uint16_t>(synchroAdMode);
-    p.synchroAdChannel = static_cast<uint16_t>(synchroAdChannel);
-    p.synchroAdPorog = static_cast<int16_t>(synchroAdPorog);
-    p.channelCount = static_cast<uint16_t>(channelCount);
     c.columns.clear();
-    for (int j = 0, k = 0; j < kSlots && k < channelCount; ++j) {
-        if (c.channelOnDll[j] != 1)
-            continue;
-        const int range = c.channelVolumeDll[j];
-        p.controlTable[k] = static_cast<uint16_t>(j + 64 * range + (differential == 0 ? 32 : 0));
-        c.columns.push_back({j, k, range});
-        ++k;
-    }
-
+    vnx::applyAdcSettings(p, {inputMode, synchroAdType, synchroAdMode, synchroAdChannel, synchroAdPorog, differential},
+                          channelCount, c.channelOnDll.data(), c.channelVolumeDll.data(),
+                          [&](int slot, int position, int range) { c.columns.push_back({slot, position, range}); });
     p.adcRateKHz = requestedKHz;
     p.interFrameDelayMs = 1.0 / requestedKHz;
 
@@ -306,9 +241,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
 
     // 8. Read buffer, then the window (zeroed, so nothing stale is ever copied).
     const std::size_t blockWords = static_cast<std::size_t>(framesPerBlock) * channelCount;
-    if (!vnx::faultInjected("ReadBuffer"))
-        c.readBuffer.reset(new (std::nothrow) int16_t[2 * blockWords]());
-    if (!c.readBuffer)
+    if (!vnx::allocateReadBuffer(c.readBuffer, blockWords))
         return fail(vnx::kReadBuffer);
     {
         std::unique_ptr<int16_t[]> window;
@@ -333,15 +266,8 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     }
 
     // 9. The stream thread.
-    for (auto &o : c.overlapped)
-        o.state.store(lusbapi::IoState::Idle);
-    try {
-        if (vnx::faultInjected("ServiceReadThread"))
-            return fail(vnx::kThread);
-        c.thread = std::thread(serviceReadThread);
-    } catch (...) {
+    if (!vnx::startWorker(c.thread, c.overlapped, "VnxStream", "ServiceReadThread", serviceReadThread))
         return fail(vnx::kThread);
-    }
     c.active = true;
     return vnx::kOk;
 }

@@ -7,14 +7,13 @@
 // rebuilt here from the same settings and seed, so a lost, repeated or damaged block shows. Prints
 // the blocks written and expected, the mismatches, the tick times and the record thread's CPU share.
 #include "library/Varnetrix.h"
+#include "tests/bench/acquisitionBench.h"
 
 // The simulated module's signal model and settings, compiled in to recompute its stream.
 #include "platform/lusbapi/SimSettings.cpp"
 #include "platform/lusbapi/SimSignals.cpp"
 #include "platform/lusbapi/SimulatedE140.cpp"
 
-#include <dirent.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,48 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// CPU seconds of the library's thread of that name.
-double threadCpuSeconds(const std::string &wanted)
-{
-    DIR *dir = opendir("/proc/self/task");
-    if (!dir)
-        return -1;
-    double seconds = -1;
-    while (dirent *e = readdir(dir)) {
-        const std::string task = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(task + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name != wanted)
-            continue;
-        std::ifstream statFile(task + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string f;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> f; ++i) {
-            if (i == 14)
-                utime = std::stoull(f);
-            if (i == 15)
-                stime = std::stoull(f);
-        }
-        seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    closedir(dir);
-    return seconds;
-}
-
-double cpuSeconds(const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -79,13 +41,9 @@ int main(int argc, char **argv)
     // The module: default wiring (tachometer, coil, probes, vibration, steady and noise channels)
     // with input 1 a frame counter, seed 7.
     const std::string settingsText = "seed = 7\ninput1 = counter\n";
-    char settingsPath[] = "/tmp/varnetrix_bench_XXXXXX";
-    const int fd = mkstemp(settingsPath);
-    if (fd < 0 || write(fd, settingsText.data(), settingsText.size()) != static_cast<ssize_t>(settingsText.size()))
+    const std::string settingsPath = bench::useModuleSettings(settingsText);
+    if (settingsPath.empty())
         return 1;
-    close(fd);
-    setenv("VARNETRIX_E140_SETTINGS", settingsPath, 1);
-    unsetenv("VARNETRIX_FAULTS");
 
     const std::string path = folder + "/varnetrix_bench_record.vnx";
     {
@@ -127,7 +85,7 @@ int main(int argc, char **argv)
         tickMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
         next = std::max(next, Clock::now());
     }
-    const double recordThreadCpu = threadCpuSeconds("VnxRecord");
+    const double recordThreadCpu = bench::threadCpuSeconds("VnxRecord");
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -167,14 +125,13 @@ int main(int argc, char **argv)
     const bool wholeBlocks = file.gcount() == 0;
     file.close();
     std::remove(path.c_str());
-    unlink(settingsPath);
+    unlink(settingsPath.c_str());
 
     std::sort(tickMicros.begin(), tickMicros.end());
     double sum = 0;
     for (double v : tickMicros)
         sum += v;
-    const double processCpu = cpuSeconds(after.ru_utime) + cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_utime) -
-                              cpuSeconds(before.ru_stime);
+    const double processCpu = bench::processCpuSeconds(before, after);
     // Blocks the clock produced while the record ran, less the one in flight at the stop.
     const double produced = wall * kFreqADC / kWords;
     std::printf("record: %d channels x %d Hz = %d Hz aggregate, %d words per block, ring %d frames, %.1f s%s\n",

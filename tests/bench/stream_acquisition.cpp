@@ -3,8 +3,8 @@
 // Input 1 carries a frame counter, so every copy shows whether a block was lost or repeated.
 // Prints the blocks seen, lost and repeated, the copy times and the stream thread's CPU share.
 #include "library/Varnetrix.h"
+#include "tests/bench/acquisitionBench.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,50 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// CPU seconds of the library's stream thread, found by its name.
-double streamThreadCpuSeconds()
-{
-    DIR *dir = opendir("/proc/self/task");
-    if (!dir)
-        return -1;
-    double seconds = -1;
-    while (dirent *e = readdir(dir)) {
-        const std::string task = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(task + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name != "VnxStream")
-            continue;
-        std::ifstream statFile(task + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string f;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> f; ++i) {
-            if (i == 14)
-                utime = std::stoull(f);
-            if (i == 15)
-                stime = std::stoull(f);
-        }
-        seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    closedir(dir);
-    return seconds;
-}
-
-double cpuSeconds(const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -65,14 +26,10 @@ int main(int argc, char **argv)
     constexpr int32_t kFramesPerBlock = 512; // 0.25 s refresh at 3125 Hz, a power of two below
     constexpr int32_t kChannels = 32;
 
-    char settingsPath[] = "/tmp/varnetrix_bench_XXXXXX";
-    const int fd = mkstemp(settingsPath);
-    const std::string settings = "zero_offset = 0 0 0 0\nscale = 1 1 1 1\ninput1 = counter\n";
-    if (fd < 0 || write(fd, settings.data(), settings.size()) != static_cast<ssize_t>(settings.size()))
+    const std::string settingsPath =
+        bench::useModuleSettings("zero_offset = 0 0 0 0\nscale = 1 1 1 1\ninput1 = counter\n");
+    if (settingsPath.empty())
         return 1;
-    close(fd);
-    setenv("VARNETRIX_E140_SETTINGS", settingsPath, 1);
-    unsetenv("VARNETRIX_FAULTS");
 
     std::array<int32_t, 32> on{}, ranges{};
     on.fill(1);
@@ -130,19 +87,18 @@ int main(int argc, char **argv)
         newest = std::max(newest, seen);
     }
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double threadCpu = streamThreadCpuSeconds();
+    const double threadCpu = bench::threadCpuSeconds("VnxStream");
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     const int32_t stopped = StopPotok();
-    unlink(settingsPath);
+    unlink(settingsPath.c_str());
 
     std::sort(copyMicros.begin(), copyMicros.end());
     double sum = 0;
     for (double v : copyMicros)
         sum += v;
     const double produced = wall * rate;
-    const double processCpu = cpuSeconds(after.ru_utime) + cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_utime) -
-                              cpuSeconds(before.ru_stime);
+    const double processCpu = bench::processCpuSeconds(before, after);
     std::printf("stream: %d channels x %d Hz = %d Hz aggregate, window %d rows, %d frames per block, %.1f s\n",
                 kChannels, rate, kChannels * rate, kRows, kFramesPerBlock, wall);
     std::printf("blocks seen: %lld (%lld frames; the clock produced %.0f)\n", newest / kFramesPerBlock, newest, produced);
