@@ -14,7 +14,7 @@ namespace {
 constexpr int All = 0;
 constexpr int Last = FormatVersion;
 
-const std::vector<FieldSpec> kFields = {
+const std::vector<FieldLayout> kFields = {
     {Field::Magic, "magic", Kind::Text, 10, 1, All, Last},
     {Field::FileVersionMajor, "FileVersionMajor", Kind::Long, 4, 1, All, Last},
     {Field::FileVersionMinor, "FileVersionMinor", Kind::Long, 4, 1, All, Last},
@@ -81,11 +81,11 @@ struct Layouts {
     {
         for (int v = 0; v <= FormatVersion; ++v) {
             int offset = 0;
-            for (const FieldSpec &spec : kFields) {
-                if (!spec.present(v))
+            for (const FieldLayout &layout : kFields) {
+                if (!layout.present(v))
                     continue;
-                places[v].push_back({&spec, offset, spec.elements(v)});
-                offset += spec.elements(v) * spec.width;
+                places[v].push_back({&layout, offset, layout.elements(v)});
+                offset += layout.elements(v) * layout.width;
             }
             sizes[v] = offset;
         }
@@ -107,7 +107,7 @@ std::size_t tableSlot(int e, int stored, int perChannel)
 
 } // namespace
 
-int FieldSpec::elements(int version) const
+int FieldLayout::elements(int version) const
 {
     if (field == Field::ProbeFreq)
         return probeSlots(version) * Channels;
@@ -116,7 +116,7 @@ int FieldSpec::elements(int version) const
     return count;
 }
 
-const std::vector<FieldSpec> &fieldTable() { return kFields; }
+const std::vector<FieldLayout> &fieldTable() { return kFields; }
 
 bool knownVersion(int32_t version) { return version >= 0 && version <= FormatVersion; }
 
@@ -134,7 +134,7 @@ int32_t headerSize(int version)
 int fieldOffset(int version, Field field)
 {
     for (const FieldPlace &p : layout(version))
-        if (p.spec->field == field)
+        if (p.layout->field == field)
             return p.offset;
     return -1;
 }
@@ -180,7 +180,7 @@ template <typename Record, typename Visitor>
 void visitFields(Record &r, int version, Visitor &&visit)
 {
     for (const FieldPlace &place : layout(version)) {
-        switch (place.spec->field) {
+        switch (place.layout->field) {
         case Field::Magic: visit(place, &r.Magic); break;
         case Field::FileVersionMajor: visit(place, &r.FileVersionMajor); break;
         case Field::FileVersionMinor: visit(place, &r.FileVersionMinor); break;
@@ -248,7 +248,7 @@ struct Reader {
     void operator()(const FieldPlace &place, T *member, int stored = 0, int perChannel = 0)
     {
         const unsigned char *p = bytes + place.offset;
-        const int w = place.spec->width;
+        const int w = place.layout->width;
         for (int e = 0; e < place.count; ++e, p += w) {
             T &m = member[stored ? tableSlot(e, stored, perChannel) : static_cast<std::size_t>(e)];
             if constexpr (std::is_same_v<T, QString>)
@@ -271,7 +271,7 @@ struct Writer {
     void operator()(const FieldPlace &place, const T *member, int stored = 0, int perChannel = 0)
     {
         unsigned char *p = bytes + place.offset;
-        const int w = place.spec->width;
+        const int w = place.layout->width;
         for (int e = 0; e < place.count; ++e, p += w) {
             const T &m = member[stored ? tableSlot(e, stored, perChannel) : static_cast<std::size_t>(e)];
             if constexpr (std::is_same_v<T, QString>)

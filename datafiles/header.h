@@ -54,7 +54,7 @@ enum class Field {
 
 enum class Kind { Text, Long, Integer, Single, Double };
 
-struct FieldSpec {
+struct FieldLayout {
     Field field;
     const char *name;
     Kind kind;
@@ -67,13 +67,13 @@ struct FieldSpec {
 };
 
 // The fields of the current layout in file order.
-const std::vector<FieldSpec> &fieldTable();
+const std::vector<FieldLayout> &fieldTable();
 
 struct FieldPlace {
-    const FieldSpec *spec;
+    const FieldLayout *layout;
     int offset;
     int count;
-    int size() const { return count * spec->width; }
+    int size() const { return count * layout->width; }
 };
 
 // The fields a version holds, with their offsets; empty for a version outside 0..12.
