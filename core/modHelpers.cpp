@@ -1,5 +1,7 @@
 #include "core/modHelpers.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiSubWindow>
 
 #include "core/modValue.h"
@@ -430,4 +432,24 @@ void showAtDesignSize(QMdiSubWindow *sub, const QSize &design)
     sub->show();
     if (QWidget *view = sub->widget())
         sub->resize(sub->size() - view->size() + design);
+}
+
+bool handleFileDrag(QEvent *event, const std::function<void(const QMimeData *)> &onDrop)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        if (drag->mimeData()->hasUrls())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->acceptProposedAction();
+        onDrop(drop->mimeData());
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+class QEvent;
 class QMdiSubWindow;
 
 class QMimeData;
@@ -87,6 +88,9 @@ void drawBackgroundGradient(QImage &surface, int W, int H, int32_t mode, const f
 void DropFileOpen(const QStringList &files);
 // The local files of a drop.
 void DropFileOpen(const QMimeData *data);
+// Drag and drop of files onto a window or its picture: accepts a drag that carries files and hands a
+// drop to `onDrop`. Returns whether the event was a drag entering or a drop (and so was handled).
+bool handleFileDrag(QEvent *event, const std::function<void(const QMimeData *)> &onDrop);
 
 // "Varnetrix v1.9.12 (subtitle)": the main window's title while the program runs.
 QString MainCaption();

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <gtest/gtest.h>
 
 class Helpers : public ::testing::Test {
@@ -343,4 +345,32 @@ TEST_F(Background, ComponentsClampAndSmallOrPlainPictures)
             dark += qGray(at(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 10) << "\"Окно мало!\" is written at the top left";
     EXPECT_EQ(at(199, 49), qRgb(255, 255, 255));
+}
+
+TEST(HandleFileDrag, AcceptsFilesAndHandsTheDropOn)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.vnx"))});
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    int dropped = 0;
+    const auto onDrop = [&](const QMimeData *data) { dropped += data->urls().size(); };
+
+    QDragEnterEvent enterFiles(QPoint(1, 1), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    enterFiles.setAccepted(false);
+    EXPECT_TRUE(handleFileDrag(&enterFiles, onDrop));
+    EXPECT_TRUE(enterFiles.isAccepted());
+
+    QDragEnterEvent enterText(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    enterText.setAccepted(false);
+    EXPECT_TRUE(handleFileDrag(&enterText, onDrop));
+    EXPECT_FALSE(enterText.isAccepted()) << "a drag without files is not taken";
+
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(handleFileDrag(&drop, onDrop));
+    EXPECT_EQ(dropped, 1);
+
+    QEvent other(QEvent::MouseMove);
+    EXPECT_FALSE(handleFileDrag(&other, onDrop));
+    EXPECT_EQ(dropped, 1);
 }

@@ -217,32 +217,21 @@ void frmViewSignal::pctSignal_OLEDragDrop(const QMimeData *data)
 
 void frmViewSignal::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 void frmViewSignal::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 bool frmViewSignal::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pctSignal) {
         switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            if (drag->mimeData()->hasUrls())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->acceptProposedAction();
-            pctSignal_OLEDragDrop(drop->mimeData());
-            return true;
-        }
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return handleFileDrag(event, [this](const QMimeData *data) { pctSignal_OLEDragDrop(data); });
         default:
             break;
         }

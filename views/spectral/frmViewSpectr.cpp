@@ -209,32 +209,21 @@ void frmViewSpectr::pctSpectr_OLEDragDrop(const QMimeData *data)
 
 void frmViewSpectr::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 void frmViewSpectr::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 bool frmViewSpectr::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pctSpectr) {
         switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            if (drag->mimeData()->hasUrls())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->acceptProposedAction();
-            pctSpectr_OLEDragDrop(drop->mimeData());
-            return true;
-        }
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return handleFileDrag(event, [this](const QMimeData *data) { pctSpectr_OLEDragDrop(data); });
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(event);
             pctSpectr_MouseDown(m->button(), m->globalPosition().toPoint());

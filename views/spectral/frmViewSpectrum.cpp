@@ -268,32 +268,21 @@ void frmViewSpectrum::pctSpectrum_OLEDragDrop(const QMimeData *data)
 
 void frmViewSpectrum::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 void frmViewSpectrum::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 bool frmViewSpectrum::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pctSpectrum) {
         switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            if (drag->mimeData()->hasUrls())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->acceptProposedAction();
-            pctSpectrum_OLEDragDrop(drop->mimeData());
-            return true;
-        }
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return handleFileDrag(event, [this](const QMimeData *data) { pctSpectrum_OLEDragDrop(data); });
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(event);
             pctSpectrum_MouseDown(m->button(), m->position(), m->globalPosition().toPoint());

@@ -191,14 +191,12 @@ void frmViewTraectoria::pctTraectoria_OLEDragDrop(const QMimeData *data) { DropF
 
 void frmViewTraectoria::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 void frmViewTraectoria::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
+    handleFileDrag(event, [this](const QMimeData *data) { Form_OLEDragDrop(data); });
 }
 
 bool frmViewTraectoria::eventFilter(QObject *watched, QEvent *event)
@@ -206,18 +204,9 @@ bool frmViewTraectoria::eventFilter(QObject *watched, QEvent *event)
     if (watched != pctTraectoria)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *drag = static_cast<QDragEnterEvent *>(event);
-        if (drag->mimeData()->hasUrls())
-            drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        drop->acceptProposedAction();
-        pctTraectoria_OLEDragDrop(drop->mimeData());
-        return true;
-    }
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        return handleFileDrag(event, [this](const QMimeData *data) { pctTraectoria_OLEDragDrop(data); });
     case QEvent::MouseButtonPress: {
         auto *m = static_cast<QMouseEvent *>(event);
         pctTraectoria_MouseDown(m->button(), m->position().x(), m->position().y(), m->globalPosition().toPoint());
