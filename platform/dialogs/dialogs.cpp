@@ -1,6 +1,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -87,6 +88,16 @@ public:
             path = withDefaultSuffix(path, selectedFilter.isEmpty() ? request.filter : selectedFilter);
         return path;
     }
+
+    std::optional<int32_t> color(const ColorRequest &request) override
+    {
+        const int32_t c = request.initial;
+        const QColor initial(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        const QColor chosen = QColorDialog::getColor(initial, dialogParent(), request.title);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return int32_t(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    }
 };
 
 DesktopProvider &desktop()
@@ -157,6 +168,15 @@ std::optional<QString> OpenFileDialog(const QString &title, const QString &start
 std::optional<QString> SaveFileDialog(const QString &title, const QString &startPath, const QString &filter)
 {
     return provider().file({title, startPath, filter, true});
+}
+
+} // namespace dialogs
+
+namespace dialogs {
+
+std::optional<int32_t> ColorDialog(int32_t initial, const QString &title)
+{
+    return provider().color({title, initial});
 }
 
 } // namespace dialogs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -53,6 +54,11 @@ struct FileRequest {
     bool save = false;
 };
 
+struct ColorRequest {
+    QString title;
+    int32_t initial = 0; // 0x00BBGGRR
+};
+
 class Provider {
 public:
     virtual ~Provider() = default;
@@ -61,6 +67,8 @@ public:
     virtual std::optional<QString> input(const InputRequest &request) = 0;
     // The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> file(const FileRequest &request) = 0;
+    // The chosen colour as 0x00BBGGRR, or nothing when the dialog was cancelled.
+    virtual std::optional<int32_t> color(const ColorRequest &request) = 0;
 };
 
 // Installs a provider (nullptr restores the desktop one); returns the previous one.
@@ -83,5 +91,7 @@ Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = 
 QString InputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString());
 std::optional<QString> OpenFileDialog(const QString &title, const QString &startPath, const QString &filter);
 std::optional<QString> SaveFileDialog(const QString &title, const QString &startPath, const QString &filter);
+// The colour dialog: the chosen 0x00BBGGRR colour, or nothing when cancelled.
+std::optional<int32_t> ColorDialog(int32_t initial, const QString &title = QString());
 
 } // namespace dialogs

@@ -32,6 +32,12 @@ ScriptedDialogs &ScriptedDialogs::expectFile(std::optional<QString> path)
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::expectColor(std::optional<int32_t> colour)
+{
+    expected_.push_back({Kind::Color, QString(), dialogs::vbOK, std::nullopt, colour});
+    return *this;
+}
+
 dialogs::Answer ScriptedDialogs::message(const dialogs::MessageRequest &request)
 {
     messages_.append(request);
@@ -69,4 +75,16 @@ std::optional<QString> ScriptedDialogs::file(const dialogs::FileRequest &request
     auto t = expected_.front().text;
     expected_.pop_front();
     return t;
+}
+
+std::optional<int32_t> ScriptedDialogs::color(const dialogs::ColorRequest &request)
+{
+    colors_.append(request);
+    if (expected_.empty() || expected_.front().kind != Kind::Color) {
+        ADD_FAILURE() << "unexpected colour dialog: " << request.title.toStdString();
+        return std::nullopt;
+    }
+    auto c = expected_.front().colour;
+    expected_.pop_front();
+    return c;
 }

@@ -23,6 +23,8 @@ public:
     ScriptedDialogs &expectInput(const QString &promptPart, std::optional<QString> text);
     // A file dialog answered with `path`, or cancelled when `path` is nothing.
     ScriptedDialogs &expectFile(std::optional<QString> path);
+    // A colour dialog answered with `colour` (0x00BBGGRR), or cancelled when it is nothing.
+    ScriptedDialogs &expectColor(std::optional<int32_t> colour);
 
     // Every box shown so far, in order.
     const QList<dialogs::MessageRequest> &messages() const { return messages_; }
@@ -33,17 +35,22 @@ public:
     dialogs::Answer message(const dialogs::MessageRequest &request) override;
     std::optional<QString> input(const dialogs::InputRequest &request) override;
     std::optional<QString> file(const dialogs::FileRequest &request) override;
+    std::optional<int32_t> color(const dialogs::ColorRequest &request) override;
+    // Every colour dialog shown so far, in order.
+    const QList<dialogs::ColorRequest> &colors() const { return colors_; }
 
 private:
-    enum class Kind { Message, Input, File };
+    enum class Kind { Message, Input, File, Color };
     struct Expected {
         Kind kind;
         QString part;
         dialogs::Answer answer = dialogs::vbOK;
         std::optional<QString> text;
+        std::optional<int32_t> colour;
     };
     std::deque<Expected> expected_;
     QList<dialogs::MessageRequest> messages_;
     QList<dialogs::FileRequest> files_;
+    QList<dialogs::ColorRequest> colors_;
     dialogs::Provider *previous_ = nullptr;
 };
