@@ -5,6 +5,9 @@
 #include "datafiles/modFile.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "setup/channelTable.h"
+#include "setup/frmSetupChannels.h"
+#include "setup/frmSetupColorType.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
@@ -143,6 +146,15 @@ void findTachometerMarks()
                     s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
+// Setup > "Настройка каналов": the channel table, then the current channel moves to the first
+// channel that is on when the current one is off (the window is modeless: this runs at once).
+void setupChannels(frmMain &m, int)
+{
+    frmSetupChannels::Show(&m);
+    if (const auto channel = channeltable::channelAfterSetup(modValue))
+        m.SelectActiveChannel(*channel);
+}
+
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
@@ -195,7 +207,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuReportProtokol", nullptr},
     {"mnuReportPattern", nullptr},
     // Setup
-    {"mnuSetupChannels", nullptr},
+    {"mnuSetupChannels", &setupChannels},
     {"mnuSetupObject", nullptr},
     {"mnuSetupRecord", nullptr},
     {"mnuSetupCheckF", nullptr},
@@ -295,6 +307,10 @@ struct WindowRow {
 
 const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
+     []() -> QWidget * { return frmSetupChannels::instance(); }},
+    // Modal: the call returns when the dialog is closed.
+    {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},

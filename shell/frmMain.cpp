@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
+#include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
@@ -202,6 +203,11 @@ frmMain::frmMain(QWidget *parent)
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
 
+    setuphost::SetupHost &setupHost = setuphost::setupHost();
+    setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };
+    setupHost.RefreshToolbarMainMenu = [this] { RefreshToolbarMainMenu(); };
+    setupHost.RefreshStatusBar = [this] { RefreshStatusBar(); };
+
     spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
     spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
     spectrHost.popupMenu = [this](const QString &name, QPoint global) {
@@ -232,6 +238,7 @@ frmMain::~frmMain()
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
         spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
+        setuphost::setupHost() = setuphost::SetupHost();
     }
 }
 
