@@ -7,12 +7,14 @@
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmSetupSpectrumAnalyser.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -199,10 +201,11 @@ const std::vector<CommandRow> kCommands = {
     // Setup
     {"mnuSetupChannels", nullptr},
     {"mnuSetupObject", nullptr},
-    {"mnuSetupRecord", nullptr},
+    {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
     {"mnuSetupCheckF", nullptr},
     {"mnuSetupFiltr", nullptr},
-    {"mnuSetupSpectrumAnalyser", nullptr},
+    {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
+     [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", nullptr},
     {"mnuSetupReAccount", nullptr},
     {"mnuSetupConfigs", nullptr},
@@ -304,6 +307,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
     {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
      []() -> QWidget * { return frmStatusFileRecord::instance(); }},
+    {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
+     [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
+    {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
+     [] { frmSetupSpectrumAnalyser::Unload(); }, []() -> QWidget * { return frmSetupSpectrumAnalyser::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
     {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
