@@ -10,6 +10,9 @@
 #include "setup/channelTable.h"
 #include "setup/frmSetupChannels.h"
 #include "setup/frmSetupColorType.h"
+#include "setup/frmConfig.h"
+#include "setup/frmSetupObject.h"
+#include "setup/frmSetupParameters.h"
 #include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
@@ -159,6 +162,30 @@ void setupChannels(frmMain &m, int)
         m.SelectActiveChannel(*channel);
 }
 
+// The program parameters: "Типы" opens the colours per channel type modal over the dialog (while its
+// window row is there); the reset's exit unloads the main window.
+void showParameters(frmMain &m)
+{
+    frmSetupParameters::Host host;
+    host.RefreshToolbarChannels = [&m] { m.RefreshToolbarChannels(); };
+    host.colorTypeAvailable = [] { return windowAvailable(u"frmSetupColorType"); };
+    host.showColorType = [](QWidget *owner) { frmSetupColorType::ShowModal(owner); };
+    host.unloadMain = [&m] { m.close(); };
+    frmSetupParameters::Show(&m, host);
+}
+
+// The named configurations: a restored store is read back and shown as the main window does at start.
+void showConfigs(frmMain &m)
+{
+    frmConfig::Show(&m, {[&m] {
+                        m.LoadConfigReg();
+                        m.RefreshToolbarMainMenu();
+                        m.RefreshToolbarChannels();
+                        m.RefreshStatusBar();
+                        m.SetViewStyle();
+                    }});
+}
+
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
@@ -212,7 +239,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuReportPattern", nullptr},
     // Setup
     {"mnuSetupChannels", &setupChannels},
-    {"mnuSetupObject", nullptr},
+    {"mnuSetupObject", [](frmMain &m, int) { showWindow(u"frmSetupObject", m); }, [] { return windowAvailable(u"frmSetupObject"); }},
     {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
     {"mnuSetupCheckF", nullptr},
     {"mnuSetupFiltr", nullptr},
@@ -220,8 +247,8 @@ const std::vector<CommandRow> kCommands = {
      [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", nullptr},
     {"mnuSetupReAccount", nullptr},
-    {"mnuSetupConfigs", nullptr},
-    {"mnuSetupParameters", nullptr},
+    {"mnuSetupConfigs", [](frmMain &m, int) { showWindow(u"frmConfig", m); }, [] { return windowAvailable(u"frmConfig"); }},
+    {"mnuSetupParameters", [](frmMain &m, int) { showWindow(u"frmSetupParameters", m); }, [] { return windowAvailable(u"frmSetupParameters"); }},
     // Service
     {"mnuServiceLineka", nullptr},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
@@ -323,6 +350,11 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
     {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
      []() -> QWidget * { return frmStatusFileRecord::instance(); }},
+    {"frmSetupObject", [](frmMain &m) { frmSetupObject::Show(&m, {[&m] { m.RefreshStatusBar(); }}); },
+     [] { frmSetupObject::Unload(); }, []() -> QWidget * { return frmSetupObject::instance(); }},
+    {"frmSetupParameters", &showParameters, [] { frmSetupParameters::Unload(); },
+     []() -> QWidget * { return frmSetupParameters::instance(); }},
+    {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
     {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
      [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
     {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
