@@ -15,6 +15,7 @@
 #include "shell/mdiLayout.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
+#include "views/spectral/formaHost.h"
 #include "views/spectral/orbitHost.h"
 #include "views/spectral/spectrHost.h"
 
@@ -210,6 +211,14 @@ frmMain::frmMain(QWidget *parent)
     };
     spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
     spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+
+    forma::FormaViewHost &formaHost = forma::formaViewHost();
+    formaHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    formaHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    formaHost.showFormaRotor = [this] { commands::showWindow(u"frmViewFormaRotor", *this); };
     connectMeasurement();
 }
 
@@ -232,6 +241,7 @@ frmMain::~frmMain()
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
         spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
+        forma::formaViewHost() = forma::defaultFormaViewHost();
     }
 }
 
@@ -517,11 +527,14 @@ void frmMain::buildMenus()
     addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Линейная"), {}, 1);
     addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewScale"), QStringLiteral("Границы"));
+    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaValue"), QStringLiteral("Значения"));
     addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
     addItem(forma, QStringLiteral("mnuFormaConsole"), QStringLiteral("Консоль"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaCopy"), QStringLiteral("Копировать"));
 
     QMenu *shapes = addMenu(nullptr, QStringLiteral("mnuFormaRotorSpectrs"), QStringLiteral("Спектр формы ротора"));

@@ -5,6 +5,7 @@
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/spectral/frmViewFormaRotor.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -38,6 +39,10 @@ void connectRecountToWindows()
     viewMethod(Step::SignalBuild, ViewMethod::SignalBuild);
     viewMethod(Step::SignalOutStatusBarParameter, ViewMethod::SignalOutStatusBarParameter);
     viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
+    setWindowCall(Step::FormaRotorInitData, [] {
+        if (frmViewFormaRotor *v = frmViewFormaRotor::instance())
+            v->InitData();
+    });
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;
