@@ -3,8 +3,14 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
+#include "datafiles/modFileTVL.h"
+#include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "setup/channelTable.h"
+#include "setup/frmSetupChannels.h"
+#include "setup/frmSetupColorType.h"
+#include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
@@ -12,6 +18,7 @@
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmServiceEvaluation.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
+#include "views/spectral/frmSetupSpectrumAnalyser.h"
 #include "views/spectral/frmViewConsole.h"
 #include "views/spectral/frmViewFormaRotor.h"
 #include "views/spectral/frmViewSpectr.h"
@@ -153,6 +160,15 @@ void findTachometerMarks()
                     s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
+// Setup > "Настройка каналов": the channel table, then the current channel moves to the first
+// channel that is on when the current one is off (the window is modeless: this runs at once).
+void setupChannels(frmMain &m, int)
+{
+    frmSetupChannels::Show(&m);
+    if (const auto channel = channeltable::channelAfterSetup(modValue))
+        m.SelectActiveChannel(*channel);
+}
+
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
 const std::vector<CommandRow> kCommands = {
     // File
@@ -205,12 +221,13 @@ const std::vector<CommandRow> kCommands = {
     {"mnuReportProtokol", nullptr},
     {"mnuReportPattern", nullptr},
     // Setup
-    {"mnuSetupChannels", nullptr},
+    {"mnuSetupChannels", &setupChannels},
     {"mnuSetupObject", nullptr},
-    {"mnuSetupRecord", nullptr},
+    {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
     {"mnuSetupCheckF", nullptr},
     {"mnuSetupFiltr", nullptr},
-    {"mnuSetupSpectrumAnalyser", nullptr},
+    {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
+     [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", nullptr},
     {"mnuSetupReAccount", nullptr},
     {"mnuSetupConfigs", nullptr},
@@ -305,6 +322,10 @@ struct WindowRow {
 
 const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
+     []() -> QWidget * { return frmSetupChannels::instance(); }},
+    // Modal: the call returns when the dialog is closed.
+    {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
@@ -312,6 +333,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
     {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
      []() -> QWidget * { return frmStatusFileRecord::instance(); }},
+    {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
+     [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
+    {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
+     [] { frmSetupSpectrumAnalyser::Unload(); }, []() -> QWidget * { return frmSetupSpectrumAnalyser::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
     {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
@@ -371,8 +396,8 @@ struct ReaderRow {
 
 const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
-    {"znt", nullptr},
-    {"tvl", nullptr},
+    {"znt", &modFileZNT::ReadZntFile},
+    {"tvl", &modFileTVL::ReadTvlFile},
     {"wav", nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
+#include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
@@ -203,6 +204,11 @@ frmMain::frmMain(QWidget *parent)
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
 
+    setuphost::SetupHost &setupHost = setuphost::setupHost();
+    setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };
+    setupHost.RefreshToolbarMainMenu = [this] { RefreshToolbarMainMenu(); };
+    setupHost.RefreshStatusBar = [this] { RefreshStatusBar(); };
+
     spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
     spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
     spectrHost.popupMenu = [this](const QString &name, QPoint global) {
@@ -211,6 +217,10 @@ frmMain::frmMain(QWidget *parent)
     };
     spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
     spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    spectrHost.SetTypeCursorViewSpectr = [this](int16_t index) { SetTypeCursorViewSpectr(index); };
+    spectrHost.SpectrViewTypeChange = [this](int16_t index) { SpectrViewTypeChange(index); };
+    spectrHost.windowAvailable = [](const QString &window) { return commands::windowAvailable(window); };
+    spectrHost.showWindow = [this](const QString &window) { commands::showWindow(window, *this); };
 
     forma::FormaViewHost &formaHost = forma::formaViewHost();
     formaHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
@@ -241,6 +251,7 @@ frmMain::~frmMain()
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
         spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
+        setuphost::setupHost() = setuphost::SetupHost();
         forma::formaViewHost() = forma::defaultFormaViewHost();
     }
 }
