@@ -21,6 +21,8 @@
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
 #include "views/spectral/frmViewConsole.h"
 #include "views/spectral/frmViewFormaRotor.h"
+#include "views/spectral/frmViewFormaRotorDiagram.h"
+#include "views/spectral/frmViewFormaRotorSpectr.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -342,8 +344,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
     {"frmViewFormaRotor", &showView<frmViewFormaRotor>, &closeView<frmViewFormaRotor>, &viewWidget<frmViewFormaRotor>},
-    {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
-    {"frmViewFormaRotorSpectr", nullptr, nullptr, nullptr},
+    {"frmViewFormaRotorDiagram", &showView<frmViewFormaRotorDiagram>, &closeView<frmViewFormaRotorDiagram>,
+     &viewWidget<frmViewFormaRotorDiagram>},
+    {"frmViewFormaRotorSpectr", &showView<frmViewFormaRotorSpectr>, &closeView<frmViewFormaRotorSpectr>,
+     &viewWidget<frmViewFormaRotorSpectr>},
     {"frmViewParameters", nullptr, nullptr, nullptr},
     {"frmViewMarker", nullptr, nullptr, nullptr},
 };
@@ -382,10 +386,14 @@ const std::vector<ViewRow> kViews = {
     {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown,
      &onView<frmViewFormaRotor, &frmViewFormaRotor::BuildFormaRotor>},
     {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, &formaBackground<frmViewFormaRotor>},
-    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown, nullptr},
-    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown, nullptr},
+    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown,
+     &onView<frmViewFormaRotorDiagram, &frmViewFormaRotorDiagram::BuildFormaRotorDiagram>},
+    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown,
+     &formaBackground<frmViewFormaRotorDiagram>},
+    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown,
+     &onView<frmViewFormaRotorSpectr, &frmViewFormaRotorSpectr::BuildFormaSpectrForms>},
+    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown,
+     &formaBackground<frmViewFormaRotorSpectr>},
 };
 
 // ---- Data-file readers by the last three characters of the path ----

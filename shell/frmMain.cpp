@@ -527,10 +527,13 @@ void frmMain::buildMenus()
     addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Расширенная"), {}, 2);
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewScale"), QStringLiteral("Границы"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaValue"), QStringLiteral("Значения"));
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuFormaRotorDiagramConsole"), QStringLiteral("Консоль"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaCopy"), QStringLiteral("Копировать"));
 
     QMenu *forma = addMenu(nullptr, QStringLiteral("mnuFormaRotorS"), QStringLiteral("Форма ротора"));
@@ -552,6 +555,7 @@ void frmMain::buildMenus()
     addItem(shapes, QStringLiteral("mnuSpectrFormsValue"), QStringLiteral("Значения"));
     addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsConsole"), QStringLiteral("Консоль"));
+    addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsCopy"), QStringLiteral("Копировать"));
 }
 

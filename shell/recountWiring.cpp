@@ -6,6 +6,8 @@
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmViewFormaRotor.h"
+#include "views/spectral/frmViewFormaRotorDiagram.h"
+#include "views/spectral/frmViewFormaRotorSpectr.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -41,6 +43,14 @@ void connectRecountToWindows()
     viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
     setWindowCall(Step::FormaRotorInitData, [] {
         if (frmViewFormaRotor *v = frmViewFormaRotor::instance())
+            v->InitData();
+    });
+    setWindowCall(Step::FormaRotorDiagramInitData, [] {
+        if (frmViewFormaRotorDiagram *v = frmViewFormaRotorDiagram::instance())
+            v->InitData();
+    });
+    setWindowCall(Step::FormaRotorSpectrInitData, [] {
+        if (frmViewFormaRotorSpectr *v = frmViewFormaRotorSpectr::instance())
             v->InitData();
     });
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace forma {
 
 namespace {
@@ -31,6 +33,25 @@ void paint(QPainter &p, const Text &t)
 {
     p.setPen(colorOf(t.color));
     p.drawText(QPoint(t.at.x(), t.at.y() + p.fontMetrics().ascent()), t.text);
+}
+
+// The box between two corners, both inside it.
+QRect boxRect(const Box &b)
+{
+    const int x1 = std::min(b.a.x(), b.b.x()), x2 = std::max(b.a.x(), b.b.x());
+    const int y1 = std::min(b.a.y(), b.b.y()), y2 = std::max(b.a.y(), b.b.y());
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+void paint(QPainter &p, const Box &b)
+{
+    p.setPen(pen(b.pen, b.width));
+    p.setBrush(b.filled ? QBrush(colorOf(b.fill)) : QBrush(Qt::NoBrush));
+    if (b.ellipse)
+        p.drawEllipse(boxRect(b));
+    else
+        p.drawRect(boxRect(b));
+    p.setBrush(Qt::NoBrush);
 }
 
 template <class T>
@@ -77,6 +98,46 @@ void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
     paintAll(p, plan.markerLines);
     if (!plan.markerText.text.isEmpty())
         paint(p, plan.markerText);
+    paintAll(p, plan.frame);
+}
+
+
+void renderDiagram(QImage &image, const QFont &font, const DiagramPlan &plan)
+{
+    if (!plan.draw || image.isNull())
+        return;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setBrush(Qt::NoBrush);
+    paintAll(p, plan.axes);
+    paintAll(p, plan.scaleLines);
+    paintAll(p, plan.scaleLabels);
+    paintAll(p, plan.toleranceLines);
+    paintAll(p, plan.bars);
+    paintAll(p, plan.ranges);
+    paintAll(p, plan.polyline);
+    paintAll(p, plan.points);
+    paintAll(p, plan.values);
+    paintAll(p, plan.poleNumbers);
+    paintAll(p, plan.frame);
+}
+
+void renderSpectrForms(QImage &image, const QFont &font, const SpectrFormsPlan &plan)
+{
+    if (!plan.draw || image.isNull())
+        return;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setBrush(Qt::NoBrush);
+    paintAll(p, plan.axes);
+    paintAll(p, plan.scaleLines);
+    paintAll(p, plan.scaleLabels);
+    paintAll(p, plan.numbers);
+    paintAll(p, plan.bars);
+    paintAll(p, plan.values);
+    paint(p, plan.caption);
     paintAll(p, plan.frame);
 }
 

@@ -2,7 +2,7 @@
 // window's gradient, or the plain white of a copy), so the same drawing serves both.
 #pragma once
 
-#include "views/spectral/formaModel.h"
+#include "views/spectral/formaChartModel.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,5 +16,7 @@ QColor colorOf(int32_t bgr);
 TextMetrics metricsOf(const QFont &font);
 
 void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan);
+void renderDiagram(QImage &image, const QFont &font, const DiagramPlan &plan);
+void renderSpectrForms(QImage &image, const QFont &font, const SpectrFormsPlan &plan);
 
 } // namespace forma
