@@ -20,7 +20,12 @@
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmSetupFormaRotorSpicaView.h"
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
+#include "views/spectral/frmViewConsole.h"
+#include "views/spectral/frmViewFormaRotor.h"
+#include "views/spectral/frmViewFormaRotorDiagram.h"
+#include "views/spectral/frmViewFormaRotorSpectr.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -136,6 +141,13 @@ void spectrBackground()
 {
     if (frmViewSpectr *v = frmViewSpectr::instance(); v && v->pctSpectr)
         PaintBackground(*v->pctSpectr, 1);
+}
+// A rotor-shape window's gradient, in the window's own mode.
+template <class View>
+void formaBackground()
+{
+    if (View *v = View::instance(); v && v->picture)
+        PaintBackground(*v->picture, v->backgroundMode());
 }
 void cascadeBackground()
 {
@@ -315,18 +327,18 @@ const std::vector<CommandRow> kCommands = {
     {"mnuFormaViewScale", [](frmMain &m, int) { m.mnuFormaViewScale_Click(); }},
     {"mnuFormaValue", [](frmMain &m, int) { m.mnuFormaValue_Click(); }},
     {"mnuFormaCopy", nullptr},
-    {"mnuFormaConsole", nullptr},
-    {"mnuFormRotorSpica", nullptr},
+    {"mnuFormaConsole", [](frmMain &m, int) { m.mnuFormaConsole_Click(); }},
+    {"mnuFormRotorSpica", [](frmMain &m, int) { m.mnuFormRotorSpica_Click(); }},
     {"mnuDiagramaViewType", [](frmMain &m, int i) { m.mnuDiagramaViewType_Click(i); }},
     {"mnuDiagramaView", [](frmMain &m, int i) { m.mnuDiagramaView_Click(i); }},
     {"mnuDiagramaViewColor", [](frmMain &m, int) { m.mnuDiagramaViewColor_Click(); }},
     {"mnuDiagramaViewScale", [](frmMain &m, int) { m.mnuDiagramaViewScale_Click(); }},
     {"mnuDiagramaValue", [](frmMain &m, int) { m.mnuDiagramaValue_Click(); }},
     {"mnuDiagramaCopy", nullptr},
-    {"mnuFormaRotorDiagramConsole", nullptr},
+    {"mnuFormaRotorDiagramConsole", [](frmMain &m, int) { m.mnuFormaRotorDiagramConsole_Click(); }},
     {"mnuSpectrFormsValue", [](frmMain &m, int) { m.mnuSpectrFormsValue_Click(); }},
     {"mnuSpectrFormsCopy", nullptr},
-    {"mnuSpectrFormsConsole", nullptr},
+    {"mnuSpectrFormsConsole", [](frmMain &m, int) { m.mnuSpectrFormsConsole_Click(); }},
 };
 
 // ---- Windows that the main window shows or closes by name ----
@@ -363,9 +375,11 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
-    {"frmViewFormaRotor", nullptr, nullptr, nullptr},
-    {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
-    {"frmViewFormaRotorSpectr", nullptr, nullptr, nullptr},
+    {"frmViewFormaRotor", &showView<frmViewFormaRotor>, &closeView<frmViewFormaRotor>, &viewWidget<frmViewFormaRotor>},
+    {"frmViewFormaRotorDiagram", &showView<frmViewFormaRotorDiagram>, &closeView<frmViewFormaRotorDiagram>,
+     &viewWidget<frmViewFormaRotorDiagram>},
+    {"frmViewFormaRotorSpectr", &showView<frmViewFormaRotorSpectr>, &closeView<frmViewFormaRotorSpectr>,
+     &viewWidget<frmViewFormaRotorSpectr>},
     {"frmViewParameters", nullptr, nullptr, nullptr},
     {"frmViewMarker", nullptr, nullptr, nullptr},
 };
@@ -401,12 +415,17 @@ const std::vector<ViewRow> kViews = {
     {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
      &onOrbit<&frmViewTraectoria::SetTypeMouseCursor>},
     {ViewMethod::TraectoriaPaintBackground, &MeasurementState::TraectoriaViewShown, &orbitBackground},
-    {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown, nullptr},
-    {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, nullptr},
-    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown, nullptr},
-    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown, nullptr},
+    {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown,
+     &onView<frmViewFormaRotor, &frmViewFormaRotor::BuildFormaRotor>},
+    {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, &formaBackground<frmViewFormaRotor>},
+    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown,
+     &onView<frmViewFormaRotorDiagram, &frmViewFormaRotorDiagram::BuildFormaRotorDiagram>},
+    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown,
+     &formaBackground<frmViewFormaRotorDiagram>},
+    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown,
+     &onView<frmViewFormaRotorSpectr, &frmViewFormaRotorSpectr::BuildFormaSpectrForms>},
+    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown,
+     &formaBackground<frmViewFormaRotorSpectr>},
 };
 
 // ---- Data-file readers by the last three characters of the path ----
