@@ -201,6 +201,11 @@ frmMain::frmMain(QWidget *parent)
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+    signalHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuSignal"))->exec(global); };
+    signalHost.SetTypeCursorViewSignal = [this](int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); };
+    signalHost.SignalLineCenter = [this] { SignalLineCenter(); };
+    signalHost.SignalBeginPoint = [this] { SignalBeginPoint(); };
+    signalHost.setItemEnabled = [this](const QString &item, bool enabled) { setItemEnabled(item, -1, enabled); };
 
     spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
     spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
