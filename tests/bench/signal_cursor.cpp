@@ -34,6 +34,7 @@ public:
     }
     std::optional<QString> input(const dialogs::InputRequest &) override { return std::nullopt; }
     std::optional<QString> file(const dialogs::FileRequest &) override { return std::nullopt; }
+    std::optional<int32_t> color(const dialogs::ColorRequest &) override { return std::nullopt; }
 };
 
 void fillState()
