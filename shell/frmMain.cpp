@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
+#include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
@@ -15,6 +16,7 @@
 #include "shell/mdiLayout.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
+#include "views/spectral/formaHost.h"
 #include "views/spectral/orbitHost.h"
 #include "views/spectral/spectrHost.h"
 
@@ -207,6 +209,11 @@ frmMain::frmMain(QWidget *parent)
     signalHost.SignalBeginPoint = [this] { SignalBeginPoint(); };
     signalHost.setItemEnabled = [this](const QString &item, bool enabled) { setItemEnabled(item, -1, enabled); };
 
+    setuphost::SetupHost &setupHost = setuphost::setupHost();
+    setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };
+    setupHost.RefreshToolbarMainMenu = [this] { RefreshToolbarMainMenu(); };
+    setupHost.RefreshStatusBar = [this] { RefreshStatusBar(); };
+
     spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
     spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
     spectrHost.popupMenu = [this](const QString &name, QPoint global) {
@@ -215,6 +222,18 @@ frmMain::frmMain(QWidget *parent)
     };
     spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
     spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    spectrHost.SetTypeCursorViewSpectr = [this](int16_t index) { SetTypeCursorViewSpectr(index); };
+    spectrHost.SpectrViewTypeChange = [this](int16_t index) { SpectrViewTypeChange(index); };
+    spectrHost.windowAvailable = [](const QString &window) { return commands::windowAvailable(window); };
+    spectrHost.showWindow = [this](const QString &window) { commands::showWindow(window, *this); };
+
+    forma::FormaViewHost &formaHost = forma::formaViewHost();
+    formaHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    formaHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    formaHost.showFormaRotor = [this] { commands::showWindow(u"frmViewFormaRotor", *this); };
     connectMeasurement();
 }
 
@@ -237,6 +256,8 @@ frmMain::~frmMain()
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
         spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
+        setuphost::setupHost() = setuphost::SetupHost();
+        forma::formaViewHost() = forma::defaultFormaViewHost();
     }
 }
 
@@ -511,10 +532,13 @@ void frmMain::buildMenus()
     addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Расширенная"), {}, 2);
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewScale"), QStringLiteral("Границы"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaValue"), QStringLiteral("Значения"));
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuFormaRotorDiagramConsole"), QStringLiteral("Консоль"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaCopy"), QStringLiteral("Копировать"));
 
     QMenu *forma = addMenu(nullptr, QStringLiteral("mnuFormaRotorS"), QStringLiteral("Форма ротора"));
@@ -522,17 +546,21 @@ void frmMain::buildMenus()
     addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Линейная"), {}, 1);
     addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewScale"), QStringLiteral("Границы"));
+    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaValue"), QStringLiteral("Значения"));
     addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
     addItem(forma, QStringLiteral("mnuFormaConsole"), QStringLiteral("Консоль"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaCopy"), QStringLiteral("Копировать"));
 
     QMenu *shapes = addMenu(nullptr, QStringLiteral("mnuFormaRotorSpectrs"), QStringLiteral("Спектр формы ротора"));
     addItem(shapes, QStringLiteral("mnuSpectrFormsValue"), QStringLiteral("Значения"));
     addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsConsole"), QStringLiteral("Консоль"));
+    addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsCopy"), QStringLiteral("Копировать"));
 }
 

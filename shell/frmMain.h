@@ -154,6 +154,10 @@ public:
     void mnuFormaViewColor_Click();
     void mnuFormaViewScale_Click();
     void mnuFormaValue_Click();
+    void mnuFormRotorSpica_Click();
+    void mnuFormaConsole_Click();
+    void mnuFormaRotorDiagramConsole_Click();
+    void mnuSpectrFormsConsole_Click();
     void mnuDiagramaViewType_Click(int index);
     void mnuDiagramaView_Click(int index);
     void mnuDiagramaViewColor_Click();

@@ -29,6 +29,12 @@ QString trimBlanks(const QString &text)
 
 } // namespace
 
+QString solidFileNameRefusal()
+{
+    return QStringLiteral("Недопустимое имя файла записи.") + QLatin1Char('\n')
+           + QStringLiteral("Имя не должно содержать знаков \"/\", \"\\\", \"..\" и управляющих символов.");
+}
+
 bool solidFileNameAllowed(const QString &name)
 {
     if (name.contains(QLatin1String("..")))
@@ -70,9 +76,7 @@ bool PrepareRecordFile()
     MeasurementState &s = modValue;
     const QString name = trimBlanks(s.SolidFileName);
     if (!solidFileNameAllowed(name)) {
-        dialogs::MsgBox(QStringLiteral("Недопустимое имя файла записи.") + QLatin1Char('\n')
-                            + QStringLiteral("Имя не должно содержать знаков \"/\", \"\\\", \"..\" и управляющих символов."),
-                        dialogs::vbExclamation, kWarning);
+        dialogs::MsgBox(solidFileNameRefusal(), dialogs::vbExclamation, kWarning);
         return false;
     }
     const QString path = recordFilePath(s.InitDirSave, name);

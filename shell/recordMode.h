@@ -24,6 +24,8 @@ inline constexpr int32_t kMaxBlocks = 100000;
 // Whether a record name may build the file's path: no path separator ("/" or "\"), no "..", no
 // control character. The name comes from the user.
 bool solidFileNameAllowed(const QString &name);
+// The message that refuses such a name.
+QString solidFileNameRefusal();
 
 // The recording folder: InitDirSave, cut back to its folder when it names an existing file (a path
 // with a "." in it), ending with "/".
