@@ -11,8 +11,10 @@
 #include "setup/frmSetupChannels.h"
 #include "setup/frmSetupColorType.h"
 #include "setup/frmConfig.h"
+#include "setup/frmSetupFilter.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "setup/frmSetupProbe.h"
 #include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
@@ -253,8 +255,11 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupChannels", &setupChannels},
     {"mnuSetupObject", [](frmMain &m, int) { showWindow(u"frmSetupObject", m); }, [] { return windowAvailable(u"frmSetupObject"); }},
     {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
-    {"mnuSetupCheckF", nullptr},
-    {"mnuSetupFiltr", nullptr},
+    // An open table only takes the focus (its Show does that).
+    {"mnuSetupCheckF", [](frmMain &m, int) { showWindow(u"frmSetupProbe", m); },
+     [] { return windowAvailable(u"frmSetupProbe"); }},
+    {"mnuSetupFiltr", [](frmMain &m, int) { showWindow(u"frmSetupFilter", m); },
+     [] { return windowAvailable(u"frmSetupFilter"); }},
     {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
      [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", nullptr},
@@ -369,6 +374,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
     {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
      [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
+    {"frmSetupProbe", [](frmMain &m) { frmSetupProbe::Show(&m); }, [] { frmSetupProbe::Unload(); },
+     []() -> QWidget * { return frmSetupProbe::instance(); }},
+    {"frmSetupFilter", [](frmMain &m) { frmSetupFilter::Show(&m); }, [] { frmSetupFilter::Unload(); },
+     []() -> QWidget * { return frmSetupFilter::instance(); }},
     {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
      [] { frmSetupSpectrumAnalyser::Unload(); }, []() -> QWidget * { return frmSetupSpectrumAnalyser::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
