@@ -7,7 +7,9 @@
 #include "core/pictureBox.h"
 #include "setup/channelTable.h"
 #include "setup/frmSetupChannels.h"
+#include "setup/frmDigitalLines.h"
 #include "setup/frmSetupColorType.h"
+#include "setup/frmViewInfoADC.h"
 #include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
@@ -225,8 +227,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", nullptr},
     {"mnuServiceOtm", nullptr},
-    {"mnuHelpADC", nullptr},
-    {"mnuServiceDigitalLines", nullptr},
+    {"mnuHelpADC", [](frmMain &m, int) { frmViewInfoADC::Show(&m); }},
+    {"mnuServiceDigitalLines", [](frmMain &m, int) { frmDigitalLines::Show(&m); }},
     {"mnuServicePlayerSound", nullptr},
     // Window
     {"mnuWindowArrange", [](frmMain &m, int i) { m.mnuWindowArrange_Click(i); }},
