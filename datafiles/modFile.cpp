@@ -1,6 +1,7 @@
 #include "datafiles/modFile.h"
 
 #include "core/modValue.h"
+#include "datafiles/fileSource.h"
 #include "datafiles/loader.h"
 #include "datafiles/versions.h"
 #include "platform/dialogs/dialogs.h"
@@ -33,41 +34,6 @@ Services &services()
     static Services s;
     return s;
 }
-
-// A regular file read with positioned reads and no buffering of its own.
-class FileSource final : public vnx::ByteSource {
-public:
-    bool open(const QString &path)
-    {
-        std::error_code ec;
-        // Not a directory, a pipe or a device: those would block or never end.
-        if (path.isEmpty() || !std::filesystem::is_regular_file(fsPath(path), ec))
-            return false;
-        file_.setFileName(path);
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return false;
-        length_ = file_.size();
-        return true;
-    }
-    int64_t length() const override { return length_; }
-    bool read(int64_t offset, unsigned char *out, std::size_t size) override
-    {
-        if (!file_.seek(offset))
-            return false;
-        std::size_t done = 0;
-        while (done < size) {
-            const qint64 got = file_.read(reinterpret_cast<char *>(out) + done, static_cast<qint64>(size - done));
-            if (got <= 0)
-                return false;
-            done += static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-private:
-    QFile file_;
-    int64_t length_ = 0;
-};
 
 void showLibraryError(int32_t status)
 {
@@ -103,7 +69,7 @@ bool OpenDataFile()
 
     const QString path = s.PathFileData;
     vnx::LoadResult result;
-    FileSource source;
+    vnx::FileSource source;
     if (source.open(path))
         result = vnx::loadDataFile(source, s, &DataFileProbe);
     else

@@ -3,6 +3,8 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
+#include "datafiles/modFileTVL.h"
+#include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "setup/channelTable.h"
@@ -385,8 +387,8 @@ struct ReaderRow {
 
 const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
-    {"znt", nullptr},
-    {"tvl", nullptr},
+    {"znt", &modFileZNT::ReadZntFile},
+    {"tvl", &modFileTVL::ReadTvlFile},
     {"wav", nullptr},
 };
 

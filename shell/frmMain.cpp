@@ -216,6 +216,10 @@ frmMain::frmMain(QWidget *parent)
     };
     spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
     spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    spectrHost.SetTypeCursorViewSpectr = [this](int16_t index) { SetTypeCursorViewSpectr(index); };
+    spectrHost.SpectrViewTypeChange = [this](int16_t index) { SpectrViewTypeChange(index); };
+    spectrHost.windowAvailable = [](const QString &window) { return commands::windowAvailable(window); };
+    spectrHost.showWindow = [this](const QString &window) { commands::showWindow(window, *this); };
     connectMeasurement();
 }
 

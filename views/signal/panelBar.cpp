@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -131,6 +132,35 @@ QLabel *PanelBar::label(int index) const
     return p ? p->label : nullptr;
 }
 
+void PanelBar::setPicture(int index, const QImage &picture)
+{
+    Panel *p = panel(index);
+    if (!p)
+        return;
+    p->picture = picture;
+    if (picture.isNull()) {
+        if (p->icon)
+            p->icon->hide();
+        p->label->setIndent(-1);
+        return;
+    }
+    if (!p->icon) {
+        p->icon = new QLabel(p->label);
+        p->icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    p->icon->setPixmap(QPixmap::fromImage(picture));
+    p->icon->setGeometry(3, std::max(0, (p->label->height() - picture.height()) / 2), picture.width(),
+                         picture.height());
+    p->icon->show();
+    p->label->setIndent(picture.width() + 4);
+}
+
+QImage PanelBar::picture(int index) const
+{
+    const Panel *p = panel(index);
+    return p ? p->picture : QImage();
+}
+
 QSize PanelBar::sizeHint() const
 {
     return QSize(200, fontMetrics().height() + 8);
@@ -171,6 +201,8 @@ void PanelBar::relayout()
             continue;
         const int w = static_cast<int>(std::nearbyint(p.width / 15.0));
         p.label->setGeometry(x, 0, w, h);
+        if (p.icon)
+            p.icon->move(3, std::max(0, (h - p.picture.height()) / 2));
         x += w;
     }
 }

@@ -3,6 +3,7 @@
 // room. A press on a panel reports the panel and the mouse button.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // The bar's own width in twips.
     int widthTwips() const;
     QLabel *label(int index) const;
+    // A picture shown in front of the panel's text; a null image removes it.
+    void setPicture(int index, const QImage &picture);
+    QImage picture(int index) const;
 
     QSize sizeHint() const override;
 
@@ -50,6 +54,8 @@ private:
         int width = 1500; // twips
         bool visible = true;
         bool enabled = true;
+        QLabel *icon = nullptr; // made with the first picture
+        QImage picture;
     };
     const Panel *panel(int index) const;
     Panel *panel(int index);

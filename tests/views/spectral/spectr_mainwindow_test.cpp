@@ -97,3 +97,33 @@ TEST_F(SpectrInMainWindow, ServiceMenuShowsTheEvaluationTool)
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->parentWidget(), main_.get());
 }
+
+TEST_F(SpectrInMainWindow, InformationBarSwitchesThroughTheMainWindow)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
+    m.runCommand("mnuViewSpectr");
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    ASSERT_NE(spectr, nullptr);
+    PanelBar *bar = spectr->StatusBar1;
+    const int cursor = bar->indexOf("Cursor");
+    const int level = bar->indexOf("Level");
+    ASSERT_EQ(spectrview::spectrOption("mnuSpectrCursor"), -1);
+
+    // No cursor, free, bound, no cursor.
+    spectr->StatusBar1_PanelClick(cursor);
+    EXPECT_TRUE(bar->text(cursor).startsWith("C1: "));
+    spectr->StatusBar1_PanelClick(cursor);
+    EXPECT_TRUE(bar->text(cursor).startsWith("C2: "));
+    spectr->StatusBar1_PanelClick(cursor);
+    EXPECT_EQ(bar->text(cursor), "C0: - ");
+    EXPECT_EQ(bar->text(level), "L: - ");
+
+    // Bars and graph.
+    const int type = bar->indexOf("TypeDiagram");
+    const int before = s.SpectrViewType;
+    spectr->StatusBar1_PanelClick(type);
+    EXPECT_EQ(s.SpectrViewType, 1 - before);
+    EXPECT_EQ(bar->text(type), before == 0 ? "G: График " : "G: Гистограмма ");
+}
