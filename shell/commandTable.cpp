@@ -11,6 +11,8 @@
 #include "setup/frmSetupChannels.h"
 #include "setup/frmDigitalLines.h"
 #include "setup/frmSetupColorType.h"
+#include "setup/frmServiceOtmetchick.h"
+#include "setup/frmSetupOtmetchick.h"
 #include "setup/frmViewInfoADC.h"
 #include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
@@ -220,7 +222,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupFiltr", nullptr},
     {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
      [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
-    {"mnuSetupOtmetchick", nullptr},
+    {"mnuSetupOtmetchick", [](frmMain &m, int) { showWindow(u"frmSetupOtmetchick", m); },
+     [] { return windowAvailable(u"frmSetupOtmetchick"); }},
     {"mnuSetupReAccount", nullptr},
     {"mnuSetupConfigs", nullptr},
     {"mnuSetupParameters", nullptr},
@@ -228,7 +231,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuServiceLineka", nullptr},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", nullptr},
-    {"mnuServiceOtm", nullptr},
+    {"mnuServiceOtm", [](frmMain &m, int) { frmServiceOtmetchick::Show(&m); }},
     {"mnuHelpADC", [](frmMain &m, int) { frmViewInfoADC::Show(&m); }},
     {"mnuServiceDigitalLines", [](frmMain &m, int) { frmDigitalLines::Show(&m); }},
     {"mnuServicePlayerSound", nullptr},
@@ -316,6 +319,8 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty", nullptr, nullptr, nullptr},
     {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
      []() -> QWidget * { return frmSetupChannels::instance(); }},
+    {"frmSetupOtmetchick", [](frmMain &m) { frmSetupOtmetchick::Show(&m); }, [] { frmSetupOtmetchick::Unload(); },
+     []() -> QWidget * { return frmSetupOtmetchick::instance(); }},
     // Modal: the call returns when the dialog is closed.
     {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
