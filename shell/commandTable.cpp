@@ -11,6 +11,7 @@
 #include "setup/frmSetupChannels.h"
 #include "setup/frmDigitalLines.h"
 #include "setup/frmSetupColorType.h"
+#include "setup/frmServiceDetectSensor.h"
 #include "setup/frmServiceOtmetchick.h"
 #include "setup/frmSetupOtmetchick.h"
 #include "setup/frmViewInfoADC.h"
@@ -230,7 +231,7 @@ const std::vector<CommandRow> kCommands = {
     // Service
     {"mnuServiceLineka", nullptr},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
-    {"mnuServiceDetectSensor", nullptr},
+    {"mnuServiceDetectSensor", [](frmMain &m, int) { frmServiceDetectSensor::Show(&m); }},
     {"mnuServiceOtm", [](frmMain &m, int) { frmServiceOtmetchick::Show(&m); }},
     {"mnuHelpADC", [](frmMain &m, int) { frmViewInfoADC::Show(&m); }},
     {"mnuServiceDigitalLines", [](frmMain &m, int) { frmDigitalLines::Show(&m); }},
