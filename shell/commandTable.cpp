@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
 #include "datafiles/modFileTVL.h"
+#include "datafiles/modFileWave.h"
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
@@ -11,6 +12,7 @@
 #include "setup/frmSetupChannels.h"
 #include "setup/frmSetupColorType.h"
 #include "setup/frmSetupRec.h"
+#include "reports/frmPlayerSound.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
@@ -229,7 +231,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuServiceOtm", nullptr},
     {"mnuHelpADC", nullptr},
     {"mnuServiceDigitalLines", nullptr},
-    {"mnuServicePlayerSound", nullptr},
+    {"mnuServicePlayerSound", [](frmMain &m, int) { frmPlayerSound::Show(&m); }},
     // Window
     {"mnuWindowArrange", [](frmMain &m, int i) { m.mnuWindowArrange_Click(i); }},
     {"mnuWindowClose", [](frmMain &m, int) { m.mnuWindowClose_Click(); }},
@@ -387,11 +389,11 @@ const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
     {"znt", &modFileZNT::ReadZntFile},
     {"tvl", &modFileTVL::ReadTvlFile},
-    {"wav", nullptr},
+    {"wav", &modFileWave::ReadWaveFile},
 };
 
 // ---- The export's WAVE writer: takes its target path ----
-bool (*const kExportWaveFile)(const QString &target) = nullptr;
+bool (*kExportWaveFile)(const QString &target) = &modFileWave::ExportWaveFile;
 
 // ---- Procedures ----
 struct ProcedureRow {
