@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
 #include "datafiles/modFileTVL.h"
+#include "datafiles/modFileWave.h"
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
@@ -21,6 +22,7 @@
 #include "setup/frmSetupParameters.h"
 #include "setup/frmSetupProbe.h"
 #include "setup/frmSetupRec.h"
+#include "reports/frmPlayerSound.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
@@ -279,7 +281,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuServiceOtm", [](frmMain &m, int) { frmServiceOtmetchick::Show(&m); }},
     {"mnuHelpADC", [](frmMain &m, int) { frmViewInfoADC::Show(&m); }},
     {"mnuServiceDigitalLines", [](frmMain &m, int) { frmDigitalLines::Show(&m); }},
-    {"mnuServicePlayerSound", nullptr},
+    {"mnuServicePlayerSound", [](frmMain &m, int) { frmPlayerSound::Show(&m); }},
     // Window
     {"mnuWindowArrange", [](frmMain &m, int i) { m.mnuWindowArrange_Click(i); }},
     {"mnuWindowClose", [](frmMain &m, int) { m.mnuWindowClose_Click(); }},
@@ -455,11 +457,11 @@ const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
     {"znt", &modFileZNT::ReadZntFile},
     {"tvl", &modFileTVL::ReadTvlFile},
-    {"wav", nullptr},
+    {"wav", &modFileWave::ReadWaveFile},
 };
 
 // ---- The export's WAVE writer: takes its target path ----
-bool (*const kExportWaveFile)(const QString &target) = nullptr;
+bool (*kExportWaveFile)(const QString &target) = &modFileWave::ExportWaveFile;
 
 // ---- Procedures ----
 struct ProcedureRow {
