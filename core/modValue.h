@@ -194,7 +194,7 @@ struct MeasurementState {
     int32_t OtmetchickNoise = 0;    // smallest swing accepted by the automatic detection, codes
     int32_t SpicaN = 0;             // spokes drawn in the polar rotor view, 1..36
     int32_t SpicaP = 0;             // pole (1..360) at which the first spoke starts
-    int32_t SpicaD = 0;             // spoke direction: 1 left, 0 right
+    int32_t SpicaD = 0;             // spoke numbering: 0 "левое" (counter-clockwise), 1 "правое" (clockwise)
     int32_t SpicaV = 0;             // non-zero: spokes shown
     QString SensorTestName;         // sensor name of the sensor-characteristic tool
     QString SensorRem;              // remark of the sensor-characteristic tool

@@ -1,6 +1,7 @@
 #include "datafiles/modFile.h"
 
 #include "core/modValue.h"
+#include "datafiles/fileSource.h"
 #include "datafiles/loader.h"
 #include "datafiles/versions.h"
 #include "platform/dialogs/dialogs.h"
@@ -34,47 +35,25 @@ Services &services()
     return s;
 }
 
-// A regular file read with positioned reads and no buffering of its own.
-class FileSource final : public vnx::ByteSource {
-public:
-    bool open(const QString &path)
-    {
-        std::error_code ec;
-        // Not a directory, a pipe or a device: those would block or never end.
-        if (path.isEmpty() || !std::filesystem::is_regular_file(fsPath(path), ec))
-            return false;
-        file_.setFileName(path);
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return false;
-        length_ = file_.size();
-        return true;
-    }
-    int64_t length() const override { return length_; }
-    bool read(int64_t offset, unsigned char *out, std::size_t size) override
-    {
-        if (!file_.seek(offset))
-            return false;
-        std::size_t done = 0;
-        while (done < size) {
-            const qint64 got = file_.read(reinterpret_cast<char *>(out) + done, static_cast<qint64>(size - done));
-            if (got <= 0)
-                return false;
-            done += static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-private:
-    QFile file_;
-    int64_t length_ = 0;
-};
-
 void showLibraryError(int32_t status)
 {
     if (services().showLibraryError)
         services().showLibraryError(status);
     else
         dialogs::MsgBox(QStringLiteral("Error #%1").arg(status), dialogs::vbCritical, QStringLiteral("Varnetrix"));
+}
+
+// Writes all `size` bytes. A write the disk takes only in part is followed by one for the rest,
+// which fails with the disk's own reason in errorString (the part alone sets none).
+bool writeWhole(QFileDevice &file, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = file.write(data + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 void showSaveError(const QString &what, const QString &path, const QString &reason)
@@ -104,7 +83,7 @@ bool OpenDataFile()
     const QString path = s.PathFileData;
     vnx::LoadResult result;
     const int32_t windowBegin = s.SignalBegin, windowEnd = s.SignalEnd;
-    FileSource source;
+    vnx::FileSource source;
     if (source.open(path))
         result = vnx::loadDataFile(source, s, &DataFileProbe);
     else
@@ -241,7 +220,7 @@ bool WriteDataFileHeader(const QString &FileName)
     QFile file(FileName);
     // Read-write keeps the file's length: the samples of a continuous record stay behind the header.
     bool ok = file.open(QIODevice::ReadWrite);
-    ok = ok && file.write(reinterpret_cast<const char *>(bytes), vnx::HeaderSize) == vnx::HeaderSize;
+    ok = ok && writeWhole(file, reinterpret_cast<const char *>(bytes), vnx::HeaderSize);
     ok = ok && file.flush();
     const QString reason = file.errorString();
     file.close();
@@ -264,14 +243,16 @@ bool SaveDataFile()
     vnx::writeCyclicBody(s, image.get() + vnx::HeaderSize);
 
     QSaveFile file(s.PathFileData);
+    // The reason is the one of the step that failed, read before anything else (the cancel below
+    // puts its own text in its place).
+    QString reason;
     bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(reinterpret_cast<const char *>(image.get()), static_cast<qint64>(total)) == static_cast<qint64>(total);
-    const QString reason = file.errorString();
+    ok = ok && writeWhole(file, reinterpret_cast<const char *>(image.get()), static_cast<qint64>(total));
     ok = ok && file.commit();
     if (!ok) {
+        reason = file.errorString();
         file.cancelWriting();
-        showSaveError(QStringLiteral("Невозможно сохранить файл данных!"), s.PathFileData,
-                      file.errorString().isEmpty() ? reason : file.errorString());
+        showSaveError(QStringLiteral("Невозможно сохранить файл данных!"), s.PathFileData, reason);
     }
     return ok;
 }

@@ -3,14 +3,31 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
+#include "datafiles/modFileTVL.h"
+#include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "setup/channelTable.h"
+#include "setup/frmSetupChannels.h"
+#include "setup/frmSetupColorType.h"
+#include "setup/frmConfig.h"
+#include "setup/frmSetupFilter.h"
+#include "setup/frmSetupObject.h"
+#include "setup/frmSetupParameters.h"
+#include "setup/frmSetupProbe.h"
+#include "setup/frmSetupRec.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmServiceEvaluation.h"
+#include "views/spectral/frmSetupFormaRotorSpicaView.h"
+#include "views/spectral/frmSetupSpectrumAnalyser.h"
+#include "views/spectral/frmViewConsole.h"
+#include "views/spectral/frmViewFormaRotor.h"
+#include "views/spectral/frmViewFormaRotorDiagram.h"
+#include "views/spectral/frmViewFormaRotorSpectr.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewSpectrum.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -127,6 +144,13 @@ void spectrBackground()
     if (frmViewSpectr *v = frmViewSpectr::instance(); v && v->pctSpectr)
         PaintBackground(*v->pctSpectr, 1);
 }
+// A rotor-shape window's gradient, in the window's own mode.
+template <class View>
+void formaBackground()
+{
+    if (View *v = View::instance(); v && v->picture)
+        PaintBackground(*v->picture, v->backgroundMode());
+}
 void cascadeBackground()
 {
     if (frmViewSpectrum *v = frmViewSpectrum::instance(); v && v->pctSpectrum)
@@ -141,6 +165,39 @@ void findTachometerMarks()
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct, &s.RpmEndPct,
                     s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin, s.SignalEnd,
                     s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+}
+
+// Setup > "Настройка каналов": the channel table, then the current channel moves to the first
+// channel that is on when the current one is off (the window is modeless: this runs at once).
+void setupChannels(frmMain &m, int)
+{
+    frmSetupChannels::Show(&m);
+    if (const auto channel = channeltable::channelAfterSetup(modValue))
+        m.SelectActiveChannel(*channel);
+}
+
+// The program parameters: "Типы" opens the colours per channel type modal over the dialog (while its
+// window row is there); the reset's exit unloads the main window.
+void showParameters(frmMain &m)
+{
+    frmSetupParameters::Host host;
+    host.RefreshToolbarChannels = [&m] { m.RefreshToolbarChannels(); };
+    host.colorTypeAvailable = [] { return windowAvailable(u"frmSetupColorType"); };
+    host.showColorType = [](QWidget *owner) { frmSetupColorType::ShowModal(owner); };
+    host.unloadMain = [&m] { m.close(); };
+    frmSetupParameters::Show(&m, host);
+}
+
+// The named configurations: a restored store is read back and shown as the main window does at start.
+void showConfigs(frmMain &m)
+{
+    frmConfig::Show(&m, {[&m] {
+                        m.LoadConfigReg();
+                        m.RefreshToolbarMainMenu();
+                        m.RefreshToolbarChannels();
+                        m.RefreshStatusBar();
+                        m.SetViewStyle();
+                    }});
 }
 
 // ---- Commands: every item of the menu bar and the popup menus that runs something ----
@@ -195,16 +252,20 @@ const std::vector<CommandRow> kCommands = {
     {"mnuReportProtokol", nullptr},
     {"mnuReportPattern", nullptr},
     // Setup
-    {"mnuSetupChannels", nullptr},
-    {"mnuSetupObject", nullptr},
-    {"mnuSetupRecord", nullptr},
-    {"mnuSetupCheckF", nullptr},
-    {"mnuSetupFiltr", nullptr},
-    {"mnuSetupSpectrumAnalyser", nullptr},
+    {"mnuSetupChannels", &setupChannels},
+    {"mnuSetupObject", [](frmMain &m, int) { showWindow(u"frmSetupObject", m); }, [] { return windowAvailable(u"frmSetupObject"); }},
+    {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
+    // An open table only takes the focus (its Show does that).
+    {"mnuSetupCheckF", [](frmMain &m, int) { showWindow(u"frmSetupProbe", m); },
+     [] { return windowAvailable(u"frmSetupProbe"); }},
+    {"mnuSetupFiltr", [](frmMain &m, int) { showWindow(u"frmSetupFilter", m); },
+     [] { return windowAvailable(u"frmSetupFilter"); }},
+    {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
+     [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", nullptr},
     {"mnuSetupReAccount", nullptr},
-    {"mnuSetupConfigs", nullptr},
-    {"mnuSetupParameters", nullptr},
+    {"mnuSetupConfigs", [](frmMain &m, int) { showWindow(u"frmConfig", m); }, [] { return windowAvailable(u"frmConfig"); }},
+    {"mnuSetupParameters", [](frmMain &m, int) { showWindow(u"frmSetupParameters", m); }, [] { return windowAvailable(u"frmSetupParameters"); }},
     // Service
     {"mnuServiceLineka", nullptr},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
@@ -271,18 +332,18 @@ const std::vector<CommandRow> kCommands = {
     {"mnuFormaViewScale", [](frmMain &m, int) { m.mnuFormaViewScale_Click(); }},
     {"mnuFormaValue", [](frmMain &m, int) { m.mnuFormaValue_Click(); }},
     {"mnuFormaCopy", nullptr},
-    {"mnuFormaConsole", nullptr},
-    {"mnuFormRotorSpica", nullptr},
+    {"mnuFormaConsole", [](frmMain &m, int) { m.mnuFormaConsole_Click(); }},
+    {"mnuFormRotorSpica", [](frmMain &m, int) { m.mnuFormRotorSpica_Click(); }},
     {"mnuDiagramaViewType", [](frmMain &m, int i) { m.mnuDiagramaViewType_Click(i); }},
     {"mnuDiagramaView", [](frmMain &m, int i) { m.mnuDiagramaView_Click(i); }},
     {"mnuDiagramaViewColor", [](frmMain &m, int) { m.mnuDiagramaViewColor_Click(); }},
     {"mnuDiagramaViewScale", [](frmMain &m, int) { m.mnuDiagramaViewScale_Click(); }},
     {"mnuDiagramaValue", [](frmMain &m, int) { m.mnuDiagramaValue_Click(); }},
     {"mnuDiagramaCopy", nullptr},
-    {"mnuFormaRotorDiagramConsole", nullptr},
+    {"mnuFormaRotorDiagramConsole", [](frmMain &m, int) { m.mnuFormaRotorDiagramConsole_Click(); }},
     {"mnuSpectrFormsValue", [](frmMain &m, int) { m.mnuSpectrFormsValue_Click(); }},
     {"mnuSpectrFormsCopy", nullptr},
-    {"mnuSpectrFormsConsole", nullptr},
+    {"mnuSpectrFormsConsole", [](frmMain &m, int) { m.mnuSpectrFormsConsole_Click(); }},
 };
 
 // ---- Windows that the main window shows or closes by name ----
@@ -295,6 +356,10 @@ struct WindowRow {
 
 const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
+     []() -> QWidget * { return frmSetupChannels::instance(); }},
+    // Modal: the call returns when the dialog is closed.
+    {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
     {"frmViewFiles", nullptr, nullptr, nullptr},
@@ -302,13 +367,28 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewFileProperty", nullptr, nullptr, nullptr},
     {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
      []() -> QWidget * { return frmStatusFileRecord::instance(); }},
+    {"frmSetupObject", [](frmMain &m) { frmSetupObject::Show(&m, {[&m] { m.RefreshStatusBar(); }}); },
+     [] { frmSetupObject::Unload(); }, []() -> QWidget * { return frmSetupObject::instance(); }},
+    {"frmSetupParameters", &showParameters, [] { frmSetupParameters::Unload(); },
+     []() -> QWidget * { return frmSetupParameters::instance(); }},
+    {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
+    {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
+     [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
+    {"frmSetupProbe", [](frmMain &m) { frmSetupProbe::Show(&m); }, [] { frmSetupProbe::Unload(); },
+     []() -> QWidget * { return frmSetupProbe::instance(); }},
+    {"frmSetupFilter", [](frmMain &m) { frmSetupFilter::Show(&m); }, [] { frmSetupFilter::Unload(); },
+     []() -> QWidget * { return frmSetupFilter::instance(); }},
+    {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
+     [] { frmSetupSpectrumAnalyser::Unload(); }, []() -> QWidget * { return frmSetupSpectrumAnalyser::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
     {"frmViewSpectr", &showView<frmViewSpectr>, &closeView<frmViewSpectr>, &viewWidget<frmViewSpectr>},
     {"frmViewSpectrum", &showView<frmViewSpectrum>, &closeView<frmViewSpectrum>, &viewWidget<frmViewSpectrum>},
     {"frmViewTraectoria", &showOrbit, &closeOrbit, &orbitWidget},
-    {"frmViewFormaRotor", nullptr, nullptr, nullptr},
-    {"frmViewFormaRotorDiagram", nullptr, nullptr, nullptr},
-    {"frmViewFormaRotorSpectr", nullptr, nullptr, nullptr},
+    {"frmViewFormaRotor", &showView<frmViewFormaRotor>, &closeView<frmViewFormaRotor>, &viewWidget<frmViewFormaRotor>},
+    {"frmViewFormaRotorDiagram", &showView<frmViewFormaRotorDiagram>, &closeView<frmViewFormaRotorDiagram>,
+     &viewWidget<frmViewFormaRotorDiagram>},
+    {"frmViewFormaRotorSpectr", &showView<frmViewFormaRotorSpectr>, &closeView<frmViewFormaRotorSpectr>,
+     &viewWidget<frmViewFormaRotorSpectr>},
     {"frmViewParameters", nullptr, nullptr, nullptr},
     {"frmViewMarker", nullptr, nullptr, nullptr},
 };
@@ -344,12 +424,17 @@ const std::vector<ViewRow> kViews = {
     {ViewMethod::TraectoriaSetTypeMouseCursor, &MeasurementState::TraectoriaViewShown,
      &onOrbit<&frmViewTraectoria::SetTypeMouseCursor>},
     {ViewMethod::TraectoriaPaintBackground, &MeasurementState::TraectoriaViewShown, &orbitBackground},
-    {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown, nullptr},
-    {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, nullptr},
-    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown, nullptr},
-    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown, nullptr},
-    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown, nullptr},
+    {ViewMethod::FormaRotorBuild, &MeasurementState::FormaRotorViewShown,
+     &onView<frmViewFormaRotor, &frmViewFormaRotor::BuildFormaRotor>},
+    {ViewMethod::FormaRotorPaintBackground, &MeasurementState::FormaRotorViewShown, &formaBackground<frmViewFormaRotor>},
+    {ViewMethod::FormaRotorDiagramBuild, &MeasurementState::FormaRotorDiagramShown,
+     &onView<frmViewFormaRotorDiagram, &frmViewFormaRotorDiagram::BuildFormaRotorDiagram>},
+    {ViewMethod::FormaRotorDiagramPaintBackground, &MeasurementState::FormaRotorDiagramShown,
+     &formaBackground<frmViewFormaRotorDiagram>},
+    {ViewMethod::FormaRotorSpectrBuild, &MeasurementState::FormaRotorSpectrShown,
+     &onView<frmViewFormaRotorSpectr, &frmViewFormaRotorSpectr::BuildFormaSpectrForms>},
+    {ViewMethod::FormaRotorSpectrPaintBackground, &MeasurementState::FormaRotorSpectrShown,
+     &formaBackground<frmViewFormaRotorSpectr>},
 };
 
 // ---- Data-file readers by the last three characters of the path ----
@@ -360,8 +445,8 @@ struct ReaderRow {
 
 const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
-    {"znt", nullptr},
-    {"tvl", nullptr},
+    {"znt", &modFileZNT::ReadZntFile},
+    {"tvl", &modFileTVL::ReadTvlFile},
     {"wav", nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
+#include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
@@ -15,6 +16,7 @@
 #include "shell/mdiLayout.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
+#include "views/spectral/formaHost.h"
 #include "views/spectral/orbitHost.h"
 #include "views/spectral/spectrHost.h"
 
@@ -185,6 +187,7 @@ frmMain::frmMain(QWidget *parent)
     hooks::OpenFile = [this] { OpenFile(); };
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
+    hooks::OpenFileRefused = [this] { return openRefusedWhileMeasuring(); };
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
@@ -206,6 +209,16 @@ frmMain::frmMain(QWidget *parent)
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+    signalHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuSignal"))->exec(global); };
+    signalHost.SetTypeCursorViewSignal = [this](int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); };
+    signalHost.SignalLineCenter = [this] { SignalLineCenter(); };
+    signalHost.SignalBeginPoint = [this] { SignalBeginPoint(); };
+    signalHost.setItemEnabled = [this](const QString &item, bool enabled) { setItemEnabled(item, -1, enabled); };
+
+    setuphost::SetupHost &setupHost = setuphost::setupHost();
+    setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };
+    setupHost.RefreshToolbarMainMenu = [this] { RefreshToolbarMainMenu(); };
+    setupHost.RefreshStatusBar = [this] { RefreshStatusBar(); };
 
     spectrview::SpectrViewHost &spectrHost = spectrview::spectrViewHost();
     spectrHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
@@ -215,6 +228,18 @@ frmMain::frmMain(QWidget *parent)
     };
     spectrHost.RecountSpectr = [] { commands::RecountSpectr(); };
     spectrHost.SpectrumViewTypeChange = [this](int16_t index) { SpectrumViewTypeChange(index); };
+    spectrHost.SetTypeCursorViewSpectr = [this](int16_t index) { SetTypeCursorViewSpectr(index); };
+    spectrHost.SpectrViewTypeChange = [this](int16_t index) { SpectrViewTypeChange(index); };
+    spectrHost.windowAvailable = [](const QString &window) { return commands::windowAvailable(window); };
+    spectrHost.showWindow = [this](const QString &window) { commands::showWindow(window, *this); };
+
+    forma::FormaViewHost &formaHost = forma::formaViewHost();
+    formaHost.optionValue = [](const QString &item) { return viewopt::viewOptions().value(item); };
+    formaHost.popupMenu = [this](const QString &name, QPoint global) {
+        if (QMenu *m = menu(name))
+            m->exec(global);
+    };
+    formaHost.showFormaRotor = [this] { commands::showWindow(u"frmViewFormaRotor", *this); };
     connectMeasurement();
 }
 
@@ -229,6 +254,7 @@ frmMain::~frmMain()
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
         hooks::MainWindow = nullptr;
+        hooks::OpenFileRefused = nullptr;
         const orbit::OrbitViewHost plain = orbit::defaultOrbitViewHost();
         orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
         orbitHost.optionOn = plain.optionOn;
@@ -237,6 +263,8 @@ frmMain::~frmMain()
         orbitHost.TraectoriaBeginPointView = plain.TraectoriaBeginPointView;
         signalview::signalViewHost() = signalview::defaultSignalViewHost();
         spectrview::spectrViewHost() = spectrview::defaultSpectrViewHost();
+        setuphost::setupHost() = setuphost::SetupHost();
+        forma::formaViewHost() = forma::defaultFormaViewHost();
     }
 }
 
@@ -511,10 +539,13 @@ void frmMain::buildMenus()
     addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Расширенная"), {}, 2);
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaViewScale"), QStringLiteral("Границы"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaValue"), QStringLiteral("Значения"));
     addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuFormaRotorDiagramConsole"), QStringLiteral("Консоль"));
+    addSeparator(diagram);
     addItem(diagram, QStringLiteral("mnuDiagramaCopy"), QStringLiteral("Копировать"));
 
     QMenu *forma = addMenu(nullptr, QStringLiteral("mnuFormaRotorS"), QStringLiteral("Форма ротора"));
@@ -522,17 +553,21 @@ void frmMain::buildMenus()
     addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Линейная"), {}, 1);
     addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewColor"), QStringLiteral("Монотонная"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaViewScale"), QStringLiteral("Границы"));
+    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaValue"), QStringLiteral("Значения"));
     addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
     addItem(forma, QStringLiteral("mnuFormaConsole"), QStringLiteral("Консоль"));
+    addSeparator(forma);
     addItem(forma, QStringLiteral("mnuFormaCopy"), QStringLiteral("Копировать"));
 
     QMenu *shapes = addMenu(nullptr, QStringLiteral("mnuFormaRotorSpectrs"), QStringLiteral("Спектр формы ротора"));
     addItem(shapes, QStringLiteral("mnuSpectrFormsValue"), QStringLiteral("Значения"));
     addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsConsole"), QStringLiteral("Консоль"));
+    addSeparator(shapes);
     addItem(shapes, QStringLiteral("mnuSpectrFormsCopy"), QStringLiteral("Копировать"));
 }
 
@@ -867,8 +902,23 @@ void frmMain::AddNewRecentFile()
     ReadRecentFile();
 }
 
+bool frmMain::openRefusedWhileMeasuring()
+{
+    if (!measurementRunning())
+        return false;
+    StatusBar->showMessage(QStringLiteral("Во время измерений файл не открывается"), 5000);
+    return true;
+}
+
 void frmMain::OpenFile()
 {
+    // Every door that opens a file ends here; while a measurement runs none may (the menu items are
+    // disabled then; a drop or a file handed over is refused the same way). PathFileData names the
+    // open file again.
+    if (openRefusedWhileMeasuring()) {
+        modValue.PathFileData = dataFile_;
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
@@ -908,6 +958,8 @@ void frmMain::OpenFile()
 
 void frmMain::mnuFileOpen_Click()
 {
+    if (openRefusedWhileMeasuring())
+        return;
     if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
         return;
     const QString &last = modValue.InitDirOpen;
@@ -923,7 +975,7 @@ void frmMain::mnuFileOpen_Click()
 
 void frmMain::mnuFileRecentFile_Click(int index)
 {
-    if (index < 1 || index > 9)
+    if (index < 1 || index > 9 || openRefusedWhileMeasuring())
         return;
     if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
         return;

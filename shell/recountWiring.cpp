@@ -5,6 +5,9 @@
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/spectral/frmViewFormaRotor.h"
+#include "views/spectral/frmViewFormaRotorDiagram.h"
+#include "views/spectral/frmViewFormaRotorSpectr.h"
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
@@ -38,6 +41,18 @@ void connectRecountToWindows()
     viewMethod(Step::SignalBuild, ViewMethod::SignalBuild);
     viewMethod(Step::SignalOutStatusBarParameter, ViewMethod::SignalOutStatusBarParameter);
     viewMethod(Step::TraectoriaBuild, ViewMethod::TraectoriaBuild);
+    setWindowCall(Step::FormaRotorInitData, [] {
+        if (frmViewFormaRotor *v = frmViewFormaRotor::instance())
+            v->InitData();
+    });
+    setWindowCall(Step::FormaRotorDiagramInitData, [] {
+        if (frmViewFormaRotorDiagram *v = frmViewFormaRotorDiagram::instance())
+            v->InitData();
+    });
+    setWindowCall(Step::FormaRotorSpectrInitData, [] {
+        if (frmViewFormaRotorSpectr *v = frmViewFormaRotorSpectr::instance())
+            v->InitData();
+    });
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;

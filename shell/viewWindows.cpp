@@ -5,6 +5,8 @@
 #include "core/modValue.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "views/spectral/frmSetupFormaRotorSpicaView.h"
+#include "views/spectral/frmViewConsole.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -157,4 +159,26 @@ void frmMain::mnuViewFormaRotorSpectr_Click()
     const MeasurementState &s = modValue;
     openRotorShapeView(*this, u"frmViewFormaRotorSpectr", s.FormaRotorSpectrShown,
                        s.FormaRotorViewShown || s.FormaRotorDiagramShown, false);
+}
+
+// ---- The rotor-shape windows' own commands ----
+
+void frmMain::mnuFormRotorSpica_Click()
+{
+    frmSetupFormaRotorSpicaView::showDialog(this);
+}
+
+void frmMain::mnuFormaConsole_Click()
+{
+    ReportFormaRotor();
+}
+
+void frmMain::mnuFormaRotorDiagramConsole_Click()
+{
+    ReportFormaRotor();
+}
+
+void frmMain::mnuSpectrFormsConsole_Click()
+{
+    ReportFormaRotor();
 }

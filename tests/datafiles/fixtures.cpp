@@ -1,5 +1,6 @@
 #include "tests/datafiles/fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -263,6 +264,179 @@ VnxFile sample(int version, int channels, int samples)
         for (int s = 1; s <= samples; ++s)
             f.body.push_back(code(c, s));
     return f;
+}
+
+// ---- Foreign files: fields put at their offsets in a zero-filled image ----
+namespace {
+
+struct Image {
+    std::vector<uint8_t> &b;
+    std::size_t base;
+    void u8(std::size_t at, int v) { b.at(base + at) = static_cast<uint8_t>(v); }
+    void raw(std::size_t at, uint32_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            b.at(base + at + static_cast<std::size_t>(i)) = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void i16(std::size_t at, int16_t v) { raw(at, static_cast<uint16_t>(v), 2); }
+    void i32(std::size_t at, int32_t v) { raw(at, static_cast<uint32_t>(v), 4); }
+    void f32(std::size_t at, float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        raw(at, u, 4);
+    }
+    void f64(std::size_t at, double v)
+    {
+        uint64_t u;
+        std::memcpy(&u, &v, 8);
+        raw(at, static_cast<uint32_t>(u), 4);
+        raw(at + 4, static_cast<uint32_t>(u >> 32), 4);
+    }
+    // At most `width` bytes of the text; the rest of the field stays 0.
+    void text(std::size_t at, const std::string &t, std::size_t width)
+    {
+        for (std::size_t i = 0; i < std::min(width, t.size()); ++i)
+            b.at(base + at + i) = static_cast<uint8_t>(t[i]);
+    }
+};
+
+} // namespace
+
+ZntFile zntSample()
+{
+    ZntFile f;
+    f.station = "\xc3\xc0\xc3\xd0\xc0";  // "ГАГРА"
+    f.mode = "\xd5\xd5";                  // "ХХ"
+    f.agregat = 3;
+    f.N = 4000;
+    for (int r = 0; r <= 10; ++r)
+        f.marks[static_cast<std::size_t>(r)] = 2 * (1 + r * 400);
+    for (int ch : {5, 7}) {
+        ZntBlock b;
+        b.channel = ch;
+        b.sensor = ch == 5 ? "\xc2\xc1 \xcf\xcf" : "\xcd\xc1 \xcf\xcf";  // "ВБ ПП", "НБ ПП"
+        b.type = ch == 5 ? 2 : 0;
+        b.ku = 2;
+        b.scale = 1.25f;
+        for (int s = 0; s < f.N; ++s)
+            b.samples.push_back(static_cast<uint8_t>((s * 7 + ch) % 256));
+        f.blocks.push_back(b);
+    }
+    return f;
+}
+
+std::vector<uint8_t> zntBytes(const ZntFile &f)
+{
+    const std::size_t blockSize = 669 + static_cast<std::size_t>(std::max(f.N, 0));
+    std::vector<uint8_t> bytes(1416 + f.blocks.size() * blockSize, 0);
+    Image h{bytes, 0};
+    h.u8(16, f.stationLength < 0 ? static_cast<int>(f.station.size()) : f.stationLength);
+    h.text(17, f.station, 40);
+    h.u8(57, f.modeLength < 0 ? static_cast<int>(f.mode.size()) : f.modeLength);
+    h.text(58, f.mode, 40);
+    h.i16(260, f.agregat);
+    h.i16(262, f.poles);
+    h.f32(264, f.freqRotorN);
+    h.f32(272, f.remark272);
+    h.i32(280, f.remark280);
+    h.i16(284, f.remark284);
+    h.i16(286, f.remark286);
+    h.i16(288, f.remark288);
+    h.i16(292, f.revolutions);
+    h.f64(296, f.date);
+    h.f32(308, f.stepDesc);
+    h.f32(316, f.f);
+    h.u8(322, f.blockCount < 0 ? static_cast<int>(f.blocks.size()) : f.blockCount);
+    h.i32(324, f.N);
+    for (std::size_t i = 0; i < 60; ++i)
+        h.f32(328 + 4 * i, f.probe[i]);
+    for (std::size_t i = 0; i < 201; ++i)
+        h.i32(584 + 4 * i, f.marks[i]);
+    h.f32(1392, f.remark1392);
+    h.f32(1396, f.remark1396);
+    h.f32(1400, f.remark1400);
+    h.f32(1404, f.remark1404);
+    for (std::size_t k = 0; k < f.blocks.size(); ++k) {
+        const ZntBlock &b = f.blocks[k];
+        Image o{bytes, 1416 + k * blockSize};
+        o.u8(0, b.channel);
+        o.u8(1, b.sensorLength < 0 ? static_cast<int>(b.sensor.size()) : b.sensorLength);
+        o.text(2, b.sensor, 80);
+        o.u8(83, b.type);
+        o.f32(84, b.ku);
+        o.f32(108, b.scale);
+        for (std::size_t s = 0; s < std::min<std::size_t>(b.samples.size(), blockSize - 669); ++s)
+            o.u8(668 + s, b.samples[s]);
+    }
+    return bytes;
+}
+
+TvlFile tvlSample()
+{
+    TvlFile f;
+    f.agregat = 2;
+    f.mode = "\xcd\xee\xec";  // "Ном"
+    f.station = "\xc2\xee\xeb\xe6\xf1\xea\xe0\xff";  // "Волжская"
+    for (int k = 0; k < 5; ++k)
+        f.marks[static_cast<std::size_t>(k)] = 100 + 256 * k;
+    for (int c = 1; c <= 3; ++c) {
+        TvlBlock b;
+        b.channel = c;
+        b.sensor = "\xc2\xc1";  // "ВБ"
+        b.divisor = 2;
+        for (int s = 0; s < 1024; ++s)
+            b.samples.push_back(static_cast<uint8_t>((s * 3 + c) % 256));
+        f.blocks.push_back(b);
+    }
+    f.types = {2, 2, 1, 0, 0, 0, 0};
+    f.ku = {1, 2, 3, 1, 1, 1, 1};
+    return f;
+}
+
+std::vector<uint8_t> tvlBytes(const TvlFile &f)
+{
+    const std::size_t trailer = 556 + f.blocks.size() * 1880;
+    std::vector<uint8_t> bytes(trailer + 116, 0);
+    Image h{bytes, 0};
+    h.u8(2, f.agregat);
+    h.f32(10, f.lineSpacing);
+    h.f32(26, f.remark26);
+    h.f32(30, f.remark30);
+    h.f32(34, f.remark34);
+    h.f32(46, f.freqRotorN);
+    h.f32(50, f.remark50);
+    h.f32(54, f.remark54);
+    h.f32(58, f.runout);
+    h.text(62, f.mode, 56);
+    for (std::size_t i = 0; i < 21; ++i)
+        h.f32(142 + 4 * i, f.probe[i]);
+    for (std::size_t i = 0; i < 40; ++i)
+        h.i32(396 + 4 * i, f.marks[i]);
+    for (std::size_t k = 0; k < f.blocks.size(); ++k) {
+        const TvlBlock &b = f.blocks[k];
+        Image o{bytes, 556 + k * 1880};
+        o.u8(0, b.channel);
+        o.i16(1, static_cast<int16_t>(b.year));
+        o.u8(3, b.d1);
+        o.u8(5, b.d2);
+        o.u8(6, b.hour);
+        o.u8(7, b.minute);
+        o.u8(8, b.second);
+        o.f32(32, b.divisor);
+        o.text(80, b.sensor, 256);
+        for (std::size_t s = 0; s < std::min<std::size_t>(b.samples.size(), 1024); ++s)
+            o.u8(336 + s, b.samples[s]);
+        o.f32(1872, b.divisor);
+    }
+    Image t{bytes, trailer};
+    t.u8(0, f.afterBlocks);
+    t.text(0, f.station, 81);
+    for (std::size_t c = 0; c < 7; ++c) {
+        t.u8(81 + c, f.types[c]);
+        t.f32(88 + 4 * c, f.ku[c]);
+    }
+    return bytes;
 }
 
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes)

@@ -59,6 +59,60 @@ int16_t code(int channel, int sample);
 // The remark text of 27 ten-character values and a free text.
 std::string remarkText(const std::array<std::string, 28> &values);
 
+// ---- znt files (ЗИНТАР-16) ----
+struct ZntBlock {
+    int channel = 1;
+    std::string sensor;     // Windows-1251 bytes
+    int sensorLength = -1;  // -1: the text's length
+    int type = 0;
+    float ku = 1, scale = 1.25f;
+    std::vector<uint8_t> samples;  // N bytes (shorter: zeros)
+};
+struct ZntFile {
+    std::string station, mode;           // Windows-1251 bytes
+    int stationLength = -1, modeLength = -1;  // -1: the text's length
+    int16_t agregat = 0, poles = 0, revolutions = 10;
+    float freqRotorN = 75, remark272 = 0, stepDesc = 0, f = 1.25f;
+    int32_t remark280 = 0;
+    int16_t remark284 = 0, remark286 = 0, remark288 = 0;
+    double date = 0;
+    int blockCount = -1;  // -1: the blocks given
+    int32_t N = 4000;
+    std::array<float, 60> probe{};      // channel i, probe k at (i - 1) * 4 + k - 1
+    std::array<int32_t, 201> marks{};
+    float remark1392 = 0, remark1396 = 0, remark1400 = 0, remark1404 = 0;
+    std::vector<ZntBlock> blocks;
+};
+// A file of two blocks (channels 5 and 7), N = 4000, 10 revolutions at 1.25 Hz, marks at every
+// revolution.
+ZntFile zntSample();
+std::vector<uint8_t> zntBytes(const ZntFile &file);
+
+// ---- tvl files (ТОРВИЛ-8) ----
+struct TvlBlock {
+    int channel = 1;
+    int year = 2007, d1 = 5, d2 = 3, hour = 14, minute = 30, second = 15;
+    std::string sensor;  // Windows-1251 bytes, NUL-ended when shorter than 256
+    float divisor = 1;
+    std::vector<uint8_t> samples;  // 1024 bytes (shorter: zeros)
+};
+struct TvlFile {
+    int agregat = 0;
+    float lineSpacing = 0.5f, freqRotorN = 125;
+    float remark26 = 0, remark30 = 0, remark34 = 0, remark50 = 0, remark54 = 0, runout = 0;
+    std::string mode;                    // up to 56 bytes, NUL-ended when shorter
+    std::array<float, 21> probe{};       // channel i, probe k at (i - 1) * 3 + k - 1
+    std::array<int32_t, 40> marks{};
+    std::vector<TvlBlock> blocks;
+    int afterBlocks = 0;                 // the byte that ends the block list (not 1..7)
+    std::string station;                 // up to 81 bytes, NUL-ended when shorter
+    std::array<int, 7> types{};
+    std::array<float, 7> ku{};
+};
+// A file of three blocks (channels 1..3), 125 rpm, line spacing 0.5 Hz, marks every 256 samples.
+TvlFile tvlSample();
+std::vector<uint8_t> tvlBytes(const TvlFile &file);
+
 std::vector<uint8_t> headerBytes(const VnxFile &file);
 std::vector<uint8_t> fileBytes(const VnxFile &file);
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes);

@@ -1,8 +1,9 @@
-// Writes the fuzzing seeds into the folder given: a cyclic file of every format version, continuous
-// records of versions 11 and 12, and a 16-input file.
+// Writes the fuzzing seeds into subfolders of the folder given, one per harness: vnx (a cyclic file
+// of every format version, continuous records of versions 11 and 12, a 16-input file), znt and tvl.
 #include "tests/datafiles/fixtures.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char **argv)
@@ -11,7 +12,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: make_seeds FOLDER\n");
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = std::string(argv[1]) + "/vnx";
+    const std::string znt = std::string(argv[1]) + "/znt";
+    const std::string tvl = std::string(argv[1]) + "/tvl";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(znt);
+    std::filesystem::create_directories(tvl);
     bool ok = true;
     for (int v = 0; v <= 12; ++v)
         ok &= fixtures::writeFile(dir + "/v" + std::to_string(v) + ".vnx", fixtures::fileBytes(fixtures::sample(v, 3, 64)));
@@ -24,5 +30,28 @@ int main(int argc, char **argv)
     fixtures::VnxFile d = fixtures::sample(12, 2, 32);
     d.ChannelDifferential = 1;
     ok &= fixtures::writeFile(dir + "/differential.vnx", fixtures::fileBytes(d));
+
+    // znt: the sample (N 4000, two blocks), a short one, one past 32768 samples.
+    fixtures::ZntFile z = fixtures::zntSample();
+    ok &= fixtures::writeFile(znt + "/sample.znt", fixtures::zntBytes(z));
+    z.N = 16;
+    for (auto &b : z.blocks)
+        b.samples.resize(16);
+    z.marks = {};
+    z.marks[0] = 6, z.marks[1] = 20;
+    ok &= fixtures::writeFile(znt + "/short.znt", fixtures::zntBytes(z));
+    z.N = 40000;
+    z.blocks.resize(1);
+    z.blocks[0].samples.assign(40000, 0x80);
+    ok &= fixtures::writeFile(znt + "/long.znt", fixtures::zntBytes(z));
+    // tvl: three blocks, one block, seven blocks.
+    fixtures::TvlFile t = fixtures::tvlSample();
+    ok &= fixtures::writeFile(tvl + "/sample.tvl", fixtures::tvlBytes(t));
+    t.blocks.resize(1);
+    ok &= fixtures::writeFile(tvl + "/one.tvl", fixtures::tvlBytes(t));
+    t.blocks.resize(7, t.blocks[0]);
+    for (int c = 1; c <= 7; ++c)
+        t.blocks[static_cast<std::size_t>(c - 1)].channel = c;
+    ok &= fixtures::writeFile(tvl + "/seven.tvl", fixtures::tvlBytes(t));
     return ok ? 0 : 1;
 }

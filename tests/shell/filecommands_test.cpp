@@ -8,6 +8,7 @@
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
 #include "shell/frmMain.h"
+#include "tests/datafiles/fixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -229,6 +230,44 @@ TEST_F(FileCommandsTest, ARefusedFileLeavesTheStoredSettingsAndTheOpenFile)
     EXPECT_EQ(stored("Recent", "2"), good);
     EXPECT_EQ(recounts, recountsBefore);
     EXPECT_EQ(contents(junk), QByteArray(300, 'j'));
+}
+
+TEST_F(FileCommandsTest, ForeignFilesOpenAndARefusedOneLeavesTheStoredSettings)
+{
+    frmMain &m = *main_;
+    commands::overrideProcedure("FindTachometerMarks", [] {});
+    modValue.OtmetchickLevel = 500;
+    modValue.OtmetchickDirect = 1;
+    const std::vector<uint8_t> zntGood = fixtures::zntBytes(fixtures::zntSample());
+    const QString good = put("good.znt", QByteArray(reinterpret_cast<const char *>(zntGood.data()), qsizetype(zntGood.size())));
+    modValue.PathFileData = good;
+    m.OpenFile();
+    ASSERT_EQ(stored("Config", "PathFileData"), good);
+    EXPECT_EQ(modValue.FirstChannelActive, 5);
+    const int recountsBefore = recounts;
+
+    fixtures::ZntFile badZnt = fixtures::zntSample();
+    badZnt.blocks[0].channel = 40;
+    fixtures::TvlFile badTvl = fixtures::tvlSample();
+    badTvl.lineSpacing = 0;
+    const std::vector<uint8_t> refused[] = {fixtures::zntBytes(badZnt), fixtures::tvlBytes(badTvl)};
+    const char *names[] = {"bad.znt", "bad.tvl"};
+    modValue.FreqDesc = 12345; // changed since, not yet stored
+    for (int i = 0; i < 2; ++i) {
+        const QString path = put(QString::fromLatin1(names[i]),
+                                 QByteArray(reinterpret_cast<const char *>(refused[i].data()), qsizetype(refused[i].size())));
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("повреждён"));
+        modValue.PathFileData = path;
+        m.OpenFile();
+        EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Ошибка"));
+        EXPECT_EQ(modValue.PathFileData, good);
+        EXPECT_EQ(modValue.FreqDesc, 12345);
+        EXPECT_EQ(modValue.FirstChannelActive, 5);
+        EXPECT_EQ(stored("Config", "PathFileData"), good);
+        EXPECT_NE(stored("Config", "FreqDesc"), "12345");
+    }
+    EXPECT_EQ(recounts, recountsBefore);
 }
 
 TEST_F(FileCommandsTest, SaveWritesTheFileAndItOpensAgain)
@@ -462,12 +501,16 @@ TEST_F(FileCommandsTest, AContinuousRecordLeavesNoContinuousModeBehind)
     EXPECT_FALSE(s.SolidMode) << "the record command still makes a live measurement";
     EXPECT_EQ(stored("Config", "SolidMode"), "False");
 
-    // The next start, with no record loaded.
+    // The next start after a normal exit, with no record loaded.
     main_.reset();
+    store("Config", "GoodRun", "1");
     resetMeasurementState();
     InitLookupTables();
-    main_ = std::make_unique<frmMain>();
-    main_->MDIForm_Load();
+    {
+        ScriptedDialogs none;
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
     EXPECT_FALSE(modValue.SolidRecordLoaded);
     EXPECT_FALSE(modValue.SolidMode);
     EXPECT_FALSE(main_->menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible());

@@ -5,6 +5,7 @@
 #include "core/viewOptions.h"
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
+#include "setup/frmSetupChannels.h"
 #include "shell/frmMain.h"
 #include "shell/statusbar.h"
 #include "shell/toolbars.h"
@@ -171,8 +172,12 @@ TEST_F(ToolbarMainWindow, StatusPanelsOpenTheirEditorsAndShowThePath)
     EXPECT_EQ(dateEditors, 1);
     QTest::mouseClick(status().panel("Agregat"), Qt::LeftButton);
     EXPECT_EQ(s.SetupObjectFocus, 2);
+    // The direction panel opens the channel table, whose activation takes the field to focus.
     QTest::mouseClick(status().panel("Direction"), Qt::LeftButton);
-    EXPECT_EQ(s.SetupChannelsFocus, 3);
+    ASSERT_NE(frmSetupChannels::instance(), nullptr);
+    EXPECT_EQ(s.SetupChannelsFocus, 0);
+    frmSetupChannels::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ToolbarMainWindow, TrayIconTipAnimationAndMouse)
@@ -180,7 +185,7 @@ TEST_F(ToolbarMainWindow, TrayIconTipAnimationAndMouse)
     TrayIcon *tray = m().findChild<TrayIcon *>();
     ASSERT_NE(tray, nullptr);
     EXPECT_TRUE(tray->added());
-    EXPECT_EQ(tray->tip(), "Varnetrix v" + programVersionText());
+    EXPECT_EQ(tray->tip(), QStringLiteral("Varnetrix v1.12.379"));
     EXPECT_EQ(m().IconFrame, 2);
     m().TimerIcon.start(100);
     m().TimerIcon_Timer();

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,35 @@ QLabel *PanelBar::label(int index) const
     return p ? p->label : nullptr;
 }
 
+void PanelBar::setPicture(int index, const QImage &picture)
+{
+    Panel *p = panel(index);
+    if (!p)
+        return;
+    p->picture = picture;
+    if (picture.isNull()) {
+        if (p->icon)
+            p->icon->hide();
+        p->label->setIndent(-1);
+        return;
+    }
+    if (!p->icon) {
+        p->icon = new QLabel(p->label);
+        p->icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    p->icon->setPixmap(QPixmap::fromImage(picture));
+    p->icon->setGeometry(3, std::max(0, (p->label->height() - picture.height()) / 2), picture.width(),
+                         picture.height());
+    p->icon->show();
+    p->label->setIndent(picture.width() + 4);
+}
+
+QImage PanelBar::picture(int index) const
+{
+    const Panel *p = panel(index);
+    return p ? p->picture : QImage();
+}
+
 QSize PanelBar::sizeHint() const
 {
     return QSize(200, heightForWidth(width()));
@@ -193,7 +223,8 @@ std::vector<QRect> PanelBar::places(int barWidth) const
         widths.push_back(p.visible ? static_cast<int>(std::nearbyint(p.width / 15.0)) : -1);
         // The text in the label's own font, with its frame and a little air on both sides.
         const QFontMetrics fm = p.label->fontMetrics();
-        needed.push_back(fm.horizontalAdvance(p.label->text()) + 2 * p.label->frameWidth() + 6);
+        const int picture = p.picture.isNull() ? 0 : p.picture.width() + 4;
+        needed.push_back(fm.horizontalAdvance(p.label->text()) + picture + 2 * p.label->frameWidth() + 6);
     }
     // A bar not laid out yet (no width) is one row.
     return panelPlaces(widths, needed, barWidth > 0 ? barWidth : std::numeric_limits<int>::max(), rowHeight(),
@@ -238,6 +269,8 @@ void PanelBar::relayout()
         if (!wrapping_)
             r.setHeight(height()); // one row, as high as the bar
         p.label->setGeometry(r);
+        if (p.icon)
+            p.icon->move(3, std::max(0, (r.height() - p.picture.height()) / 2));
         rows = std::max(rows, r.bottom() / rowHeight() + 1);
     }
     if (wrapping_ && rows != rows_) {

@@ -3,6 +3,7 @@
 // room. A press on a panel reports the panel and the mouse button.
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,9 @@ public:
     // The bar's own width in twips.
     int widthTwips() const;
     QLabel *label(int index) const;
+    // A picture shown in front of the panel's text; a null image removes it.
+    void setPicture(int index, const QImage &picture);
+    QImage picture(int index) const;
 
     QSize sizeHint() const override;
 
@@ -68,6 +72,8 @@ private:
         int width = 1500; // twips
         bool visible = true;
         bool enabled = true;
+        QLabel *icon = nullptr; // made with the first picture
+        QImage picture;
     };
     const Panel *panel(int index) const;
     Panel *panel(int index);

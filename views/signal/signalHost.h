@@ -3,6 +3,7 @@
 // The main window fills these in; tests put in their own.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -18,6 +19,17 @@ struct SignalViewHost {
     std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
     std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
     std::function<void()> unloadLegend;
+    // The legend draws its rows anew after the bound cursor wrote LegendText; the legend window
+    // puts it in while it is open.
+    std::function<void()> redrawLegend;
+    // The main window's menu mnuSignal as a pop-up at a global position.
+    std::function<void(QPoint global)> popupMenu;
+    // frmMain.SetTypeCursorViewSignal, SignalLineCenter and SignalBeginPoint.
+    std::function<void(int index)> SetTypeCursorViewSignal;
+    std::function<void()> SignalLineCenter;
+    std::function<void()> SignalBeginPoint;
+    // The enabled state of a main-window menu item by name; an item without a handler stays off.
+    std::function<void(const QString &item, bool enabled)> setItemEnabled;
 };
 
 SignalViewHost &signalViewHost();

@@ -1,19 +1,24 @@
 #include "views/spectral/frmViewSpectr.h"
 
+#include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "core/pictureBox.h"
+#include "platform/settings/settings.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/spectrHost.h"
 #include "views/spectral/spectrKernels.h"
+#include "views/spectral/spectrReadout.h"
 #include "views/spectral/spectrRender.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace spectrview;
@@ -50,6 +55,7 @@ frmViewSpectr::frmViewSpectr(QWidget *parent) : QWidget(parent)
     pctSpectr->setGeometry(0, px(270), px(6975), px(3855));
     pctSpectr->setBackColor(Qt::white);
     pctSpectr->setAcceptDrops(true);
+    pctSpectr->setMouseTracking(true);
     pctSpectr->installEventFilter(this);
 
     StatusBarParameter = new PanelBar(7, this);
@@ -64,6 +70,12 @@ frmViewSpectr::frmViewSpectr(QWidget *parent) : QWidget(parent)
         StatusBar1->setToolTip(k, QString::fromUtf8(kInfoTips[k - 1]));
     }
     StatusBar1->setText(7, QStringLiteral("f, Гц"));
+    connect(StatusBar1, &PanelBar::panelPressed, this, [this](int, Qt::MouseButton button) {
+        StatusBar1_MouseDown(button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : button == Qt::MiddleButton ? 4 : 0);
+    });
+    connect(StatusBar1, &PanelBar::panelClicked, this, [this](int panel) { StatusBar1_PanelClick(panel); });
+    connect(StatusBarParameter, &PanelBar::panelClicked, this,
+            [this](int panel) { StatusBarParameter_PanelClick(panel); });
 
     becomeInstance();
     Form_Load();
@@ -156,6 +168,8 @@ void frmViewSpectr::BuildSpectr()
         // Not laid out yet: the picture is only cleared.
         pctSpectr->Cls();
         pctSpectr->update();
+        CursorX = -1;
+        CursorY = -1;
         return;
     }
     SpectrDrawInput in;
@@ -166,11 +180,9 @@ void frmViewSpectr::BuildSpectr()
     in.background = pctSpectr->picture();
     in.backColor = pctSpectr->backColor();
     const SpectrDrawResult r = renderSpectr(image, in, s, spectrKernels(), ColumnTop);
-    using Stop = SpectrDrawResult::Stop;
-    if (r.stop != Stop::NoAnalysis && r.stop != Stop::Small) {
-        CursorX = -1;
-        CursorY = -1;
-    }
+    // Every drawing clears the picture, early stops included, so no cursor is left on it.
+    CursorX = -1;
+    CursorY = -1;
     if (r.fullScale > 0)
         AmplitudePerPixel = r.amplitudePerPixel;
     for (int d = 1; d <= 4; ++d)
@@ -181,12 +193,101 @@ void frmViewSpectr::BuildSpectr()
         OutInfoToStatusBar();
 }
 
+// ---- Status bars ----
+
+namespace {
+
+SpectrCursorKind cursorKind()
+{
+    switch (spectrOption("mnuSpectrCursor")) {
+    case 0: return SpectrCursorKind::Free;
+    case 1: return SpectrCursorKind::Bound;
+    default: return SpectrCursorKind::None;
+    }
+}
+
+} // namespace
+
 void frmViewSpectr::OutInfoToStatusBar()
 {
+    const InfoBarTexts t = infoBarTexts(cursorKind(), spectrOption("mnuSpectrViewType") == 0, CursorText, LevelText);
+    const auto set = [this](const char *key, const QString &text) {
+        StatusBar1->setText(StatusBar1->indexOf(QString::fromLatin1(key)), text);
+    };
+    set("Dimension", t.dimension);
+    set("Cursor", t.cursor);
+    set("Level", t.level);
+    set("TypeDiagram", t.typeDiagram);
+    set("BlockSizeFFT", t.blockSize);
+    static const QImage icon = fftWarningIcon();
+    StatusBar1->setPicture(StatusBar1->indexOf(QStringLiteral("BlockSizeFFT")), t.warning ? icon : QImage());
+    set("Scale", t.scale);
+    // The panels take the width of their contents, as the bar's panels size themselves.
+    for (int k = 1; k <= 6; ++k)
+        if (QLabel *label = StatusBar1->label(k)) {
+            const int icon = StatusBar1->picture(k).isNull() ? 0 : StatusBar1->picture(k).width() + 4;
+            const int text = label->fontMetrics().horizontalAdvance(StatusBar1->text(k));
+            StatusBar1->setPanelWidth(k, std::max(text + icon + 12, 40) * kTwipsPerPixel);
+        }
+    StatusBar1->repaint();
 }
 
 void frmViewSpectr::OutStatusBarParameter()
 {
+    const ProbeBarTexts t = probeBarTexts(modValue, PictureWidth);
+    if (!t.valid)
+        return;
+    ProbeSummary = t.summary;
+    for (int k = 1; k <= 7; ++k) {
+        const ProbePanelText &p = t.panels[static_cast<std::size_t>(k - 1)];
+        StatusBarParameter->setPanelVisible(k, p.visible);
+        if (p.visible) {
+            StatusBarParameter->setText(k, p.text);
+            StatusBarParameter->setToolTip(k, p.toolTip);
+        }
+        StatusBarParameter->setPanelWidth(k, t.width);
+    }
+}
+
+void frmViewSpectr::StatusBar1_MouseDown(int Button)
+{
+    StatusButton = Button;
+}
+
+void frmViewSpectr::StatusBar1_PanelClick(int Panel)
+{
+    const QString key = StatusBar1->key(Panel);
+    const SpectrViewHost &host = spectrViewHost();
+    if (key == QLatin1String("Cursor")) {
+        if (host.SetTypeCursorViewSpectr)
+            host.SetTypeCursorViewSpectr(cursorKind() != SpectrCursorKind::None ? 1 : 0);
+    } else if (key == QLatin1String("TypeDiagram")) {
+        if (host.SpectrViewTypeChange)
+            host.SpectrViewTypeChange(spectrOption("mnuSpectrViewType") == 0 ? 1 : 0);
+    } else if (key == QLatin1String("BlockSizeFFT")) {
+        // The analyser settings; nothing until that window exists.
+        const QString window = QStringLiteral("frmSetupSpectrumAnalyser");
+        if (host.windowAvailable && host.showWindow && host.windowAvailable(window))
+            host.showWindow(window);
+    } else if (key == QLatin1String("Scale")) {
+        MeasurementState &s = modValue;
+        s.ScaleSpectr = scaleAfterClick(s.ScaleSpectr, StatusButton);
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ScaleSpectr"),
+                              QString::number(s.ScaleSpectr));
+        OutInfoToStatusBar();
+        BuildSpectr();
+    }
+}
+
+void frmViewSpectr::StatusBarParameter_PanelClick(int Panel)
+{
+    // The probe table at this probe; nothing until that window exists.
+    const QString window = QStringLiteral("frmSetupProbe");
+    const SpectrViewHost &host = spectrViewHost();
+    if (Panel < 1 || Panel > 7 || !host.windowAvailable || !host.showWindow || !host.windowAvailable(window))
+        return;
+    modValue.ProbePanel = Panel;
+    host.showWindow(window);
 }
 
 // ---- Mouse and drops ----
@@ -195,6 +296,34 @@ void frmViewSpectr::pctSpectr_MouseDown(Qt::MouseButton button, QPoint globalPos
 {
     if (button == Qt::RightButton && spectrViewHost().popupMenu)
         spectrViewHost().popupMenu(QStringLiteral("mnuSpectr"), globalPos);
+}
+
+void frmViewSpectr::pctSpectr_MouseMove(Qt::MouseButtons, double X, double Y)
+{
+    SpectrCursorInput in;
+    in.X = X;
+    in.Y = Y;
+    in.W = PictureWidth;
+    in.H = PictureHeight;
+    for (int d = 1; d <= 4; ++d)
+        in.pitch[static_cast<std::size_t>(d - 1)] = LinePitch(d);
+    in.amplitudePerPixel = AmplitudePerPixel;
+    in.kind = cursorKind();
+    const SpectrCursorReadout r = spectrCursorMove(in);
+    if (r.moved) {
+        // The figure is inverted over the finished picture: the old one is taken off, the new one
+        // put on, without a redraw.
+        QImage &image = pctSpectr->image();
+        if (CursorX != -1 && CursorY != -1)
+            invertSpectrCursor(image, CursorX, CursorY, PictureWidth, PictureHeight);
+        CursorX = r.cursorX;
+        CursorY = r.cursorY;
+        CursorText = r.cursorText;
+        LevelText = r.levelText;
+        invertSpectrCursor(image, CursorX, CursorY, PictureWidth, PictureHeight);
+        pctSpectr->update();
+    }
+    OutInfoToStatusBar();
 }
 
 void frmViewSpectr::Form_OLEDragDrop(const QMimeData *data)
@@ -227,6 +356,11 @@ bool frmViewSpectr::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(event);
             pctSpectr_MouseDown(m->button(), m->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            pctSpectr_MouseMove(m->buttons(), m->position().x(), m->position().y());
             return true;
         }
         default:

@@ -40,6 +40,12 @@ public:
     void Form_OLEDragDrop(const QMimeData *data);
     void pctSpectr_OLEDragDrop(const QMimeData *data);
     void pctSpectr_MouseDown(Qt::MouseButton button, QPoint globalPos);
+    // X and Y in pixels of the picture; the buttons held do not matter.
+    void pctSpectr_MouseMove(Qt::MouseButtons buttons, double X, double Y);
+    // Button: 1 left, 2 right, 4 middle.
+    void StatusBar1_MouseDown(int Button);
+    void StatusBar1_PanelClick(int Panel);
+    void StatusBarParameter_PanelClick(int Panel);
 
     // ---- Controls ----
     PictureBox *pctSpectr = nullptr;
@@ -54,6 +60,10 @@ public:
     std::vector<int32_t> ColumnTop; // per pixel column 0..PictureWidth, the spectrum's top (dense)
     int32_t CursorX = -1;
     int32_t CursorY = -1;
+    QString CursorText; // frequency, harmonic and speed of the last cursor position
+    QString LevelText;  // its amplitude (and phase for the bound cursor)
+    int32_t StatusButton = 0; // button of the last press on the information bar
+    QString ProbeSummary;     // tool tips of the shown probe panels, joined by five blanks
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

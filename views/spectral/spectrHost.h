@@ -1,6 +1,6 @@
 // What the spectrum and cascade windows need of the main window: the values of their view options,
-// their pop-up menus, the smaller recompute step and the cascade's diagram-type switch. The main
-// window fills these in; tests put in their own.
+// their pop-up menus, the smaller recompute step, the cursor and diagram-type switches and the
+// windows their status bars open. The main window fills these in; tests put in their own.
 #pragma once
 
 #include <QPoint>
@@ -20,6 +20,14 @@ struct SpectrViewHost {
     std::function<void()> RecountSpectr;
     // frmMain.SpectrumViewTypeChange: 0 bars, 1 graph.
     std::function<void(int16_t index)> SpectrumViewTypeChange;
+    // frmMain.SetTypeCursorViewSpectr (0 free, 1 bound; the kind already on switches it off) and
+    // frmMain.SpectrViewTypeChange (0 bars, 1 graph).
+    std::function<void(int16_t index)> SetTypeCursorViewSpectr;
+    std::function<void(int16_t index)> SpectrViewTypeChange;
+    // A window of the main window's window table by name ("frmSetupProbe"), shown modeless and
+    // owned by the main window; whether it exists yet.
+    std::function<bool(const QString &window)> windowAvailable;
+    std::function<void(const QString &window)> showWindow;
 };
 
 SpectrViewHost &spectrViewHost();

@@ -1,12 +1,19 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "core/modConfig.h"
 #include "core/pictureBox.h"
+#include "platform/settings/settings.h"
+#include "tests/support/TempSettingsStore.h"
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/spectrHost.h"
+#include "views/spectral/spectrReadout.h"
 #include "views/spectral/spectrRender.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,6 +56,7 @@ protected:
         s.ChannelType(1) = 1;
         s.ChannelColor(1) = 0x0000FF;
         s.ChannelLineWidthSpectr(1) = 1;
+        s.ScaleSpectr = 3; // the information bar sets the grid count from it
         s.SpectrGridCount = 37;
         s.ColorGrid = 0x3F3F3F;
         s.StepDesc = 1;
@@ -135,5 +143,192 @@ TEST_F(SpectrWindow, RightButtonPopsUpTheSpectrumMenu)
     EXPECT_TRUE(menu.isEmpty());
     QTest::mouseClick(w->pctSpectr, Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(menu, "mnuSpectr");
+    delete w;
+}
+
+TEST_F(SpectrWindow, CursorFollowsTheMouseWithoutRedrawing)
+{
+    options["mnuSpectrCursor"] = 0; // free
+    auto *w = new frmViewSpectr;
+    w->resize(400, 300);
+    w->FormResize();
+    QImage &image = w->pctSpectr->image();
+    const int W = w->PictureWidth;
+    const int H = w->PictureHeight;
+    // A mark a redraw would wipe out.
+    image.setPixel(W - 3, 2, qRgb(1, 2, 3));
+    const QImage drawn = image;
+
+    w->pctSpectr_MouseMove(Qt::NoButton, 100, 100);
+    w->pctSpectr_MouseMove(Qt::NoButton, 200.4, 150.6);
+    EXPECT_EQ(w->CursorY, 151);
+    QImage expected = drawn;
+    invertSpectrCursor(expected, w->CursorX, w->CursorY, W, H);
+    EXPECT_EQ(image, expected); // one figure, at the second place, on the same picture
+    EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Cursor")), "C1: " + w->CursorText + " ");
+    EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Level")), "L: " + w->LevelText + " ");
+
+    // Buttons held change nothing; outside the picture only the bar is refreshed.
+    const QString text = w->CursorText;
+    const int x = w->CursorX;
+    w->pctSpectr_MouseMove(Qt::LeftButton | Qt::RightButton, 200.4, 150.6);
+    EXPECT_EQ(w->CursorText, text);
+    EXPECT_EQ(w->CursorX, x);
+    EXPECT_EQ(image, expected);
+    w->pctSpectr_MouseMove(Qt::NoButton, W + 5, 10);
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(w->CursorText, text);
+
+    // A redraw takes the cursor off; the texts stay.
+    w->BuildSpectr();
+    EXPECT_EQ(w->CursorX, -1);
+    EXPECT_EQ(w->CursorText, text);
+    // Switched off: the bar shows no cursor.
+    options.remove("mnuSpectrCursor");
+    options["mnuSpectrCursor"] = -1;
+    w->pctSpectr_MouseMove(Qt::NoButton, 100, 100);
+    EXPECT_EQ(w->CursorX, -1);
+    EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Cursor")), "C0: - ");
+    EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Level")), "L: - ");
+    delete w;
+}
+
+TEST_F(SpectrWindow, RealMouseMovesReachTheReadout)
+{
+    options["mnuSpectrCursor"] = 1; // bound
+    auto *w = new frmViewSpectr;
+    w->resize(400, 300);
+    w->show();
+    w->FormResize();
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 60), w->pctSpectr->mapToGlobal(QPointF(120, 60)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pctSpectr, &move);
+    EXPECT_NE(w->CursorX, -1);
+    EXPECT_TRUE(w->LevelText.contains(" / "));
+    EXPECT_TRUE(w->StatusBar1->text(3).startsWith("C2: "));
+    delete w;
+}
+
+TEST_F(SpectrWindow, InformationBarClicks)
+{
+    TempSettingsStore temp;
+    MeasurementState &s = modValue;
+    std::vector<int> cursorCalls, typeCalls;
+    QStringList shown;
+    bool analyserExists = false;
+    SpectrViewHost &host = spectrViewHost();
+    host.SetTypeCursorViewSpectr = [&](int16_t i) { cursorCalls.push_back(i); };
+    host.SpectrViewTypeChange = [&](int16_t i) { typeCalls.push_back(i); };
+    host.windowAvailable = [&](const QString &name) { return name == "frmSetupSpectrumAnalyser" && analyserExists; };
+    host.showWindow = [&](const QString &name) { shown << name; };
+    options["mnuSpectrCursor"] = -1;
+    options["mnuSpectrViewType"] = 1;
+    auto *w = new frmViewSpectr;
+    w->resize(400, 300);
+    w->show();
+    w->FormResize();
+    PanelBar *bar = w->StatusBar1;
+    const auto click = [&](const char *key, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(bar->label(bar->indexOf(key)), button, {}, QPoint(5, 5));
+    };
+
+    click("Cursor");
+    options["mnuSpectrCursor"] = 1;
+    click("Cursor");
+    EXPECT_EQ(cursorCalls, (std::vector<int>{0, 1}));
+    click("TypeDiagram");
+    options["mnuSpectrViewType"] = 0;
+    click("TypeDiagram");
+    EXPECT_EQ(typeCalls, (std::vector<int>{0, 1}));
+
+    // The analyser settings: nothing until that window exists.
+    click("BlockSizeFFT");
+    EXPECT_TRUE(shown.isEmpty());
+    analyserExists = true;
+    click("BlockSizeFFT");
+    EXPECT_EQ(shown, QStringList{"frmSetupSpectrumAnalyser"});
+
+    // Scale: left up to 3, right down to 0, middle nothing; written and redrawn every time.
+    struct Case {
+        int32_t before;
+        Qt::MouseButton button;
+        int32_t after;
+    };
+    for (const Case c : {Case{2, Qt::LeftButton, 3}, {3, Qt::LeftButton, 3}, {0, Qt::RightButton, 0},
+                         {1, Qt::RightButton, 0}, {2, Qt::MiddleButton, 2}}) {
+        s.ScaleSpectr = c.before;
+        settings::DeleteSetting(kSettingsApp, "Config", "ScaleSpectr");
+        w->pctSpectr->image().setPixel(200, 1, qRgb(1, 2, 3));
+        click("Scale", c.button);
+        EXPECT_EQ(s.ScaleSpectr, c.after);
+        EXPECT_EQ(settings::GetSetting(kSettingsApp, "Config", "ScaleSpectr"), QString::number(c.after));
+        EXPECT_NE(w->pctSpectr->image().pixel(200, 1), qRgb(1, 2, 3)); // redrawn
+        EXPECT_EQ(s.SpectrGridCount, 10 + 9 * c.after);
+    }
+    EXPECT_EQ(w->StatusButton, 4);
+    EXPECT_EQ(bar->text(bar->indexOf("Scale")), "М: 0-1кГц ");
+
+    // The FFT block's warning icon.
+    s.BlockSizeFFT = 65536;
+    s.SignalDataN = 65536;
+    w->OutInfoToStatusBar();
+    EXPECT_EQ(bar->text(6), "FFT: 65536 ");
+    EXPECT_EQ(bar->picture(6).size(), QSize(12, 13));
+    s.BlockSizeFFT = 32768;
+    w->OutInfoToStatusBar();
+    EXPECT_TRUE(bar->picture(6).isNull());
+    delete w;
+}
+
+TEST_F(SpectrWindow, ProbeBarAndItsClicks)
+{
+    MeasurementState &s = modValue;
+    s.FirstChannelActive = 1;
+    s.FreqOneGarmonic = 1.38;
+    for (int k = 1; k <= 7; ++k)
+        s.ProbeFreq(k, 1) = -1;
+    QStringList shown;
+    bool probeExists = false;
+    SpectrViewHost &host = spectrViewHost();
+    host.windowAvailable = [&](const QString &name) { return name == "frmSetupProbe" && probeExists; };
+    host.showWindow = [&](const QString &name) { shown << name; };
+    auto *w = new frmViewSpectr;
+    w->resize(600, 300);
+    w->show();
+    w->FormResize();
+    w->OutStatusBarParameter();
+    PanelBar *bar = w->StatusBarParameter;
+    for (int k = 1; k <= 7; ++k) {
+        EXPECT_FALSE(bar->isPanelVisible(k));
+        EXPECT_EQ(bar->panelWidth(k), 600 * 15);
+    }
+    EXPECT_TRUE(w->ProbeSummary.isEmpty());
+
+    s.ProbeFreq(2, 1) = 2.76f;
+    s.ProbeAmpl(2) = 45;
+    s.ProbePhase(2) = 120;
+    s.ProbeFreq(3, 1) = 5;
+    s.ProbeFreq(6, 1) = 7;
+    w->OutStatusBarParameter();
+    EXPECT_TRUE(bar->isPanelVisible(2));
+    EXPECT_FALSE(bar->isPanelVisible(1));
+    EXPECT_EQ(bar->text(2), "2 гарм.: 45мкм / 120° ");
+    EXPECT_EQ(bar->toolTip(2), "2 гарм. (2,76Гц): 45мкм / 120° ");
+    EXPECT_EQ(bar->panelWidth(5), 3000);
+    EXPECT_EQ(w->ProbeSummary, ProbeSummary(s));
+
+    // The probe table at the clicked probe; nothing until that window exists.
+    QTest::mouseClick(bar->label(3), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(s.ProbePanel, 0);
+    EXPECT_TRUE(shown.isEmpty());
+    probeExists = true;
+    QTest::mouseClick(bar->label(3), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(s.ProbePanel, 3);
+    EXPECT_EQ(shown, QStringList{"frmSetupProbe"});
+
+    // No current channel: the bar stays as it is.
+    s.FirstChannelActive = 0;
+    w->OutStatusBarParameter();
+    EXPECT_EQ(bar->text(2), "2 гарм.: 45мкм / 120° ");
     delete w;
 }

@@ -1,0 +1,104 @@
+#include "core/formaReport.h"
+
+#include "core/modFormat.h"
+#include "core/modValue.h"
+#include "shell/toolbarRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+// The value rounded half to even, in decimal.
+QString whole(double v)
+{
+    if (!std::isfinite(v))
+        return QString();
+    return QString::number(static_cast<qlonglong>(std::nearbyint(std::clamp(v, -9.0e15, 9.0e15))));
+}
+
+QString revolution(int r) { return QString::number(r) + u("ф"); }
+
+QString poleLabel(int p) { return u("№") + QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')); }
+
+} // namespace
+
+QString formaRotorReport(const MeasurementState &s)
+{
+    const QString TAB = QStringLiteral("\t");
+    const QString CRLF = QStringLiteral("\r\n");
+    const int R = std::clamp<int32_t>(s.FormaRotorCount, 0, 99);
+    const int P = std::clamp<int32_t>(s.Polus, 0, 199);
+    QString t;
+
+    // Heading.
+    t += u("Дата: ") + generalDateText(s.FileDateTime) + CRLF + s.PathFileData + CRLF + CRLF;
+
+    // Pole RMS values.
+    t += u("СКЗ ЭДС полюсов") + CRLF + u("Полюс") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += revolution(r) + TAB;
+    t += CRLF;
+    for (int p = 1; p <= P; ++p) {
+        t += poleLabel(p) + TAB;
+        for (int r = 1; r <= R; ++r)
+            t += whole(s.FormaPolusRms(r, p)) + TAB;
+        t += CRLF;
+    }
+    t += u("Среднее") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += whole(s.FormaRmsMean(r)) + TAB;
+    t += CRLF + CRLF;
+
+    // Percentages.
+    t += u("Процентные значения ЭДС полюсов") + CRLF + u("Полюс") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += revolution(r) + TAB;
+    t += u("Средн") + TAB + u("Мин") + TAB + u("Макс") + TAB + u("Разбр") + CRLF;
+    for (int p = 1; p <= P; ++p) {
+        t += poleLabel(p) + TAB;
+        for (int r = 1; r <= R; ++r)
+            t += formatStandard(s.FormaPolusPercent(r, p)) + TAB;
+        t += formatStandard(s.FormaPolusPercent(0, p)) + TAB + formatStandard(s.FormaPercentMin(p)) + TAB +
+             formatStandard(s.FormaPercentMax(p)) + TAB + formatStandard(s.FormaPercentMax(p) - s.FormaPercentMin(p)) +
+             CRLF;
+    }
+    t += CRLF;
+
+    // Distortion.
+    t += u("Степень искажения форм") + CRLF + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += revolution(r) + TAB;
+    t += u("Средн") + CRLF + u("p, %") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += formatStandard(s.FormaDistortion(r)) + TAB;
+    t += formatStandard(s.FormaDistortion(0)) + CRLF + CRLF;
+
+    // Harmonics of the single revolutions.
+    t += u("Гармоники спектра форм") + CRLF + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += revolution(r) + TAB + TAB;
+    t += CRLF + u("Гарм") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += u("Ампл") + TAB + u("Фаза") + TAB;
+    t += CRLF;
+    for (int h = 1; h <= 9; ++h) {
+        t += QString::number(h) + TAB;
+        for (int r = 1; r <= R; ++r)
+            t += formatStandard(s.FormaGarmonicAmpl(r, h)) + TAB + numberText(s.FormaGarmonicPhase(r, h)) + TAB;
+        t += CRLF;
+    }
+    t += CRLF;
+
+    // Speeds.
+    t += u("Частоты вращения (об/мин)") + CRLF;
+    for (int r = 1; r <= R; ++r)
+        t += TAB + revolution(r);
+    t += TAB + u("Средн") + CRLF + u("n") + TAB;
+    for (int r = 1; r <= R; ++r)
+        t += formatStandard(s.FormaRotorRpm(r)) + TAB;
+    t += formatStandard(s.FormaRotorRpm(0)) + TAB;
+    return t;
+}

@@ -1,0 +1,302 @@
+#include "setup/frmConfig.h"
+
+#include "core/modConfig.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/modRecount.h"
+
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace modReg {
+
+bool isConfigurationFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || !info.isReadable() || info.size() == 0)
+        return false;
+    QSettings source(fileName, QSettings::IniFormat);
+    return source.status() == QSettings::NoError && !source.allKeys().isEmpty();
+}
+
+bool SaveRegistryKey(const QString &keyPath, const QString &fileName)
+{
+    return settings::exportApplication(keyPath, fileName);
+}
+
+bool RestoreRegistryKey(const QString &keyPath, const QString &fileName)
+{
+    if (!isConfigurationFile(fileName))
+        return false;
+    return settings::importApplication(keyPath, fileName);
+}
+
+} // namespace modReg
+
+namespace configs {
+
+namespace {
+QString &override()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString folder()
+{
+    if (!override().isEmpty())
+        return override();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Configs");
+}
+
+void setFolder(const QString &f)
+{
+    override() = f;
+}
+
+bool nameAllowed(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') ||
+            c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString nameRefusal()
+{
+    return QStringLiteral("Недопустимое название конфигурации.") + QLatin1Char('\n') +
+           QStringLiteral("Название не должно содержать знаков \"/\", \"\\\", \"*\", \"?\", управляющих символов и не "
+                          "может быть \".\" или \"..\".");
+}
+
+QStringList list(const QString &f)
+{
+    return QDir(f).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace configs
+
+namespace {
+
+const QString kTitle = QStringLiteral("Конфигурации");
+
+QPointer<frmConfig> &current()
+{
+    static QPointer<frmConfig> window;
+    return window;
+}
+
+// The file copied under the new name; the target is replaced only once the copy is complete.
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = source.readAll();
+    if (source.error() != QFile::NoError)
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size())
+        return false;
+    return target.commit();
+}
+
+} // namespace
+
+frmConfig::frmConfig(QWidget *owner) : QWidget(owner, Qt::Dialog)
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    lstConfig = new QListWidget(this);
+    lstConfig->setObjectName(QStringLiteral("lstConfig"));
+    connect(lstConfig, &QListWidget::itemDoubleClicked, this, [this] { cmdOpen_Click(); });
+    cmdOpen = new QPushButton(QStringLiteral("Открыть"), this);
+    cmdSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    cmdDelete = new QPushButton(QStringLiteral("Удалить"), this);
+    cmdRename = new QPushButton(QStringLiteral("Изменить"), this);
+    cmdClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {cmdOpen, cmdSave, cmdDelete, cmdRename, cmdClose}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->insertStretch(4, 1);
+    connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdRename, &QPushButton::clicked, this, [this] { cmdRename_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    auto *outer = new QHBoxLayout(this);
+    outer->addWidget(lstConfig, 1);
+    outer->addLayout(buttons);
+    resize(420, 300);
+}
+
+frmConfig::~frmConfig()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmConfig *frmConfig::Show(QWidget *owner, Host host)
+{
+    if (!current()) {
+        current() = new frmConfig(owner);
+        current()->host_ = std::move(host);
+        current()->Form_Load();
+    }
+    current()->show();
+    current()->raise();
+    current()->activateWindow();
+    return current();
+}
+
+frmConfig *frmConfig::instance()
+{
+    return current();
+}
+
+void frmConfig::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmConfig::Form_Load()
+{
+    folder_ = configs::folder();
+    ConfigData();
+}
+
+void frmConfig::ConfigData()
+{
+    QDir().mkpath(folder_);
+    const QStringList names = configs::list(folder_);
+    const bool any = !names.isEmpty();
+    cmdOpen->setEnabled(any);
+    cmdDelete->setEnabled(any);
+    cmdRename->setEnabled(any);
+    lstConfig->clear();
+    lstConfig->addItems(names);
+    lstConfig->setCurrentRow(-1);
+}
+
+QString frmConfig::selected() const
+{
+    const QListWidgetItem *item = lstConfig->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void frmConfig::cmdSave_Click()
+{
+    const QString name = dialogs::InputBox(QStringLiteral("Введите название сохраняемой конфигурации:"), kTitle);
+    if (name.isEmpty())
+        return;
+    if (!configs::nameAllowed(name)) {
+        dialogs::MsgBox(configs::nameRefusal(), dialogs::vbExclamation, kTitle);
+        return;
+    }
+    const QString path = folder_ + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path) &&
+        dialogs::MsgBox(QStringLiteral("Конфигурация с таким названием уже существует, заменить её?"),
+                        dialogs::vbOKCancel + dialogs::vbExclamation, kTitle) != dialogs::vbOK)
+        return;
+    // The old file goes only when the new one is complete.
+    if (!modReg::SaveRegistryKey(kSettingsApp, path))
+        dialogs::MsgBox(QStringLiteral("Не удалось сохранить конфигурацию:") + QLatin1Char('\n') + path,
+                        dialogs::vbCritical, kTitle);
+    ConfigData();
+}
+
+void frmConfig::cmdOpen_Click()
+{
+    const QString name = selected();
+    if (name.isEmpty() || !configs::nameAllowed(name))
+        return;
+    const QString path = folder_ + QLatin1Char('/') + name;
+    if (!QFileInfo(path).isFile())
+        return;
+    // The running measurement keeps the channel table and the settings it started with.
+    if (modRecount::measurementRunning()) {
+        dialogs::MsgBox(QStringLiteral("Во время измерений конфигурацию открыть нельзя."), dialogs::vbExclamation, kTitle);
+        return;
+    }
+    if (!modReg::RestoreRegistryKey(kSettingsApp, path)) {
+        dialogs::MsgBox(QStringLiteral("Файл не является сохраненной конфигурацией:") + QLatin1Char('\n') + path,
+                        dialogs::vbCritical, kTitle);
+        return;
+    }
+    if (host_.reload)
+        host_.reload();
+    commands::RecountAll();
+}
+
+void frmConfig::cmdDelete_Click()
+{
+    QString name = selected();
+    if (name.isEmpty() && lstConfig->count() > 0)
+        name = lstConfig->item(0)->text();
+    if (name.isEmpty() || !configs::nameAllowed(name))
+        return;
+    if (dialogs::MsgBox(QStringLiteral("Удалить конфигурацию: ") + name, dialogs::vbOKCancel + dialogs::vbExclamation,
+                        kTitle) == dialogs::vbOK)
+        QFile::remove(folder_ + QLatin1Char('/') + name);
+    ConfigData();
+}
+
+void frmConfig::cmdRename_Click()
+{
+    const QString old = selected();
+    if (old.isEmpty() || !configs::nameAllowed(old))
+        return;
+    const QString name = dialogs::InputBox(QStringLiteral("Введите новое название конфигурации:"), kTitle, old);
+    if (name.isEmpty() || name == old)
+        return;
+    if (!configs::nameAllowed(name)) {
+        dialogs::MsgBox(configs::nameRefusal(), dialogs::vbExclamation, kTitle);
+        return;
+    }
+    const QString from = folder_ + QLatin1Char('/') + old;
+    const QString to = folder_ + QLatin1Char('/') + name;
+    if (QFileInfo::exists(to) &&
+        dialogs::MsgBox(QStringLiteral("Конфигурация с таким названием уже существует, заменить её?"),
+                        dialogs::vbOKCancel + dialogs::vbExclamation, kTitle) != dialogs::vbOK)
+        return;
+    if (copyFile(from, to))
+        QFile::remove(from);
+    else
+        dialogs::MsgBox(QStringLiteral("Не удалось переименовать конфигурацию:") + QLatin1Char('\n') + from,
+                        dialogs::vbCritical, kTitle);
+    ConfigData();
+}
+
+void frmConfig::cmdClose_Click()
+{
+    close();
+}
+
+void frmConfig::closeEvent(QCloseEvent *event)
+{
+    // A later Show opens the dialog anew, even before this one is deleted.
+    if (current() == this)
+        current() = nullptr;
+    QWidget::closeEvent(event);
+}

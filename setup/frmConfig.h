@@ -1,0 +1,90 @@
+// Named configurations "Конфигурации": the whole settings store of the program saved under a name
+// the user chooses, one file per name in the folder `Configs` beside the program, and restored from
+// it, which reloads the program's state. modReg holds the save and restore of the store.
+//
+// Modeless, one instance, owned by the main window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+
+namespace modReg {
+
+// The whole store of application `keyPath` written to `fileName` (replaced only once the new file is
+// complete); false when it could not be written.
+bool SaveRegistryKey(const QString &keyPath, const QString &fileName);
+// The store of application `keyPath` replaced by the file's content; false, with the store untouched,
+// for a file that is not a saved store (unreadable, malformed, or holding no setting).
+bool RestoreRegistryKey(const QString &keyPath, const QString &fileName);
+// Whether the file holds a saved store with at least one setting.
+bool isConfigurationFile(const QString &fileName);
+
+} // namespace modReg
+
+namespace configs {
+
+// The folder of the configurations: `Configs` beside the program, unless pointed elsewhere (tests).
+QString folder();
+void setFolder(const QString &folder); // empty: beside the program again
+
+// A name that may name a file in the folder: not empty, not "." or "..", no "/", "\", "*", "?" and no
+// control character.
+bool nameAllowed(const QString &name);
+QString nameRefusal();
+
+// The configurations in the folder: its regular files, sorted by name.
+QStringList list(const QString &folder);
+
+} // namespace configs
+
+class frmConfig : public QWidget {
+    Q_OBJECT
+public:
+    struct Host {
+        // After a configuration is restored: LoadConfigReg, RefreshToolbarMainMenu,
+        // RefreshToolbarChannels, RefreshStatusBar, SetViewStyle, in this order.
+        std::function<void()> reload;
+    };
+
+    static frmConfig *Show(QWidget *owner, Host host = {});
+    static frmConfig *instance();
+    static void Unload();
+    ~frmConfig() override;
+
+    // ---- Public methods ----
+    void ConfigData();
+
+    // ---- Event handlers ----
+    void Form_Load();
+    void cmdOpen_Click();
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdRename_Click();
+    void cmdClose_Click();
+
+    // ---- Controls ----
+    QListWidget *lstConfig = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QPushButton *cmdSave = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdRename = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+    QString folderPath() const { return folder_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    explicit frmConfig(QWidget *owner);
+    QString selected() const;
+
+    Host host_;
+    QString folder_;
+};

@@ -1,0 +1,463 @@
+#include "setup/frmSetupParameters.h"
+
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+#include "core/settingsText.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/modRecount.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace setupParameters {
+
+std::optional<int32_t> wholeOf(const QString &text)
+{
+    const std::optional<double> v = settingsText::toDouble(text.trimmed());
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    const double r = std::nearbyint(*v);
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+std::optional<int32_t> freqDescOf(const QString &text)
+{
+    const std::optional<int32_t> f = wholeOf(text);
+    if (!f || *f < 122 || *f > 100000)
+        return std::nullopt;
+    return f;
+}
+
+std::optional<int32_t> polusOf(const QString &text, int32_t current)
+{
+    const std::optional<int32_t> p = wholeOf(text);
+    if (!p || *p < 3 || *p == current)
+        return std::nullopt;
+    return p;
+}
+
+double freqRotorN(int32_t freqSety, int32_t polus)
+{
+    return static_cast<double>(static_cast<int64_t>(freqSety) * 120) / polus;
+}
+
+const std::array<ColorRow, 11> &colorRows()
+{
+    static const std::array<ColorRow, 11> rows = {{
+        {"Линия срабатывания отметчика", "ColorLineOtmetchick", &MeasurementState::ColorLineOtmetchick},
+        {"Линия порога срабатывания отметчика", "ColorLinePorogOtmetchick", &MeasurementState::ColorLinePorogOtmetchick},
+        {"Вертикальная линия центра сигнала", "ColorLineCenterSignal", &MeasurementState::ColorLineCenterSignal},
+        {"Горизонтальная линия нуля сигнала", "ColorLineY0Signal", &MeasurementState::ColorLineY0Signal},
+        {"Сетка", "ColorGrid", &MeasurementState::ColorGrid},
+        {"Линия порога срабатывания синхронизации", "ColorLineSynchro", &MeasurementState::ColorLineSynchro},
+        {"Карсет каскада спектров", "ColorCarsetSpectrum", &MeasurementState::ColorCarsetSpectrum},
+        {"Шрифт", "ColorText", &MeasurementState::ColorText},
+        {"Горизонтальная линия начальной точки положения вала", "ColorBeginPoint", &MeasurementState::ColorBeginPoint},
+        {"Линии ориентриры - Гармоники", "ColorLinesGarmonic", &MeasurementState::ColorLinesGarmonic},
+        {"Линии ориентриры - Проверочные частоты", "ColorLinesProbeFreq", &MeasurementState::ColorLinesProbeFreq},
+    }};
+    return rows;
+}
+
+QString resetQuestion()
+{
+    return QStringLiteral("Удалить все настройки и восстановить все параметры по умолчанию?");
+}
+
+QString resetDone()
+{
+    return QStringLiteral("Настройки удалены и восстановлены все параметры по умолчанию,") + QLatin1Char('\n') +
+           QStringLiteral("необходимо перезапустить программу.");
+}
+
+QString storeFailedMessage()
+{
+    return QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы.");
+}
+
+} // namespace setupParameters
+
+namespace {
+
+using namespace setupParameters;
+
+QPointer<frmSetupParameters> &current()
+{
+    static QPointer<frmSetupParameters> window;
+    return window;
+}
+
+const QString kParameters = QStringLiteral("Parameters");
+
+void saveParameter(const char *key, const QString &text)
+{
+    settings::SaveSetting(kSettingsApp, kParameters, QString::fromLatin1(key), text);
+}
+
+QColor colorOf(int32_t bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+} // namespace
+
+frmSetupParameters::frmSetupParameters(QWidget *owner) : QWidget(owner, Qt::Dialog)
+{
+    setObjectName(QStringLiteral("frmSetupParameters"));
+    setWindowTitle(QStringLiteral("Параметры"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    SSTab1 = new QTabWidget(this);
+    auto check = [](QWidget *tab, QVBoxLayout *layout, const char *name, const char *caption) {
+        auto *c = new QCheckBox(QString::fromUtf8(caption), tab);
+        c->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(c);
+        return c;
+    };
+    auto numeric = [this](QWidget *tab, const char *name) {
+        auto *e = new QLineEdit(tab);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFixedWidth(90);
+        e->installEventFilter(numericKeyFilter());
+        e->installEventFilter(this);
+        return e;
+    };
+
+    auto *general = new QWidget;
+    auto *g = new QVBoxLayout(general);
+    chkVisibleChannels = check(general, g, "chkVisibleChannels", "Скрывать отключенные каналы");
+    chkColorType = check(general, g, "chkColorType", "Цветовое различие типа каналов");
+    chkFileLastLoad = check(general, g, "chkFileLastLoad", "Автоматическая загрузка последнего файла");
+    chkAutoY0 = check(general, g, "chkAutoY0", "Автоматическое центрирование нулевой оси сигнала");
+    chkViewRealTime = check(general, g, "chkViewRealTime", "Отображение действительного времени в осциллограмме сигнала");
+    g->addStretch(1);
+
+    auto *processing = new QWidget;
+    auto *p = new QVBoxLayout(processing);
+    chkStatusFilterBienie = check(processing, p, "chkStatusFilterBienie", "Фильтрация сигналов биения вала (0-20 Гц)");
+    chkStatusFilterConst = check(processing, p, "chkStatusFilterConst", "Фильтрация постоянной составляющей в сигналах");
+    chkAccountOffset = check(processing, p, "chkAccountOffset", "Учитывать начальное смещение в сигналах биения вала");
+    chkSignalParameterMax = check(processing, p, "chkSignalParameterMax", "Вывод максимальных значений параметров сигнала");
+    chkClearData = check(processing, p, "chkClearData", "Очистка предыдущих данных при непрерывном сборе");
+    auto *numbers = new QGridLayout;
+    txtFreqDesc = numeric(processing, "txtFreqDesc");
+    txtPolus = numeric(processing, "txtPolus");
+    numbers->addWidget(new QLabel(QStringLiteral("Частота дескритизации, Гц"), processing), 0, 0);
+    numbers->addWidget(txtFreqDesc, 0, 1);
+    numbers->addWidget(new QLabel(QStringLiteral("Количество полюсов ротора генератора"), processing), 1, 0);
+    numbers->addWidget(txtPolus, 1, 1);
+    numbers->setColumnStretch(0, 1);
+    p->addLayout(numbers);
+    p->addStretch(1);
+
+    auto *reminders = new QWidget;
+    auto *r = new QVBoxLayout(reminders);
+    chkReminderFileSave = check(reminders, r, "chkReminderFileSave", "Необходимость сохранения файла");
+    auto *minRow = new QHBoxLayout;
+    chkReminderClearenceMin = new QCheckBox(QStringLiteral("Возможность задевания датчика о вал"), reminders);
+    txtClearenceMin = numeric(reminders, "txtClearenceMin");
+    txtClearenceMin->setToolTip(QStringLiteral("Величина минимального зазора, мкм"));
+    minRow->addWidget(chkReminderClearenceMin, 1);
+    minRow->addWidget(txtClearenceMin);
+    r->addLayout(minRow);
+    auto *maxRow = new QHBoxLayout;
+    chkReminderClearenceMax = new QCheckBox(QStringLiteral("Возможность нахождения вала вне измеряемого диапазона"), reminders);
+    txtClearenceMax = numeric(reminders, "txtClearenceMax");
+    txtClearenceMax->setToolTip(QStringLiteral("Величина максимального зазора, мкм"));
+    maxRow->addWidget(chkReminderClearenceMax, 1);
+    maxRow->addWidget(txtClearenceMax);
+    r->addLayout(maxRow);
+    chkReminderOverload = check(reminders, r, "chkReminderOverload", "Перегрузка в данных сигнала");
+    chkReminderConvertFile = check(reminders, r, "chkReminderConvertFile", "Конвертация файлов предыдущих версий");
+    r->addStretch(1);
+
+    auto *colours = new QWidget;
+    auto *c = new QGridLayout(colours);
+    for (int i = 0; i < 11; ++i) {
+        auto *swatch = new QLabel(colours);
+        swatch->setObjectName(QStringLiteral("pctColor%1").arg(i));
+        swatch->setFixedSize(40, 16);
+        swatch->setFrameShape(QFrame::Box);
+        swatch->setAutoFillBackground(true);
+        swatch->setCursor(Qt::PointingHandCursor);
+        swatch->setMouseTracking(true);
+        swatch->installEventFilter(this);
+        auto *label = new QLabel(QString::fromUtf8(colorRows()[static_cast<std::size_t>(i)].caption), colours);
+        label->setObjectName(QStringLiteral("Label1%1").arg(i));
+        label->setCursor(Qt::PointingHandCursor);
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+        c->addWidget(swatch, i, 0);
+        c->addWidget(label, i, 1);
+        pctColor.push_back(swatch);
+        Label1.push_back(label);
+    }
+    cmdSelectColorType = new QPushButton(QStringLiteral("Типы"), colours);
+    cmdSelectColorType->setAutoDefault(false);
+    connect(cmdSelectColorType, &QPushButton::clicked, this, [this] { cmdSelectColorType_Click(); });
+    c->addWidget(cmdSelectColorType, 11, 1, Qt::AlignRight);
+    c->setColumnStretch(1, 1);
+
+    SSTab1->addTab(general, QStringLiteral("Общие"));
+    SSTab1->addTab(processing, QStringLiteral("Обработка"));
+    SSTab1->addTab(reminders, QStringLiteral("Напоминание"));
+    SSTab1->addTab(colours, QStringLiteral("Цвета"));
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+
+    cmdApply = new QPushButton(QStringLiteral("Применить"), this);
+    cmdReset = new QPushButton(QStringLiteral("Сброс"), this);
+    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton *b : {cmdApply, cmdReset, cmdOK, cmdCancel})
+        b->setAutoDefault(false);
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdReset);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdApply);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(SSTab1);
+    outer->addLayout(buttons);
+}
+
+frmSetupParameters::~frmSetupParameters()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmSetupParameters *frmSetupParameters::Show(QWidget *owner, Host host)
+{
+    if (!current()) {
+        current() = new frmSetupParameters(owner);
+        current()->host_ = std::move(host);
+        current()->Form_Load();
+    }
+    current()->show();
+    current()->raise();
+    current()->activateWindow();
+    return current();
+}
+
+frmSetupParameters *frmSetupParameters::instance()
+{
+    return current();
+}
+
+void frmSetupParameters::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmSetupParameters::setSwatch(int index, int32_t colour)
+{
+    swatch_[static_cast<std::size_t>(index)] = colour;
+    QLabel *s = pctColor[static_cast<std::size_t>(index)];
+    QPalette pal = s->palette();
+    pal.setColor(QPalette::Window, colorOf(colour));
+    s->setPalette(pal);
+}
+
+void frmSetupParameters::Form_Load()
+{
+    const MeasurementState &s = modValue;
+    chkVisibleChannels->setChecked(s.VisibleChannels);
+    chkColorType->setChecked(s.ColorType);
+    chkFileLastLoad->setChecked(s.FileLastLoad);
+    chkAutoY0->setChecked(s.AutoY0);
+    chkViewRealTime->setChecked(s.ViewRealTime);
+    chkStatusFilterBienie->setChecked(s.StatusFilterBienie);
+    chkStatusFilterConst->setChecked(s.StatusFilterConst);
+    chkAccountOffset->setChecked(s.AccountOffset);
+    chkSignalParameterMax->setChecked(s.SignalParameterMax);
+    chkClearData->setChecked(s.SolidClerData != 0);
+    chkReminderFileSave->setChecked(s.ReminderFileSave);
+    chkReminderClearenceMin->setChecked(s.ReminderClearenceMin);
+    chkReminderClearenceMax->setChecked(s.ReminderClearenceMax);
+    chkReminderOverload->setChecked(s.ReminderOverload);
+    chkReminderConvertFile->setChecked(s.ReminderConvertFile);
+    txtFreqDesc->setText(QString::number(s.FreqDesc));
+    txtPolus->setText(QString::number(s.Polus));
+    txtClearenceMin->setText(QString::number(s.ValueClearenceMin));
+    txtClearenceMax->setText(QString::number(s.ValueClearenceMax));
+    for (int i = 0; i < 11; ++i)
+        setSwatch(i, s.*(colorRows()[static_cast<std::size_t>(i)].value));
+    const bool types = host_.colorTypeAvailable && host_.colorTypeAvailable();
+    cmdSelectColorType->setEnabled(types);
+    const std::optional<int32_t> tab = settingsText::toWhole(
+        settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ParametersTab"), QStringLiteral("0")));
+    const QSignalBlocker block(SSTab1);
+    SSTab1->setCurrentIndex(tab && *tab >= 0 && *tab < SSTab1->count() ? *tab : 0);
+}
+
+void frmSetupParameters::SSTab1_Click()
+{
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ParametersTab"),
+                          settingsText::wholeText(SSTab1->currentIndex()));
+}
+
+void frmSetupParameters::SelectColor(int index)
+{
+    if (index < 0 || index > 10)
+        return;
+    const std::optional<int32_t> chosen = dialogs::ColorDialog(swatch(index), QString());
+    if (chosen)
+        setSwatch(index, *chosen);
+}
+
+void frmSetupParameters::UnderLineLabelColor(int index)
+{
+    for (int i = 0; i < 11; ++i) {
+        QFont f = Label1[static_cast<std::size_t>(i)]->font();
+        f.setUnderline(i == index);
+        Label1[static_cast<std::size_t>(i)]->setFont(f);
+    }
+}
+
+void frmSetupParameters::cmdApply_Click()
+{
+    MeasurementState &s = modValue;
+    const auto flag = [](bool &variable, QCheckBox *box, const char *key) {
+        variable = box->isChecked();
+        saveParameter(key, settingsText::boolText(variable));
+    };
+    {
+    settings::Batch batch; // one write of the store
+    // 1.
+    flag(s.VisibleChannels, chkVisibleChannels, "VisibleChannels");
+    flag(s.ColorType, chkColorType, "ColorType");
+    flag(s.FileLastLoad, chkFileLastLoad, "FileLastLoad");
+    flag(s.AutoY0, chkAutoY0, "AutoY0");
+    flag(s.ViewRealTime, chkViewRealTime, "ViewRealTime");
+    flag(s.AccountOffset, chkAccountOffset, "AccountOffset");
+    flag(s.StatusFilterConst, chkStatusFilterConst, "StatusFilterConst");
+    flag(s.StatusFilterBienie, chkStatusFilterBienie, "StatusFilterBienie");
+    // 2. Without samples there is no line spacing to derive. While a measurement runs, its rate and
+    // the rotor it was set up for stay as they are (the stop makes the library's rate FreqDesc).
+    const bool running = modRecount::measurementRunning();
+    if (const std::optional<int32_t> f = running ? std::nullopt : freqDescOf(txtFreqDesc->text())) {
+        s.FreqDesc = *f;
+        s.FreqDescR = *f;
+        if (s.SignalDataN > 0)
+            s.StepDesc = static_cast<double>(*f) / s.SignalDataN;
+    }
+    // 3.
+    if (const std::optional<int32_t> poles = running ? std::nullopt : polusOf(txtPolus->text(), s.Polus)) {
+        s.Polus = *poles;
+        s.FreqRotorN = freqRotorN(s.FreqSety, *poles);
+        s.FreqOneGarmonic = s.FreqRotorN / 60.0;
+    }
+    // 4.
+    flag(s.SignalParameterMax, chkSignalParameterMax, "SignalParameterMax");
+    s.SolidClerData = chkClearData->isChecked() ? 1 : 0;
+    saveParameter("SolidClerData", settingsText::wholeText(s.SolidClerData));
+    flag(s.ReminderConvertFile, chkReminderConvertFile, "ReminderConvertFile");
+    flag(s.ReminderOverload, chkReminderOverload, "ReminderOverload");
+    flag(s.ReminderClearenceMin, chkReminderClearenceMin, "ReminderClearenceMin");
+    if (const std::optional<int32_t> v = wholeOf(txtClearenceMin->text())) {
+        s.ValueClearenceMin = *v;
+        saveParameter("ValueClearenceMin", settingsText::wholeText(*v));
+    }
+    flag(s.ReminderClearenceMax, chkReminderClearenceMax, "ReminderClearenceMax");
+    if (const std::optional<int32_t> v = wholeOf(txtClearenceMax->text())) {
+        s.ValueClearenceMax = *v;
+        saveParameter("ValueClearenceMax", settingsText::wholeText(*v));
+    }
+    flag(s.ReminderFileSave, chkReminderFileSave, "ReminderFileSave");
+    // 5.
+    for (int i = 0; i < 11; ++i) {
+        const ColorRow &row = colorRows()[static_cast<std::size_t>(i)];
+        s.*(row.value) = swatch(i);
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Color"), QString::fromLatin1(row.key),
+                              settingsText::wholeText(swatch(i)));
+    }
+    }
+    const bool stored = settings::lastWriteOk();
+    // 6., 7.
+    if (host_.RefreshToolbarChannels)
+        host_.RefreshToolbarChannels();
+    commands::RecountAll();
+    if (!stored)
+        dialogs::MsgBox(storeFailedMessage(), dialogs::vbExclamation, QStringLiteral("Внимание"));
+}
+
+void frmSetupParameters::cmdOK_Click()
+{
+    cmdApply_Click();
+    close();
+}
+
+void frmSetupParameters::cmdCancel_Click()
+{
+    close();
+}
+
+void frmSetupParameters::cmdReset_Click()
+{
+    if (dialogs::MsgBox(resetQuestion(), dialogs::vbOKCancel + dialogs::vbExclamation, QStringLiteral("Внимание")) !=
+        dialogs::vbOK)
+        return;
+    ResetConfig();
+    if (dialogs::MsgBox(resetDone(), dialogs::vbOKCancel + dialogs::vbInformation, QStringLiteral("Внимание")) ==
+            dialogs::vbOK &&
+        host_.unloadMain)
+        host_.unloadMain();
+}
+
+void frmSetupParameters::cmdSelectColorType_Click()
+{
+    if (host_.colorTypeAvailable && host_.colorTypeAvailable() && host_.showColorType)
+        host_.showColorType(this);
+}
+
+bool frmSetupParameters::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            QMetaObject::invokeMethod(edit, [edit] { edit->selectAll(); }, Qt::QueuedConnection);
+    }
+    // Events arrive while the labels are still being made.
+    const int made = static_cast<int>(std::min(Label1.size(), pctColor.size()));
+    for (int i = 0; i < made; ++i) {
+        if (watched != Label1[static_cast<std::size_t>(i)] && watched != pctColor[static_cast<std::size_t>(i)])
+            continue;
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            UnderLineLabelColor(i);
+        else if (event->type() == QEvent::MouseButtonRelease)
+            SelectColor(i);
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSetupParameters::closeEvent(QCloseEvent *event)
+{
+    // A later Show opens the dialog anew, even before this one is deleted.
+    if (current() == this)
+        current() = nullptr;
+    QWidget::closeEvent(event);
+}

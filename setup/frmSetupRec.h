@@ -1,0 +1,209 @@
+// The recording setup dialog "Настройка измерений": how the next measurement is acquired. Tab
+// " Циклический сбор" sets the cyclic record into memory (poles, mains frequency, revolutions and
+// samples per cycle, refresh period, with the derived speed and rates); tab " Непрерывный сбор" the
+// continuous record to a file (converter rate, folder, file name, with the disk information). The tab
+// shown is the mode.
+//
+// The field handlers write the measurement state while the user edits; the dialog keeps a copy of
+// the fourteen values it may change, which Cancel (or closing the window) writes back and an
+// accepted Apply renews. While a measurement runs (also one started after the dialog opened) every
+// input, Apply and OK are locked and the handlers write nothing: the running measurement owns these
+// values.
+//
+// Modeless, one instance, owned by the main window, which opens it through its command row.
+#pragma once
+
+#include "platform/disk/diskSpace.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+
+// What the dialog shows and checks, from plain values.
+namespace setupRec {
+
+// The whole number a field holds: its text as a number (decimal comma or point) rounded to a whole
+// number, a half to the even neighbour; nothing for other text and for values outside 1..2^31-1.
+std::optional<int32_t> fieldWhole(const QString &text);
+
+// The derived values of the cyclic tab.
+struct Derived {
+    double freqRotorN = 0;   // FreqSety x 120 / Polus, rpm
+    int32_t freqDescR = 0;   // per-channel rate, at least 1 (2^31-1 for anything beyond 32 bits)
+    int64_t total = 0;       // ChannelOnCount x the per-channel rate before it was cut to 32 bits
+};
+Derived derive(int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t signalDataN, int32_t channelsOn);
+
+// The label texts of the cyclic tab.
+struct Texts {
+    QString fr, oneRotor, fg, stepDesc, timeRec, freqDesc, freqDescADC;
+};
+Texts texts(const Derived &d, int32_t numberRotorRecord, int32_t signalDataN);
+
+// The converter rate over all channels: refused outside 122..100000 Hz.
+enum class Rate { Below, Accepted, Above };
+Rate rateVerdict(int64_t total);
+// The refusal of Apply for a rate outside the range; empty for an accepted one.
+QString rateMessage(Rate rate);
+
+// The converter-frequency slider: positions 1..31 (1 the highest rate).
+inline constexpr int kSliderPositions = 31;
+int32_t sliderFreq(int position);
+// The position whose rate is `freqADC`; 1 for a rate the slider does not offer.
+int sliderPosition(int32_t freqADC);
+// "100 000 Гц".
+QString freqText(double hz);
+// The per-channel rate of the continuous record; empty without a channel on.
+QString channelFreqText(int32_t freqADC, int32_t channelsOn);
+
+// The record name (already without its leading and trailing blanks).
+enum class Name { Ok, Empty, TooLong, Unsafe };
+Name nameVerdict(const QString &name);
+QString nameMessage(Name verdict);
+// The text without leading and trailing blanks.
+QString trimBlanks(const QString &text);
+
+// The message when a continuous record has no channel to record.
+QString noChannelMessage();
+// The four-line warning for more than 32768 samples per cycle.
+QString highSamplesWarning();
+
+// The seven lines of the disk information (CR LF after each) for the free-space counts of the
+// folder (all 0 when the query failed), the converter rate and the channels that are on.
+QString informationText(const disk::FreeSpace &counts, int32_t freqADC, int32_t channelsOn);
+
+// The lists: samples per cycle 2^9..2^20, revolutions 2^1..2^19, poles, mains, refresh periods.
+std::vector<int32_t> samplesItems();
+std::vector<int32_t> revolutionItems();
+QStringList polesItems();
+QStringList mainsItems();
+QStringList refreshItems();
+std::vector<float> refreshValues();
+// The item a list shows for a value it may lack: the largest item not above it, the first item
+// for a value below all.
+int itemNotAbove(const std::vector<double> &items, double value);
+
+} // namespace setupRec
+
+class frmSetupRec : public QWidget {
+    Q_OBJECT
+public:
+    // What the dialog needs of the main window.
+    struct Host {
+        std::function<void()> RefreshToolbarMainMenu;
+    };
+
+    // Opens the dialog (modeless, owned by `owner`) or brings the open one to the front.
+    static frmSetupRec *Show(QWidget *owner, Host host = {});
+    static frmSetupRec *instance();
+    static void Unload();
+    ~frmSetupRec() override;
+
+    // ---- Public methods ----
+    void AccountData();
+    void OutInfoRecord();
+    // Locks or frees the inputs, Apply and OK by whether a measurement runs; the dialog asks this
+    // itself while it is open.
+    void LockWhileMeasuring();
+
+    // ---- Event handlers ----
+    void Form_Load();
+    void cmbData_Change(int index);
+    void cmbSignalDataN_Click();
+    void cmbTimeRefresh_Click();
+    void SSTab1_Click();
+    void sldFreq_Change();
+    void Drive1_Change();
+    void Dir1_Change(const QString &path);
+    void cmdApply_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    // ---- Controls ----
+    QTabWidget *SSTab1 = nullptr;
+    std::vector<QComboBox *> cmbData; // 0 poles, 1 mains, 2 revolutions
+    QLabel *lblFR = nullptr;
+    QLabel *lblOneRotor = nullptr;
+    QLabel *lblFG = nullptr;
+    QLabel *lblStepDesc = nullptr;
+    QComboBox *cmbSignalDataN = nullptr;
+    QLabel *lblTimeRec = nullptr;
+    QLabel *lblFreqDesc = nullptr;
+    QLabel *lblFreqDescADC = nullptr;
+    QComboBox *cmbTimeRefresh = nullptr;
+    QLabel *lblBuffer = nullptr;
+    QSlider *sldFreq = nullptr;
+    QLabel *lblFreqADC = nullptr;
+    QLabel *lblFreqChannel = nullptr;
+    QComboBox *Drive1 = nullptr;
+    QTreeView *Dir1 = nullptr;
+    QLineEdit *txtSolidFileName = nullptr;
+    QPlainTextEdit *txtInformation = nullptr;
+    QPushButton *cmdApply = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // The folder list's path.
+    QString dirPath() const { return dir_path_; }
+    bool accepted() const { return accepted_; }
+    // The rate label shows an out-of-range rate (red).
+    bool rateOutOfRange() const { return rate_red_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit frmSetupRec(QWidget *owner);
+    struct Kept {
+        int32_t Polus = 0, FreqSety = 0;
+        double FreqRotorN = 0;
+        int32_t NumberRotorRecord = 0, SignalDataN = 0, FreqDescR = 0, RefreshBlock = 0, SignalBegin = 0,
+                SignalEnd = 0;
+        float TimeRefresh = 0;
+        bool SolidMode = false;
+        QString SolidFileName;
+        int32_t FreqADC = 0;
+        QString InitDirSave;
+    };
+    static Kept keep();
+    static void restore(const Kept &k);
+    bool locked() const;
+    void refuse(const QString &message, QWidget *focus);
+    void setRateRed(bool red);
+    void refreshOK();
+    void setDirPath(const QString &path);
+    void fillDrives();
+    void selectDriveOf(const QString &path);
+    void buildCyclicTab(QWidget *tab);
+    void buildSolidTab(QWidget *tab);
+
+    Host host_;
+    Kept kept_;
+    bool ready_ = false;
+    bool accepted_ = true;
+    bool rate_red_ = false;
+    bool rate_ok_ = true;
+    bool closing_ = false;  // OK or Cancel closes: no restore on the close event
+    bool was_locked_ = false;
+    bool setting_dir_ = false; // the folder list is being set from code
+    QString dir_path_;
+    QFileSystemModel *dirModel_ = nullptr;
+    QTimer *lockTimer_ = nullptr;
+};

@@ -1,0 +1,218 @@
+// Named configurations: the name check and the list as plain values; the dialog's Save, Open,
+// Delete and Rename over a temporary store and a temporary Configs folder.
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "platform/settings/settings.h"
+#include "setup/frmConfig.h"
+#include "shell/commandTable.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString stored(const char *section, const char *key)
+{
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), QString::fromLatin1(key),
+                                QStringLiteral("<none>"));
+}
+void store(const char *section, const char *key, const QString &text)
+{
+    settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), QString::fromLatin1(key), text);
+}
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ConfigValues, Names)
+{
+    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "*", "x?", "../x"})
+        EXPECT_FALSE(configs::nameAllowed(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(configs::nameAllowed(QStringLiteral("a") + QChar(9) + QStringLiteral("b")));
+    for (const char *good : {"Станция 1", "a.b", "...x", "x (2)"})
+        EXPECT_TRUE(configs::nameAllowed(QString::fromUtf8(good))) << good;
+}
+
+class ConfigWindow : public ::testing::Test {
+protected:
+    TempSettingsStore tempStore;
+    QTemporaryDir root;
+    ScriptedDialogs boxes;
+    int reloads = 0, recounts = 0;
+    QString folder;
+
+    void SetUp() override
+    {
+        resetMeasurementState();
+        folder = root.filePath(QStringLiteral("Configs"));
+        configs::setFolder(folder);
+        commands::overrideProcedure(QStringLiteral("RecountAll"), [this] { ++recounts; });
+    }
+    void TearDown() override
+    {
+        frmConfig::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        configs::setFolder(QString());
+        commands::clearOverrides();
+    }
+    frmConfig *open()
+    {
+        // The reload reads the restored store back into the state, as the main window's does.
+        return frmConfig::Show(nullptr, {[this] {
+                                   ++reloads;
+                                   modValue.Ku(1) = settings::GetSetting(kSettingsApp, QStringLiteral("Channel"),
+                                                                         QStringLiteral("Ku1"))
+                                                        .replace(QLatin1Char(','), QLatin1Char('.'))
+                                                        .toFloat();
+                               }});
+    }
+    static void select(frmConfig *w, const QString &name)
+    {
+        const auto items = w->lstConfig->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        w->lstConfig->setCurrentItem(items.first());
+    }
+};
+
+TEST_F(ConfigWindow, MissingFolderIsCreatedAndTheListIsEmpty)
+{
+    frmConfig *w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Конфигурации"));
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(w->lstConfig->count(), 0);
+    EXPECT_FALSE(w->cmdOpen->isEnabled());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_FALSE(w->cmdRename->isEnabled());
+    EXPECT_TRUE(w->cmdSave->isEnabled());
+
+    // Only regular files, sorted.
+    writeFile(folder + QStringLiteral("/b"), "[Config]\nx=1\n");
+    writeFile(folder + QStringLiteral("/A"), "[Config]\nx=1\n");
+    QDir(folder).mkdir(QStringLiteral("sub"));
+    QFile::link(folder + QStringLiteral("/b"), folder + QStringLiteral("/link"));
+    w->ConfigData();
+    ASSERT_EQ(w->lstConfig->count(), 2);
+    EXPECT_EQ(w->lstConfig->item(0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(w->lstConfig->item(1)->text(), QStringLiteral("b"));
+    EXPECT_EQ(w->lstConfig->currentItem(), nullptr);
+    EXPECT_TRUE(w->cmdOpen->isEnabled());
+}
+
+TEST_F(ConfigWindow, SaveChangeOpenBringsTheSettingsBack)
+{
+    store("Channel", "Ku1", QStringLiteral("2,5"));
+    store("Color", "ColorGrid", QStringLiteral("255"));
+    frmConfig *w = open();
+    boxes.expectInput(QStringLiteral("Введите название сохраняемой конфигурации:"), QStringLiteral("Блок 1"));
+    w->cmdSave_Click();
+    ASSERT_EQ(w->lstConfig->count(), 1);
+    EXPECT_TRUE(w->cmdOpen->isEnabled());
+
+    store("Channel", "Ku1", QStringLiteral("7"));
+    store("Color", "ColorGrid", QStringLiteral("65280"));
+    modValue.Ku(1) = 7;
+    select(w, QStringLiteral("Блок 1"));
+    w->cmdOpen_Click();
+    EXPECT_EQ(stored("Channel", "Ku1"), QStringLiteral("2,5"));
+    EXPECT_EQ(stored("Color", "ColorGrid"), QStringLiteral("255"));
+    EXPECT_FLOAT_EQ(modValue.Ku(1), 2.5f);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(recounts, 1);
+    EXPECT_EQ(frmConfig::instance(), w) << "the dialog stays open";
+
+    // Saving under the taken name asks; Cancel keeps the old file.
+    const QByteArray before = readFile(folder + QStringLiteral("/Блок 1"));
+    store("Channel", "Ku1", QStringLiteral("9"));
+    boxes.expectInput(QString(), QStringLiteral("Блок 1"));
+    boxes.expectMessage(QStringLiteral("Конфигурация с таким названием уже существует, заменить её?"), dialogs::vbCancel);
+    w->cmdSave_Click();
+    EXPECT_EQ(readFile(folder + QStringLiteral("/Блок 1")), before);
+    boxes.expectInput(QString(), QStringLiteral("Блок 1"));
+    boxes.expectMessage(QStringLiteral("заменить её?"), dialogs::vbOK);
+    w->cmdSave_Click();
+    EXPECT_TRUE(readFile(folder + QStringLiteral("/Блок 1")).contains("Ku1=9"));
+}
+
+TEST_F(ConfigWindow, WhatIsNoConfigurationIsRefused)
+{
+    QDir().mkpath(folder);
+    store("Channel", "Ku1", QStringLiteral("3"));
+    writeFile(folder + QStringLiteral("/empty"), QByteArray());
+    writeFile(folder + QStringLiteral("/junk"), QByteArray("\x01\x02garbage without any key", 25));
+    frmConfig *w = open();
+    for (const char *name : {"empty", "junk"}) {
+        select(w, QString::fromLatin1(name));
+        boxes.expectMessage(QStringLiteral("Файл не является сохраненной конфигурацией"));
+        w->cmdOpen_Click();
+        EXPECT_EQ(stored("Channel", "Ku1"), QStringLiteral("3")) << name;
+    }
+    EXPECT_EQ(reloads, 0);
+
+    // A name that would leave the folder is refused before anything is written.
+    boxes.expectInput(QString(), QStringLiteral("../x"));
+    boxes.expectMessage(QStringLiteral("Недопустимое название конфигурации"));
+    w->cmdSave_Click();
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("x"))));
+    EXPECT_EQ(w->lstConfig->count(), 2);
+}
+
+TEST_F(ConfigWindow, DeleteAndRename)
+{
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/first"), "[Config]\nx=1\n");
+    writeFile(folder + QStringLiteral("/second"), "[Config]\nx=2\n");
+    frmConfig *w = open();
+    // Nothing selected: Delete names the first entry.
+    boxes.expectMessage(QStringLiteral("Удалить конфигурацию: first"), dialogs::vbCancel);
+    w->cmdDelete_Click();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/first")));
+    boxes.expectMessage(QStringLiteral("Удалить конфигурацию: first"), dialogs::vbOK);
+    w->cmdDelete_Click();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/first")));
+    ASSERT_EQ(w->lstConfig->count(), 1);
+
+    // Rename without a selection does nothing; to the same or an empty name neither.
+    w->cmdRename_Click();
+    select(w, QStringLiteral("second"));
+    boxes.expectInput(QStringLiteral("Введите новое название конфигурации:"), QStringLiteral("second"));
+    w->cmdRename_Click();
+    select(w, QStringLiteral("second"));
+    boxes.expectInput(QString(), std::nullopt);
+    w->cmdRename_Click();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/second")));
+
+    select(w, QStringLiteral("second"));
+    boxes.expectInput(QString(), QStringLiteral("third"));
+    w->cmdRename_Click();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/second")));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/third")), QByteArray("[Config]\nx=2\n"));
+    ASSERT_EQ(w->lstConfig->count(), 1);
+    EXPECT_EQ(w->lstConfig->item(0)->text(), QStringLiteral("third"));
+
+    // Onto a taken name: asked first.
+    writeFile(folder + QStringLiteral("/fourth"), "[Config]\nx=4\n");
+    w->ConfigData();
+    select(w, QStringLiteral("third"));
+    boxes.expectInput(QString(), QStringLiteral("fourth"));
+    boxes.expectMessage(QStringLiteral("заменить её?"), dialogs::vbCancel);
+    w->cmdRename_Click();
+    EXPECT_EQ(readFile(folder + QStringLiteral("/fourth")), QByteArray("[Config]\nx=4\n"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/third")));
+}

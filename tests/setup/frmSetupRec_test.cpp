@@ -1,0 +1,468 @@
+// The recording setup dialog: its derived values, rate verdict, slider, name check and disk
+// information as plain values; the window's load, edits, Apply, OK, Cancel and the lock while a
+// measurement runs.
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "platform/disk/diskSpace.h"
+#include "platform/settings/settings.h"
+#include "setup/frmSetupRec.h"
+#include "shell/commandTable.h"
+#include "shell/modRecount.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace sr = setupRec;
+
+TEST(SetupRecValues, DerivedValuesOfTheCyclicTab)
+{
+    const sr::Derived d = sr::derive(72, 50, 17, 32768, 4);
+    const sr::Texts t = sr::texts(d, 17, 32768);
+    EXPECT_EQ(t.fr, QStringLiteral("83,33"));
+    EXPECT_EQ(t.oneRotor, QStringLiteral("0,72"));
+    EXPECT_EQ(t.fg, QStringLiteral("1,39"));
+    EXPECT_EQ(t.stepDesc, QStringLiteral("0,082"));
+    EXPECT_EQ(d.freqDescR, 2677);
+    EXPECT_EQ(t.timeRec, QStringLiteral("00:00:12.241"));
+    EXPECT_EQ(d.total, 10708);
+    EXPECT_EQ(t.freqDescADC, QStringLiteral("10 708"));
+
+    // Few samples over many revolutions: at least 1 Hz.
+    EXPECT_EQ(sr::derive(2, 50, 524288, 512, 4).freqDescR, 1);
+
+    // Mains 99999999 x 120 overflows 32 bits; the rate beyond 32 bits counts as too high.
+    const sr::Derived big = sr::derive(2, 99999999, 2, 512, 1);
+    EXPECT_DOUBLE_EQ(big.freqRotorN, 5999999940.0);
+    EXPECT_EQ(big.freqDescR, 2147483647);
+    EXPECT_EQ(sr::rateVerdict(big.total), sr::Rate::Above);
+}
+
+TEST(SetupRecValues, FieldsHoldWholeNumbersFromOne)
+{
+    struct {
+        const char *text;
+        std::optional<int32_t> value;
+    } cases[] = {{"72", 72},         {"0", std::nullopt}, {"", std::nullopt},          {"abc", std::nullopt},
+                 {"2,5", 2},         {"3,5", 4},          {"-4", std::nullopt},        {"2147483647", 2147483647},
+                 {"2147483648", std::nullopt}, {" 17 ", 17}};
+    for (const auto &c : cases)
+        EXPECT_EQ(sr::fieldWhole(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(SetupRecValues, RateVerdict)
+{
+    struct {
+        int channels, perChannel;
+        sr::Rate verdict;
+    } cases[] = {{4, 30, sr::Rate::Below},        {4, 31, sr::Rate::Accepted},    {2, 61, sr::Rate::Accepted},
+                 {4, 25000, sr::Rate::Accepted},  {4, 25001, sr::Rate::Above},    {1, 122, sr::Rate::Accepted},
+                 {0, 2677, sr::Rate::Below}};
+    for (const auto &c : cases)
+        EXPECT_EQ(sr::rateVerdict(int64_t(c.channels) * c.perChannel), c.verdict) << c.channels << " x " << c.perChannel;
+    EXPECT_EQ(sr::rateMessage(sr::Rate::Below), QStringLiteral("Выбрана частота работы АЦП меньше допустимого значения - 122 Гц."));
+    EXPECT_EQ(sr::rateMessage(sr::Rate::Above),
+              QStringLiteral("Выбрана частота работы АЦП превышающая допустимое значениее - 100 кГц."));
+}
+
+TEST(SetupRecValues, ConverterSlider)
+{
+    struct {
+        int position;
+        int32_t freq;
+        const char *text;
+    } cases[] = {{1, 100000, "100 000 Гц"}, {3, 64000, "64 000 Гц"}, {13, 6400, "6 400 Гц"}, {31, 122, "122 Гц"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sr::sliderFreq(c.position), c.freq) << c.position;
+        EXPECT_EQ(sr::freqText(c.freq), QString::fromUtf8(c.text));
+        EXPECT_EQ(sr::sliderPosition(c.freq), c.position);
+    }
+    EXPECT_EQ(sr::sliderPosition(32768), 1) << "a rate the slider lacks";
+    EXPECT_EQ(sr::channelFreqText(32000, 4), QStringLiteral("8 000 Гц"));
+    EXPECT_EQ(sr::channelFreqText(32000, 0), QString()) << "no channel on";
+}
+
+TEST(SetupRecValues, RecordNames)
+{
+    EXPECT_EQ(sr::nameVerdict(QString(25, QLatin1Char('a'))), sr::Name::Ok);
+    EXPECT_EQ(sr::nameVerdict(QString(26, QLatin1Char('a'))), sr::Name::TooLong);
+    EXPECT_EQ(sr::nameVerdict(QStringLiteral("a/b")), sr::Name::Unsafe);
+    EXPECT_EQ(sr::nameVerdict(QStringLiteral("..")), sr::Name::Unsafe);
+    EXPECT_EQ(sr::nameVerdict(sr::trimBlanks(QStringLiteral("   "))), sr::Name::Empty);
+    EXPECT_EQ(sr::nameMessage(sr::Name::Empty), QStringLiteral("Не указано имя файла данных!"));
+    EXPECT_EQ(sr::nameMessage(sr::Name::TooLong),
+              QStringLiteral("Длина имени файла данных, не должна превышать 25 символов!"));
+    EXPECT_EQ(sr::trimBlanks(QStringLiteral("  rec 1  ")), QStringLiteral("rec 1"));
+}
+
+TEST(SetupRecValues, DiskInformation)
+{
+    const disk::FreeSpace counts{1, 4096, 1000000, 2000000};
+    const QStringList lines = sr::informationText(counts, 320, 5).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 8) << "seven lines, each ended by CR LF";
+    EXPECT_EQ(lines[0], QStringLiteral("Емкость: 8 Гб"));
+    EXPECT_EQ(lines[1], QStringLiteral("Занято: 4 Гб"));
+    EXPECT_EQ(lines[2], QStringLiteral("Свободно: 4 Гб (74 сут 01 час 46 мин 40 сек)"));
+    EXPECT_EQ(lines[3], QStringLiteral("Скорость: 640 байт/сек"));
+    EXPECT_EQ(lines[4], QStringLiteral("Скорость: 37,5 Кб/мин"));
+    EXPECT_EQ(lines[5], QStringLiteral("Скорость: 2,2 Мб/час"));
+    EXPECT_EQ(lines[6], QStringLiteral("Продолжительность блока: 04 час 33 мин 04 сек"));
+    EXPECT_EQ(lines[7], QString());
+
+    const QStringList failed = sr::informationText(disk::FreeSpace{}, 320, 5).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(failed[0], QStringLiteral("Емкость: 0 байт"));
+    EXPECT_EQ(failed[2], QStringLiteral("Свободно: 0 байт ( 0 сек)"));
+
+    const QStringList none = sr::informationText(counts, 320, 0).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(none[6], QStringLiteral("Продолжительность блока: ")) << "no channel on: no block time";
+}
+
+TEST(SetupRecValues, ListsShowTheItemNotAbove)
+{
+    const std::vector<int32_t> items = sr::samplesItems();
+    const std::vector<double> samples(items.begin(), items.end());
+    EXPECT_EQ(sr::itemNotAbove(samples, 32768), 6);
+    EXPECT_EQ(sr::itemNotAbove(samples, 40000), 6);
+    EXPECT_EQ(sr::itemNotAbove(samples, 300), 0) << "below all: the first item";
+    EXPECT_EQ(sr::itemNotAbove(samples, 5000000), 11);
+    std::vector<double> refresh;
+    for (float v : sr::refreshValues())
+        refresh.push_back(v);
+    EXPECT_EQ(sr::refreshItems()[sr::itemNotAbove(refresh, 0.25f)], QStringLiteral("0,25"));
+    EXPECT_EQ(sr::refreshItems()[sr::itemNotAbove(refresh, 0.3f)], QStringLiteral("0,25"));
+    EXPECT_EQ(sr::refreshItems()[sr::itemNotAbove(refresh, 0.1f)], QStringLiteral("0,10"));
+}
+
+// ---- The window ----
+
+class SetupRecWindow : public ::testing::Test {
+protected:
+    TempSettingsStore store;
+    QTemporaryDir folder;
+    ScriptedDialogs boxes;
+    bool running = false;
+    int recounts = 0;
+
+    void SetUp() override
+    {
+        resetMeasurementState();
+        MeasurementState &s = modValue;
+        for (int c = 1; c <= 4; ++c)
+            s.ChannelOn(c) = 1;
+        s.Polus = 72;
+        s.FreqSety = 50;
+        s.NumberRotorRecord = 17;
+        s.SignalDataN = 32768;
+        s.TimeRefresh = 0.25f;
+        s.FreqADC = 32000;
+        s.FreqDescR = 999;
+        s.SolidFileName = QStringLiteral("Varnetrix");
+        s.InitDirSave = folder.path();
+        s.SignalBegin = 1;
+        s.SignalEnd = 32768;
+        modRecount::setMenuCheckedQuery([this](const char *item) { return running && qstrcmp(item, "mnuFileRecord") == 0; });
+        commands::overrideProcedure(QStringLiteral("RecountAll"), [this] { ++recounts; });
+        disk::setQuery([](const QString &, disk::FreeSpace &c) {
+            c = disk::FreeSpace{1, 4096, 1000000, 2000000};
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        frmSetupRec::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modRecount::setMenuCheckedQuery({});
+        commands::clearOverrides();
+        disk::setQuery({});
+    }
+    frmSetupRec *open() { return frmSetupRec::Show(nullptr); }
+    static void type(QComboBox *field, const QString &text) { field->setEditText(text); }
+    static QString config(const char *key)
+    {
+        return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QString::fromLatin1(key));
+    }
+};
+
+TEST_F(SetupRecWindow, LoadShowsTheDerivedValues)
+{
+    frmSetupRec *w = open();
+    const MeasurementState &s = modValue;
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Настройка измерений"));
+    EXPECT_EQ(s.ChannelOnCount, 4);
+    EXPECT_EQ(w->lblFR->text(), QStringLiteral("83,33"));
+    EXPECT_EQ(w->lblStepDesc->text(), QStringLiteral("0,082"));
+    EXPECT_EQ(w->lblTimeRec->text(), QStringLiteral("00:00:12.241"));
+    EXPECT_EQ(s.FreqDescR, 2677);
+    EXPECT_DOUBLE_EQ(s.FreqRotorN, 6000.0 / 72);
+    EXPECT_EQ(w->lblFreqDescADC->text(), QStringLiteral("10 708"));
+    EXPECT_FALSE(w->rateOutOfRange());
+    EXPECT_EQ(s.RefreshBlock, 512);
+    EXPECT_EQ(w->lblBuffer->text(), QStringLiteral("512"));
+    EXPECT_EQ(w->cmbTimeRefresh->currentText(), QStringLiteral("0,25"));
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("32 000 Гц"));
+    EXPECT_EQ(w->lblFreqChannel->text(), QStringLiteral("8 000 Гц"));
+    EXPECT_TRUE(w->txtInformation->toPlainText().startsWith(QStringLiteral("Емкость: 8 Гб\nЗанято: 4 Гб\n")));
+    EXPECT_EQ(s.DiskFreeSpace, 4096000000.0);
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+
+    // A revolution count that is no power of two is used as typed.
+    type(w->cmbData[2], QStringLiteral("34"));
+    EXPECT_EQ(s.NumberRotorRecord, 34);
+    EXPECT_EQ(s.FreqDescR, 1339);
+    // A field that holds no usable number leaves the derived values as they were.
+    for (const char *bad : {"", "0", "abc"}) {
+        type(w->cmbData[0], QString::fromLatin1(bad));
+        EXPECT_EQ(s.Polus, 72) << bad;
+        EXPECT_EQ(s.FreqDescR, 1339) << bad;
+    }
+    // Too low a rate: red, and OK locked on the cyclic tab.
+    type(w->cmbData[0], QStringLiteral("2"));
+    type(w->cmbData[2], QStringLiteral("524288"));
+    EXPECT_EQ(s.FreqDescR, 3); // 32768 samples over 10485.76 s
+    EXPECT_TRUE(w->rateOutOfRange());
+    EXPECT_EQ(w->lblFreqDescADC->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_TRUE(boxes.messages().isEmpty());
+}
+
+TEST_F(SetupRecWindow, ManySamplesWarnButStay)
+{
+    frmSetupRec *w = open();
+    boxes.expectMessage(QStringLiteral("Выбрано высокое значение - количества отсчетов цикла записи.\n"
+                                       "Выбранная величина предназначена для мощных компьютеров,\n"
+                                       "требует больших системных ресурсов и длительности обработки данных.\n"
+                                       "Оптимальное рекомендуемое значение - 32768 отсчетов."));
+    w->cmbSignalDataN->setCurrentIndex(7);
+    w->cmbSignalDataN_Click();
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Внимание"));
+    EXPECT_EQ(modValue.SignalDataN, 65536);
+    EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("65536"));
+
+    w->cmbSignalDataN->setCurrentIndex(6);
+    w->cmbSignalDataN_Click();
+    EXPECT_EQ(boxes.messages().size(), 1) << "32768 warns not";
+    EXPECT_EQ(modValue.SignalDataN, 32768);
+}
+
+TEST_F(SetupRecWindow, CyclicApplyStoresAndCancelRestoresTheAppliedValues)
+{
+    MeasurementState &s = modValue;
+    s.SignalData(3, 100) = 1234;
+    frmSetupRec *w = open();
+    type(w->cmbData[0], QStringLiteral("48"));
+    w->cmdApply_Click();
+    EXPECT_TRUE(w->accepted());
+    EXPECT_EQ(recounts, 1);
+    EXPECT_EQ(s.SignalData(3, 100), 0) << "the samples are cleared";
+    EXPECT_EQ(s.FreqDescR, 4016); // 32768 / (17 x 60 / 125) = 4015.7
+    EXPECT_EQ(s.FreqDesc, 4016);
+    EXPECT_DOUBLE_EQ(s.FreqOneGarmonic, 125.0 / 60);
+    EXPECT_DOUBLE_EQ(s.RecordDuration, 32768.0 / 4016);
+    EXPECT_EQ(s.SignalBegin, 1);
+    EXPECT_EQ(s.SignalEnd, 32768);
+    EXPECT_FALSE(s.DataSaved);
+    EXPECT_EQ(config("Polus"), QStringLiteral("48"));
+    EXPECT_EQ(config("SolidMode"), QStringLiteral("False"));
+    EXPECT_EQ(config("SliderH"), QStringLiteral("0"));
+    EXPECT_EQ(config("FreqADC"), QStringLiteral("32000"));
+    EXPECT_EQ(config("InitDirSave"), QDir::cleanPath(folder.path()));
+
+    // Edits after the Apply, then Cancel: the applied values come back, nothing is stored.
+    type(w->cmbData[0], QStringLiteral("96"));
+    w->cmbTimeRefresh->setCurrentIndex(5);
+    w->cmbTimeRefresh_Click();
+    EXPECT_EQ(s.Polus, 96);
+    EXPECT_FLOAT_EQ(s.TimeRefresh, 2.5f);
+    w->cmdCancel_Click();
+    EXPECT_EQ(frmSetupRec::instance(), nullptr);
+    EXPECT_EQ(s.Polus, 48);
+    EXPECT_EQ(s.FreqDescR, 4016);
+    EXPECT_FLOAT_EQ(s.TimeRefresh, 0.25f);
+    EXPECT_EQ(config("Polus"), QStringLiteral("48"));
+    EXPECT_EQ(recounts, 1);
+}
+
+TEST_F(SetupRecWindow, CyclicApplyRefusesARateOutOfRange)
+{
+    MeasurementState &s = modValue;
+    for (int c = 2; c <= 4; ++c)
+        s.ChannelOn(c) = 0;
+    s.SignalDataN = 512;
+    frmSetupRec *w = open(); // 1 channel x 42 Hz
+    ASSERT_EQ(s.FreqDescR, 42);
+    boxes.expectMessage(QStringLiteral("меньше допустимого значения - 122 Гц"));
+    w->cmdOK_Click();
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbCritical);
+    EXPECT_FALSE(w->accepted());
+    EXPECT_EQ(frmSetupRec::instance(), w) << "a refused OK keeps the dialog";
+    EXPECT_EQ(recounts, 0);
+    EXPECT_EQ(config("Polus"), QString());
+}
+
+TEST_F(SetupRecWindow, ContinuousApplyChecksTheNameAndTheChannels)
+{
+    MeasurementState &s = modValue;
+    frmSetupRec *w = open();
+    w->SSTab1->setCurrentIndex(1);
+    EXPECT_TRUE(s.SolidMode);
+    w->sldFreq->setValue(3);
+    EXPECT_EQ(s.FreqADC, 64000);
+    EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("64 000 Гц"));
+
+    struct {
+        QString name, message;
+    } refused[] = {{QStringLiteral("   "), QStringLiteral("Не указано имя файла данных!")},
+                   {QString(26, QLatin1Char('x')), QStringLiteral("не должна превышать 25 символов")},
+                   {QStringLiteral("a/b"), QStringLiteral("Недопустимое имя файла записи")}};
+    for (const auto &c : refused) {
+        boxes.expectMessage(c.message);
+        w->txtSolidFileName->setText(c.name);
+        w->cmdApply_Click();
+        EXPECT_FALSE(w->accepted()) << c.name.toStdString();
+        EXPECT_EQ(s.SolidFileName, sr::trimBlanks(c.name)) << "held until Cancel or a later Apply";
+    }
+    EXPECT_EQ(recounts, 0);
+    EXPECT_EQ(config("SolidFileName"), QString());
+
+    // 25 characters after trimming pass.
+    const QString name = QString(25, QLatin1Char('r'));
+    w->txtSolidFileName->setText(QStringLiteral("  ") + name + QStringLiteral(" "));
+    w->cmdOK_Click();
+    EXPECT_EQ(frmSetupRec::instance(), nullptr);
+    EXPECT_EQ(s.SolidFileName, name);
+    EXPECT_EQ(config("SolidFileName"), name);
+    EXPECT_EQ(config("SolidMode"), QStringLiteral("True"));
+    EXPECT_EQ(config("FreqADC"), QStringLiteral("64000"));
+    EXPECT_EQ(s.FreqDescR, 16000);
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(s.SignalEnd, 1048576);
+
+    // No channel on: nothing to record.
+    for (int c = 1; c <= 4; ++c)
+        s.ChannelOn(c) = 0;
+    w = open();
+    EXPECT_EQ(w->lblFreqChannel->text(), QString());
+    boxes.expectMessage(QStringLiteral("Не включен ни один канал"));
+    w->cmdApply_Click();
+    EXPECT_FALSE(w->accepted());
+    EXPECT_EQ(recounts, 1);
+}
+
+TEST_F(SetupRecWindow, ARateTheSliderLacksComesBackOnCancel)
+{
+    modValue.FreqADC = 32768;
+    frmSetupRec *w = open();
+    EXPECT_EQ(w->sldFreq->value(), 1);
+    EXPECT_EQ(modValue.FreqADC, 100000);
+    w->cmdCancel_Click();
+    EXPECT_EQ(modValue.FreqADC, 32768);
+}
+
+TEST_F(SetupRecWindow, ClosingByTheTitleBarActsAsCancel)
+{
+    frmSetupRec *w = open();
+    type(w->cmbData[0], QStringLiteral("12"));
+    w->SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(modValue.Polus, 12);
+    w->close();
+    EXPECT_EQ(modValue.Polus, 72);
+    EXPECT_FALSE(modValue.SolidMode);
+    EXPECT_EQ(modValue.FreqDescR, 999);
+}
+
+TEST_F(SetupRecWindow, OpenedWhileMeasuringOnlyCancelWorks)
+{
+    running = true;
+    modValue.FreqDescR = 2680; // the rate the module delivers
+    modValue.FreqADC = 32768;
+    frmSetupRec *w = open();
+    for (QWidget *input : std::initializer_list<QWidget *>{w->cmbData[0], w->cmbData[1], w->cmbData[2],
+                                                           w->cmbSignalDataN, w->cmbTimeRefresh, w->sldFreq, w->Drive1,
+                                                           w->txtSolidFileName, w->cmdApply, w->cmdOK})
+        EXPECT_FALSE(input->isEnabled()) << input->objectName().toStdString();
+    EXPECT_TRUE(w->cmdCancel->isEnabled());
+    EXPECT_EQ(modValue.FreqDescR, 2680) << "the load wrote nothing";
+    EXPECT_EQ(modValue.FreqADC, 32768);
+    w->cmdApply_Click();
+    EXPECT_EQ(recounts, 0);
+    w->cmdCancel_Click();
+    EXPECT_EQ(modValue.FreqDescR, 2680);
+    EXPECT_EQ(modValue.FreqADC, 32768);
+}
+
+TEST_F(SetupRecWindow, AMeasurementStartedLaterLocksTheDialog)
+{
+    frmSetupRec *w = open();
+    type(w->cmbData[0], QStringLiteral("48"));
+    running = true;
+    w->LockWhileMeasuring();
+    EXPECT_FALSE(w->cmbData[0]->isEnabled());
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    modValue.FreqDescR = 4000; // the library's rate
+    // Whatever still reaches a handler writes nothing.
+    w->SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    EXPECT_FALSE(modValue.SolidMode);
+    w->sldFreq->setValue(31);
+    EXPECT_EQ(modValue.FreqADC, 32000);
+    w->cmdOK_Click();
+    EXPECT_EQ(recounts, 0);
+    EXPECT_EQ(frmSetupRec::instance(), w);
+    EXPECT_EQ(modValue.FreqDescR, 4000);
+
+    // After the stop the dialog is free again.
+    running = false;
+    w->LockWhileMeasuring();
+    EXPECT_TRUE(w->cmbData[0]->isEnabled());
+    EXPECT_TRUE(w->cmdApply->isEnabled());
+}
+
+TEST_F(SetupRecWindow, FolderListFollowsTheStoredFolder)
+{
+    QFile file(folder.filePath(QStringLiteral("old.vnx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    modValue.InitDirSave = file.fileName();
+    frmSetupRec *w = open();
+    EXPECT_EQ(w->dirPath(), QDir::cleanPath(folder.path()));
+    EXPECT_EQ(modValue.InitDirSave, QDir::cleanPath(folder.path()));
+    EXPECT_FALSE(w->Drive1->currentText().isEmpty());
+
+    // A folder that does not exist stays as it is.
+    w->cmdCancel_Click();
+    modValue.InitDirSave = folder.filePath(QStringLiteral("missing/deeper"));
+    w = open();
+    EXPECT_EQ(modValue.InitDirSave, folder.filePath(QStringLiteral("missing/deeper")));
+    EXPECT_TRUE(w->txtInformation->toPlainText().contains(QStringLiteral("Емкость: 8 Гб")));
+}
+
+TEST_F(SetupRecWindow, FailedDiskQueryShowsNothingFree)
+{
+    disk::setQuery([](const QString &, disk::FreeSpace &) { return false; });
+    frmSetupRec *w = open();
+    EXPECT_TRUE(w->txtInformation->toPlainText().contains(QStringLiteral("Свободно: 0 байт ( 0 сек)")));
+    EXPECT_EQ(modValue.DiskFreeSpace, 0.0);
+}
+
+TEST(SetupRecCommands, MenuRowOpensTheDialog)
+{
+    EXPECT_TRUE(commands::available(u"mnuSetupRecord"));
+    EXPECT_TRUE(commands::windowAvailable(u"frmSetupRec"));
+    EXPECT_TRUE(commands::available(u"mnuSetupSpectrumAnalyser"));
+    EXPECT_TRUE(commands::windowAvailable(u"frmSetupSpectrumAnalyser"));
+}

@@ -1,0 +1,227 @@
+#include "core/modValue.h"
+#include "views/spectral/formaChartModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace forma;
+
+namespace {
+
+// "12345" is 30 pixels wide, "123456" 40, any other text 6 pixels a character; 12 pixels high.
+TextMetrics metrics()
+{
+    TextMetrics tm;
+    tm.width = [](const QString &t) {
+        if (t == QStringLiteral("12345"))
+            return 30;
+        if (t == QStringLiteral("123456"))
+            return 40;
+        return 6 * static_cast<int>(t.size());
+    };
+    tm.height = 12;
+    return tm;
+}
+
+constexpr int32_t kGreen = 0x00FF00;
+
+class ChartPlan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        modValue.ColorGrid = 0x404040;
+        modValue.Polus = 72;
+    }
+    void TearDown() override { resetMeasurementState(); }
+    DiagramPlan chart(int S = 5, DiagramOptions o = {}, int k = 0)
+    {
+        return planFormaRotorDiagram(modValue, 700, 400, k, S, o, metrics());
+    }
+    SpectrFormsPlan spectrum(int k = 0, bool values = false)
+    {
+        return planFormaSpectrForms(modValue, 600, 400, k, values, metrics());
+    }
+};
+
+TEST_F(ChartPlan, ScaleAndPitch)
+{
+    const DiagramPlan p = chart();
+    ASSERT_TRUE(p.draw);
+    EXPECT_EQ(p.yc, 200);
+    EXPECT_DOUBLE_EQ(p.u, 34);
+    const int ys[] = {30, 64, 98, 132, 166, 200, 234, 268, 302, 336, 370};
+    const char *labels[] = {"5", "4", "3", "2", "1", "0", "-1", "-2", "-3", "-4", "-5"};
+    ASSERT_EQ(p.scaleLines.size(), 11u);
+    ASSERT_EQ(p.scaleLabels.size(), 22u);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(p.scaleLines[i].a, QPoint(30, ys[i])) << i;
+        EXPECT_EQ(p.scaleLines[i].b, QPoint(670, ys[i])) << i;
+        EXPECT_EQ(p.scaleLabels[2 * i].text, QString::fromLatin1(labels[i])) << i;
+        EXPECT_EQ(p.scaleLabels[2 * i + 1].text, QString::fromLatin1(labels[i])) << i;
+        EXPECT_EQ(p.scaleLabels[2 * i + 1].at.x(), 670 + p.scaleLabels[2 * i].at.x()) << i;
+    }
+    EXPECT_EQ(p.scaleLabels[0].at, QPoint(12, 24));
+    EXPECT_NEAR(p.pitch, 8.83, 0.005);
+    ASSERT_EQ(p.bars.size(), 72u);
+    EXPECT_EQ(p.bars[0].a, QPoint(34, 200));
+    EXPECT_EQ(p.bars[0].b.x(), 39);
+    EXPECT_EQ(p.bars[71].b.x(), 666);
+    EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
+    EXPECT_EQ(p.axes[0].a, QPoint(30, 30));
+    EXPECT_EQ(p.axes[1].b, QPoint(670, 370));
+}
+
+TEST_F(ChartPlan, ToleranceLinesByScale)
+{
+    struct Case {
+        int S;
+        size_t lines;
+        std::vector<std::pair<int, int32_t>> tolerance;
+    };
+    const Case cases[] = {
+        {2, 5, {}},
+        {5, 11, {{98, kYellow}, {302, kYellow}}},
+        {8, 17, {{136, kYellow}, {264, kYellow}, {30, kRed}, {370, kRed}}},
+    };
+    DiagramOptions o;
+    o.tolerance = true;
+    for (const Case &c : cases) {
+        const DiagramPlan p = chart(c.S, o);
+        EXPECT_EQ(p.scaleLines.size(), c.lines) << c.S;
+        ASSERT_EQ(p.toleranceLines.size(), c.tolerance.size()) << c.S;
+        for (size_t i = 0; i < c.tolerance.size(); ++i) {
+            EXPECT_EQ(p.toleranceLines[i].a.y(), c.tolerance[i].first) << c.S << " " << i;
+            EXPECT_EQ(p.toleranceLines[i].color, c.tolerance[i].second) << c.S << " " << i;
+        }
+    }
+    EXPECT_TRUE(chart(8).toleranceLines.empty());
+}
+
+TEST_F(ChartPlan, ValuesBeyondTheScaleAndColours)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 6;
+    const double v[] = {6.5, 3.0, 3.01, 8.0, -8.0, 1e300};
+    for (int i = 0; i < 6; ++i)
+        s.FormaPolusPercent(0, i + 1) = v[i];
+    DiagramOptions o;
+    o.values = true;
+    DiagramPlan p = chart(5, o);
+    EXPECT_EQ(p.ends[0], 30);
+    EXPECT_EQ(p.bars[0].b.y(), 30);
+    EXPECT_EQ(p.values[0].text, QStringLiteral("6,50"));
+    EXPECT_EQ(p.values[0].at.y(), 24); // centred on the plot area's edge
+    const int32_t colours[] = {kYellow, kGreen, kYellow, kRed, kRed, kRed};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(p.bars[i].fill, colours[i]) << i;
+        EXPECT_EQ(p.bars[i].pen, colours[i]) << i;
+    }
+    EXPECT_EQ(p.ends[4], 370);
+    EXPECT_EQ(p.ends[5], 30);
+    s.FormaPolusPercent(0, 1) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(chart().ends[0], 200);
+
+    o.monotone = true;
+    o.tolerance = true;
+    p = chart(8, o);
+    for (const Box &b : p.bars)
+        EXPECT_EQ(b.fill, kCyan);
+    EXPECT_EQ(p.toleranceLines[0].color, kYellow);
+    EXPECT_EQ(p.toleranceLines[2].color, kRed);
+}
+
+TEST_F(ChartPlan, ExtendedViewAndPolyline)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 4;
+    s.FormaPercentMax(2) = 2;
+    s.FormaPercentMin(2) = -4;
+    DiagramOptions o;
+    o.extended = true;
+    EXPECT_EQ(chart(5, o, 0).ranges.size(), 4u);
+    EXPECT_TRUE(chart(5, o, 1).ranges.empty());
+    const DiagramPlan bars = chart(5, o, 0);
+    EXPECT_EQ(bars.ranges[1].a.y(), 132);
+    EXPECT_EQ(bars.ranges[1].b.y(), 336);
+    EXPECT_FALSE(bars.ranges[1].filled);
+    EXPECT_EQ(bars.frame[0].width, 1);
+
+    o.bars = false;
+    DiagramPlan line = chart(5, o, 0);
+    EXPECT_TRUE(line.bars.empty());
+    ASSERT_EQ(line.polyline.size(), 4u);
+    EXPECT_EQ(line.polyline[0].a, line.polyline[0].b); // starts on pole 1's point
+    EXPECT_EQ(line.polyline[1].a, line.polyline[0].b);
+    EXPECT_EQ(line.polyline[0].color, kCyan);
+    EXPECT_EQ(line.points.size(), 12u); // the point, the maximum and the minimum of each pole
+    EXPECT_EQ(line.points[4].a.y(), 132 - 2);
+    EXPECT_TRUE(line.points[4].ellipse);
+    EXPECT_EQ(line.frame[0].width, 2);
+    EXPECT_EQ(chart(5, o, 1).points.size(), 4u);
+}
+
+TEST_F(ChartPlan, PoleCountsAndSmallPictures)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 500;
+    EXPECT_EQ(chart().bars.size(), 199u);
+    s.Polus = 0;
+    DiagramOptions line;
+    line.bars = false;
+    EXPECT_TRUE(chart(5, line).polyline.empty());
+    EXPECT_EQ(chart().frame.size(), 4u);
+    EXPECT_FALSE(planFormaRotorDiagram(s, 49, 400, 0, 5, {}, metrics()).draw);
+    EXPECT_FALSE(planFormaSpectrForms(s, 600, 49, 0, false, metrics()).draw);
+}
+
+TEST_F(ChartPlan, SpectrumOfShapes)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicMax = 4;
+    s.FormaGarmonicAmpl(2, 1) = 4;
+    s.FormaGarmonicAmpl(0, 3) = 4;
+    s.FormaGarmonicAmpl(1, 2) = 1.25;
+    s.FormaGarmonicPhase(1, 2) = 37.8;
+    SpectrFormsPlan p = spectrum();
+    ASSERT_TRUE(p.draw);
+    EXPECT_EQ(p.b, 359);
+    EXPECT_EQ(p.base, 360);
+    const int ys[] = {359, 295, 231, 168, 104, 40};
+    ASSERT_EQ(p.scaleLines.size(), 6u);
+    for (int j = 0; j < 6; ++j) {
+        EXPECT_EQ(p.scaleLines[j].a, QPoint(40, ys[j])) << j;
+        EXPECT_EQ(p.scaleLabels[2 * j].text, QString::number(20 * j)) << j;
+    }
+    ASSERT_EQ(p.middles.size(), 9u);
+    for (int h = 0; h < 9; ++h)
+        EXPECT_EQ(p.middles[h], 92 + 52 * h) << h;
+    EXPECT_EQ(p.bars[0].a, QPoint(75, 360));
+    EXPECT_EQ(p.bars[0].b.x(), 109);
+    EXPECT_EQ(p.bars[0].fill, kCyan);
+    EXPECT_EQ(p.bars[0].pen, 0x404040);
+    EXPECT_EQ(p.bars[2].b.y(), 40); // the average shape's harmonic 3 at the full height
+    EXPECT_EQ(p.numbers[0].at, QPoint(89, 360));
+    EXPECT_EQ(p.caption.text, QStringLiteral("Номер гармоники"));
+    EXPECT_EQ(p.caption.at, QPoint(255, 372));
+    EXPECT_EQ(spectrum(2).bars[0].b.y(), 40);
+
+    p = spectrum(1, true);
+    EXPECT_EQ(p.values[1].text, QStringLiteral("1,25/37°"));
+    EXPECT_EQ(p.values[1].at, QPoint(144 - 24, 260 - 12));
+    EXPECT_EQ(p.bars[0].b.y(), 360); // no amplitude: a flat bar
+    EXPECT_EQ(p.values[0].at.y(), 348);
+    EXPECT_TRUE(spectrum(1).values.empty());
+
+    for (double max : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        s.FormaGarmonicMax = max;
+        p = spectrum(2, true);
+        EXPECT_EQ(p.scaleLines.size(), 6u);
+        for (const Box &b : p.bars)
+            EXPECT_EQ(b.b.y(), 360);
+    }
+}
+
+} // namespace

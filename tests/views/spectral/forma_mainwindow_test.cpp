@@ -1,0 +1,121 @@
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/frmMain.h"
+#include "shell/viewWindows.h"
+#include "tests/support/TempSettingsStore.h"
+#include "views/spectral/frmSetupFormaRotorSpicaView.h"
+#include "views/spectral/frmViewConsole.h"
+#include "views/spectral/frmViewFormaRotor.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The polar rotor-shape window, its console and spoke dialog inside the main window.
+class FormaInMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+        InitLookupTables();
+        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        settings::SaveSetting(kSettingsApp, "Config", "ViewStyle", "0");
+        commands::overrideProcedure("RecountAll", [] {});
+        commands::overrideProcedure("RecountSpectr", [] {});
+        commands::overrideProcedure("FindTachometerMarks", [] {});
+        viewwin::overrideRotorShape([this] {
+            ++computations;
+            MeasurementState &s = modValue;
+            s.Polus = 12;
+            s.FormaRotorCount = 2;
+            s.FormaRotorRpm(0) = 150;
+            return result;
+        });
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        delete frmSetupFormaRotorSpicaView::instance();
+        delete frmViewConsole::instance();
+        viewwin::overrideRotorShape({});
+        commands::clearOverrides();
+        viewopt::viewOptions().resetToDefaults();
+        resetMeasurementState();
+    }
+    bool enabled(const char *item) const
+    {
+        const QAction *a = main_->menuItem(QString::fromLatin1(item));
+        return a && a->isEnabled();
+    }
+
+    TempSettingsStore temp;
+    std::unique_ptr<frmMain> main_;
+    int computations = 0;
+    int32_t result = 0;
+};
+
+TEST_F(FormaInMainWindow, ViewCommandComputesFirstThenOpensOnce)
+{
+    frmMain &m = *main_;
+    result = 3;
+    m.runCommand("mnuViewFormaRotor");
+    EXPECT_EQ(computations, 1);
+    EXPECT_EQ(frmViewFormaRotor::instance(), nullptr);
+    result = 0;
+    m.runCommand("mnuViewFormaRotor");
+    frmViewFormaRotor *v = frmViewFormaRotor::instance();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(modValue.FormaRotorViewShown);
+    EXPECT_EQ(v->HScroll->maximum(), 2);
+    const auto windows = m.mdiArea()->subWindowList().size();
+    m.runCommand("mnuViewFormaRotor");
+    EXPECT_EQ(computations, 2);
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), windows);
+
+    // Its menu: console and spokes work, copying waits for the copy command.
+    EXPECT_TRUE(enabled("mnuFormaConsole"));
+    EXPECT_TRUE(enabled("mnuFormRotorSpica"));
+    EXPECT_FALSE(enabled("mnuFormaCopy"));
+    m.runCommand("mnuFormaConsole");
+    ASSERT_NE(frmViewConsole::instance(), nullptr);
+    EXPECT_TRUE(frmViewConsole::instance()->txtConsole->toPlainText().contains(QStringLiteral("№12\t")));
+    m.runCommand("mnuFormRotorSpica");
+    ASSERT_NE(frmSetupFormaRotorSpicaView::instance(), nullptr);
+
+    // An option of its menu redraws it at once.
+    const int before = v->drawingsCompleted();
+    m.runCommand("mnuFormaValue");
+    EXPECT_EQ(v->drawingsCompleted(), before + 1);
+    EXPECT_FALSE(v->lastPlan().values.empty());
+
+    // The window menu's "close all" closes the console with the views.
+    m.runCommand("mnuWindowClose");
+    EXPECT_FALSE(modValue.FormaRotorViewShown);
+    EXPECT_FALSE(modValue.ConsoleShown);
+}
+
+TEST_F(FormaInMainWindow, LayoutOpensTheWindowWithoutComputingWhateverThePoleCount)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 250;          // a pole field typed in the recording setup
+    s.FormaRotorCount = 7;
+    main_->runCommand("mnuViewStyle", 4);
+    EXPECT_EQ(computations, 0);
+    frmViewFormaRotor *v = frmViewFormaRotor::instance();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->lastPlan().axes.size(), 199u);
+    EXPECT_EQ(v->HScroll->maximum(), 7);
+}

@@ -1,0 +1,277 @@
+#include "core/modValue.h"
+#include "views/spectral/formaModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace forma;
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+// Text metrics of the examples: "123" is 20 pixels wide.
+TextMetrics metrics()
+{
+    TextMetrics tm;
+    tm.width = [](const QString &t) { return t == QStringLiteral("123") ? 20 : 7 * static_cast<int>(t.size()); };
+    tm.height = 12;
+    return tm;
+}
+
+constexpr int32_t kGreen = 0x00FF00;
+
+class PolarPlanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        modValue.ColorGrid = 0x404040;
+        modValue.Polus = 72;
+    }
+    void TearDown() override { resetMeasurementState(); }
+    PolarPlan plan(int V = 5, PolarOptions o = {}, Spokes sp = {8, 1, 1, 0}, int N = 0)
+    {
+        return planFormaRotor(modValue, 400, 300, N, V, o, sp, metrics());
+    }
+};
+
+TEST(FormaStatus, TextsOfTheShapeIndex)
+{
+    resetMeasurementState();
+    MeasurementState &s = modValue;
+    s.FormaRotorCount = 3;
+    s.FormaDistortion(0) = 2.5;
+    s.FormaRotorRpm(0) = 1250;
+    s.FormaDistortion(2) = 0.125;
+    s.FormaRotorRpm(2) = 99.5;
+    StatusTexts t = statusTexts(s, 0);
+    EXPECT_EQ(t.form, u("Средняя форма"));
+    EXPECT_EQ(t.distortion, u("2,50%"));
+    EXPECT_EQ(t.speed, u("1 250,00 об/мин"));
+    t = statusTexts(s, 2);
+    EXPECT_EQ(t.form, u("Форма №2"));
+    EXPECT_EQ(t.distortion, u("0,12%"));
+    EXPECT_EQ(t.speed, u("99,50 об/мин"));
+    // An index beyond the arrays reads their last shape, not past them.
+    EXPECT_EQ(statusTexts(s, 250).form, u("Форма №99"));
+    resetMeasurementState();
+}
+
+TEST(FormaFrame, LayoutKeepsTheLastSizeWhenNoRoomIsLeft)
+{
+    FrameInput in{400, 300, 17, 17, 20, 10, 10};
+    FrameLayout L = frameLayout(in);
+    EXPECT_EQ(L.picture, QRect(0, 0, 383, 263));
+    EXPECT_EQ(L.vScroll, QRect(383, 0, 17, 263));
+    EXPECT_EQ(L.hScroll, QRect(0, 263, 383, 17));
+    EXPECT_EQ(L.status, QRect(0, 280, 400, 20));
+    in = {10, 30, 17, 17, 20, 383, 263};
+    L = frameLayout(in);
+    EXPECT_EQ(L.picture.size(), QSize(383, 263));
+    EXPECT_EQ(L.vScroll.left(), 383);
+    EXPECT_EQ(L.hScroll.top(), 263);
+}
+
+TEST_F(PolarPlanTest, RingsAndLabels)
+{
+    const PolarPlan p = plan();
+    ASSERT_TRUE(p.draw);
+    EXPECT_EQ(QPoint(p.cx, p.cy), QPoint(200, 150));
+    EXPECT_DOUBLE_EQ(p.Rmax, 130);
+    EXPECT_NEAR(p.R, 21.667, 0.001);
+    EXPECT_EQ(p.R5, 108);
+    const int radii[] = {130, 108, 87, 65, 43, 22, 0};
+    const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", "-25"};
+    ASSERT_EQ(p.rings.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(p.rings[i].radius, radii[i]) << i;
+        EXPECT_EQ(p.rings[i].width, i == 1 ? 2 : 1) << i;
+        EXPECT_EQ(p.ringLabels[i].text, QString::fromLatin1(labels[i])) << i;
+    }
+    EXPECT_EQ(p.ringLabels[0].at, QPoint(200, 20));
+    EXPECT_EQ(p.frame.size(), 4u);
+    EXPECT_EQ(p.frame[1].b, QPoint(399, 299));
+}
+
+TEST_F(PolarPlanTest, ToleranceRings)
+{
+    struct Case {
+        int V;
+        std::vector<std::pair<int, int32_t>> rings;
+    };
+    const Case cases[] = {
+        {1, {{43, kYellow}}},
+        {8, {{116, kYellow}, {100, kYellow}, {130, kRed}, {86, kRed}}},
+    };
+    PolarOptions o;
+    o.tolerance = true;
+    for (const Case &c : cases) {
+        const PolarPlan p = plan(c.V, o);
+        ASSERT_EQ(p.toleranceRings.size(), c.rings.size()) << c.V;
+        for (std::size_t i = 0; i < c.rings.size(); ++i) {
+            EXPECT_EQ(p.toleranceRings[i].radius, c.rings[i].first) << c.V << " " << i;
+            EXPECT_EQ(p.toleranceRings[i].color, c.rings[i].second) << c.V << " " << i;
+        }
+    }
+    EXPECT_TRUE(plan(8).toleranceRings.empty());
+}
+
+TEST_F(PolarPlanTest, DeviationsBeyondTheScaleSitOnTheOuterRingOrTheCentre)
+{
+    MeasurementState &s = modValue;
+    s.FormaPolusPercent(0, 1) = 12;
+    PolarPlan p = plan();
+    EXPECT_EQ(p.polePoints[0], QPoint(200, 20));
+    s.FormaPolusPercent(0, 1) = -40;
+    p = plan();
+    EXPECT_EQ(p.polePoints[0], QPoint(200, 150));
+    // Not a number: drawn as 0 %, on the nominal ring.
+    s.FormaPolusPercent(0, 1) = std::numeric_limits<double>::quiet_NaN();
+    p = plan();
+    EXPECT_EQ(p.polePoints[0], QPoint(200, 150 - 108));
+}
+
+TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
+{
+    const PolarPlan p = plan();
+    ASSERT_EQ(p.axes.size(), 72u);
+    EXPECT_EQ(p.axes[0].b, QPoint(200, 20));  // pole 1 up
+    EXPECT_EQ(p.axes[18].b, QPoint(330, 150)); // pole 19 right
+    EXPECT_EQ(p.axes[36].b, QPoint(200, 280)); // pole 37 down
+    EXPECT_EQ(p.axes[54].b, QPoint(70, 150));  // pole 55 left
+    EXPECT_EQ(p.poleNumbers[71].text, QStringLiteral("72"));
+}
+
+TEST_F(PolarPlanTest, Spokes)
+{
+    const PolarPlan axes = plan();
+    PolarPlan p = plan(5, {}, {4, 1, 1, 1});
+    ASSERT_EQ(p.spokes.size(), 4u);
+    const int poles[] = {1, 19, 37, 55};
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(p.spokes[j].b, axes.axes[poles[j] - 1].b) << j;
+        EXPECT_EQ(p.spokes[j].width, 3);
+        EXPECT_EQ(p.spokes[j].color, kWhite);
+        EXPECT_EQ(p.spokeNumbers[j].text, QString::number(j + 1));
+        EXPECT_EQ(p.spokeNumbers[j].color, kBlack);
+    }
+    p = plan(5, {}, {4, 1, 0, 1});
+    EXPECT_EQ(p.spokes[1].b, axes.axes[54].b);
+    p = plan(5, {}, {4, 80, 1, 1});
+    EXPECT_EQ(p.spokes[0].b, axes.axes[7].b);
+    EXPECT_TRUE(plan(5, {}, {4, 1, 1, 0}).spokes.empty());
+}
+
+TEST_F(PolarPlanTest, FirstHarmonicMarker)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicAmpl(0, 1) = 2;
+    s.FormaGarmonicPhase(0, 1) = 0;
+    PolarPlan p = plan();
+    EXPECT_EQ(p.marker, QPoint(200, 141));
+    EXPECT_EQ(p.markerText.text, QStringLiteral("2,00"));
+    EXPECT_EQ(p.markerText.at, QPoint(210, 141));
+    EXPECT_EQ(p.markerLines[0].color, kGreen);
+    s.FormaGarmonicPhase(0, 1) = 90;
+    EXPECT_EQ(plan().marker, QPoint(191, 150));
+    // A huge amplitude stays within reach of the pixel type.
+    s.FormaGarmonicAmpl(0, 1) = 1e30;
+    p = plan();
+    EXPECT_LE(std::abs(p.marker.x()), 1 << 20);
+    EXPECT_LE(std::abs(p.marker.y()), 1 << 20);
+}
+
+TEST_F(PolarPlanTest, OutlineColours)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 4;
+    for (int i = 1; i <= 4; ++i)
+        s.FormaPolusPercent(0, i) = i % 2 ? 2.5 : -3.0;
+    PolarOptions stepped;
+    stepped.stepped = true;
+    PolarPlan p = plan(5, stepped);
+    // Chord 1, then join + chord for poles 2..4, then the closing line.
+    ASSERT_EQ(p.outline.size(), 8u);
+    for (const Line &l : p.outline)
+        EXPECT_EQ(l.color, kGreen);
+
+    s.FormaPolusPercent(0, 3) = 9;
+    p = plan(5, stepped);
+    const int32_t expected[] = {kGreen, kGreen, kGreen, kRed, kRed, kRed, kGreen, kGreen};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p.outline[i].color, expected[i]) << i;
+    // The join from chord 2 ends where chord 3 starts: a radial step.
+    EXPECT_EQ(p.outline[3].b, p.outline[4].a);
+
+    PolarOptions lines;
+    p = plan(5, lines);
+    ASSERT_EQ(p.outline.size(), 4u);
+    EXPECT_EQ(p.outline[1].color, kRed); // 2 -> 3
+    EXPECT_EQ(p.outline[2].color, kRed); // 3 -> 4
+    EXPECT_EQ(p.outline[0].color, kGreen);
+    ASSERT_EQ(p.dots.size(), 4u);
+    EXPECT_EQ(p.dots[2].color, kRed);
+    EXPECT_EQ(p.dots[2].radius, 2);
+
+    PolarOptions mono;
+    mono.monotone = true;
+    s.FormaGarmonicAmpl(0, 1) = 12;
+    p = plan(5, mono);
+    for (const Line &l : p.outline)
+        EXPECT_EQ(l.color, kCyan);
+    for (const Circle &c : p.dots)
+        EXPECT_EQ(c.color, kCyan);
+    EXPECT_EQ(p.markerLines[0].color, kCyan);
+}
+
+TEST_F(PolarPlanTest, ValuesAreTheTrueOnesAtThePoints)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 2;
+    s.FormaPolusPercent(0, 1) = 12.5;
+    PolarOptions o;
+    o.values = true;
+    const PolarPlan p = plan(5, o);
+    ASSERT_EQ(p.values.size(), 2u);
+    EXPECT_EQ(p.values[0].text, QStringLiteral("12,50"));
+    EXPECT_EQ(p.values[0].at, QPoint(182, 14)); // centred on pole 1's point (200, 20), drawn on the outer ring
+    EXPECT_TRUE(plan().values.empty());
+}
+
+TEST_F(PolarPlanTest, PoleCountsOutsideTheArrays)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 0;
+    PolarPlan p = plan(5, {}, {4, 1, 1, 1});
+    EXPECT_TRUE(p.draw);
+    EXPECT_EQ(p.rings.size(), 7u);
+    EXPECT_TRUE(p.axes.empty());
+    EXPECT_TRUE(p.spokes.empty());
+    EXPECT_TRUE(p.outline.empty());
+    EXPECT_EQ(p.markerLines.size(), 2u);
+    EXPECT_EQ(p.frame.size(), 4u);
+    s.Polus = 250;
+    s.FormaRotorCount = 250;
+    p = planFormaRotor(s, 400, 300, 250, 5, {}, {8, 1, 1, 1}, metrics());
+    EXPECT_EQ(p.axes.size(), 199u);
+    s.Polus = -3;
+    EXPECT_TRUE(plan().axes.empty());
+}
+
+TEST_F(PolarPlanTest, SmallPicturesAndWideMargins)
+{
+    EXPECT_FALSE(planFormaRotor(modValue, 49, 300, 0, 5, {}, {}, metrics()).draw);
+    EXPECT_FALSE(planFormaRotor(modValue, 300, 49, 0, 5, {}, {}, metrics()).draw);
+    TextMetrics wide = metrics();
+    wide.width = [](const QString &) { return 400; };
+    const PolarPlan p = planFormaRotor(modValue, 60, 60, 0, 5, {}, {}, wide);
+    EXPECT_TRUE(p.draw);
+    EXPECT_TRUE(p.erase);
+    EXPECT_TRUE(p.rings.empty());
+    EXPECT_TRUE(p.frame.empty());
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "views/spectral/spectrReadout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace spectrview;
+
+namespace {
+
+class SpectrReadout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        InitLookupTables();
+        MeasurementState &s = modValue;
+        s.FirstChannelActive = 1;
+        s.ChannelType(1) = 0; // runout: мкм, мм, ...
+        s.BlockSizeFFT = 4096;
+        s.SpectrGridCount = 37;
+        s.StepDesc = 1;
+        s.SpectrLines = 100;
+    }
+    void TearDown() override { resetMeasurementState(); }
+};
+
+} // namespace
+
+TEST(SpectrCursorColumn, DecadesOfTheAxis)
+{
+    // 1000 pixels, 0-1 kHz (28 divisions): the boundary pixel belongs to the lower decade.
+    const DecadeBounds b = decadeBounds(1000, 28);
+    EXPECT_EQ(b.b1, 357);
+    EXPECT_EQ(b.b2, 679);
+    EXPECT_EQ(b.b3, 1000);
+    const std::array<double, 4> none{};
+    EXPECT_EQ(cursorColumn(357, 1000, 28, none).decade, 1);
+    EXPECT_EQ(cursorColumn(358, 1000, 28, none).decade, 2);
+    EXPECT_EQ(cursorColumn(679, 1000, 28, none).decade, 2);
+    EXPECT_EQ(cursorColumn(1000, 1000, 28, none).decade, 3);
+    for (int x = 1; x <= 1000; ++x)
+        EXPECT_NE(cursorColumn(x, 1000, 28, none).decade, 4) << x;
+    // 0-10 Hz: every column is in the first decade, read 0 to 10 Hz.
+    for (int x = 1; x <= 1000; x += 37)
+        EXPECT_EQ(cursorColumn(x, 1000, 10, none).decade, 1) << x;
+    EXPECT_DOUBLE_EQ(cursorColumn(1000, 1000, 10, none).flo, 9.995);
+    // Left of the first column: no decade, nothing snapped, no frequency.
+    const CursorColumn left = cursorColumn(0.5, 1000, 28, {5, 5, 5, 5});
+    EXPECT_EQ(left.decade, 0);
+    EXPECT_DOUBLE_EQ(left.x, 0.5);
+    EXPECT_EQ(left.flo, 0);
+    EXPECT_EQ(left.fhi, 0);
+}
+
+TEST(SpectrCursorColumn, FrequenciesAndSnapping)
+{
+    // 370 pixels over 0-10 kHz: 100 pixels for 0-10 Hz, 90 for each further decade; 30 Hz at 120.
+    const std::array<double, 4> none{};
+    const CursorColumn c1 = cursorColumn(50, 370, 37, none);
+    EXPECT_DOUBLE_EQ(c1.flo, 4.95);
+    EXPECT_DOUBLE_EQ(c1.fhi, 5.05);
+    const CursorColumn c2 = cursorColumn(120, 370, 37, none);
+    EXPECT_EQ(c2.decade, 2);
+    EXPECT_DOUBLE_EQ(c2.flo, 29.5);
+    EXPECT_DOUBLE_EQ(c2.fhi, 30.5);
+    EXPECT_DOUBLE_EQ(cursorColumn(280, 370, 37, none).flo, 995); // the boundary column stays in 100-1000 Hz
+
+    // A pitch of 5 pixels: the cross moves in 5-pixel steps from the left edge in every decade.
+    const std::array<double, 4> five{5, 5, 5, 5};
+    for (int x = 1; x <= 1000; ++x) {
+        const CursorColumn c = cursorColumn(x, 1000, 37, five);
+        EXPECT_EQ(c.cursorX, x / 5 * 5) << x;
+    }
+    EXPECT_EQ(cursorColumn(999, 1000, 37, five).decade, 4);
+    // A pitch below one pixel keeps X almost where it is; none, or one not computed, keeps it.
+    EXPECT_EQ(cursorColumn(123, 1000, 37, {0.3, 0.3, 0.3, 0.3}).cursorX, 123);
+    for (double p : {0.0, -2.0, std::nan("")})
+        EXPECT_DOUBLE_EQ(cursorColumn(123.4, 1000, 37, {p, p, p, p}).x, 123.4);
+}
+
+TEST(SpectrCursorPhase, ClockwiseWholeDegrees)
+{
+    struct Case {
+        double re, im;
+        int degrees;
+    };
+    const Case cases[] = {{1, -1, 45}, {-1, -1, 135}, {0, -1, 90}, {0, 1, 269}, {1, 1, 314},
+                          {1, 0, 0},   {-1, 0, 179},  {0, 0, 0},  {1e-300, 1e300, 269}};
+    for (const Case &c : cases) {
+        const double phase = linePhase(c.re, c.im);
+        EXPECT_EQ(static_cast<int>(std::floor(phase)), c.degrees) << c.re << ", " << c.im;
+        EXPECT_GE(phase, 0);
+        EXPECT_LT(phase, 360);
+    }
+}
+
+TEST_F(SpectrReadout, BoundLineOfAColumn)
+{
+    MeasurementState &s = modValue;
+    s.SpectrAmp(3) = 7;
+    s.SpectrSaveRe(3) = 1;
+    s.SpectrSaveIm(3) = -1;
+    s.SpectrAmp(4) = 7;
+    s.SpectrSaveRe(4) = -1;
+    s.SpectrSaveIm(4) = -1;
+    s.SpectrAmp(5) = 2;
+    // Two equal largest amplitudes: the lower frequency, read at the loop's frequency.
+    BoundLine line = boundLine(s, 2.6, 5.4);
+    EXPECT_DOUBLE_EQ(line.f, 2.6);
+    EXPECT_EQ(line.a, 7);
+    EXPECT_EQ(static_cast<int>(line.phase), 45);
+    // A column left of 0 Hz starts at 0; line 0 (the constant part) is never read.
+    s.SpectrAmp(1) = 1;
+    line = boundLine(s, -0.4, 0.4);
+    EXPECT_EQ(line.a, 0);
+    // Lines at or beyond SpectrLines are not read.
+    s.SpectrLines = 4;
+    EXPECT_EQ(boundLine(s, 3.6, 4.4).a, 0);
+    // No usable line spacing: nothing is read (and the loop ends).
+    s.SpectrLines = 100;
+    for (double step : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        s.StepDesc = step;
+        line = boundLine(s, 2.6, 5.4);
+        EXPECT_EQ(line.f, 0);
+        EXPECT_EQ(line.a, 0);
+        EXPECT_EQ(line.phase, 0);
+    }
+    // A spacing too small to advance a frequency ends the loop too.
+    s.StepDesc = 1e-300;
+    EXPECT_EQ(boundLine(s, 1e10, 1e11).a, 0);
+}
+
+TEST_F(SpectrReadout, CursorTexts)
+{
+    EXPECT_EQ(cursorFrequencyText(4.14, 1.38), "3 гарм. (4,14 Гц) - 248,40 об/мин ");
+    EXPECT_EQ(cursorFrequencyText(2.96, 1), "3 гарм. (2,96 Гц) - 177,60 об/мин ");
+    EXPECT_EQ(cursorFrequencyText(2.94, 1), "2,94 Гц - 176,40 об/мин ");
+    EXPECT_EQ(cursorFrequencyText(0.04, 1), "0,04 Гц - 2,40 об/мин ");
+    EXPECT_EQ(cursorFrequencyText(25, 0), "25,00 Гц - 1 500,00 об/мин "); // no rotation frequency
+    EXPECT_EQ(cursorFrequencyText(1234.5, 1.1), "1 234,50 Гц - 74 070,00 об/мин ");
+
+    EXPECT_EQ(cursorLevelText(6000, false, 0), "6,00 мм");
+    EXPECT_EQ(modValue.UnitName, "мм");
+    EXPECT_EQ(cursorLevelText(4999, false, 0), "4 999,00 мкм");
+    EXPECT_EQ(cursorLevelText(45.2, true, 123.9), "45,20 мкм / 123°");
+    // An amplitude beyond 32 bits is held there for the unit choice.
+    EXPECT_TRUE(cursorLevelText(1e12, false, 0).endsWith(" м"));
+}
+
+TEST_F(SpectrReadout, CursorMovement)
+{
+    MeasurementState &s = modValue;
+    s.FreqOneGarmonic = 1;
+    s.SpectrAmp(3) = 50;
+    s.SpectrSaveRe(3) = 0;
+    s.SpectrSaveIm(3) = 1;
+    SpectrCursorInput in;
+    in.W = 370;
+    in.H = 200;
+    in.pitch = {10, 1, 0.1, 0.01}; // 10 lines over the first 100 pixels
+    in.amplitudePerPixel = 0.5;
+    in.kind = SpectrCursorKind::Free;
+    in.X = 35;
+    in.Y = 150;
+
+    // Free: the column's lower frequency and the level at the mouse's height; no phase.
+    SpectrCursorReadout r = spectrCursorMove(in);
+    ASSERT_TRUE(r.moved);
+    EXPECT_EQ(r.cursorX, 30);
+    EXPECT_EQ(r.cursorY, 150);
+    EXPECT_EQ(r.cursorText, "3 гарм. (2,95 Гц) - 177,00 об/мин "); // 2.95 / 1 Hz rounds to 3.0
+    EXPECT_EQ(r.levelText, "25,00 мкм");
+    EXPECT_FALSE(r.levelText.contains(" / "));
+
+    // Bound: the line of the column, its amplitude sets the cross's row.
+    in.kind = SpectrCursorKind::Bound;
+    r = spectrCursorMove(in);
+    EXPECT_EQ(r.cursorText, "3 гарм. (2,95 Гц) - 177,00 об/мин ");
+    EXPECT_EQ(r.levelText, "50,00 мкм / 269°");
+    EXPECT_EQ(r.cursorY, 200 - 100 - 1);
+
+    // A column without a line: 0 Hz, 0 and 0 degrees on the bottom row.
+    in.X = 75;
+    r = spectrCursorMove(in);
+    EXPECT_EQ(r.cursorText, "0,00 Гц - 0,00 об/мин ");
+    EXPECT_EQ(r.levelText, "0,00 мкм / 0°");
+    EXPECT_EQ(r.cursorY, 199);
+
+    // No complete drawing yet (no amplitude scale): level 0, the cross on the bottom row.
+    in.X = 35;
+    in.amplitudePerPixel = 0;
+    r = spectrCursorMove(in);
+    EXPECT_EQ(r.cursorY, 199);
+    in.kind = SpectrCursorKind::Free;
+    EXPECT_EQ(spectrCursorMove(in).levelText, "0,00 мкм");
+    // A tiny scale keeps the cross's row within reach.
+    in.kind = SpectrCursorKind::Bound;
+    in.amplitudePerPixel = 1e-300;
+    EXPECT_EQ(spectrCursorMove(in).cursorY, -(1 << 20));
+
+    // The guard: only inside the picture, with a cursor, an analysis and no tachometer channel.
+    in.amplitudePerPixel = 0.5;
+    ASSERT_TRUE(spectrCursorMove(in).moved);
+    for (auto [x, y] : {std::pair{0.0, 10.0}, {371.0, 10.0}, {10.0, 0.0}, {10.0, 201.0}}) {
+        SpectrCursorInput out = in;
+        out.X = x;
+        out.Y = y;
+        EXPECT_FALSE(spectrCursorMove(out).moved) << x << ", " << y;
+    }
+    in.kind = SpectrCursorKind::None;
+    EXPECT_FALSE(spectrCursorMove(in).moved);
+    in.kind = SpectrCursorKind::Bound;
+    s.BlockSizeFFT = 0;
+    EXPECT_FALSE(spectrCursorMove(in).moved);
+    s.BlockSizeFFT = 4096;
+    s.ChannelType(1) = 3;
+    EXPECT_FALSE(spectrCursorMove(in).moved);
+    s.ChannelType(1) = 0;
+    s.FirstChannelActive = 0;
+    EXPECT_FALSE(spectrCursorMove(in).moved);
+}
+
+TEST(SpectrCursorFigure, InvertsTwoLinesAndASquareReversibly)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(10, 200, 30));
+    const QImage before = image;
+    invertSpectrCursor(image, 10, 8, 30, 20);
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(image.pixel(10, 0), black);
+    EXPECT_EQ(image.pixel(10, 19), black);
+    EXPECT_EQ(image.pixel(29, 8), black);
+    EXPECT_EQ(image.pixel(0, 0), before.pixel(0, 0));
+    EXPECT_EQ(image.pixel(7, 5), black);   // the square's corners: (x - 3, y - 3) ..
+    EXPECT_EQ(image.pixel(13, 11), black); // .. (x + 3, y + 3)
+    EXPECT_EQ(image.pixel(14, 12), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(10, 8), qRgb(255, 255, 255)); // both lines cross: inverted twice
+    EXPECT_EQ(image.pixel(10, 5), qRgb(255, 255, 255)); // column and square edge
+    invertSpectrCursor(image, 10, 8, 30, 20);
+    EXPECT_EQ(image, before);
+    // Near the edges and far outside: nothing is touched out of the picture.
+    invertSpectrCursor(image, 0, -(1 << 20), 30, 20);
+    invertSpectrCursor(image, 0, -(1 << 20), 30, 20);
+    invertSpectrCursor(image, 29, 19, 300, 200);
+    invertSpectrCursor(image, 29, 19, 300, 200);
+    EXPECT_EQ(image, before);
+}
+
+TEST_F(SpectrReadout, InformationBarTexts)
+{
+    MeasurementState &s = modValue;
+    s.UnitName = "мкм";
+    s.ScaleSpectr = 2;
+    s.BlockSizeFFT = 32768;
+    s.SignalDataN = 65536;
+    InfoBarTexts t = infoBarTexts(SpectrCursorKind::None, true, "x", "y");
+    EXPECT_EQ(t.dimension, "D: мкм ");
+    EXPECT_EQ(t.scale, "М: 0-1кГц ");
+    EXPECT_EQ(s.SpectrGridCount, 28);
+    EXPECT_EQ(t.cursor, "C0: - ");
+    EXPECT_EQ(t.level, "L: - ");
+    EXPECT_EQ(t.typeDiagram, "G: Гистограмма ");
+    EXPECT_EQ(t.blockSize, "FFT: 32768 ");
+    EXPECT_FALSE(t.warning);
+
+    s.BlockSizeFFT = 65536;
+    t = infoBarTexts(SpectrCursorKind::Free, false, "5,00 Гц", "1,00 мкм");
+    EXPECT_EQ(t.cursor, "C1: 5,00 Гц ");
+    EXPECT_EQ(t.level, "L: 1,00 мкм ");
+    EXPECT_EQ(t.typeDiagram, "G: График ");
+    EXPECT_EQ(t.blockSize, "FFT: 65536 ");
+    EXPECT_TRUE(t.warning);
+    t = infoBarTexts(SpectrCursorKind::Bound, false, "a", "b / 0°");
+    EXPECT_EQ(t.cursor, "C2: a ");
+    EXPECT_EQ(t.level, "L: b / 0° ");
+    s.SignalDataN = 32768;
+    EXPECT_FALSE(infoBarTexts(SpectrCursorKind::Bound, false, "", "").warning);
+
+    const QImage icon = fftWarningIcon();
+    EXPECT_EQ(icon.size(), QSize(12, 13));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(icon.pixel(5, 4), qRgb(255, 255, 255));
+    EXPECT_GT(qRed(icon.pixel(2, 6)), 150);
+    EXPECT_LT(qGreen(icon.pixel(2, 6)), 80);
+
+    struct Case {
+        int32_t scale;
+        int button;
+        int32_t after;
+    };
+    for (const Case c : {Case{3, 1, 3}, {1, 1, 2}, {0, 2, 0}, {2, 2, 1}, {2, 4, 2}, {2, 0, 2}})
+        EXPECT_EQ(scaleAfterClick(c.scale, c.button), c.after) << c.scale << " " << c.button;
+}
+
+TEST(SpectrProbeBar, HarmonicNumbers)
+{
+    struct Case {
+        double h;
+        const char *text;
+    };
+    for (const Case c : {Case{2.5, "2,5"}, {2.55, "2,55"}, {2.5549, "2,55"}, {3, "3"}, {2.54, "2,54"}, {0.1, "0,1"},
+                         {1.9999999930869, "2"}})
+        EXPECT_EQ(probeHarmonicText(c.h), c.text) << c.h;
+    EXPECT_EQ(probeHarmonicText(std::nan("")), "?");
+}
+
+TEST_F(SpectrReadout, ProbePanels)
+{
+    MeasurementState &s = modValue;
+    s.FirstChannelActive = 2;
+    for (int k = 1; k <= 7; ++k)
+        for (int c = 1; c <= 32; ++c)
+            s.ProbeFreq(k, c) = -1;
+    // All empty: every panel hidden, no summary, each width the picture's.
+    ProbeBarTexts t = probeBarTexts(s, 600);
+    ASSERT_TRUE(t.valid);
+    for (const ProbePanelText &p : t.panels)
+        EXPECT_FALSE(p.visible);
+    EXPECT_TRUE(t.summary.isEmpty());
+    EXPECT_EQ(t.width, 600 * 15);
+
+    s.FreqOneGarmonic = 1.38;
+    s.ProbeFreq(2, 2) = 2.76f;
+    s.ProbeAmpl(2) = 45;
+    s.ProbePhase(2) = 120;
+    s.ProbeFreq(4, 2) = 3.45f;
+    s.ProbeAmpl(4) = 1; // not above 1: no amplitude
+    s.ProbeFreq(7, 2) = 100;
+    s.ProbeFreqFound(7, 2) = 4.14f; // the peak found is read
+    s.ProbeAmpl(7) = 2;
+    s.ProbePhase(7) = 0;
+    s.ProbeFreq(5, 1) = 7; // another channel's
+    t = probeBarTexts(s, 600);
+    EXPECT_EQ(t.width, 3000);
+    EXPECT_TRUE(t.panels[1].visible);
+    EXPECT_EQ(t.panels[1].text, "2 гарм.: 45мкм / 120° ");
+    EXPECT_EQ(t.panels[1].toolTip, "2 гарм. (2,76Гц): 45мкм / 120° ");
+    EXPECT_EQ(t.panels[3].text, "2,5 гарм.: ?");
+    EXPECT_EQ(t.panels[3].toolTip, "2,5 гарм. (3,45Гц): ?");
+    EXPECT_FALSE(t.panels[4].visible);
+    EXPECT_EQ(t.panels[6].text, "3 гарм.: 2мкм / 0° ");
+    EXPECT_EQ(t.panels[6].toolTip, "3 гарм. (4,14Гц): 2мкм / 0° ");
+    EXPECT_EQ(t.summary, "2 гарм. (2,76Гц): 45мкм / 120°      2,5 гарм. (3,45Гц): ?     3 гарм. (4,14Гц): 2мкм / 0° ");
+    EXPECT_EQ(ProbeSummary(s), t.summary);
+    // The set frequency when no peak was found.
+    s.ProbeFreqFound(7, 2) = 0;
+    EXPECT_EQ(probeBarTexts(s, 600).panels[6].toolTip, "72,46 гарм. (100,00Гц): 2мкм / 0° ");
+    // No rotation frequency: the harmonic number is unknown.
+    s.FreqOneGarmonic = 0;
+    EXPECT_EQ(probeBarTexts(s, 600).panels[1].text, "? гарм.: 45мкм / 120° ");
+    EXPECT_EQ(probeBarTexts(s, 601).width, 3005);
+    // No current channel: nothing to show.
+    s.FirstChannelActive = 33;
+    EXPECT_FALSE(probeBarTexts(s, 600).valid);
+}

@@ -1,0 +1,204 @@
+#include "views/spectral/formaChartModel.h"
+
+#include "core/modFormat.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace forma {
+
+namespace {
+
+int whole(double v) { return pixel(v); }
+
+std::vector<Line> frameLines(int W, int H, int32_t color, int width)
+{
+    const QPoint tl(0, 0), tr(W - 1, 0), br(W - 1, H - 1), bl(0, H - 1);
+    return {{tl, tr, color, width}, {tr, br, color, width}, {br, bl, color, width}, {bl, tl, color, width}};
+}
+
+} // namespace
+
+// ---- The per-pole chart ----
+
+int diagramY(double v, int yc, double u, int S)
+{
+    int y = pixel(yc - u * finiteOr0(v));
+    if (y > yc + S * u)
+        y = pixel(yc + S * u);
+    if (y < yc - S * u)
+        y = pixel(yc - S * u);
+    return y;
+}
+
+DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k, int S, const DiagramOptions &o,
+                                  const TextMetrics &tm)
+{
+    DiagramPlan plan;
+    plan.W = W;
+    plan.H = H;
+    if (W < 50 || H < 50)
+        return plan;
+    plan.draw = true;
+    const int32_t grid = s.ColorGrid;
+    k = shapeIndex(k);
+    S = std::clamp(S, 1, 20);
+
+    const int m = whole(tm.width(QStringLiteral("12345")));
+    const int yc = H / 2;
+    const double u = static_cast<double>(yc - m) / S;
+    const int e = whole(S * u);
+    plan.m = m;
+    plan.yc = yc;
+    plan.u = u;
+    plan.e = e;
+
+    plan.axes = {{QPoint(m, yc - e), QPoint(m, yc + e), grid, 1}, {QPoint(W - m, yc - e), QPoint(W - m, yc + e), grid, 1}};
+
+    auto scaleLine = [&](double yf, const QString &label) {
+        const int y = whole(yf);
+        plan.scaleLines.push_back({QPoint(m, y), QPoint(W - m, y), grid, 1});
+        const int x = whole((m - tm.width(label)) / 2.0);
+        const int yl = whole(y - tm.height / 2.0);
+        plan.scaleLabels.push_back({label, QPoint(x, yl), grid});
+        plan.scaleLabels.push_back({label, QPoint(W - m + x, yl), grid});
+    };
+    for (int i = S; i >= 0; --i)
+        scaleLine(yc - i * u, QString::number(i));
+    for (int i = 1; i <= S; ++i)
+        scaleLine(yc + i * u, QStringLiteral("-") + QString::number(i));
+
+    if (o.tolerance) {
+        auto pair = [&](double pct, int32_t color) {
+            for (double yf : {yc - pct * u, yc + pct * u}) {
+                const int y = whole(yf);
+                plan.toleranceLines.push_back({QPoint(m, y), QPoint(W - m, y), color, 1});
+            }
+        };
+        if (S >= 3)
+            pair(3, kYellow);
+        if (S >= 8)
+            pair(8, kRed);
+    }
+
+    const int poles = poleCount(s);
+    const double p = (W - 2 * m) / (poles + 0.5);
+    plan.pitch = p;
+    double x0 = m + p / 2;
+    auto colour = [&](double v) { return o.monotone ? kCyan : ToleranceColor(finiteOr0(v), 0); };
+    const bool marks = o.extended && k == 0;
+    QPoint current;
+    if (!o.bars && poles > 0)
+        current = QPoint(whole(x0 + p / 4), diagramY(s.FormaPolusPercent(k, 1), yc, u, S));
+
+    for (int i = 1; i <= poles; ++i) {
+        const double v = s.FormaPolusPercent(k, i);
+        const int y = diagramY(v, yc, u, S);
+        const int32_t c = colour(v);
+        plan.ends.push_back(y);
+        if (o.bars) {
+            plan.bars.push_back({QPoint(whole(x0), yc), QPoint(whole(x0 + p / 2), y), c, c, true, false, 1});
+            if (marks)
+                plan.ranges.push_back({QPoint(whole(x0), diagramY(s.FormaPercentMax(i), yc, u, S)),
+                                       QPoint(whole(x0 + p / 2), diagramY(s.FormaPercentMin(i), yc, u, S)), grid, grid,
+                                       false, false, 1});
+        } else {
+            const int xm = whole(x0 + p / 4);
+            const QPoint next(xm, y);
+            plan.polyline.push_back({current, next, kCyan, 2});
+            current = next;
+            auto point = [&](int yp, int32_t pc) {
+                plan.points.push_back(
+                    {QPoint(whole(x0 + p / 4 - 2), yp - 2), QPoint(whole(x0 + p / 4 + 2), yp + 2), pc, pc, true, true, 2});
+            };
+            point(y, c);
+            if (marks) {
+                point(diagramY(s.FormaPercentMax(i), yc, u, S), colour(s.FormaPercentMax(i)));
+                point(diagramY(s.FormaPercentMin(i), yc, u, S), colour(s.FormaPercentMin(i)));
+            }
+        }
+        if (o.values) {
+            const QString text = formatStandard(v);
+            const int w = tm.width(text + QStringLiteral("  "));
+            plan.values.push_back({text, QPoint(whole(x0 + p / 2 - w / 2.0), whole(y - tm.height / 2.0)), grid});
+        }
+        const QString number = QString::number(i);
+        plan.poleNumbers.push_back(
+            {number, QPoint(whole(x0 + p / 4 - tm.width(number) / 2.0), whole(yc - tm.height / 2.0)), grid});
+        x0 += p;
+    }
+
+    plan.frame = frameLines(W, H, grid, o.bars ? 1 : 2);
+    return plan;
+}
+
+// ---- The spectrum of shapes ----
+
+SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, int k, bool values,
+                                     const TextMetrics &tm)
+{
+    SpectrFormsPlan plan;
+    plan.W = W;
+    plan.H = H;
+    if (W < 50 || H < 50)
+        return plan;
+    plan.draw = true;
+    const int32_t grid = s.ColorGrid;
+    k = shapeIndex(k);
+
+    const int m = whole(tm.width(QStringLiteral("123456")));
+    const int b = H - m - 1;
+    const int base = H - m;
+    plan.m = m;
+    plan.b = b;
+    plan.base = base;
+    plan.axes = {{QPoint(W - m, m), QPoint(W - m, b), grid, 1},
+                 {QPoint(W - m, b), QPoint(m, b), grid, 1},
+                 {QPoint(m, b), QPoint(m, m), grid, 1}};
+
+    const double t = (b - m) / 5.0;
+    plan.step = t;
+    for (int j = 1; j <= 6; ++j) {
+        const double y = b - (j - 1) * t;
+        const int yr = whole(y);
+        plan.scaleLines.push_back({QPoint(m, yr), QPoint(W - m, yr), grid, 1});
+        const QString label = QString::number((j - 1) * 20);
+        const int x = whole((m - tm.width(label)) / 2.0);
+        const int yl = whole(y - tm.height / 2.0);
+        plan.scaleLabels.push_back({label, QPoint(x, yl), grid});
+        plan.scaleLabels.push_back({label, QPoint(W - m + x, yl), grid});
+    }
+
+    const double p = (W - 2 * m) / 10.0;
+    plan.pitch = p;
+    // A full height of 0, below 0 or not a number: bars of no height.
+    const double max = s.FormaGarmonicMax;
+    const double q = std::isfinite(max) && max > 0 ? (H - 2 * m) / max : 0.0;
+    plan.q = q;
+    int x = whole(m + p);
+    for (int h = 1; h <= 9; ++h) {
+        plan.middles.push_back(x);
+        const QString number = QString::number(h);
+        plan.numbers.push_back({number, QPoint(whole(x - tm.width(number) / 2.0), base), grid});
+        const double a = finiteOr0(s.FormaGarmonicAmpl(k, h));
+        const int y = pixel(base - q * a);
+        plan.bars.push_back({QPoint(whole(x - p / 3), base), QPoint(whole(x + p / 3), y), grid, kCyan, true, false, 1});
+        if (values) {
+            const QString text = formatStandard(a) + QLatin1Char('/') +
+                                 QString::number(static_cast<long long>(
+                                     std::floor(std::clamp(finiteOr0(s.FormaGarmonicPhase(k, h)), -1e15, 1e15)))) +
+                                 QStringLiteral("°");
+            plan.values.push_back({text, QPoint(whole(x - tm.width(text) / 2.0), whole(y - tm.height)), grid});
+        }
+        x = whole(x + p);
+    }
+
+    const QString caption = QStringLiteral("Номер гармоники");
+    plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + tm.height)), grid};
+    plan.frame = frameLines(W, H, grid, 1);
+    return plan;
+}
+
+} // namespace forma

@@ -1,0 +1,213 @@
+#include "views/spectral/formaModel.h"
+
+#include "core/modFormat.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace forma {
+
+namespace {
+
+constexpr double kPixelLimit = 1048576.0; // 2^20
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+} // namespace
+
+int shapeCount(const MeasurementState &s) { return std::clamp<int32_t>(s.FormaRotorCount, 0, kMaxShape); }
+
+int poleCount(const MeasurementState &s) { return std::clamp<int32_t>(s.Polus, 0, kMaxPole); }
+
+int shapeIndex(int index) { return std::clamp(index, 0, kMaxShape); }
+
+double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
+
+int pixel(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return whole(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
+
+// ---- The frame ----
+
+StatusTexts statusTexts(const MeasurementState &s, int index)
+{
+    const int k = shapeIndex(index);
+    StatusTexts t;
+    t.form = k == 0 ? u("Средняя форма") : u("Форма №") + QString::number(k);
+    t.distortion = formatStandard(s.FormaDistortion(k)) + QLatin1Char('%');
+    t.speed = formatStandard(s.FormaRotorRpm(k)) + u(" об/мин");
+    return t;
+}
+
+FrameLayout frameLayout(const FrameInput &in)
+{
+    const int w = in.clientWidth - in.vScrollWidth;
+    const int h = in.clientHeight - in.hScrollHeight - in.statusHeight;
+    const int pw = w > 0 ? w : in.previousWidth;
+    const int ph = h > 0 ? h : in.previousHeight;
+    FrameLayout L;
+    L.picture = QRect(0, 0, pw, ph);
+    L.vScroll = QRect(pw, 0, in.vScrollWidth, ph);
+    L.hScroll = QRect(0, ph, pw, in.hScrollHeight);
+    L.status = QRect(0, in.clientHeight - in.statusHeight, std::max(0, in.clientWidth), in.statusHeight);
+    return L;
+}
+
+// ---- The polar plot ----
+
+double polarRadius(double p, int R5, double R, int V)
+{
+    const double v = std::max(1, V);
+    const double clamped = std::clamp(static_cast<double>(static_cast<float>(finiteOr0(p))), -5 * v, v);
+    return R5 + clamped * R / v;
+}
+
+PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, const PolarOptions &o,
+                         const Spokes &sp, const TextMetrics &tm)
+{
+    PolarPlan plan;
+    plan.W = W;
+    plan.H = H;
+    if (W < 50 || H < 50)
+        return plan;
+    plan.draw = true;
+    plan.erase = true;
+    N = shapeIndex(N);
+    V = std::clamp(V, 1, 20);
+    const int32_t grid = s.ColorGrid;
+
+    const int m = whole(tm.width(QStringLiteral("123")));
+    const int cx = whole(W / 2.0), cy = whole(H / 2.0);
+    const int c = W > H ? cy : cx;
+    const double Rmax = c - m;
+    const double R = (c - m) / 6.0;
+    const int R5 = whole((c - m) - R);
+    plan.cx = cx;
+    plan.cy = cy;
+    plan.Rmax = Rmax;
+    plan.R = R;
+    plan.R5 = R5;
+    if (R < 0)
+        return plan;
+
+    auto at = [&](double r, double theta) {
+        return QPoint(pixel(cx + r * std::cos(theta)), pixel(cy + r * std::sin(theta)));
+    };
+
+    // Rings, outside in; the 0 ring two pixels wide.
+    for (int i = 6; i >= 0; --i) {
+        const int label = (i - 5) * V;
+        plan.rings.push_back({QPoint(cx, cy), whole(i * R), grid, label == 0 ? 2 : 1});
+        plan.ringLabels.push_back({QString::number(label), QPoint(cx, pixel(cy - i * R)), grid});
+    }
+
+    const int poles = poleCount(s);
+    const int d = whole(tm.width(QStringLiteral("00")));
+    const int w0 = tm.width(QStringLiteral("0"));
+    const int h0 = tm.height;
+    auto theta = [poles](int i) { return (i - 1) * kTwoPi / poles - kPi / 2; };
+
+    // Pole axes and numbers.
+    for (int i = 1; i <= poles; ++i) {
+        const double t = theta(i);
+        plan.axes.push_back({QPoint(cx, cy), at(Rmax, t), grid, 1});
+        plan.poleNumbers.push_back({QString::number(i),
+                                    QPoint(pixel(cx + (Rmax + d) * std::cos(t) - w0),
+                                           pixel(cy + (Rmax + d) * std::sin(t) - h0 / 2.0)),
+                                    grid});
+    }
+
+    // Tolerance rings: the + rings only while they fall inside the outer ring, the - rings while
+    // their radius is positive.
+    if (o.tolerance) {
+        auto ring = [&](double r, int32_t color) { plan.toleranceRings.push_back({QPoint(cx, cy), whole(r), color, 1}); };
+        if (V >= 3)
+            ring(R5 + 3 * R / V, kYellow);
+        if (whole(R5 - 3 * R / V) > 0)
+            ring(R5 - 3 * R / V, kYellow);
+        if (V >= 8)
+            ring(R5 + 8 * R / V, kRed);
+        if (whole(R5 - 8 * R / V) > 0)
+            ring(R5 - 8 * R / V, kRed);
+    }
+
+    // Spokes: spoke 1 on the axis of pole SpicaP, numbered clockwise ("правое") or counter-clockwise.
+    if (sp.V != 0 && poles > 0) {
+        const int n = std::clamp<int32_t>(sp.N, 0, 360);
+        double alpha = (sp.P - 1) * 2 * kPi / poles - kPi / 2;
+        const double step = (sp.D == 0 ? -1 : 1) * kTwoPi / std::max(1, n);
+        for (int j = 1; j <= n; ++j) {
+            plan.spokes.push_back({QPoint(cx, cy), at(Rmax, alpha), kWhite, 3});
+            plan.spokeNumbers.push_back({QString::number(j),
+                                         QPoint(pixel(cx + (Rmax - d) * std::cos(alpha) - w0),
+                                                pixel(cy + (Rmax - d) * std::sin(alpha) - h0 / 2.0)),
+                                         kBlack});
+            alpha += step;
+        }
+    }
+
+    // The outline.
+    auto p = [&](int i) { return finiteOr0(s.FormaPolusPercent(N, i)); };
+    auto colour = [&](double a, double b) { return o.monotone ? kCyan : ToleranceColor(a, b); };
+    auto valueLabel = [&](int i, double x, double y) {
+        if (!o.values)
+            return;
+        const QString text = formatStandard(s.FormaPolusPercent(N, i));
+        plan.values.push_back({text, QPoint(pixel(x - tm.width(text) / 2.0), pixel(y - tm.height / 2.0)), grid});
+    };
+    if (poles > 0 && o.stepped) {
+        const double half = kPi / poles;
+        std::vector<QPoint> first(poles + 1), last(poles + 1);
+        for (int i = 1; i <= poles; ++i) {
+            const double r = polarRadius(p(i), R5, R, V);
+            first[i] = at(r, theta(i) - half);
+            last[i] = at(r, theta(i) + half);
+        }
+        for (int i = 1; i <= poles; ++i) {
+            if (i > 1)
+                plan.outline.push_back({last[i - 1], first[i], colour(p(i), p(i - 1)), 1});
+            plan.outline.push_back({first[i], last[i], colour(p(i), 0), 1});
+            const double mx = (first[i].x() + last[i].x()) / 2.0, my = (first[i].y() + last[i].y()) / 2.0;
+            plan.polePoints.push_back(QPoint(pixel(mx), pixel(my)));
+            valueLabel(i, mx, my);
+        }
+        plan.outline.push_back({last[poles], first[1], colour(p(poles), p(1)), 1});
+    } else if (poles > 0) {
+        std::vector<QPoint> P(poles + 1);
+        for (int i = 1; i <= poles; ++i)
+            P[i] = at(polarRadius(p(i), R5, R, V), theta(i));
+        for (int i = 2; i <= poles; ++i)
+            plan.outline.push_back({P[i - 1], P[i], colour(p(i), p(i - 1)), 1});
+        plan.outline.push_back({P[poles], P[1], colour(p(poles), p(1)), 1});
+        for (int i = 1; i <= poles; ++i) {
+            plan.dots.push_back({P[i], 2, colour(p(i), 0), 1});
+            plan.polePoints.push_back(P[i]);
+            valueLabel(i, P[i].x(), P[i].y());
+        }
+    }
+
+    // First-harmonic marker: L pixels from the centre, above it at phase 0, to its left at 90.
+    const double A = static_cast<float>(finiteOr0(s.FormaGarmonicAmpl(N, 1)));
+    const double L = A * R / V;
+    const double phi = finiteOr0(s.FormaGarmonicPhase(N, 1)) * kPi / 180 + kPi;
+    const QPoint mk(pixel(cx + L * std::sin(phi)), pixel(cy + L * std::cos(phi)));
+    const int32_t mc = o.monotone ? kCyan : ToleranceColor(A, 0);
+    plan.marker = mk;
+    plan.markerLines = {{QPoint(mk.x() - 10, mk.y()), QPoint(mk.x() + 10, mk.y()), mc, 1},
+                        {QPoint(mk.x(), mk.y() - 10), QPoint(mk.x(), mk.y() + 10), mc, 1}};
+    plan.markerText = {formatStandard(A), QPoint(mk.x() + 10, mk.y()), mc};
+
+    // Frame.
+    const QPoint tl(0, 0), tr(W - 1, 0), br(W - 1, H - 1), bl(0, H - 1);
+    plan.frame = {{tl, tr, grid, 1}, {tr, br, grid, 1}, {br, bl, grid, 1}, {bl, tl, grid, 1}};
+    return plan;
+}
+
+} // namespace forma

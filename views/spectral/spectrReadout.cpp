@@ -1,0 +1,317 @@
+#include "views/spectral/spectrReadout.h"
+
+#include "core/modFormat.h"
+#include "core/modHelpers.h"
+#include "views/spectral/spectrLayout.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace spectrview {
+
+namespace {
+
+constexpr double kPi = 3.14159265358;
+constexpr double kCursorYLimit = 1 << 20; // the cross's row stays within this many pixels
+
+int roundWhole(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+} // namespace
+
+DecadeBounds decadeBounds(int W, int G)
+{
+    DecadeBounds b;
+    if (G <= 0)
+        return b;
+    const double w = W;
+    b.b1 = roundWhole(w * 10 / G);
+    b.b2 = roundWhole(w * 19 / G);
+    b.b3 = roundWhole(w * 28 / G);
+    return b;
+}
+
+double decadeFrequency(int decade, double u, int W, int G)
+{
+    if (G <= 0 || W <= 0)
+        return 0;
+    const DecadeBounds b = decadeBounds(W, G);
+    const double d1 = static_cast<double>(W) * 10 / G;
+    const double d = static_cast<double>(W) * 9 / G;
+    switch (decade) {
+    case 1: return u * 10 / d1;
+    case 2: return 10 + (u - b.b1) * 90 / d;
+    case 3: return 100 + (u - b.b2) * 900 / d;
+    case 4: return 1000 + (u - b.b3) * 9000 / d;
+    default: return 0;
+    }
+}
+
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch)
+{
+    CursorColumn c;
+    c.x = X;
+    if (W > 0 && G > 0) {
+        const DecadeBounds b = decadeBounds(W, G);
+        // A boundary pixel belongs to the lower decade.
+        if (X >= 1 && X <= b.b1)
+            c.decade = 1;
+        else if (X >= b.b1 && X <= b.b2)
+            c.decade = 2;
+        else if (X >= b.b2 && X <= b.b3)
+            c.decade = 3;
+        else if (X >= b.b3 && X <= W)
+            c.decade = 4;
+    }
+    if (c.decade > 0) {
+        const double p = pitch[static_cast<std::size_t>(c.decade - 1)];
+        if (p > 0 && std::isfinite(p))
+            c.x = std::floor(X / p) * p;
+        c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
+        c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
+    }
+    c.cursorX = roundWhole(c.x);
+    return c;
+}
+
+double linePhase(double re, double im)
+{
+    const double magnitude = std::hypot(re, im);
+    if (!(magnitude > 0) || !std::isfinite(magnitude))
+        return 0;
+    const double c = std::clamp(re / magnitude, -1.0, 1.0);
+    const double angle = std::acos(c) * 180 / kPi;
+    double phase = im >= 0 ? 360 - angle : angle;
+    if (phase == 360)
+        phase = 0;
+    return phase;
+}
+
+BoundLine boundLine(const MeasurementState &s, double flo, double fhi)
+{
+    BoundLine out;
+    const double step = s.StepDesc;
+    if (!(step > 0) || !std::isfinite(step))
+        return out;
+    // Lines 1 .. SpectrLines - 1 that the amplitude array holds.
+    const int64_t lines = std::min<int64_t>(s.SpectrLines, kMaxSpectrLines + 1);
+    if (lines < 2)
+        return out;
+    flo = std::max(flo, 0.0);
+    for (double f = flo; f <= fhi; f += step) {
+        const double nd = std::nearbyint(f / step);
+        if (nd >= static_cast<double>(lines))
+            break; // the lines only grow from here
+        const auto n = static_cast<int64_t>(nd);
+        if (n > 0 && s.SpectrAmp(n) > out.a) {
+            out.a = s.SpectrAmp(n);
+            out.f = f;
+            out.phase = linePhase(s.SpectrSaveRe(n), s.SpectrSaveIm(n));
+        }
+        if (f + step == f)
+            break; // a spacing too small to advance the frequency
+    }
+    return out;
+}
+
+QString cursorFrequencyText(double F, double f1)
+{
+    const QString speed = QStringLiteral("- ") + formatStandard(F * 60) + QStringLiteral(" об/мин ");
+    if (f1 != 0 && std::isfinite(f1)) {
+        const double h = std::nearbyint(F / f1 * 10) / 10;
+        if (h > 0 && h == std::floor(h) && h < 2147483647.0)
+            return QString::number(static_cast<int64_t>(h)) + QStringLiteral(" гарм. (") + formatStandard(F) +
+                   QStringLiteral(" Гц) ") + speed;
+    }
+    return formatStandard(F) + QStringLiteral(" Гц ") + speed;
+}
+
+QString cursorLevelText(double A, bool bound, double phase)
+{
+    SelectUnitScale(roundWhole(A));
+    const MeasurementState &s = modValue;
+    const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+    QString text = formatStandard(A / divisor) + QLatin1Char(' ') + s.UnitName;
+    if (bound)
+        text += QStringLiteral(" / ") + QString::number(static_cast<int>(std::floor(phase))) + QStringLiteral("°");
+    return text;
+}
+
+SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
+{
+    SpectrCursorReadout r;
+    const MeasurementState &s = modValue;
+    const int ch = s.FirstChannelActive;
+    if (ch < 1 || ch > 32 || s.ChannelType(ch) == 3 || s.BlockSizeFFT == 0 || in.kind == SpectrCursorKind::None)
+        return r;
+    if (!(in.X > 0 && in.X <= in.W && in.Y > 0 && in.Y <= in.H))
+        return r;
+    r.moved = true;
+    const CursorColumn col = cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch);
+    r.cursorX = col.cursorX;
+
+    double F = 0;
+    double A = 0;
+    double phase = 0;
+    const bool bound = in.kind == SpectrCursorKind::Bound;
+    if (!bound) {
+        r.cursorY = roundWhole(in.Y);
+        F = col.flo;
+        A = (in.H - in.Y) * in.amplitudePerPixel;
+    } else {
+        const BoundLine line = boundLine(s, col.flo, col.fhi);
+        F = line.f;
+        A = line.a;
+        phase = line.phase;
+        // Without a complete drawing there is no amplitude scale: the row is the bottom one.
+        const double y = in.amplitudePerPixel > 0 ? in.H - A / in.amplitudePerPixel - 1 : in.H - 1;
+        r.cursorY = roundWhole(std::clamp(y, -kCursorYLimit, kCursorYLimit));
+    }
+    r.cursorText = cursorFrequencyText(F, s.FreqOneGarmonic);
+    r.levelText = cursorLevelText(A, bound, phase);
+    return r;
+}
+
+void invertSpectrCursor(QImage &image, int x, int y, int W, int H)
+{
+    W = std::min(W, image.width());
+    H = std::min(H, image.height());
+    const auto invert = [&](int px, int py) {
+        if (px >= 0 && py >= 0 && px < W && py < H)
+            image.setPixel(px, py, image.pixel(px, py) ^ 0x00FFFFFFu);
+    };
+    // Each stroke inverts its own pixels, as the inverting pen does: where two strokes cross the
+    // pixel is inverted twice.
+    for (int row = 0; row < H; ++row)
+        invert(x, row);
+    for (int col = 0; col < W; ++col)
+        invert(col, y);
+    for (int i = -3; i <= 3; ++i) {
+        invert(x + i, y - 3);
+        invert(x + i, y + 3);
+    }
+    for (int i = -2; i <= 2; ++i) {
+        invert(x - 3, y + i);
+        invert(x + 3, y + i);
+    }
+}
+
+// ---- Information bar ----
+
+InfoBarTexts infoBarTexts(SpectrCursorKind kind, bool bars, const QString &cursorText, const QString &levelText)
+{
+    const MeasurementState &s = modValue;
+    InfoBarTexts t;
+    t.dimension = QStringLiteral("D: ") + s.UnitName + QLatin1Char(' ');
+    switch (kind) {
+    case SpectrCursorKind::Free:
+        t.cursor = QStringLiteral("C1: ") + cursorText + QLatin1Char(' ');
+        t.level = QStringLiteral("L: ") + levelText + QLatin1Char(' ');
+        break;
+    case SpectrCursorKind::Bound:
+        t.cursor = QStringLiteral("C2: ") + cursorText + QLatin1Char(' ');
+        t.level = QStringLiteral("L: ") + levelText + QLatin1Char(' ');
+        break;
+    default:
+        t.cursor = QStringLiteral("C0: - ");
+        t.level = QStringLiteral("L: - ");
+        break;
+    }
+    t.typeDiagram = bars ? QStringLiteral("G: Гистограмма ") : QStringLiteral("G: График ");
+    t.blockSize = QStringLiteral("FFT: ") + QString::number(s.BlockSizeFFT) + QLatin1Char(' ');
+    t.warning = s.SignalDataN > 32768 && s.BlockSizeFFT > 32768;
+    t.scale = QStringLiteral("М: ") + SpectrRangeCaption() + QLatin1Char(' ');
+    return t;
+}
+
+QImage fftWarningIcon()
+{
+    QImage icon(12, 13, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0x10, 0x10));
+    p.drawEllipse(QRectF(0, 0.5, 12, 12));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 2, 2, 6); // the upright stroke
+    p.drawRect(5, 9, 2, 2); // the dot
+    return icon;
+}
+
+int32_t scaleAfterClick(int32_t scale, int button)
+{
+    if (button == 1 && scale < 3)
+        return scale + 1;
+    if (button == 2 && scale > 0)
+        return scale - 1;
+    return scale;
+}
+
+// ---- Probe-frequency bar ----
+
+QString probeHarmonicText(double h)
+{
+    if (!std::isfinite(h))
+        return QStringLiteral("?");
+    double v = h;
+    if (std::floor(h * 10) / 10 != h)
+        v = std::nearbyint(h * 100) / 100;
+    const float single = static_cast<float>(v);
+    if (!std::isfinite(single))
+        return QStringLiteral("?");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, single);
+    QString text = QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+ProbeBarTexts probeBarTexts(const MeasurementState &s, int pictureWidth)
+{
+    ProbeBarTexts out;
+    const int c = s.FirstChannelActive;
+    if (c < 1 || c > 32)
+        return out;
+    out.valid = true;
+    int count = 0;
+    const double f1 = s.FreqOneGarmonic;
+    for (int k = 1; k <= 7; ++k) {
+        ProbePanelText &panel = out.panels[static_cast<std::size_t>(k - 1)];
+        if (s.ProbeFreq(k, c) == -1)
+            continue;
+        panel.visible = true;
+        const double f = s.ProbeFreqFound(k, c) != 0 ? s.ProbeFreqFound(k, c) : s.ProbeFreq(k, c);
+        // Without a rotation frequency there is no harmonic number.
+        const QString h = f1 != 0 && std::isfinite(f1) ? probeHarmonicText(f / f1) : QStringLiteral("?");
+        const QString amplitude = s.ProbeAmpl(k) > 1 ? QString::number(s.ProbeAmpl(k)) + QStringLiteral("мкм / ") +
+                                                           QString::number(s.ProbePhase(k)) + QStringLiteral("° ")
+                                                     : QStringLiteral("?");
+        panel.text = h + QStringLiteral(" гарм.: ") + amplitude;
+        panel.toolTip = h + QStringLiteral(" гарм. (") + formatStandard(f) + QStringLiteral("Гц") +
+                        QStringLiteral("): ") + amplitude;
+        if (!out.summary.isEmpty())
+            out.summary += QStringLiteral("     ");
+        out.summary += panel.toolTip;
+        ++count;
+    }
+    if (count == 0)
+        count = 1;
+    out.width = roundWhole(static_cast<double>(pictureWidth) / count * 15);
+    return out;
+}
+
+QString ProbeSummary(const MeasurementState &s)
+{
+    return probeBarTexts(s, 0).summary;
+}
+
+} // namespace spectrview
