@@ -128,7 +128,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     // library while the layers beneath them are painted.
     std::vector<ChannelPlan> plans;
     for (int ch = 1; ch <= channelLimit(s); ++ch) {
-        if (s.Active(ch) != 1)
+        // A channel that is off has no samples in this record, whatever its shown flag says.
+        if (s.ChannelOn(ch) != 1 || s.Active(ch) != 1)
             continue;
         ChannelPlan plan;
         plan.ch = ch;
@@ -276,6 +277,11 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                     p.drawLine(W, line.y, 0, line.y);
                     p.setPen(textColor);
                     drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
+                }
+                // The scale reads from its zero line too.
+                if (s.ChannelY(ch) >= 0 && s.ChannelY(ch) <= H) {
+                    p.setPen(textColor);
+                    drawTextAt(p, fm, 0, s.ChannelY(ch), QStringLiteral("0"));
                 }
             }
         }
