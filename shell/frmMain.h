@@ -154,6 +154,7 @@ public:
     void mnuFormaViewColor_Click();
     void mnuFormaViewScale_Click();
     void mnuFormaValue_Click();
+    void mnuFileCopy_Click();
     void mnuFormRotorSpica_Click();
     void mnuFormaConsole_Click();
     void mnuFormaRotorDiagramConsole_Click();

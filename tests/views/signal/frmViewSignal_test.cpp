@@ -7,6 +7,9 @@
 #include "views/signal/signalHost.h"
 #include "views/signal/signalLayout.h"
 #include "core/pictureBox.h"
+#include "shell/copyCommand.h"
+
+#include <QFontMetrics>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -311,4 +314,28 @@ TEST_F(SignalWindowTest, ActivatingItsSubwindowRunsFormActivate)
     EXPECT_NE(s.ChannelY(30), kZeroLineUnset); // the unset zero line got its place
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SignalWindowTest, CopyPutsItsHeaderAboveThePlainOscillogram)
+{
+    showChannels({2, 5});
+    MeasurementState &s = modValue;
+    s.Mode = QStringLiteral("R");
+    s.ColorBackKitSel = 1;
+    s.Place(5) = QString(120, QChar(0x041F)); // a header line wider than the picture
+    options = {QStringLiteral("mnuSignalStatusBarParameter")};
+    frmViewSignal &v = open(300, 300);
+    v.ParameterText(2) = QStringLiteral("Размах: 12");
+    const QImage screen = v.pctSignal->image().copy();
+
+    frmCopy &canvas = frmCopy::load();
+    v.CopyPicture();
+    const QFontMetrics fm(canvas.font);
+    // "Режим" and the date, channel 2 with its parameter line and an empty line, channel 5, the type.
+    const int header = 7 * fm.height();
+    EXPECT_EQ(canvas.pctCopy.height(), v.pctSignal->height() + header);
+    EXPECT_GT(canvas.pctCopy.width(), v.pctSignal->width());
+    EXPECT_FALSE(v.pctSignal->picture().isNull());
+    EXPECT_EQ(v.pctSignal->image(), screen);
+    frmCopy::unload();
 }
