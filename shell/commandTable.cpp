@@ -20,6 +20,8 @@
 #include "setup/frmSetupFilter.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "views/signal/frmViewColorProperty.h"
+#include "views/signal/frmViewParameters.h"
 #include "setup/frmSetupProbe.h"
 #include "setup/frmSetupRec.h"
 #include "reports/frmPlayerSound.h"
@@ -363,7 +365,11 @@ struct WindowRow {
 };
 
 const std::vector<WindowRow> kWindows = {
-    {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmViewColorProperty",
+     [](frmMain &m) {
+         frmViewColorProperty::Show({[] { RecountAll(); }, [&m] { m.RefreshStatusBar(); }});
+     },
+     [] { frmViewColorProperty::Unload(); }, []() -> QWidget * { return frmViewColorProperty::instance(); }},
     {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
      []() -> QWidget * { return frmSetupChannels::instance(); }},
     {"frmSetupOtmetchick", [](frmMain &m) { frmSetupOtmetchick::Show(&m); }, [] { frmSetupOtmetchick::Unload(); },
@@ -399,7 +405,8 @@ const std::vector<WindowRow> kWindows = {
      &viewWidget<frmViewFormaRotorDiagram>},
     {"frmViewFormaRotorSpectr", &showView<frmViewFormaRotorSpectr>, &closeView<frmViewFormaRotorSpectr>,
      &viewWidget<frmViewFormaRotorSpectr>},
-    {"frmViewParameters", nullptr, nullptr, nullptr},
+    {"frmViewParameters", &showView<frmViewParameters>, &closeView<frmViewParameters>,
+     &viewWidget<frmViewParameters>},
     {"frmViewMarker", nullptr, nullptr, nullptr},
 };
 
