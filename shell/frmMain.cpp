@@ -14,6 +14,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/modRecount.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/formaHost.h"
@@ -204,6 +205,7 @@ frmMain::frmMain(QWidget *parent)
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+    signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
 
     setuphost::SetupHost &setupHost = setuphost::setupHost();
     setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };

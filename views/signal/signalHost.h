@@ -18,6 +18,9 @@ struct SignalViewHost {
     std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
     std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
     std::function<void()> unloadLegend;
+    // True when the recompute step that draws has just found the tachometer marks of this data and
+    // window (the drawing then uses them as they are); empty or false: the drawing finds them.
+    std::function<bool()> marksKnown;
 };
 
 SignalViewHost &signalViewHost();
