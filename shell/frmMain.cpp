@@ -206,6 +206,11 @@ frmMain::frmMain(QWidget *parent)
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
     signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
+    signalHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuSignal"))->exec(global); };
+    signalHost.SetTypeCursorViewSignal = [this](int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); };
+    signalHost.SignalLineCenter = [this] { SignalLineCenter(); };
+    signalHost.SignalBeginPoint = [this] { SignalBeginPoint(); };
+    signalHost.setItemEnabled = [this](const QString &item, bool enabled) { setItemEnabled(item, -1, enabled); };
 
     setuphost::SetupHost &setupHost = setuphost::setupHost();
     setupHost.RefreshToolbarChannels = [this] { RefreshToolbarChannels(); };

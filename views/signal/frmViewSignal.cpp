@@ -6,6 +6,7 @@
 #include "platform/settings/settings.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/parameterBar.h"
+#include "views/signal/signalCursor.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalLayout.h"
 #include "core/modHelpers.h"
@@ -17,11 +18,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace signalview;
 
@@ -62,6 +67,38 @@ int currentChannel()
     return c >= 1 && c <= 32 ? c : 0;
 }
 
+// A mouse coordinate rounded half to even, held within a Long.
+int32_t roundPixel(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(std::nearbyint(v), -2147483647.0, 2147483647.0));
+}
+
+int buttonCode(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void recountSpectr()
+{
+    if (signalViewHost().RecountSpectr)
+        signalViewHost().RecountSpectr();
+}
+
+// Samples of the longest text of each information panel: the panel is made as wide.
+const char *const kInfoWidest[] = {"D: 100 000 мкм ", "M: 1048576:1 ", "W: 00:00:00.000 - 00:00:00.000 ",
+                                   "F: 00:00:00.000 ", "C2: 00:00:00.000 ", "V: -999 999 999 кгс/см2 ",
+                                   "S: 00:00:00.000 - 00:00:00.000 ", "L: 00:00:00.000 ", "Y0: -100% ",
+                                   "BP: 10000 мкм ", "N: 1048576 "};
+
 } // namespace
 
 frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
@@ -77,15 +114,26 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     pctSignal->setBackColor(Qt::white);
     pctSignal->setAcceptDrops(true);
     pctSignal->installEventFilter(this);
+    pctSignal->setMouseTracking(true);
 
     StatusBar1 = new PanelBar(11, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 1; i <= 11; ++i) {
         StatusBar1->setKey(i, QString::fromLatin1(kInfoKeys[i - 1]));
         StatusBar1->setToolTip(i, QString::fromUtf8(kInfoTips[i - 1]));
+        const int widest = StatusBar1->fontMetrics().horizontalAdvance(QString::fromUtf8(kInfoWidest[i - 1])) + 12;
+        StatusBar1->setPanelWidth(i, widest * kTwipsPerPixel);
     }
+    connect(StatusBar1, &PanelBar::panelPressed, this, [this](int, Qt::MouseButton button) {
+        StatusBar1_MouseDown(buttonCode(button), shiftCode(QGuiApplication::keyboardModifiers()), 0, 0);
+    });
+    connect(StatusBar1, &PanelBar::panelClicked, this,
+            [this](int index) { StatusBar1_PanelClick(StatusBar1->key(index)); });
+
     StatusBarParameter = new PanelBar(5, this);
     StatusBarParameter->setObjectName(QStringLiteral("StatusBarParameter"));
+    connect(StatusBarParameter, &PanelBar::panelClicked, this,
+            [this](int index) { StatusBarParameter_PanelClick(StatusBarParameter->key(index)); });
 
     SliderH = new QSlider(Qt::Horizontal, this);
     SliderH->setObjectName(QStringLiteral("SliderH"));
@@ -235,6 +283,25 @@ bool frmViewSignal::eventFilter(QObject *watched, QEvent *event)
         case QEvent::DragEnter:
         case QEvent::Drop:
             return handleFileDrag(event, [this](const QMimeData *data) { pctSignal_OLEDragDrop(data); });
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            pctSignal_MouseDown(buttonCode(m->button()), shiftCode(m->modifiers()), m->position().x(),
+                                m->position().y());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            pctSignal_MouseMove(buttonCode(m->buttons()), shiftCode(m->modifiers()), m->position().x(),
+                                m->position().y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            pctSignal_MouseUp(buttonCode(m->button()), shiftCode(m->modifiers()), m->position().x(),
+                              m->position().y());
+            return true;
+        }
         default:
             break;
         }
@@ -538,9 +605,221 @@ void frmViewSignal::BuildSelectRegion()
     pctSignal->update();
 }
 
+// ---- Information bar ----
+
 void frmViewSignal::OutInfoToStatusBar()
 {
-    // The information bar's panels are filled by the cursor and selection code that reads them.
+    const SignalViewHost &host = signalViewHost();
+    InfoBarInput in;
+    in.zoom = SliderH->value();
+    in.pictureHeight = PictureHeight;
+    in.freeCursor = host.cursorItemChecked && host.cursorItemChecked(0);
+    in.boundCursor = !in.freeCursor && host.cursorItemChecked && host.cursorItemChecked(1);
+    in.cursorSample = CursorSample;
+    in.cursorValueText = CursorValueText;
+    in.dragSelectBegin = DragSelectBegin;
+    in.dragSelectEnd = DragSelectEnd;
+    in.centerSample = CenterSample;
+    const InfoBarFill fill = infoBarFill(modValue, in);
+    if (!fill.filled)
+        return;
+    for (int i = 1; i <= kInfoPanels; ++i) {
+        const InfoPanelFill &p = fill.panels[static_cast<std::size_t>(i - 1)];
+        if (p.text)
+            StatusBar1->setText(i, *p.text);
+        StatusBar1->setPanelEnabled(i, p.enabled);
+    }
+    if (host.setItemEnabled) {
+        for (const char *item : {"mnuSignalDelete", "mnuSignalSmoothly", "mnuSignalZero", "mnuSignalMemory",
+                                 "mnuSignalPaste"})
+            host.setItemEnabled(QString::fromLatin1(item), fill.selectionItems);
+        host.setItemEnabled(QStringLiteral("mnuSignalBeginPoint"), fill.beginPointItems);
+        host.setItemEnabled(QStringLiteral("mnuTraectoriaBeginPoint"), fill.beginPointItems);
+    }
+}
+
+void frmViewSignal::StatusBar1_MouseDown(int Button, int, double, double)
+{
+    StatusBarButton = Button;
+}
+
+void frmViewSignal::StatusBar1_PanelClick(const QString &key)
+{
+    // A greyed panel takes no click, whichever way it comes.
+    const int index = StatusBar1->indexOf(key);
+    if (index == 0 || !StatusBar1->isPanelEnabled(index))
+        return;
+    const SignalViewHost &host = signalViewHost();
+    switch (infoClickFor(key)) {
+    case InfoClick::SliderV:
+        if (const auto v = sliderClickStep(StatusBarButton, SliderV->value(), SliderV->minimum(), SliderV->maximum()))
+            SliderV->setValue(*v);
+        break;
+    case InfoClick::SliderH:
+        if (const auto v = sliderClickStep(StatusBarButton, SliderH->value(), SliderH->minimum(), SliderH->maximum()))
+            SliderH->setValue(*v);
+        break;
+    case InfoClick::LineCenter:
+        if (host.SignalLineCenter)
+            host.SignalLineCenter();
+        break;
+    case InfoClick::CursorMode:
+        if (host.SetTypeCursorViewSignal) {
+            const bool free = host.cursorItemChecked && host.cursorItemChecked(0);
+            const bool bound = host.cursorItemChecked && host.cursorItemChecked(1);
+            host.SetTypeCursorViewSignal(cursorClickItem(free, bound));
+        }
+        break;
+    case InfoClick::ZeroLine:
+        if (const int c = currentChannel()) {
+            modValue.ChannelY(c) = zeroLineClick(modValue.ChannelY(c), PictureHeight);
+            BuildSignal();
+        }
+        break;
+    case InfoClick::BeginPoint:
+        if (host.SignalBeginPoint)
+            host.SignalBeginPoint();
+        break;
+    case InfoClick::Nothing:
+        break;
+    }
+}
+
+void frmViewSignal::StatusBarParameter_PanelClick(const QString &)
+{
+    // The parameter bar only reads out.
+}
+
+// ---- Mouse over the picture ----
+
+bool frmViewSignal::cursorMode() const
+{
+    const SignalViewHost &host = signalViewHost();
+    return host.cursorItemChecked && (host.cursorItemChecked(0) || host.cursorItemChecked(1));
+}
+
+void frmViewSignal::invertCursorCross()
+{
+    // Nothing is drawn on a picture below the drawing's size; CursorY -1 is the drag's anchor line.
+    if (PictureWidth < kMinDrawSide || PictureHeight < kMinDrawSide)
+        return;
+    invertCross(pctSignal->image(), CursorX, CursorY, CursorY != -1);
+}
+
+void frmViewSignal::pctSignal_MouseDown(int Button, int Shift, double X, double Y)
+{
+    MeasurementState &s = modValue;
+    if (Button == 1) {
+        DragX = roundPixel(X);
+        DragY = roundPixel(Y);
+        // The cross as the button goes down anchors the selection; after a redraw took it away, the
+        // press itself does.
+        dragAnchorX_ = CursorX != -1 ? CursorX : DragX;
+        if (!cursorMode()) {
+            pctSignal->setCursor(Qt::ClosedHandCursor);
+        } else {
+            s.SelectBegin = 0;
+            s.SelectEnd = 0;
+            recountSpectr();
+        }
+        if (Shift == 1)
+            BuildSignal();
+    } else if (Button == 2) {
+        if (signalViewHost().popupMenu)
+            signalViewHost().popupMenu(pctSignal->mapToGlobal(QPoint(roundPixel(X), roundPixel(Y))));
+    }
+}
+
+void frmViewSignal::pctSignal_MouseMove(int Button, int, double X, double Y)
+{
+    MeasurementState &s = modValue;
+    X = std::max(X, 0.0);
+    Y = std::max(Y, 0.0);
+    const int W = PictureWidth;
+    const int H = PictureHeight;
+    const SignalViewHost &host = signalViewHost();
+    if (cursorMode()) {
+        if (Button == 0 && X <= W && Y <= H) {
+            // Tracking: the old cross and the new one are inverted; nothing is drawn anew.
+            CursorTrackInput in;
+            in.x = X;
+            in.y = Y;
+            in.bound = !(host.cursorItemChecked && host.cursorItemChecked(0));
+            in.pixelsPerSample = PixelsPerSample;
+            in.activeChannelScale = ActiveChannelScale;
+            in.barValue = HScroll1->value();
+            const CursorTrack t = trackCursor(s, in);
+            if (CursorX != -1)
+                invertCursorCross();
+            CursorX = t.cursorX;
+            CursorY = t.cursorY;
+            CursorSample = t.cursorSample;
+            CursorValueText = t.valueText;
+            if (t.legendWritten && host.redrawLegend)
+                host.redrawLegend();
+            invertCursorCross();
+            pctSignal->update();
+        } else if (Button == 1) {
+            // Selection drag: the picture anew, the anchor line, the band of the drag.
+            CursorValueText.clear();
+            BuildSignal();
+            const int32_t anchor = dragAnchorX_ >= 0 ? dragAnchorX_ : 0;
+            // The anchor line is what the picture now holds of the cursor.
+            CursorX = anchor;
+            CursorY = -1;
+            const bool drawn = W >= kMinDrawSide && H >= kMinDrawSide;
+            QImage &image = pctSignal->image();
+            if (drawn)
+                invertCross(image, anchor, -1, false);
+            if (const auto d = dragSelection(X, anchor, W, s.SignalBegin, s.SignalEnd)) {
+                // The drawing showed the band of the last move: it goes before the new one shows.
+                if (drawn)
+                    invertSelectionBand(image, s);
+                s.SelectBegin = d->bandBegin;
+                s.SelectEnd = d->bandEnd;
+                if (drawn)
+                    invertSelectionBand(image, s);
+                DragSelectBegin = d->dragBegin;
+                DragSelectEnd = d->dragEnd;
+                s.SelectBegin = d->selectBegin;
+                s.SelectEnd = d->selectEnd;
+                if (d->centerSample)
+                    CenterSample = *d->centerSample;
+                recountSpectr();
+            }
+            pctSignal->update();
+        }
+    } else {
+        // Pan: the hand moves the time window and the current channel's zero line.
+        DragSelectBegin = DragSelectEnd = 0;
+        if (const auto p = panTimeBar(X, DragX, SliderH->value(), PixelsPerSample, s.SignalStep, HScroll1->value(),
+                                      HScroll1->minimum(), HScroll1->maximum())) {
+            Panning = true;
+            HScroll1->setValue(*p);
+            DragX = roundPixel(X);
+        }
+        if (DragY >= 0 && Y != DragY) {
+            if (const auto q = panZeroBar(Y, DragY, VScroll1->value(), VScroll1->minimum(), VScroll1->maximum())) {
+                VScroll1->setRange(q->min, q->max);
+                VScroll1->setValue(q->value);
+            }
+            DragY = roundPixel(Y);
+        }
+        if (Panning) {
+            Panning = false;
+            BuildSignal();
+            recountSpectr();
+        }
+    }
+    OutInfoToStatusBar();
+}
+
+void frmViewSignal::pctSignal_MouseUp(int, int, double, double)
+{
+    DragX = DragY = -1;
+    dragAnchorX_ = -1;
+    SetTypeMouseCursor();
+    BuildSignal();
 }
 
 // ---- Parameter bar ----

@@ -61,6 +61,14 @@ public:
     void HScroll1_Change();
     void SliderV_Change();
     void VScroll1_Change();
+    // Button: 1 left, 2 right, 4 middle (summed while moving); Shift: 1 Shift, 2 Ctrl, 4 Alt.
+    void pctSignal_MouseDown(int Button, int Shift, double X, double Y);
+    void pctSignal_MouseMove(int Button, int Shift, double X, double Y);
+    void pctSignal_MouseUp(int Button, int Shift, double X, double Y);
+    void StatusBar1_MouseDown(int Button, int Shift, double X, double Y);
+    // The click on the panel with that key.
+    void StatusBar1_PanelClick(const QString &key);
+    void StatusBarParameter_PanelClick(const QString &key);
 
     // ---- Controls ----
     PictureBox *pctSignal = nullptr;
@@ -86,6 +94,11 @@ public:
     int32_t CursorY = -1;
     double PixelsPerSample = 0;
     double ActiveChannelScale = 0;
+    int32_t CursorSample = 0;
+    QString CursorValueText;
+    int32_t DragSelectBegin = 0;
+    int32_t DragSelectEnd = 0;
+    int StatusBarButton = 0;
     // Per channel the parameter line of its last fill.
     Arr<QString, 1, 32> ParameterText;
 
@@ -102,6 +115,11 @@ private:
     void setSliderVText(const QString &text);
     void applyParameterWidths();
 
+    bool cursorMode() const;
+    void invertCursorCross();
+
+    // The selection drag's anchor (pixels): the cross as the left button went down, else the press.
+    int32_t dragAnchorX_ = -1;
     QString sliderHText_;
     QString sliderVText_;
     int parameterShown_ = 0; // panels of the last parameter fill

@@ -3,6 +3,7 @@
 // The main window fills these in; tests put in their own.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -21,6 +22,17 @@ struct SignalViewHost {
     // True when the recompute step that draws has just found the tachometer marks of this data and
     // window (the drawing then uses them as they are); empty or false: the drawing finds them.
     std::function<bool()> marksKnown;
+    // The legend draws its rows anew after the bound cursor wrote LegendText; the legend window
+    // puts it in while it is open.
+    std::function<void()> redrawLegend;
+    // The main window's menu mnuSignal as a pop-up at a global position.
+    std::function<void(QPoint global)> popupMenu;
+    // frmMain.SetTypeCursorViewSignal, SignalLineCenter and SignalBeginPoint.
+    std::function<void(int index)> SetTypeCursorViewSignal;
+    std::function<void()> SignalLineCenter;
+    std::function<void()> SignalBeginPoint;
+    // The enabled state of a main-window menu item by name; an item without a handler stays off.
+    std::function<void(const QString &item, bool enabled)> setItemEnabled;
 };
 
 SignalViewHost &signalViewHost();

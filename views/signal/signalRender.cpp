@@ -365,6 +365,46 @@ void invertBand(QImage &image, const SelectionBand &band)
     }
 }
 
+namespace {
+
+void invertPixel(QImage &image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return;
+    QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+    row[x] ^= 0x00FFFFFF;
+}
+
+} // namespace
+
+void invertCross(QImage &image, int x, int y, bool square)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_RGB32);
+    const int W = image.width();
+    const int H = image.height();
+    if (x >= 0 && x < W)
+        for (int row = 0; row < H; ++row)
+            invertPixel(image, x, row);
+    if (y >= 0 && y < H) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int col = 0; col < W; ++col)
+            line[col] ^= 0x00FFFFFF;
+    }
+    if (!square)
+        return;
+    // The outline from (x - 3, y - 3) to (x + 3, y + 3), each pixel once.
+    for (int i = -3; i <= 3; ++i) {
+        invertPixel(image, x + i, y - 3);
+        invertPixel(image, x + i, y + 3);
+    }
+    for (int i = -2; i <= 2; ++i) {
+        invertPixel(image, x - 3, y + i);
+        invertPixel(image, x + 3, y + i);
+    }
+}
+
 void invertSelectionBand(QImage &image, const MeasurementState &s)
 {
     invertBand(image, selectionBand(s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, image.width()));

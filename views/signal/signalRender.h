@@ -63,6 +63,10 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 void invertSelectionBand(QImage &image, const MeasurementState &s);
 // Inverts the columns of a band (clipped to the image).
 void invertBand(QImage &image, const SelectionBand &band);
+// Inverts the cursor cross at (x, y): the column x, the row y and, with `square`, the outline of the
+// 7 x 7 square around the centre; each stroke on its own, so a second call restores the picture.
+// What falls outside the image is left out.
+void invertCross(QImage &image, int x, int y, bool square);
 
 // How many worker threads build the envelopes of the shown channels (1: all on the caller's).
 void setEnvelopeThreads(int threads);

@@ -10,6 +10,7 @@
 #include "shell/statusbar.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalKernels.h"
 
@@ -118,6 +119,54 @@ TEST_F(SignalInMainWindowTest, ReopenedWindowsZoomSliderHasItsRange)
     view->setZoomPosition(3);
     EXPECT_EQ(view->SliderH->value(), 3);
     EXPECT_EQ(s.SignalEnd - s.SignalBegin + 1, 131072);
+}
+
+TEST_F(SignalInMainWindowTest, InformationBarSetsTheMainWindowsItemsAndCyclesItsCursor)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    s.SignalDataN = 4096;
+    s.SignalEnd = 4096;
+    s.FirstChannelActive = 1;
+    s.ChannelOn(1) = s.Active(1) = 1;
+    s.ChannelType(1) = 0; // runout, no corrections: the begin point applies
+    s.AccountOffset = false;
+    s.StatusFilterConst = false;
+    s.Ku(1) = 8;
+    s.KS(1) = 800;
+    m.runCommand("mnuViewSignal");
+    frmViewSignal *view = frmViewSignal::instance();
+    ASSERT_NE(view, nullptr);
+    s.SelectBegin = 10;
+    s.SelectEnd = 20;
+    view->OutInfoToStatusBar();
+    EXPECT_TRUE(m.menuItem("mnuSignalBeginPoint")->isEnabled());
+    EXPECT_TRUE(m.menuItem("mnuTraectoriaBeginPoint")->isEnabled());
+    // Editing items without a command of their own stay off, selection or not.
+    for (const char *item : {"mnuSignalDelete", "mnuSignalSmoothly", "mnuSignalZero", "mnuSignalMemory", "mnuSignalPaste"})
+        if (!commands::available(QString::fromLatin1(item)))
+            EXPECT_FALSE(m.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    s.ChannelType(1) = 1;
+    view->OutInfoToStatusBar();
+    EXPECT_FALSE(m.menuItem("mnuSignalBeginPoint")->isEnabled());
+    EXPECT_FALSE(m.menuItem("mnuTraectoriaBeginPoint")->isEnabled());
+
+    // The Cursor panel: free -> bound -> none (the selection cleared) -> free.
+    const signalview::SignalViewHost &host = signalview::signalViewHost();
+    if (!host.cursorItemChecked(0))
+        m.runCommand("mnuSignalCursor", 0);
+    ASSERT_TRUE(host.cursorItemChecked(0));
+    view->StatusBar1_PanelClick(QStringLiteral("Cursor"));
+    EXPECT_TRUE(host.cursorItemChecked(1));
+    EXPECT_FALSE(host.cursorItemChecked(0));
+    view->StatusBar1_PanelClick(QStringLiteral("Cursor"));
+    EXPECT_FALSE(host.cursorItemChecked(0) || host.cursorItemChecked(1));
+    EXPECT_EQ(s.SelectBegin, 0);
+    EXPECT_EQ(view->StatusBar1->text(view->StatusBar1->indexOf("Cursor")), QStringLiteral("C0: - "));
+    EXPECT_EQ(view->pctSignal->cursor().shape(), Qt::OpenHandCursor);
+    view->StatusBar1_PanelClick(QStringLiteral("Cursor"));
+    EXPECT_TRUE(host.cursorItemChecked(0));
+    m.runCommand("mnuWindowClose");
 }
 
 namespace {

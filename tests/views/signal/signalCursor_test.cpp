@@ -1,0 +1,334 @@
+#include "core/modFormat.h"
+#include "tests/views/signal/signalFixture.h"
+#include "views/signal/signalCursor.h"
+
+#include <QRegularExpression>
+
+using namespace signalview;
+
+using SignalCursorTest = SignalStateTest;
+
+namespace {
+
+bool hasDigit(const QString &text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("[0-9]")));
+}
+
+} // namespace
+
+TEST_F(SignalCursorTest, SampleUnderTheCursorFollowsTheTimeBarAndStaysInTheWindow)
+{
+    EXPECT_EQ(cursorSampleAt(100, 2, 1, 1, 1, 1000), 51);
+    EXPECT_EQ(cursorSampleAt(100, 2, 10, 31, 310, 1000), 360);
+    // The right edge of a window of 100 samples magnified to 10 px each: 101 rounded, held at the end.
+    EXPECT_EQ(cursorSampleAt(1000, 10, 1, 1, 1, 100), 100);
+    EXPECT_EQ(cursorSampleAt(0, 10, 1, 1, 1, 100), 1);
+    // Nothing drawn yet, or no samples: no sample.
+    EXPECT_EQ(cursorSampleAt(100, 0, 1, 1, 1, 100), 0);
+    EXPECT_EQ(cursorSampleAt(100, 2, 1, 1, 1, 0), 0);
+}
+
+TEST_F(SignalCursorTest, FreeCursorReadsTheCurrentChannelsGrid)
+{
+    showChannels({1, 2});
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 200;
+    s.ChannelY(2) = 50; // another channel's zero line plays no part
+    s.UnitDivisor = 1;
+    s.UnitName = QStringLiteral("мкм");
+    CursorTrackInput in;
+    in.pixelsPerSample = 1;
+    in.activeChannelScale = 2; // 2 px per micrometre
+    in.x = 10;
+    in.y = 200;
+    CursorTrack t = trackCursor(s, in);
+    EXPECT_EQ(t.cursorY, 200);
+    EXPECT_EQ(t.cursorSample, 11);
+    EXPECT_FALSE(hasDigit(t.valueText)) << t.valueText.toStdString();
+    EXPECT_TRUE(t.valueText.endsWith(QStringLiteral(" мкм")));
+    in.y = 99.5; // 50.25 above the line: floor 50
+    t = trackCursor(s, in);
+    EXPECT_EQ(t.valueText.trimmed(), QStringLiteral("50 мкм"));
+    EXPECT_EQ(t.cursorY, 100);
+    in.y = 300;
+    EXPECT_EQ(trackCursor(s, in).valueText.trimmed(), QStringLiteral("-50 мкм"));
+    // No scale yet: "?" and no cross below the picture's limits.
+    in.activeChannelScale = 0;
+    EXPECT_EQ(trackCursor(s, in).valueText.trimmed(), QStringLiteral("? мкм"));
+}
+
+TEST_F(SignalCursorTest, BoundCursorSitsOnTheTraceAndReadsTheRangeOnlyThroughZero)
+{
+    showChannels({1});
+    MeasurementState &s = modValue;
+    s.ChannelY(1) = 300;
+    s.ChannelZeroCode(1) = 40;
+    s.Zero(1) = 0;
+    s.Ku(1) = 2;
+    s.UnitDivisor = 1;
+    s.UnitName = QStringLiteral("мкм");
+    s.SignalData(1, 6) = 140; // 100 above the zero code: 125 / 2 = 62.5
+    CursorTrackInput in;
+    in.bound = true;
+    in.pixelsPerSample = 1;
+    in.activeChannelScale = 2;
+    in.x = 5;
+    in.y = 7; // the height plays no part
+    for (int range = 0; range <= 3; ++range) {
+        s.ChannelVolume(1) = range;
+        const CursorTrack t = trackCursor(s, in);
+        EXPECT_EQ(t.cursorSample, 6);
+        EXPECT_EQ(t.valueText.trimmed(), QStringLiteral("62 мкм")) << range;
+        EXPECT_EQ(t.cursorY, 300 - 125) << range;
+    }
+    // Zero enters with the range's gain: 10 mV x 4 at range 1.
+    s.ChannelVolume(1) = 1;
+    s.Zero(1) = 10;
+    EXPECT_NEAR(*sampleValue(s, 1, 140), (125 - 40) / 2.0, 1e-12);
+    // No sensitivity: "?" and the cross on the zero line.
+    s.Ku(1) = 0;
+    const CursorTrack t = trackCursor(s, in);
+    EXPECT_EQ(t.valueText.trimmed(), QStringLiteral("? мкм"));
+    EXPECT_EQ(t.cursorY, 300);
+    // A zero line far off keeps the cross within its limits.
+    s.Ku(1) = 1e-30f;
+    EXPECT_LE(std::abs(trackCursor(s, in).cursorY), kCrossLimit);
+}
+
+TEST_F(SignalCursorTest, ReadOutTexts)
+{
+    struct Case {
+        double v;
+        int32_t divisor;
+        const char *text;
+    };
+    const Case cases[] = {{-2.5, 1, "-3 мм"}, {2.7, 1, "2 мм"}, {0.5, 1000, "0,5 мм"}, {0.5, 0, "мм"},
+                          {1234.5, 10, "1 234,5 мм"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(cursorValueText(c.v, c.divisor, QStringLiteral("мм")).trimmed(), QString::fromUtf8(c.text))
+            << c.v << " / " << c.divisor;
+    EXPECT_EQ(cursorValueText(std::nullopt, 1, QStringLiteral("мм")), QStringLiteral("? мм"));
+}
+
+TEST_F(SignalCursorTest, LegendTextsOnlyFromTheBoundCursorWithTheLegendOpenForShownChannels)
+{
+    showChannels({1, 2, 3});
+    MeasurementState &s = modValue;
+    s.Active(3) = 0; // on, not shown
+    s.ChannelOn(4) = 0;
+    s.Active(4) = 1; // shown but off: holds nothing of this record
+    s.Ku(2) = 0;
+    s.UnitDivisor = 1000;
+    s.UnitName = QStringLiteral("мм");
+    for (int ch = 1; ch <= 4; ++ch)
+        s.LegendText(ch) = QStringLiteral("old");
+    s.SignalData(1, 3) = 400; // 500 um = 0,5 mm
+    CursorTrackInput in;
+    in.pixelsPerSample = 1;
+    in.activeChannelScale = 1;
+    in.x = 2;
+
+    s.ColorPropertyShown = true;
+    in.bound = false;
+    EXPECT_FALSE(trackCursor(s, in).legendWritten);
+    EXPECT_EQ(s.LegendText(1), QStringLiteral("old"));
+
+    in.bound = true;
+    s.ColorPropertyShown = false;
+    EXPECT_FALSE(trackCursor(s, in).legendWritten);
+    EXPECT_EQ(s.LegendText(1), QStringLiteral("old"));
+
+    s.ColorPropertyShown = true;
+    EXPECT_TRUE(trackCursor(s, in).legendWritten);
+    EXPECT_EQ(s.LegendText(1).trimmed(), QStringLiteral("0,5"));
+    EXPECT_EQ(s.LegendText(2), QStringLiteral("?"));
+    EXPECT_EQ(s.LegendText(3), QStringLiteral("old"));
+    EXPECT_EQ(s.LegendText(4), QStringLiteral("old"));
+}
+
+TEST_F(SignalCursorTest, DragSelection)
+{
+    // Either direction between the same points gives the same selection.
+    const auto right = dragSelection(300, 100, 1000, 1, 1000);
+    const auto left = dragSelection(100, 300, 1000, 1, 1000);
+    ASSERT_TRUE(right && left);
+    EXPECT_EQ(right->selectBegin, 101);
+    EXPECT_EQ(right->selectEnd, 301);
+    EXPECT_EQ(left->selectBegin, right->selectBegin);
+    EXPECT_EQ(left->selectEnd, right->selectEnd);
+    EXPECT_EQ(left->dragBegin, right->dragBegin);
+    EXPECT_EQ(*right->centerSample, 201);
+    // Past the right edge: the selection stops at the window's end, the drag keeps going.
+    const auto past = dragSelection(1200, 500, 1000, 1, 1000);
+    EXPECT_EQ(past->selectEnd, 1000);
+    EXPECT_EQ(past->dragEnd, 1201);
+    // A long window on a wide picture: n x anchor beyond 32 bits.
+    const auto wide = dragSelection(1000, 3000, 4000, 1, 1048576);
+    EXPECT_EQ(wide->selectEnd, 786433);
+    EXPECT_EQ(wide->selectBegin, 262145);
+    // No picture width: no selection.
+    EXPECT_FALSE(dragSelection(10, 5, 0, 1, 1000));
+}
+
+TEST_F(SignalCursorTest, PanSteps)
+{
+    // Zoom 0: the time bar does not move.
+    EXPECT_FALSE(panTimeBar(100, 200, 0, 1, 1, 5, 1, 10));
+    // No drag, no move or nothing drawn: none either.
+    EXPECT_FALSE(panTimeBar(100, -1, 3, 1, 1, 5, 1, 10));
+    EXPECT_FALSE(panTimeBar(100, 100, 3, 1, 1, 5, 1, 10));
+    EXPECT_FALSE(panTimeBar(100, 200, 3, 0, 1, 5, 1, 10));
+    // The hand moves right: the window toward the start; the bar stops at its ends.
+    EXPECT_EQ(panTimeBar(103, 100, 3, 1, 1, 5, 1, 10), 2);
+    EXPECT_EQ(panTimeBar(1000, 100, 3, 1, 1, 5, 1, 10), 1);
+    EXPECT_EQ(panTimeBar(0, 1000, 3, 1, 1, 5, 1, 10), 10);
+    EXPECT_EQ(panTimeBar(0, 62, 3, 2, 31, 100, 1, 1000), 101); // 62 px / 2 px / 31 samples
+
+    // The zero-line bar: inside its range, then growing it to the 16-bit limits.
+    const auto inside = panZeroBar(120, 100, 250, 0, 400);
+    EXPECT_EQ(inside->value, 270);
+    EXPECT_EQ(inside->max, 400);
+    const auto grown = panZeroBar(300, 100, 250, 0, 400);
+    EXPECT_EQ(grown->max, 450);
+    EXPECT_EQ(grown->value, 450);
+    const auto up = panZeroBar(0, 300, 10, 0, 400);
+    EXPECT_EQ(up->min, -290);
+    EXPECT_EQ(up->value, -290);
+    EXPECT_FALSE(panZeroBar(39850, 100, 250, 0, 400)); // q 40000
+    EXPECT_FALSE(panZeroBar(100, 100, 250, 0, 400));
+    EXPECT_FALSE(panZeroBar(120, -1, 250, 0, 400));
+}
+
+class InfoBarTest : public SignalStateTest {
+protected:
+    void SetUp() override
+    {
+        SignalStateTest::SetUp();
+        showChannels({1}, 32768);
+        modValue.ChannelY(1) = 200;
+        in.pictureHeight = 400;
+    }
+    QString text(const InfoBarFill &f, InfoPanel p) const { return f.panels[p - 1].text.value_or("<kept>"); }
+    bool enabled(const InfoBarFill &f, InfoPanel p) const { return f.panels[p - 1].enabled; }
+    InfoBarInput in;
+};
+
+TEST_F(InfoBarTest, PanelTexts)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 2677;
+    InfoBarFill f = infoBarFill(s, in);
+    ASSERT_TRUE(f.filled);
+    EXPECT_EQ(text(f, PanelScale), QStringLiteral("M: 1:1 "));
+    EXPECT_EQ(text(f, PanelWindow), QStringLiteral("W: 00:00:00.000 - 00:00:12.240 "));
+    EXPECT_EQ(text(f, PanelSignalDataN), QStringLiteral("N: 32768 "));
+    EXPECT_EQ(text(f, PanelDimension), QStringLiteral("D: 100 мкм "));
+    EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C0: - "));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: - "));
+    EXPECT_FALSE(enabled(f, PanelLevel));
+    EXPECT_EQ(text(f, PanelSelect), QStringLiteral("S: - "));
+    EXPECT_EQ(text(f, PanelSelectLen), QStringLiteral("L: - "));
+    EXPECT_FALSE(enabled(f, PanelSelect));
+    EXPECT_FALSE(f.selectionItems);
+    EXPECT_EQ(text(f, PanelBeginPoint), QStringLiteral("BP: - ")); // a vibration channel
+    EXPECT_FALSE(enabled(f, PanelBeginPoint));
+    EXPECT_FALSE(f.beginPointItems);
+
+    in.zoom = 10;
+    EXPECT_EQ(text(infoBarFill(s, in), PanelScale), QStringLiteral("M: 1024:1 "));
+
+    s.ChannelYm(1) = 20000; // millimetres: 20
+    EXPECT_EQ(text(infoBarFill(s, in), PanelDimension), QStringLiteral("D: 20 мм "));
+}
+
+TEST_F(InfoBarTest, CursorAndSelection)
+{
+    MeasurementState &s = modValue;
+    in.freeCursor = true;
+    in.cursorSample = 1501;
+    in.cursorValueText = QStringLiteral("5 мкм");
+    InfoBarFill f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C1: ") + FormatSignalTime(1.5) + QLatin1Char(' '));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: 5 мкм "));
+    EXPECT_TRUE(enabled(f, PanelLevel));
+    in.freeCursor = false;
+    in.boundCursor = true;
+    EXPECT_TRUE(text(infoBarFill(s, in), PanelCursor).startsWith(QStringLiteral("C2: ")));
+
+    s.SelectBegin = 101;
+    s.SelectEnd = 201;
+    in.dragSelectBegin = 101;
+    in.dragSelectEnd = 201;
+    f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelSelect), QStringLiteral("S: 00:00:00.100 - 00:00:00.200 "));
+    EXPECT_EQ(text(f, PanelSelectLen), QStringLiteral("L: 00:00:00.100 "));
+    EXPECT_TRUE(enabled(f, PanelSelect));
+    EXPECT_TRUE(enabled(f, PanelSelectLen));
+    EXPECT_TRUE(f.selectionItems);
+}
+
+TEST_F(InfoBarTest, ZeroLineAndBeginPoint)
+{
+    MeasurementState &s = modValue;
+    const std::pair<int32_t, const char *> lines[] = {{200, "Y0: 0% "}, {0, "Y0: -50% "}, {400, "Y0: 50% "}};
+    for (const auto &[y, expected] : lines) {
+        s.ChannelY(1) = y;
+        EXPECT_EQ(text(infoBarFill(s, in), PanelY0), QString::fromLatin1(expected));
+    }
+
+    s.ChannelType(1) = 0; // runout
+    s.KS(1) = 800;
+    s.Ku(1) = 8;
+    InfoBarFill f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelBeginPoint), QStringLiteral("BP: 125 мкм "));
+    EXPECT_TRUE(enabled(f, PanelBeginPoint));
+    EXPECT_TRUE(f.beginPointItems);
+    for (bool *correction : {&s.AccountOffset, &s.StatusFilterConst}) {
+        *correction = true;
+        f = infoBarFill(s, in);
+        EXPECT_EQ(text(f, PanelBeginPoint), QStringLiteral("BP: - "));
+        EXPECT_FALSE(f.beginPointItems);
+        *correction = false;
+    }
+}
+
+TEST_F(InfoBarTest, FailingArithmeticKeepsThatPanelsText)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 0;
+    in.freeCursor = true;
+    s.SelectBegin = 1;
+    in.dragSelectBegin = 1;
+    in.dragSelectEnd = 5;
+    in.pictureHeight = 0;
+    s.ChannelType(1) = 0;
+    s.Ku(1) = 0;
+    const InfoBarFill f = infoBarFill(s, in);
+    for (InfoPanel p : {PanelWindow, PanelCenter, PanelCursor, PanelSelect, PanelSelectLen, PanelY0, PanelBeginPoint})
+        EXPECT_FALSE(f.panels[p - 1].text) << p;
+    // The rest of the fill goes on.
+    EXPECT_EQ(text(f, PanelSignalDataN), QStringLiteral("N: 32768 "));
+    EXPECT_TRUE(enabled(f, PanelLevel));
+
+    s.FirstChannelActive = 0;
+    EXPECT_FALSE(infoBarFill(s, in).filled);
+}
+
+TEST_F(SignalCursorTest, PanelClicks)
+{
+    EXPECT_EQ(zeroLineClick(200, 400), 400);
+    EXPECT_EQ(zeroLineClick(400, 400), 0);
+    EXPECT_EQ(zeroLineClick(0, 400), 200);
+    EXPECT_EQ(zeroLineClick(37, 401), 200);
+    EXPECT_EQ(sliderClickStep(2, 5, -1, 5), std::nullopt);
+    EXPECT_EQ(sliderClickStep(2, 4, -1, 5), 5);
+    EXPECT_EQ(sliderClickStep(1, -1, -1, 5), std::nullopt);
+    EXPECT_EQ(sliderClickStep(1, 0, -1, 5), -1);
+    EXPECT_EQ(sliderClickStep(4, 0, -1, 5), std::nullopt);
+    EXPECT_EQ(cursorClickItem(true, false), 1);
+    EXPECT_EQ(cursorClickItem(false, true), 1);
+    EXPECT_EQ(cursorClickItem(false, false), 0);
+    EXPECT_EQ(infoClickFor(QStringLiteral("Y0")), InfoClick::ZeroLine);
+    EXPECT_EQ(infoClickFor(QStringLiteral("Window")), InfoClick::Nothing);
+}
