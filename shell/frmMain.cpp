@@ -14,6 +14,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/modRecount.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/formaHost.h"
@@ -209,6 +210,7 @@ frmMain::frmMain(QWidget *parent)
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+    signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
     signalHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuSignal"))->exec(global); };
     signalHost.SetTypeCursorViewSignal = [this](int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); };
     signalHost.SignalLineCenter = [this] { SignalLineCenter(); };

@@ -594,6 +594,7 @@ void frmViewSignal::BuildSignal()
     in.background = pctSignal->picture();
     in.backColor = pctSignal->backColor();
     in.afterMarks = [this] { OutInfoToStatusBar(); };
+    in.marksKnown = signalViewHost().marksKnown && signalViewHost().marksKnown();
 
     CursorX = CursorY = -1;
     QImage &image = pctSignal->image();
