@@ -6,6 +6,7 @@
 
 #include "core/modValue.h"
 #include "core/pictureBox.h"
+#include "core/programVersion.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 
@@ -19,20 +20,12 @@
 #include <array>
 #include <cmath>
 
-#ifndef VARNETRIX_VERSION_MAJOR
-#define VARNETRIX_VERSION_MAJOR 1
-#endif
-#ifndef VARNETRIX_VERSION_MINOR
-#define VARNETRIX_VERSION_MINOR 0
-#endif
-#ifndef VARNETRIX_VERSION_REVISION
-#define VARNETRIX_VERSION_REVISION 0
-#endif
 
 namespace hooks {
 std::function<void()> OpenFile;
 std::function<void(int32_t)> SelectActiveChannel;
 std::function<QWidget *()> MainWindow;
+std::function<bool()> OpenFileRefused;
 } // namespace hooks
 
 namespace {
@@ -82,7 +75,7 @@ void setViewUnloader(ViewWindow view, std::function<void()> unload)
 
 ProgramVersion programVersion()
 {
-    return {VARNETRIX_VERSION_MAJOR, VARNETRIX_VERSION_MINOR, VARNETRIX_VERSION_REVISION};
+    return {programversion::Major, programversion::Minor, programversion::Revision};
 }
 
 QString programVersionText()
@@ -234,6 +227,9 @@ void PaintBackground(PictureBox &picture, int32_t mode)
 void DropFileOpen(const QStringList &files)
 {
     const qsizetype n = files.size();
+    // While a measurement runs nothing is opened: the stop needs the state the start set up.
+    if (n > 0 && hooks::OpenFileRefused && hooks::OpenFileRefused())
+        return;
     if (n >= 2) {
         dialogs::MsgBox(tr8("Невозможно загрузить больше одного файла!"), dialogs::vbOKOnly + dialogs::vbExclamation,
                         QStringLiteral("DragDrop"));

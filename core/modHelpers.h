@@ -34,6 +34,8 @@ extern std::function<void()> OpenFile;
 extern std::function<void(int32_t)> SelectActiveChannel;
 // The main window once it exists (nullptr before).
 extern std::function<QWidget *()> MainWindow;
+// True when no file may be opened now (a measurement runs); the main window says why itself.
+extern std::function<bool()> OpenFileRefused;
 } // namespace hooks
 
 // The windows CloseAllViews closes, in its order; each view registers how it is unloaded (its
@@ -59,7 +61,7 @@ struct ProgramVersion {
     int revision;
 };
 ProgramVersion programVersion();
-// "1.9.12"
+// The program's version (not the library's): "1.12.379".
 QString programVersionText();
 // The fixed subtitle of the title and the splash.
 QString programSubtitle();
@@ -84,7 +86,8 @@ void PaintBackground(PictureBox &picture, int32_t mode);
 void drawBackgroundGradient(QImage &surface, int W, int H, int32_t mode, const float start[3],
                             const float increments[3]);
 
-// Opens one dropped file (asking first when data are not saved); refuses several.
+// Opens one dropped file (asking first when data are not saved); refuses several, and refuses any
+// while a measurement runs (the same rule that disables the open commands then).
 void DropFileOpen(const QStringList &files);
 // The local files of a drop.
 void DropFileOpen(const QMimeData *data);
@@ -92,7 +95,7 @@ void DropFileOpen(const QMimeData *data);
 // drop to `onDrop`. Returns whether the event was a drag entering or a drop (and so was handled).
 bool handleFileDrag(QEvent *event, const std::function<void(const QMimeData *)> &onDrop);
 
-// "Varnetrix v1.9.12 (subtitle)": the main window's title while the program runs.
+// "Varnetrix v1.12.379 (subtitle)": the main window's title while the program runs.
 QString MainCaption();
 
 // Window transparency, 0 invisible .. 255 opaque.

@@ -8,6 +8,8 @@
 // Plain byte work over Qt Core only (no widgets), so the fuzzing harness builds it on its own.
 #pragma once
 
+#include "core/programVersion.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -18,9 +20,9 @@ namespace vnx {
 
 constexpr int32_t HeaderSize = 14173;        // version 12
 constexpr int32_t FormatVersion = 12;
-constexpr int32_t ProgramMajor = 1;
-constexpr int32_t ProgramMinor = 12;         // the format version the program writes
-constexpr int32_t ProgramRevision = 379;
+constexpr int32_t ProgramMajor = programversion::Major;
+constexpr int32_t ProgramMinor = programversion::Minor; // the format version the program writes
+constexpr int32_t ProgramRevision = programversion::Revision;
 constexpr int32_t ProbeSize = 5238;          // the version-0 header: the start every open reads first
 constexpr int32_t IdentitySize = 22;         // magic and the three version numbers, in every version
 constexpr int32_t MaxSamples = 1048576;      // samples per channel in memory; one continuous-record page

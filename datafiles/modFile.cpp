@@ -43,6 +43,19 @@ void showLibraryError(int32_t status)
         dialogs::MsgBox(QStringLiteral("Error #%1").arg(status), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 }
 
+// Writes all `size` bytes. A write the disk takes only in part is followed by one for the rest,
+// which fails with the disk's own reason in errorString (the part alone sets none).
+bool writeWhole(QFileDevice &file, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = file.write(data + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 void showSaveError(const QString &what, const QString &path, const QString &reason)
 {
     dialogs::MsgBox(what + kCrLf + path + kCrLf + reason, dialogs::vbCritical, QStringLiteral("Сохранение"));
@@ -203,7 +216,7 @@ bool WriteDataFileHeader(const QString &FileName)
     QFile file(FileName);
     // Read-write keeps the file's length: the samples of a continuous record stay behind the header.
     bool ok = file.open(QIODevice::ReadWrite);
-    ok = ok && file.write(reinterpret_cast<const char *>(bytes), vnx::HeaderSize) == vnx::HeaderSize;
+    ok = ok && writeWhole(file, reinterpret_cast<const char *>(bytes), vnx::HeaderSize);
     ok = ok && file.flush();
     const QString reason = file.errorString();
     file.close();
@@ -226,14 +239,16 @@ bool SaveDataFile()
     vnx::writeCyclicBody(s, image.get() + vnx::HeaderSize);
 
     QSaveFile file(s.PathFileData);
+    // The reason is the one of the step that failed, read before anything else (the cancel below
+    // puts its own text in its place).
+    QString reason;
     bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(reinterpret_cast<const char *>(image.get()), static_cast<qint64>(total)) == static_cast<qint64>(total);
-    const QString reason = file.errorString();
+    ok = ok && writeWhole(file, reinterpret_cast<const char *>(image.get()), static_cast<qint64>(total));
     ok = ok && file.commit();
     if (!ok) {
+        reason = file.errorString();
         file.cancelWriting();
-        showSaveError(QStringLiteral("Невозможно сохранить файл данных!"), s.PathFileData,
-                      file.errorString().isEmpty() ? reason : file.errorString());
+        showSaveError(QStringLiteral("Невозможно сохранить файл данных!"), s.PathFileData, reason);
     }
     return ok;
 }

@@ -20,6 +20,12 @@ int countChannelsOn(const HeaderRecord &record, int version)
     return countChannelsOn(record.ChannelOn.data(), version >= 11 ? record.ChannelDifferential : 0);
 }
 
+bool channelInUse(const HeaderRecord &record, int version, int channel)
+{
+    const int last = version >= 11 && record.ChannelDifferential == 1 ? 16 : Channels;
+    return channel >= 1 && channel <= last && record.ChannelOn[static_cast<std::size_t>(channel - 1)] == 1;
+}
+
 bool isContinuous(const HeaderRecord &record, int version)
 {
     return version >= 11 && record.SolidMode != 0;
@@ -74,10 +80,13 @@ Refusal checkHeader(const HeaderRecord &r, int version)
 {
     auto outside = [](int64_t v, int64_t lo, int64_t hi) { return v < lo || v > hi; };
 
-    if (outside(r.FirstChannelActive, 1, Channels))
-        return {Problem::CurrentChannel, r.FirstChannelActive};
+    // A channel in use must have a type and a range the program can work with; a channel that is
+    // off is given safe values by the mapping, and a current channel outside 1..32 becomes the
+    // first channel that is on.
     for (int c = 1; c <= Channels; ++c) {
         const auto i = static_cast<std::size_t>(c - 1);
+        if (!channelInUse(r, version, c))
+            continue;
         if (outside(r.ChannelType[i], 0, 9))
             return {Problem::ChannelType, r.ChannelType[i], c};
         if (version >= 2 && outside(r.ChannelVolume[i], 0, 3))
@@ -149,6 +158,12 @@ void convertHeader(const HeaderRecord &r, int version, MeasurementState &s)
         s.ChannelColor(c) = r.ChannelColor[i];
         if (v >= 2)
             s.ChannelVolume(c) = r.ChannelVolume[i];
+        // Codes the program indexes by (type names, colours, ranges): a channel not in use with a
+        // code outside them gets the default (the checks refused such a channel in use).
+        if (s.ChannelType(c) < 0 || s.ChannelType(c) > 9)
+            s.ChannelType(c) = 0;
+        if (s.ChannelVolume(c) < 0 || s.ChannelVolume(c) > 3)
+            s.ChannelVolume(c) = 0;
         if (v >= 4)
             s.SensorName(c) = trimBlanks(r.SensorName[i]);
         if (v >= 5) {
@@ -164,6 +179,15 @@ void convertHeader(const HeaderRecord &r, int version, MeasurementState &s)
     }
     if (v >= 11)
         s.ChannelDifferential = r.ChannelDifferential;
+    // A current channel the program cannot show (a foreign file's import can save 0): the first
+    // channel that is on.
+    if (s.FirstChannelActive < 1 || s.FirstChannelActive > Channels) {
+        for (int c = 1; c <= Channels; ++c)
+            if (channelInUse(r, v, c)) {
+                s.FirstChannelActive = c;
+                break;
+            }
+    }
 
     s.SignalDataN = r.SignalDataN;
     if (v >= 2) {

@@ -24,9 +24,9 @@ enum class Problem {
     ShortBody,       // a cyclic record ends before the samples its header announces
     SampleCount,     // SignalDataN outside 1..1048576
     MarkerCount,     // MarkerN outside 0..100
-    CurrentChannel,  // FirstChannelActive outside 1..32
-    ChannelType,     // a type code outside 0..9
-    InputRange,      // a range code outside 0..3
+    CurrentChannel,  // FirstChannelActive outside 1..32 (no longer refused: the first channel on)
+    ChannelType,     // a type code outside 0..9 on a channel that is on
+    InputRange,      // a range code outside 0..3 on a channel that is on
     ViewStyle,       // ViewStyle outside 0..7
     Synchro,         // a synchronisation value outside -32768..32767
     NoChannelOn,     // no channel on
@@ -44,6 +44,8 @@ struct Refusal {
 // Channels with ChannelOn exactly 1 among 1..16 (differential = 1) or 1..32.
 int countChannelsOn(const int32_t *channelOn, int32_t differential);
 int countChannelsOn(const HeaderRecord &record, int version);
+// Channel (1..32) is on (ChannelOn exactly 1) among the 16 or 32 inputs the record uses.
+bool channelInUse(const HeaderRecord &record, int version, int channel);
 // SolidMode (from version 11) set: a continuous record.
 bool isContinuous(const HeaderRecord &record, int version);
 

@@ -60,10 +60,11 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
 // Stops the record (the thread writes the block in hand and the one requested) and closes it:
 // 0, 12 when the release failed, or 27 + the thread's end code (28 STOP_ADC, 29 ReadData,
 // 30 waiting for a request, 31 writing to the file, 33 START_ADC, 34 CancelIo); a later call gives
-// the same code again.
+// the same code again, also after EndRDTF closed the record. A write the disk took only in part is
+// cut back to the last whole frame: the file ends on a frame.
 VARNETRIX_API int32_t StopRDTF(void);
-// 1 when the record thread has ended by itself and the record has now been closed as by StopRDTF;
-// otherwise 0.
+// 1 when the record thread has ended by itself and the record has now been closed as by StopRDTF
+// (whose code the next StopRDTF gives); otherwise 0.
 VARNETRIX_API int32_t EndRDTF(void);
 // Gives the ring's page count and page number and unpacks its first `frames` frames into the sample
 // matrix, one code per frame to each slot whose `channelOn` entry is 1. Always 0.

@@ -38,8 +38,9 @@ constexpr int kMaxGroup = 1 << kMaxFused;
 constexpr std::ptrdiff_t kChunk = 128;
 
 // The heavy loops get a second build for processors with 256-bit vectors; the arithmetic is the
-// same element by element (no fused multiply-add), so the results do not change.
-#if defined(__x86_64__) && defined(__GNUC__)
+// same element by element (no fused multiply-add), so the results do not change. A build that
+// cannot run the clones' resolvers (ThreadSanitizer) sets VARNETRIX_NO_CLONES.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VARNETRIX_NO_CLONES)
 #define VNX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VNX_VECTOR_CLONES

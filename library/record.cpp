@@ -71,7 +71,12 @@ struct RecordContext {
     vnx::DisplayRing ring;
 
     std::atomic<double> byteCount{0.0};
+    int64_t fileBytes = 0; // what the file holds; the record thread's own count behind byteCount
+    int64_t headerBytes = 0;
     std::atomic<int32_t> endCode{0};
+    // The status of the stop that closed the record (also one that EndRDTF made), given again by
+    // every later StopRDTF until the next record starts.
+    int32_t closedStatus = 0;
     std::atomic<bool> stopRequest{false};
     std::atomic<bool> finished{false};
 };
@@ -99,21 +104,30 @@ bool writeAll(int fd, const void *data, std::size_t size, int64_t &written)
     return true;
 }
 
-void addBytes(RecordContext &c, int64_t bytes)
+void setFileBytes(RecordContext &c, int64_t bytes)
 {
-    // Only the record thread adds; the caller only reads.
-    c.byteCount.store(c.byteCount.load(std::memory_order_relaxed) + static_cast<double>(bytes),
-                      std::memory_order_release);
+    // Only the record thread changes the count; the caller only reads it.
+    c.fileBytes = bytes;
+    c.byteCount.store(static_cast<double>(bytes), std::memory_order_release);
 }
 
 // Writes one block to the file and counts its bytes; false (end code 4) when the write failed.
+// A write the disk took only in part is cut back to the last whole frame, so the record never
+// ends inside a frame (or inside a code); the count follows the file.
 bool writeBlock(RecordContext &c, const int16_t *block)
 {
     int64_t written = 0;
     const bool ok = writeAll(c.file, block, sizeof(int16_t) * static_cast<std::size_t>(c.wordsPerBlock), written);
-    addBytes(c, written); // the count follows the file, also after a partial write
-    if (!ok)
+    int64_t bytes = c.fileBytes + written;
+    if (!ok) {
+        const int64_t frameBytes = int64_t{2} * c.channelCount;
+        const int64_t body = bytes - c.headerBytes;
+        const int64_t whole = c.headerBytes + (body - body % frameBytes);
+        if (whole != bytes && ::ftruncate(c.file, static_cast<off_t>(whole)) == 0)
+            bytes = whole;
         c.endCode = kEndWrite;
+    }
+    setFileBytes(c, bytes);
     return ok;
 }
 
@@ -252,6 +266,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     c.ringFrames = ringFrames;
     c.clearOnWrap = clearOnWrap == 1;
     c.endCode = 0;
+    c.closedStatus = 0;
     c.stopRequest = false;
     c.finished = false;
     {
@@ -308,7 +323,8 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     headline.reset();
 
     // 8.
-    c.byteCount.store(static_cast<double>(headerSize));
+    c.headerBytes = headerSize;
+    setFileBytes(c, headerSize);
 
     // 9. The display ring, zeroed.
     bool ringMade = false;
@@ -329,19 +345,20 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
 VARNETRIX_API int32_t StopRDTF(void)
 {
     RecordContext &c = ctx();
+    // A record already closed (by an earlier stop, or by EndRDTF when it ended by itself): the
+    // status of that stop, a failed release included.
+    if (!c.active)
+        return c.closedStatus;
+    c.stopRequest.store(true, std::memory_order_release);
+    c.thread.join();
     int32_t result = vnx::kOk;
-    if (c.active) {
-        c.stopRequest.store(true, std::memory_order_release);
-        c.thread.join();
-    }
     if (const int32_t end = c.endCode.load(); end != 0)
         result = 27 + end;
-    if (c.active) {
-        result = vnx::releaseModule(c.session, result);
-        freeBuffers(c);
-        closeFile(c);
-        c.active = false;
-    }
+    result = vnx::releaseModule(c.session, result);
+    freeBuffers(c);
+    closeFile(c);
+    c.active = false;
+    c.closedStatus = result;
     return result;
 }
 
@@ -350,6 +367,7 @@ VARNETRIX_API int32_t EndRDTF(void)
     RecordContext &c = ctx();
     if (!c.active || !c.finished.load(std::memory_order_acquire))
         return 0;
+    // Its status stays for the caller's own stop.
     StopRDTF();
     return 1;
 }

@@ -18,7 +18,7 @@ constexpr int32_t ZeroCodeBound = 1 << 30;
 constexpr int32_t SumBlock = 65536;
 
 // All 32 columns of rows [begin, end) in one pass: each row is one cache line, read once.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void windowColumns(const int16_t *samples, int64_t begin, int64_t end, const int32_t *z, int32_t *peak,

@@ -83,6 +83,7 @@ frmEditDateTime::frmEditDateTime(QWidget *owner, std::function<void()> refreshSt
         b->setObjectName(QString::fromLatin1(name));
         b->setRange(0, max);
         b->setPageStep(1);
+        b->setMinimumWidth(90);
         return b;
     };
     auto label = [this](const char *name, const char *tip) {

@@ -1,6 +1,8 @@
 #include "setup/frmSetupChannels.h"
 
+#include "core/libraryBinding.h"
 #include "core/modConfig.h"
+#include "core/modError.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -8,11 +10,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/printing/printing.h"
 #include "platform/settings/settings.h"
+#include "setup/calibration.h"
 #include "setup/setupHost.h"
 #include "shell/commandTable.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmSetupLine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,9 +42,15 @@ namespace {
 
 using channeltable::RowEdit;
 
-// The calibration of runout sensors (the per-row "Настройка", "Зазор" and the common "Настройка")
-// is not built yet: its buttons follow the row rules but stay disabled.
-constexpr bool kCalibrationBuilt = false;
+// The calibration buttons (the per-row "Настройка", "Зазор" and the common "Настройка") follow the
+// row rules.
+constexpr bool kCalibrationBuilt = true;
+constexpr int32_t kCalibrationFrames = 4096;
+
+void pendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 const QString kTitle = QStringLiteral("Настройка каналов");
 const QString kTabKey = QStringLiteral("SetupChannelTab");
@@ -191,6 +201,10 @@ frmSetupChannels::frmSetupChannels(QWidget *owner) : QWidget(owner, Qt::Dialog)
     connect(cmdCancel, &QPushButton::clicked, this, &frmSetupChannels::cmdCancel_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmSetupChannels::cmdReset_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSetupChannels::cmdPrint_Click);
+    connect(cmdClearance, &QPushButton::clicked, this, &frmSetupChannels::cmdClearance_Click);
+    connect(cmdSetup, &QPushButton::clicked, this, &frmSetupChannels::cmdSetup_Click);
+    for (int i = 1; i <= 32; ++i)
+        connect(cmdSetKu[i], &QPushButton::clicked, this, [this, i] { cmdSetKu_Click(i); });
 }
 
 void frmSetupChannels::buildRows(QWidget *page, int first, int last, const QString &factorHeading)
@@ -740,6 +754,159 @@ void frmSetupChannels::cmdPrint_Click()
     printer.setBold(false);
     if (!printer.end())
         dialogs::MsgBox(printer.errorText(), dialogs::vbOKOnly | dialogs::vbExclamation, QStringLiteral("Печать"));
+}
+
+// ---- Calibration of runout sensors ----
+
+std::optional<int32_t> frmSetupChannels::askGap(const QString &prompt)
+{
+    for (;;) {
+        const QString text = dialogs::InputBox(prompt, QStringLiteral("Настройка"),
+                                               settingsText::wholeText(modValue.Clearance));
+        const calibration::GapCheck check = calibration::checkGap(text);
+        if (check.verdict == calibration::Gap::Cancel)
+            return std::nullopt;
+        if (check.verdict == calibration::Gap::Accepted)
+            return check.gap;
+        pendingEvents();
+        dialogs::MsgBox(calibration::gapWarning(check.verdict, true), dialogs::vbOKOnly | dialogs::vbExclamation,
+                        QStringLiteral("Внимание"));
+    }
+}
+
+bool frmSetupChannels::readPosition(long position)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int32_t code = dll::ReadDataChannels(&modValue.CalibrationReadings(1, position), kCalibrationFrames);
+    QApplication::restoreOverrideCursor();
+    if (code != 0) {
+        pendingEvents();
+        modError::ShowLibraryError(code);
+        return false;
+    }
+    return true;
+}
+
+void frmSetupChannels::cmdClearance_Click()
+{
+    MeasurementState &s = modValue;
+    const QString prompt = QStringLiteral("Введите величину тарировочного зазора между валом и датчиками биения. ") +
+                           calibration::kGapAdvice;
+    for (;;) {
+        const QString text =
+            dialogs::InputBox(prompt, QStringLiteral("Зазор"), settingsText::wholeText(s.Clearance));
+        if (text.isEmpty())
+            return;
+        const calibration::GapCheck check = calibration::checkGap(text);
+        if (check.verdict == calibration::Gap::NotNumber) {
+            pendingEvents();
+            dialogs::MsgBox(calibration::gapWarning(check.verdict, false), dialogs::vbOKOnly | dialogs::vbExclamation,
+                            QStringLiteral("Внимание"));
+            continue;
+        }
+        const double g = std::nearbyint(settingsText::toDouble(text).value_or(0.0));
+        if (g == static_cast<double>(s.Clearance))
+            return;
+        if (check.verdict != calibration::Gap::Accepted) {
+            pendingEvents();
+            dialogs::MsgBox(calibration::gapWarning(check.verdict, false), dialogs::vbOKOnly | dialogs::vbExclamation,
+                            QStringLiteral("Внимание"));
+            continue;
+        }
+        pendingEvents();
+        if (dialogs::MsgBox(QStringLiteral("Величина тарировочного зазора принята - ") +
+                                QString::number(check.gap) + QStringLiteral(" мкм."),
+                            dialogs::vbOKCancel | dialogs::vbInformation, QStringLiteral("Зазор")) == dialogs::vbOK) {
+            s.Clearance = check.gap;
+            SetInfoButtonClearance();
+        }
+        return;
+    }
+}
+
+void frmSetupChannels::cmdSetKu_Click(int index)
+{
+    if (index < 1 || index > 32)
+        return;
+    MeasurementState &s = modValue;
+    const QString t = calibration::channelText(index, cmbPlace[index]->currentText(), cmbDirect[index]->currentText());
+    pendingEvents();
+    if (dialogs::MsgBox(QStringLiteral("Прижмите вплотную к валу датчик биения,") + t,
+                        dialogs::vbOKCancel | dialogs::vbInformation, QStringLiteral("Настройка")) != dialogs::vbOK)
+        return;
+    if (!readPosition(1))
+        return;
+    const auto gap = askGap(QStringLiteral("Установите зазор - ") + settingsText::wholeText(s.Clearance) +
+                            QStringLiteral(" мкм, между валом и датчиком биения,") + t);
+    if (!gap)
+        return;
+    s.Clearance = *gap;
+    SetInfoButtonClearance();
+    if (!readPosition(2))
+        return;
+    const double ug = s.CalibrationReadings(index, 2);
+    const double k = calibration::factor(s.CalibrationReadings(index, 1), ug, s.Clearance);
+    if (!calibration::accepted(k)) {
+        pendingEvents();
+        dialogs::MsgBox(QStringLiteral("Зазор слишком мал (Ку=") + calibration::factorText(k) +
+                            QStringLiteral(" мВ/мкм)!"),
+                        dialogs::vbOKOnly | dialogs::vbCritical, QStringLiteral("Настройка"));
+        return;
+    }
+    s.KS(index) = static_cast<float>(ug);
+    s.Ku(index) = static_cast<float>(k);
+    txtKu[index]->setText(channeltable::factorText(s.Ku(index)));
+    txtKu[index]->setFocus();
+    txtKu[index]->selectAll();
+}
+
+void frmSetupChannels::cmdSetup_Click()
+{
+    MeasurementState &s = modValue;
+    std::vector<int> channels;
+    QString list;
+    for (int i = 1; i <= 32; ++i)
+        if (chkChannel[i]->isChecked() && cmbChannel[i]->currentIndex() == 0) {
+            channels.push_back(i);
+            list += calibration::listLine(i, cmbPlace[i]->currentText(), cmbDirect[i]->currentText());
+        }
+    if (list.isEmpty()) {
+        pendingEvents();
+        dialogs::MsgBox(QStringLiteral("Датчики биения вала отсутствуют в конфигурации каналов."),
+                        dialogs::vbOKOnly | dialogs::vbExclamation, QStringLiteral("Внимание"));
+        return;
+    }
+    list.chop(1);
+    list += QLatin1Char('.');
+    pendingEvents();
+    if (dialogs::MsgBox(QStringLiteral("Прижмите вплотную к валу ВСЕ датчики биения:") + list,
+                        dialogs::vbOKCancel | dialogs::vbInformation, QStringLiteral("Настройка")) != dialogs::vbOK)
+        return;
+    if (!readPosition(1))
+        return;
+    const auto gap = askGap(QStringLiteral("Установите зазор - ") + settingsText::wholeText(s.Clearance) +
+                            QStringLiteral(" мкм, между валом и ВСЕМИ датчиками биения:"));
+    if (!gap)
+        return;
+    s.Clearance = *gap;
+    SetInfoButtonClearance();
+    if (!readPosition(2))
+        return;
+    for (int i : channels) {
+        const double ug = s.CalibrationReadings(i, 2);
+        s.KS(i) = static_cast<float>(ug);
+        const double k = calibration::factor(s.CalibrationReadings(i, 1), ug, s.Clearance);
+        if (!calibration::accepted(k)) {
+            pendingEvents();
+            dialogs::MsgBox(QStringLiteral("Зазор в канале №") + QString::number(i) + QStringLiteral(" (") +
+                                cmbPlace[i]->currentText() + QStringLiteral(") слишком мал (Ку=") +
+                                calibration::factorText(k) + QStringLiteral(")!"),
+                            dialogs::vbOKOnly | dialogs::vbCritical, QStringLiteral("Настройка"));
+            continue;
+        }
+        s.Ku(i) = static_cast<float>(k);
+        txtKu[i]->setText(channeltable::factorText(s.Ku(i)));
+    }
 }
 
 // ---- Events ----

@@ -56,6 +56,9 @@ public:
     void cmdCancel_Click();
     void cmdReset_Click();
     void cmdPrint_Click();
+    void cmdClearance_Click();
+    void cmdSetKu_Click(int index);
+    void cmdSetup_Click();
     void cmbInputMode_Click();
     void cmbSynchroAdType_Click();
 
@@ -113,6 +116,10 @@ private:
     void buildRows(QWidget *page, int first, int last, const QString &factorHeading);
     void buildSynchroTab(QWidget *page);
     int rowsInUse() const;
+    // The gap of a calibration, asked until one is accepted; nothing when cancelled.
+    std::optional<int32_t> askGap(const QString &prompt);
+    // One calibration reading into position 1 or 2 of CalibrationReadings; false (reported) on a failure.
+    bool readPosition(long position);
 
     std::vector<std::optional<int32_t>> box_colour_;
     int previous_tab_ = 0;

@@ -4,17 +4,26 @@
 #include "core/modValue.h"
 #include "datafiles/modFile.h"
 #include "datafiles/modFileTVL.h"
+#include "datafiles/modFileWave.h"
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
 #include "reports/frmEditDateTime.h"
 #include "setup/channelTable.h"
 #include "setup/frmSetupChannels.h"
+#include "setup/frmDigitalLines.h"
 #include "setup/frmSetupColorType.h"
+#include "setup/frmServiceDetectSensor.h"
+#include "setup/frmServiceOtmetchick.h"
+#include "setup/frmSetupOtmetchick.h"
+#include "setup/frmViewInfoADC.h"
 #include "setup/frmConfig.h"
+#include "setup/frmSetupFilter.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "setup/frmSetupProbe.h"
 #include "setup/frmSetupRec.h"
+#include "reports/frmPlayerSound.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
@@ -255,22 +264,26 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupChannels", &setupChannels},
     {"mnuSetupObject", [](frmMain &m, int) { showWindow(u"frmSetupObject", m); }, [] { return windowAvailable(u"frmSetupObject"); }},
     {"mnuSetupRecord", [](frmMain &m, int) { showWindow(u"frmSetupRec", m); }, [] { return windowAvailable(u"frmSetupRec"); }},
-    {"mnuSetupCheckF", nullptr},
-    {"mnuSetupFiltr", nullptr},
+    // An open table only takes the focus (its Show does that).
+    {"mnuSetupCheckF", [](frmMain &m, int) { showWindow(u"frmSetupProbe", m); },
+     [] { return windowAvailable(u"frmSetupProbe"); }},
+    {"mnuSetupFiltr", [](frmMain &m, int) { showWindow(u"frmSetupFilter", m); },
+     [] { return windowAvailable(u"frmSetupFilter"); }},
     {"mnuSetupSpectrumAnalyser", [](frmMain &m, int) { showWindow(u"frmSetupSpectrumAnalyser", m); },
      [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
-    {"mnuSetupOtmetchick", nullptr},
+    {"mnuSetupOtmetchick", [](frmMain &m, int) { showWindow(u"frmSetupOtmetchick", m); },
+     [] { return windowAvailable(u"frmSetupOtmetchick"); }},
     {"mnuSetupReAccount", [](frmMain &m, int) { m.mnuSetupReAccount_Click(); }},
     {"mnuSetupConfigs", [](frmMain &m, int) { showWindow(u"frmConfig", m); }, [] { return windowAvailable(u"frmConfig"); }},
     {"mnuSetupParameters", [](frmMain &m, int) { showWindow(u"frmSetupParameters", m); }, [] { return windowAvailable(u"frmSetupParameters"); }},
     // Service
     {"mnuServiceLineka", nullptr},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
-    {"mnuServiceDetectSensor", nullptr},
-    {"mnuServiceOtm", nullptr},
-    {"mnuHelpADC", nullptr},
-    {"mnuServiceDigitalLines", nullptr},
-    {"mnuServicePlayerSound", nullptr},
+    {"mnuServiceDetectSensor", [](frmMain &m, int) { frmServiceDetectSensor::Show(&m); }},
+    {"mnuServiceOtm", [](frmMain &m, int) { frmServiceOtmetchick::Show(&m); }},
+    {"mnuHelpADC", [](frmMain &m, int) { frmViewInfoADC::Show(&m); }},
+    {"mnuServiceDigitalLines", [](frmMain &m, int) { frmDigitalLines::Show(&m); }},
+    {"mnuServicePlayerSound", [](frmMain &m, int) { frmPlayerSound::Show(&m); }},
     // Window
     {"mnuWindowArrange", [](frmMain &m, int i) { m.mnuWindowArrange_Click(i); }},
     {"mnuWindowClose", [](frmMain &m, int) { m.mnuWindowClose_Click(); }},
@@ -355,6 +368,8 @@ const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty", nullptr, nullptr, nullptr},
     {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
      []() -> QWidget * { return frmSetupChannels::instance(); }},
+    {"frmSetupOtmetchick", [](frmMain &m) { frmSetupOtmetchick::Show(&m); }, [] { frmSetupOtmetchick::Unload(); },
+     []() -> QWidget * { return frmSetupOtmetchick::instance(); }},
     // Modal: the call returns when the dialog is closed.
     {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
@@ -371,6 +386,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
     {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
      [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
+    {"frmSetupProbe", [](frmMain &m) { frmSetupProbe::Show(&m); }, [] { frmSetupProbe::Unload(); },
+     []() -> QWidget * { return frmSetupProbe::instance(); }},
+    {"frmSetupFilter", [](frmMain &m) { frmSetupFilter::Show(&m); }, [] { frmSetupFilter::Unload(); },
+     []() -> QWidget * { return frmSetupFilter::instance(); }},
     {"frmSetupSpectrumAnalyser", [](frmMain &m) { frmSetupSpectrumAnalyser::Show(&m); },
      [] { frmSetupSpectrumAnalyser::Unload(); }, []() -> QWidget * { return frmSetupSpectrumAnalyser::instance(); }},
     {"frmViewSignal", &showSignal, &closeSignal, &signalWidget},
@@ -449,11 +468,11 @@ const std::vector<ReaderRow> kReaders = {
     {"vnx", &modFile::OpenDataFile},
     {"znt", &modFileZNT::ReadZntFile},
     {"tvl", &modFileTVL::ReadTvlFile},
-    {"wav", nullptr},
+    {"wav", &modFileWave::ReadWaveFile},
 };
 
 // ---- The export's WAVE writer: takes its target path ----
-bool (*const kExportWaveFile)(const QString &target) = nullptr;
+bool (*kExportWaveFile)(const QString &target) = &modFileWave::ExportWaveFile;
 
 // ---- Procedures ----
 struct ProcedureRow {

@@ -182,6 +182,7 @@ frmMain::frmMain(QWidget *parent)
     hooks::OpenFile = [this] { OpenFile(); };
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
+    hooks::OpenFileRefused = [this] { return openRefusedWhileMeasuring(); };
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
@@ -248,6 +249,7 @@ frmMain::~frmMain()
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
         hooks::MainWindow = nullptr;
+        hooks::OpenFileRefused = nullptr;
         const orbit::OrbitViewHost plain = orbit::defaultOrbitViewHost();
         orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
         orbitHost.optionOn = plain.optionOn;
@@ -895,8 +897,23 @@ void frmMain::AddNewRecentFile()
     ReadRecentFile();
 }
 
+bool frmMain::openRefusedWhileMeasuring()
+{
+    if (!measurementRunning())
+        return false;
+    StatusBar->showMessage(QStringLiteral("Во время измерений файл не открывается"), 5000);
+    return true;
+}
+
 void frmMain::OpenFile()
 {
+    // Every door that opens a file ends here; while a measurement runs none may (the menu items are
+    // disabled then; a drop or a file handed over is refused the same way). PathFileData names the
+    // open file again.
+    if (openRefusedWhileMeasuring()) {
+        modValue.PathFileData = dataFile_;
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
@@ -934,6 +951,8 @@ void frmMain::OpenFile()
 
 void frmMain::mnuFileOpen_Click()
 {
+    if (openRefusedWhileMeasuring())
+        return;
     if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
         return;
     const QString &last = modValue.InitDirOpen;
@@ -949,7 +968,7 @@ void frmMain::mnuFileOpen_Click()
 
 void frmMain::mnuFileRecentFile_Click(int index)
 {
-    if (index < 1 || index > 9)
+    if (index < 1 || index > 9 || openRefusedWhileMeasuring())
         return;
     if (!askUnsavedData(QStringLiteral("Данные не сохранены, продолжить?")))
         return;

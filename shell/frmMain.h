@@ -183,6 +183,8 @@ public:
     void runCommand(const QString &item, int index = -1);
     // True while a measurement runs: the record command is checked or the acquisition timer runs.
     bool measurementRunning() const;
+    // True (and said on the status bar) when a measurement runs, so that no file may be opened.
+    bool openRefusedWhileMeasuring();
     // The data file whose samples are in memory becomes PathFileData. Opening and saving set it;
     // so does a record when it starts. A file that cannot be opened puts PathFileData back to it.
     void setDataFilePath(const QString &path);

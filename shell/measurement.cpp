@@ -24,6 +24,9 @@ RecordMode &recordMode()
 }
 
 bool g_ticking = false;
+// The kind of the measurement that runs, fixed at its start: the tick and the stop go by it, never by
+// what SolidMode holds by then.
+bool g_solidRun = false;
 
 // A start that does not go ahead: the command unchecked and the button released again.
 void refuseStart(MeasurementSeam &main)
@@ -60,7 +63,7 @@ void stop(MeasurementSeam &main, int32_t streamStatus)
     main.setTimersRunning(false);
     main.RestoreIconToTask();
 
-    const bool solid = s.SolidMode && recordMode().installed();
+    const bool solid = g_solidRun && recordMode().installed();
     int32_t status;
     if (solid) {
         status = recordMode().stop(main);
@@ -134,6 +137,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     s.BlockSizeFFT = s.BlockSizeFFTr;
 
     char serial[17] = {};
+    g_solidRun = solid;
     const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial);
 
     if (status != 0) {
@@ -161,7 +165,7 @@ void Timer1_Timer(MeasurementSeam &main)
 
     MeasurementState &s = modValue;
     int32_t streamStatus = 0;
-    const bool solid = s.SolidMode && recordMode().installed();
+    const bool solid = g_solidRun && recordMode().installed();
     if (solid) {
         if (recordMode().copy(main)) {
             main.setRecordChecked(false);

@@ -16,6 +16,16 @@ namespace modRecordMode {
 namespace {
 
 const QString kWarning = QStringLiteral("Внимание");
+// The library's status for a record header that could not be written.
+constexpr int32_t kHeaderNotWritten = 32;
+
+// The record that runs, fixed at its start: the stop closes this file, whatever the state names
+// by then, and the header it writes there is this record's own.
+struct RunningRecord {
+    QString path;
+    vnx::HeaderRecord header; // as written at the start
+};
+RunningRecord g_record;
 
 QString trimBlanks(const QString &text)
 {
@@ -101,9 +111,14 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
     MeasurementState &s = modValue;
     s.FileDateTime = oledate::now();
     // The header goes first: the library copies it into the file it re-creates. A failed write has
-    // shown its message; the library then refuses the missing header with its own status.
+    // shown its message; the file it left (empty or cut short) goes, and the start is refused with
+    // the library's status for a header not written, before the module is opened.
     modFile::FillDataFileHeader();
-    modFile::WriteDataFileHeader(s.PathFileData);
+    if (!modFile::WriteDataFileHeader(s.PathFileData)) {
+        QFile::remove(s.PathFileData);
+        return kHeaderNotWritten;
+    }
+    g_record = {s.PathFileData, modFile::DataFileHeader};
     s.SolidDataOffset = modFile::DataFileOffset;
     if (window.RefreshStatusBar)
         window.RefreshStatusBar();
@@ -118,8 +133,10 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
         file.constData(), modFile::DataFileOffset, wordsPerBlock(s.FreqADC), kMaxBlocks, s.FreqADC / 1000.0,
         s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), s.InputMode, s.SynchroAdType, s.SynchroAdMode,
         s.SynchroAdChannel, s.SynchroAdPorog, serial, s.ChannelDifferential, kRingFrames, s.SolidClerData);
-    if (status == 0)
+    if (status == 0) {
+        g_record.header.E140SerialNumber = dll::fromAnsi(serial, 16);
         frmStatusFileRecord::Show(window.owner);
+    }
     return status;
 }
 
@@ -135,17 +152,26 @@ int32_t StopRecord(const RecordWindow &window)
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
     // The header was written before the module was opened; it gets this run's serial number now,
-    // in place, the samples behind it untouched. A file that has gone is not made anew.
-    if (QFileInfo(s.PathFileData).isFile()) {
-        modFile::FillDataFileHeader();
-        modFile::WriteDataFileHeader(s.PathFileData);
+    // in place, the samples behind it untouched. A file that has gone is not made anew. While the
+    // state still belongs to the record, the header is filled from it; state that belongs to
+    // anything else never reaches the record's file.
+    const bool ownState = s.PathFileData == g_record.path;
+    if (QFileInfo(g_record.path).isFile()) {
+        if (ownState) {
+            modFile::FillDataFileHeader();
+        } else {
+            modFile::DataFileHeader = g_record.header;
+            modFile::DataFileOffset = vnx::HeaderSize;
+        }
+        modFile::WriteDataFileHeader(g_record.path);
     }
     if (s.StatusRecordShown)
         frmStatusFileRecord::Unload();
     if (window.setStatusFileEnabled)
         window.setStatusFileEnabled(false);
-    if (window.mnuViewBlockLast_Click)
+    if (ownState && window.mnuViewBlockLast_Click)
         window.mnuViewBlockLast_Click();
+    g_record = {};
     return status;
 }
 

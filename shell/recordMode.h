@@ -55,16 +55,19 @@ bool PrepareRecordFile();
 // Starts the record into PathFileData: the record date, the header of the current state written
 // first, the header size as the samples' offset, the free space of the recording disk, then the
 // library's ReadDataToFile, which fills `serial` (17 bytes). On success the status window opens.
-// The library's status.
+// The library's status; a header that cannot be written gives 32 before the module is opened, and
+// the file it left is removed. The record's path and header are kept for its stop.
 int32_t StartRecord(const RecordWindow &window, char *serial);
 
 // One tick: the display ring into SignalData with the page count and current page. True when the
 // record thread has ended by itself (it is stopped then).
 bool CopyRecord();
 
-// The stop: the record thread ended (StopRDTF, whose status is returned), the header rewritten in
-// place with the state of the run (its module serial number), the status window closed, the item
-// mnuViewStatusFile disabled, and the record's last page read.
+// The stop: the record thread ended (StopRDTF, whose status is returned), the header of the file
+// the start made rewritten in place with the state of the run (its module serial number), the
+// status window closed, the item mnuViewStatusFile disabled, and the record's last page read.
+// Should the state no longer be the record's, the header the start wrote gets the serial number
+// and the state is left alone.
 int32_t StopRecord(const RecordWindow &window);
 
 } // namespace modRecordMode

@@ -1,11 +1,10 @@
 #include "platform/sound/sound.h"
 
-#include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -22,24 +21,23 @@ void putLe(QByteArray &b, uint32_t v, int bytes)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
+// Uncompressed WAVE through QSoundEffect (an audio sink of its own): no media pipeline is built, so
+// a machine without the media framework's plugins or without an audio device stays silent instead
+// of failing. The same path may hold new samples on each call, so the source is loaded afresh.
 class DesktopPlayer final : public Player {
 public:
     bool playFile(const QString &path) override
     {
-        ensure();
-        player_->stop();
-        player_->setSource(QUrl::fromLocalFile(path));
-        player_->play();
-        return player_->error() == QMediaPlayer::NoError;
+        return play(file_, path);
     }
     void stop() override
     {
-        if (player_)
-            player_->stop();
+        if (file_)
+            file_->stop();
     }
     bool isPlaying() const override
     {
-        return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+        return file_ && file_->isPlaying();
     }
     void tone(int hertz, int milliseconds) override
     {
@@ -52,31 +50,23 @@ public:
             if (!f.open(QIODevice::WriteOnly) || f.write(toneWave(hertz, milliseconds)) < 0)
                 return;
         }
-        ensureTone();
-        tonePlayer_->stop();
-        tonePlayer_->setSource(QUrl::fromLocalFile(path));
-        tonePlayer_->play();
+        play(tone_, path);
     }
 
 private:
-    void ensure()
+    static bool play(std::unique_ptr<QSoundEffect> &effect, const QString &path)
     {
-        if (player_)
-            return;
-        output_ = std::make_unique<QAudioOutput>();
-        player_ = std::make_unique<QMediaPlayer>();
-        player_->setAudioOutput(output_.get());
+        if (!QFile::exists(path))
+            return false;
+        if (!effect)
+            effect = std::make_unique<QSoundEffect>();
+        effect->stop();
+        effect->setSource(QUrl());
+        effect->setSource(QUrl::fromLocalFile(path));
+        effect->play();  // starts once the file is loaded
+        return effect->status() != QSoundEffect::Error;
     }
-    void ensureTone()
-    {
-        if (tonePlayer_)
-            return;
-        toneOutput_ = std::make_unique<QAudioOutput>();
-        tonePlayer_ = std::make_unique<QMediaPlayer>();
-        tonePlayer_->setAudioOutput(toneOutput_.get());
-    }
-    std::unique_ptr<QAudioOutput> output_, toneOutput_;
-    std::unique_ptr<QMediaPlayer> player_, tonePlayer_;
+    std::unique_ptr<QSoundEffect> file_, tone_;
 };
 
 DesktopPlayer *desktopInstance = nullptr;

@@ -207,10 +207,12 @@ TEST_F(Helpers, DropFileOpen)
 
 TEST_F(Helpers, MainCaptionAndWindowAlpha)
 {
+    // The program's own version, the one its data files carry; not the library's 1.9.12.
     const ProgramVersion v = programVersion();
+    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision), QStringLiteral("1.12.379"));
+    EXPECT_EQ(programVersionText(), QStringLiteral("1.12.379"));
     const QString caption = MainCaption();
-    EXPECT_TRUE(caption.startsWith(QStringLiteral("Varnetrix v%1.%2.%3 (").arg(v.major).arg(v.minor).arg(v.revision)))
-        << caption.toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Varnetrix v1.12.379 (вибродиагностика гидроагрегатов)"));
     EXPECT_TRUE(QRegularExpression("^Varnetrix v\\d+\\.\\d+\\.\\d+ \\(.+\\)$").match(caption).hasMatch());
 
     QWidget w;

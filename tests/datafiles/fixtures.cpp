@@ -439,6 +439,63 @@ std::vector<uint8_t> tvlBytes(const TvlFile &f)
     return bytes;
 }
 
+std::vector<uint8_t> pcm16(int64_t frames, int channels, int16_t (*sample)(int64_t, int))
+{
+    std::vector<uint8_t> b;
+    b.reserve(static_cast<std::size_t>(frames * channels * 2));
+    for (int64_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) {
+            const auto v = static_cast<uint16_t>(sample(f, c));
+            b.push_back(static_cast<uint8_t>(v & 0xFF));
+            b.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    return b;
+}
+
+std::vector<uint8_t> waveBytes(const WaveFile &f)
+{
+    std::vector<uint8_t> b;
+    auto id = [&](const std::string &s) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : ' '));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v & 0xFF));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    id(f.riff);
+    u32(0);  // RIFF size, set below
+    id(f.wave);
+    id(f.fmtId);
+    u32(static_cast<uint32_t>(f.fmtSize));
+    u16(static_cast<uint16_t>(f.formatTag));
+    u16(static_cast<uint16_t>(f.channels));
+    u32(static_cast<uint32_t>(f.rate));
+    u32(static_cast<uint32_t>(static_cast<int64_t>(f.rate) * f.channels * (f.bits / 8)));
+    u16(static_cast<uint16_t>(f.channels * (f.bits / 8)));
+    u16(static_cast<uint16_t>(f.bits));
+    for (int i = 16; i < f.fmtSize; ++i)
+        b.push_back(0);
+    for (const auto &[name, body] : f.before) {
+        id(name);
+        u32(static_cast<uint32_t>(body.size()));
+        b.insert(b.end(), body.begin(), body.end());
+        if (body.size() % 2)
+            b.push_back(0);
+    }
+    id(f.dataId);
+    u32(static_cast<uint32_t>(f.dataSizeField < 0 ? static_cast<int64_t>(f.data.size()) : f.dataSizeField));
+    b.insert(b.end(), f.data.begin(), f.data.end());
+    const auto riffSize = static_cast<uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<std::size_t>(4 + i)] = static_cast<uint8_t>(riffSize >> (8 * i));
+    return b;
+}
+
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     std::FILE *out = std::fopen(path.c_str(), "wb");

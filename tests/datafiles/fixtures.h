@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -112,6 +113,22 @@ struct TvlFile {
 // A file of three blocks (channels 1..3), 125 rpm, line spacing 0.5 Hz, marks every 256 samples.
 TvlFile tvlSample();
 std::vector<uint8_t> tvlBytes(const TvlFile &file);
+
+// ---- WAVE files ----
+struct WaveFile {
+    std::string riff = "RIFF", wave = "WAVE", fmtId = "fmt ", dataId = "data";
+    int fmtSize = 16;              // 18 adds a cbSize field of 0
+    int16_t formatTag = 1;
+    int16_t channels = 1;
+    int32_t rate = 44100;
+    int16_t bits = 16;
+    std::vector<std::pair<std::string, std::string>> before;  // chunks between "fmt " and "data"
+    int64_t dataSizeField = -1;    // -1: the bytes given
+    std::vector<uint8_t> data;     // interleaved frames as stored
+};
+// Frames of 16-bit samples: sample(frame, channel) for `frames` frames of `channels` channels.
+std::vector<uint8_t> pcm16(int64_t frames, int channels, int16_t (*sample)(int64_t frame, int channel));
+std::vector<uint8_t> waveBytes(const WaveFile &file);
 
 std::vector<uint8_t> headerBytes(const VnxFile &file);
 std::vector<uint8_t> fileBytes(const VnxFile &file);

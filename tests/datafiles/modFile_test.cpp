@@ -6,11 +6,14 @@
 #include "tests/datafiles/fixtures.h"
 #include "tests/datafiles/support.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,6 +123,8 @@ TEST_F(DataFiles, StateSurvivesSaveAndOpen)
     ASSERT_TRUE(modFile::SaveDataFile());
     EXPECT_EQ(QFileInfo(s.PathFileData).size(), 210781);
     EXPECT_EQ(s.FileVersionMinor, 12);
+    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(s.FileVersionMajor).arg(s.FileVersionMinor).arg(s.FileVersionRevision),
+              QStringLiteral("1.12.379"));
 
     const QString p = s.PathFileData;
     resetMeasurementState();
@@ -309,9 +314,12 @@ TEST_F(DataFiles, FailedSaveReportsAndKeepsTheOldFile)
     bool saved_ok = true;
     {
         ScriptedDialogs boxes;
-        boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!\r\n") + s.PathFileData);
+        // The reason is the file system's own, not the cancel that follows it.
+        boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!\r\n") + s.PathFileData + QStringLiteral("\r\n")
+                            + QString::fromLocal8Bit(std::strerror(EFBIG)));
         saved_ok = modFile::SaveDataFile();
         EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Сохранение"));
+        EXPECT_FALSE(boxes.messages().value(0).text.contains(QStringLiteral("cancel"), Qt::CaseInsensitive));
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
@@ -322,6 +330,24 @@ TEST_F(DataFiles, FailedSaveReportsAndKeepsTheOldFile)
     ScriptedDialogs boxes;
     boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!"));
     EXPECT_FALSE(modFile::SaveDataFile());
+}
+
+// A disk that is full: the message names it.
+TEST_F(DataFiles, SaveOnAFullDiskSaysTheDiskIsFull)
+{
+    SmallFileSystem disk(65536);
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason();
+    MeasurementState &s = modValue;
+    s.SignalDataN = 32768;
+    s.ChannelOn(1) = s.ChannelOn(2) = s.ChannelOn(3) = 1;
+    s.PathFileData = QString::fromStdString(disk.path("full.vnx"));
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!\r\n") + s.PathFileData + QStringLiteral("\r\n")
+                        + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_FALSE(modFile::SaveDataFile());
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(QFileInfo::exists(s.PathFileData));
 }
 
 TEST_F(DataFiles, HeaderIsRewrittenInPlaceBeforeTheSamples)

@@ -283,11 +283,9 @@ TEST_F(Loading, HostileFilesAreRefusedAndChangeNothing)
         {"huge sample count", with([](auto &f) { f.SignalDataN = 0x7fffffff; }), P::SampleCount},
         {"101 markers", with([](auto &f) { f.MarkerN = 101; }), P::MarkerCount},
         {"negative markers", with([](auto &f) { f.MarkerN = -1; }), P::MarkerCount},
-        {"channel 0 current", with([](auto &f) { f.FirstChannelActive = 0; }), P::CurrentChannel},
-        {"channel 33 current", with([](auto &f) { f.FirstChannelActive = 33; }), P::CurrentChannel},
-        {"type 10", with([](auto &f) { f.ChannelType[31] = 10; }), P::ChannelType},
+        {"type 10 on a channel in use", with([](auto &f) { f.ChannelType[2] = 10; }), P::ChannelType},
         {"type -1", with([](auto &f) { f.ChannelType[0] = -1; }), P::ChannelType},
-        {"range 4", with([](auto &f) { f.ChannelVolume[5] = 4; }), P::InputRange},
+        {"range 4 on a channel in use", with([](auto &f) { f.ChannelVolume[1] = 4; }), P::InputRange},
         {"layout 8", with([](auto &f) { f.ViewStyle = 8; }), P::ViewStyle},
         {"threshold 32768", with([](auto &f) { f.SynchroAdPorog = 32768; }), P::Synchro},
         {"sync channel -32769", with([](auto &f) { f.SynchroAdChannel = -32769; }), P::Synchro},
@@ -307,6 +305,49 @@ TEST_F(Loading, HostileFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(r.refusal.problem, c.problem) << c.name;
         EXPECT_FALSE(vnx::refusalMessage(r, QStringLiteral("x.vnx")).isEmpty()) << c.name;
         EXPECT_TRUE(dftest::fingerprint(modValue) == before) << c.name;
+    }
+}
+
+// Values that harm nothing do not refuse a file: codes of a channel that is off (or beyond the 16
+// inputs of a differential record) become the defaults, a current channel outside 1..32 becomes the
+// first channel that is on. Everything else of the file loads as it is.
+TEST_F(Loading, HarmlessValuesOnChannelsThatAreOffLoad)
+{
+    struct Case {
+        const char *name;
+        std::function<void(fixtures::VnxFile &)> change;
+        int channel;          // the channel whose codes are checked
+        int32_t type, range;  // its type and range after the load
+        int32_t current;      // FirstChannelActive after the load
+    };
+    const Case cases[] = {
+        {"channel 21 (off) of type 12", [](auto &f) { f.ChannelType[20] = 12; }, 21, 0, 21 % 4, 2},
+        {"channel 32 (off) of type -7", [](auto &f) { f.ChannelType[31] = -7; }, 32, 0, 0, 2},
+        {"channel 6 (off) of range 4", [](auto &f) { f.ChannelVolume[5] = 4; }, 6, 7 % 10, 0, 2},
+        {"channel 20 (off) of range -1 and type 99",
+         [](auto &f) { f.ChannelVolume[19] = -1; f.ChannelType[19] = 99; }, 20, 0, 0, 2},
+        {"channel 17 beyond a differential record's 16",
+         [](auto &f) { f.ChannelDifferential = 1; f.ChannelOn[16] = 1; f.ChannelType[16] = 10; }, 17, 0, 1, 2},
+        {"current channel 0", [](auto &f) { f.FirstChannelActive = 0; }, 1, 2, 1, 1},
+        {"current channel 33, channel 1 off",
+         [](auto &f) { f.FirstChannelActive = 33; f.ChannelOn[0] = 0; f.ChannelOn[3] = 1; }, 2, 3, 2, 2},
+    };
+    for (const Case &c : cases) {
+        resetMeasurementState();
+        fixtures::VnxFile f = fixtures::sample(12);
+        c.change(f);
+        const vnx::LoadResult r = loadBytes(fixtures::fileBytes(f));
+        ASSERT_TRUE(r.ok()) << c.name << ": refused with " << static_cast<int>(r.refusal.problem);
+        const MeasurementState &s = modValue;
+        EXPECT_EQ(s.ChannelType(c.channel), c.type) << c.name;
+        EXPECT_EQ(s.ChannelVolume(c.channel), c.range) << c.name;
+        EXPECT_EQ(s.FirstChannelActive, c.current) << c.name;
+        EXPECT_EQ(s.SignalDataN, 64) << c.name;
+        int firstOn = 1;
+        while (f.ChannelOn[static_cast<std::size_t>(firstOn - 1)] != 1)
+            ++firstOn;
+        EXPECT_EQ(s.SignalData(firstOn, 64), fixtures::code(1, 64)) << c.name << ": the first plane";
+        EXPECT_EQ(s.Place(c.channel), QStringLiteral("Place %1").arg(c.channel, 2, 10, QLatin1Char('0'))) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 // Writes the fuzzing seeds into subfolders of the folder given, one per harness: vnx (a cyclic file
-// of every format version, continuous records of versions 11 and 12, a 16-input file), znt and tvl.
+// of every format version, continuous records of versions 11 and 12, a 16-input file), znt, tvl and
+// wav (8- and 16-bit, stereo, with a LIST chunk, an 18-byte format chunk, a cut data chunk).
 #include "tests/datafiles/fixtures.h"
 
 #include <cstdio>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(znt);
     std::filesystem::create_directories(tvl);
+    const std::string wav = std::string(argv[1]) + "/wav";
+    std::filesystem::create_directories(wav);
     bool ok = true;
     for (int v = 0; v <= 12; ++v)
         ok &= fixtures::writeFile(dir + "/v" + std::to_string(v) + ".vnx", fixtures::fileBytes(fixtures::sample(v, 3, 64)));
@@ -53,5 +56,24 @@ int main(int argc, char **argv)
     for (int c = 1; c <= 7; ++c)
         t.blocks[static_cast<std::size_t>(c - 1)].channel = c;
     ok &= fixtures::writeFile(tvl + "/seven.tvl", fixtures::tvlBytes(t));
+    // wav
+    fixtures::WaveFile w;
+    w.rate = 8000;
+    w.data = fixtures::pcm16(300, 1, [](int64_t f, int) { return static_cast<int16_t>(f * 97); });
+    ok &= fixtures::writeFile(wav + "/mono16.wav", fixtures::waveBytes(w));
+    fixtures::WaveFile st = w;
+    st.channels = 2;
+    st.data = fixtures::pcm16(200, 2, [](int64_t f, int c) { return static_cast<int16_t>(c ? f : -f); });
+    st.before = {{"LIST", "INFOISFT\x03\x00\x00\x00ab"}};
+    ok &= fixtures::writeFile(wav + "/stereo_list.wav", fixtures::waveBytes(st));
+    fixtures::WaveFile b8 = w;
+    b8.bits = 8;
+    b8.channels = 3;
+    b8.fmtSize = 18;
+    b8.data.assign(3 * 100, 128);
+    ok &= fixtures::writeFile(wav + "/three8.wav", fixtures::waveBytes(b8));
+    fixtures::WaveFile cut = w;
+    cut.dataSizeField = 100000;
+    ok &= fixtures::writeFile(wav + "/cut.wav", fixtures::waveBytes(cut));
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -113,8 +114,10 @@ TEST(DeviceStream, ParametersTheWindowCannotHoldAreRefused)
     EXPECT_EQ(StartPotok(1, nullptr, nullptr, 1024, &rate, 256, 0, 0, 0, 0, 0, nullptr, 0), 17);
 }
 
-// The window after `blocks` blocks of a counter: the newest frames in order, oldest first; before
-// the window is full, the first block's mean in the rows not yet written.
+// The window after k blocks of a counter: the newest frames in order, oldest first; before the
+// window is full, the first block's mean in the rows not yet written; before the first block,
+// zeros. Every copy is checked against the blocks it shows, however many have arrived by then, so
+// the test waits for frames counted, never for a time.
 TEST(DeviceStream, WindowKeepsTheLatestFramesInOrder)
 {
     struct {
@@ -127,28 +130,38 @@ TEST(DeviceStream, WindowKeepsTheLatestFramesInOrder)
         s.rate = 25000; // one block per 41 ms
         ASSERT_EQ(s.start(c.rows, c.framesPerBlock), 0);
         const int32_t F = c.framesPerBlock;
-        Matrix m(static_cast<std::size_t>(c.rows) * 32, 0x5555);
-        CopySignalData(m.data());
-        for (int r = 0; r < c.rows; ++r)
-            ASSERT_EQ(at(m, r, 2), 0) << "a fresh window holds zeros, row " << r;
-        EXPECT_EQ(at(m, 0, 0), 0x5555) << "a channel that is off is not written";
-
-        // After the first block: the block, then its mean (0..F-1 -> (F-1)/2 truncated) below it.
-        m = copyUntil(c.rows, [&](const Matrix &x) { return at(x, F - 1, 2) == F - 1; });
-        for (int r = 0; r < F; ++r)
-            ASSERT_EQ(at(m, r, 2), r);
-        for (int r = F; r < c.rows; ++r)
-            ASSERT_EQ(at(m, r, 2), (F - 1) / 2) << "row " << r;
-
-        const int32_t newest = c.blocks * F - 1; // frames so far, minus one
-        m = copyUntil(c.rows, [&](const Matrix &x) {
-            const int lastRow = std::min(c.rows, newest + 1) - 1;
-            return at(x, lastRow, 2) >= newest;
-        });
-        const int32_t first = newest + 1 - c.rows; // frame in row 0
-        for (int r = 0; r < c.rows; ++r)
-            ASSERT_EQ(at(m, r, 2), first + r) << c.rows << "/" << F << " row " << r;
-        EXPECT_EQ(CopySignalData(m.data()), 0);
+        // The blocks a copy shows: the newest frame is the largest code (the counter starts at 0).
+        auto blocksIn = [&](const Matrix &m) {
+            int32_t newest = -1;
+            bool any = false;
+            for (int r = 0; r < c.rows; ++r) {
+                any = any || at(m, r, 2) != 0;
+                newest = std::max<int32_t>(newest, at(m, r, 2));
+            }
+            return any ? (newest + 1) / F : 0;
+        };
+        auto expectWindow = [&](const Matrix &m, int32_t k) {
+            const int32_t frames = k * F;
+            for (int r = 0; r < c.rows; ++r) {
+                int32_t expected = 0; // a fresh window
+                if (k > 0 && frames < c.rows)
+                    expected = r < frames ? r : (F - 1) / 2; // the first block's mean below the frames
+                else if (k > 0)
+                    expected = frames - c.rows + r;
+                ASSERT_EQ(at(m, r, 2), expected) << c.rows << "/" << F << " after " << k << " blocks, row " << r;
+            }
+            EXPECT_EQ(at(m, 0, 0), 0x5555) << "a channel that is off is not written";
+        };
+        // Only a stalled stream ends the wait early.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        for (int32_t k = 0; k < c.blocks;) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the stream stalled after " << k << " blocks";
+            Matrix m(static_cast<std::size_t>(c.rows) * 32, 0x5555);
+            ASSERT_EQ(CopySignalData(m.data()), 0);
+            k = blocksIn(m);
+            ASSERT_NO_FATAL_FAILURE(expectWindow(m, k));
+            std::this_thread::sleep_for(1ms);
+        }
         EXPECT_EQ(StopPotok(), 0);
     }
 }

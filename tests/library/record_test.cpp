@@ -4,6 +4,7 @@
 #include "library/Varnetrix.h"
 #include "library/recordRing.h"
 #include "tests/library/device_sim.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -418,4 +419,85 @@ TEST(Record, FailedWriteEndsTheRecordAndKeepsTheBlocksWritten)
     EXPECT_EQ(bytes.size(), limit);
     EXPECT_EQ(InformationFileData(), static_cast<double>(limit));
     expectCounterBody(r.body(), 1);
+}
+
+// The same failure in the middle of a frame: three channels behind a program header of odd length
+// (14173 bytes), so the bytes the disk took end inside a code. The file is cut back to the last
+// whole frame; the count and the status say what it holds.
+TEST(Record, FailedWriteIsCutBackToTheLastWholeFrame)
+{
+    SimulatedModule module(counters(3));
+    Record r(3);
+    r.headerSize = 14173;
+    ASSERT_TRUE(r.putHeader());
+    r.words = 3000;                                         // 6000 bytes, 1000 frames a block
+    const rlim_t limit = 14173 + 2 * 6000 + 1001;           // two blocks and 1001 bytes of the third
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_EQ(r.start(), 0);
+    const bool ended = waitEnd();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(StopRDTF(), 31);
+    const std::size_t expected = 14173 + 2 * 6000 + 996; // 166 whole frames of the third block
+    EXPECT_EQ(readFile(r.path).size(), expected);
+    EXPECT_EQ(InformationFileData(), static_cast<double>(expected));
+    const auto body = r.body();
+    EXPECT_EQ(body.size(), 3u * 2166);
+    expectCounterBody(body, 3);
+}
+
+// A real disk that fills: a small file system of its own (where one can be mounted here).
+TEST(Record, FullDiskEndsTheRecordOnAWholeFrame)
+{
+    SmallFileSystem disk(32768);
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason();
+    SimulatedModule module(counters(3));
+    Record r(3);
+    std::remove(r.path.c_str());
+    r.path = disk.path("run.vnx");
+    r.headerSize = 14173;
+    ASSERT_TRUE(r.putHeader());
+    r.words = 3000;
+    ASSERT_EQ(r.start(), 0);
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(StopRDTF(), 31);
+    const std::size_t size = readFile(r.path).size();
+    EXPECT_LE(size, 32768u);
+    EXPECT_GT(size, 32768u - 4096u - 6u) << "the disk was full";
+    EXPECT_EQ((size - 14173) % 6, 0u) << "whole frames: " << size;
+    EXPECT_EQ(InformationFileData(), static_cast<double>(size));
+    expectCounterBody(r.body(), 3);
+}
+
+// A record that ended by itself is closed by EndRDTF; a release that failed then is not lost: the
+// user's later stop gives its 12.
+TEST(Record, FailedReleaseAfterTheRecordEndedByItselfReachesTheStop)
+{
+    SimulatedModule module(counters(1), "ReleaseLInstance");
+    Record r(1);
+    ASSERT_TRUE(r.putHeader());
+    r.words = 2048;
+    r.maxBlocks = 1;
+    ASSERT_EQ(r.start(), 0);
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(StopRDTF(), 12);
+    EXPECT_EQ(StopRDTF(), 12) << "the same code again";
+    expectCounterBody(r.body(), 1);
+
+    // The next record starts afresh.
+    SimulatedModule::setFaults("");
+    Record next(1);
+    ASSERT_TRUE(next.putHeader());
+    next.words = 2048;
+    next.maxBlocks = 1;
+    ASSERT_EQ(next.start(), 0);
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(StopRDTF(), 0);
 }

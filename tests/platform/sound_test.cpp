@@ -1,6 +1,8 @@
 #include "platform/sound/sound.h"
 #include "tests/support/RecordingSound.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,6 +46,23 @@ TEST(Sound, RecordingPlayerTakesTheCalls)
     ASSERT_EQ(rec.tones.size(), 1);
     EXPECT_EQ(rec.tones[0], std::make_pair(2000, 100));
     EXPECT_EQ(rec.files, QList<QString>{"/tmp/x.wav"});
+}
+
+TEST(Sound, DesktopPlayerStaysQuietWithoutAnAudioDevice)
+{
+    // Whatever the machine offers (here usually no audio device and no media plugins), playing a
+    // file, asking and stopping return without a fault, and a missing file is refused.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.wav"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sound::toneWave(440, 50));
+    f.close();
+    sound::PlayFile(path);
+    sound::PlayFile(path);  // the same path again, as the player does after a rebuild
+    (void)sound::IsPlaying();
+    sound::Stop();
+    EXPECT_FALSE(sound::PlayFile(dir.filePath(QStringLiteral("missing.wav"))));
 }
 
 } // namespace

@@ -402,7 +402,7 @@ TEST_F(FileCommandsTest, SaveOfAContinuousRecordRewritesOnlyItsHeader)
 TEST_F(FileCommandsTest, ExportWritesElsewhereAndKeepsTheOpenFile)
 {
     frmMain &m = *main_;
-    EXPECT_FALSE(commands::available(u"mnuFileExport")); // no WAVE writer yet
+    EXPECT_TRUE(commands::available(u"mnuFileExport")); // the WAVE writer
     QStringList written;
     commands::overrideExport([&](const QString &target) {
         written << target;

@@ -85,6 +85,7 @@ TEST_F(MainWindowTest, LoadBuildsTheMenusAndHidesThePopups)
 {
     frmMain &m = load();
     EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("Varnetrix v1.12.379 (вибродиагностика гидроагрегатов)"));
     EXPECT_EQ(m.IconFrame, 2);
     EXPECT_EQ(m.menuItem("mnuFileRecord")->text(), QStringLiteral("Пуск измерений"));
     EXPECT_EQ(m.menuItem("mnuFileRecord")->shortcut(), QKeySequence(QStringLiteral("F9")));

@@ -277,6 +277,44 @@ TEST_F(Measurement, ContinuousRecordRunsThroughTheRecordingModule)
     modMeasurement::setRecordMode(previous);
 }
 
+// The tick and the stop go by the kind of measurement that was started: a record whose state has
+// lost SolidMode on the way (a file of other settings put into it) still ends as a record.
+TEST_F(Measurement, TheStopGoesByTheKindOfMeasurementStarted)
+{
+    QStringList calls;
+    modMeasurement::RecordMode mode;
+    mode.prepare = [&](MeasurementSeam &) { return true; };
+    mode.start = [&](MeasurementSeam &, char *) {
+        calls << "start";
+        return 0;
+    };
+    mode.copy = [&](MeasurementSeam &) {
+        if (!calls.endsWith("copy"))
+            calls << "copy";
+        return false;
+    };
+    mode.stop = [&](MeasurementSeam &) {
+        calls << "stop";
+        return 0;
+    };
+    const modMeasurement::RecordMode previous = modMeasurement::setRecordMode(mode);
+    modValue.SolidMode = true;
+    modValue.DataSaved = true;
+    {
+        ScriptedDialogs none;
+        FakeMain main;
+        main.click();
+        ASSERT_TRUE(main.waitUntil([&] { return calls.contains("copy"); }));
+        modValue.SolidMode = false;
+        calls.clear();
+        main.click();
+        ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+    }
+    EXPECT_EQ(calls, QStringList({"copy", "stop"})) << "the last tick copies the record's ring, then stops the record";
+    EXPECT_TRUE(modValue.DataSaved) << "a record is saved as it runs";
+    modMeasurement::setRecordMode(previous);
+}
+
 // A refresh period longer than the window: the stream gets blocks of the whole window.
 TEST_F(Measurement, RefreshBlockLargerThanTheWindowStillStarts)
 {

@@ -1,6 +1,7 @@
 // The record command in record mode with the simulated module: the file laid down with its header
 // and the module's stream behind it, the status window open while it runs, the last page read
 // back from the file at the stop; and a record name that is refused.
+#include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "core/modLookup.h"
@@ -19,12 +20,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -151,6 +156,81 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     for (int64_t k = 0; 2 * k < frames; k += 97)
         ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
     EXPECT_EQ(s.SignalData(1, static_cast<long>((frames + 1) / 2 + 1)), 0);
+}
+
+// While a record runs no file is opened, through any door: a drop on the main window or a view,
+// the open command's shortcut. The stop then ends the record it started: the library holds no
+// record any more and the file holds what the library says it wrote.
+TEST_F(RecordModeRun, AFileDroppedWhileRecordingIsRefusedAndTheStopEndsTheRecord)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    ScriptedDialogs boxes; // no box at all: neither the unsaved-data question nor a file dialog
+    MeasurementState &s = modValue;
+    const QString path = dir.filePath(QStringLiteral("run1.vnx"));
+    const QString other = dir.filePath(QStringLiteral("other.vnx"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older file");
+    }
+    int reads = 0;
+    // A file of other settings: recording to file off.
+    commands::overrideReader(QStringLiteral("vnx"), [&] {
+        ++reads;
+        s.SolidMode = false;
+        return true;
+    });
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    ASSERT_TRUE(waitUntil([&] { return s.BlockCount >= 1; }));
+    main->MDIForm_OLEDragDrop({other});
+    EXPECT_TRUE(main->StatusBar->currentMessage().contains(QStringLiteral("Во время измерений")));
+    DropFileOpen(QStringList{other}); // the drop handler of every view
+    main->mnuFileOpen_Click();
+    main->mnuFileRecentFile_Click(1);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(s.PathFileData, path);
+    EXPECT_TRUE(s.SolidMode);
+
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_TRUE(boxes.messages().isEmpty());
+    // No record runs in the library any more (13 would say one still does; 17 refuses the name).
+    int32_t on[32] = {1, 1}, ranges[32] = {};
+    char serial[17] = {};
+    EXPECT_EQ(dll::ReadDataToFile(nullptr, 14173, 4096, 1, 4.0, 2, on, ranges, 0, 0, 0, 0, 0, serial, 0, 4096, 0), 17);
+    EXPECT_EQ(static_cast<double>(QFileInfo(path).size()), dll::InformationFileData());
+    EXPECT_EQ((QFileInfo(path).size() - 14173) % 4, 0) << "whole frames";
+
+    // Idle again: a drop opens.
+    main->MDIForm_OLEDragDrop({other});
+    EXPECT_EQ(reads, 1);
+}
+
+// A header that cannot be written refuses the start and leaves no file behind.
+TEST_F(RecordModeRun, AHeaderThatCannotBeWrittenLeavesNoFile)
+{
+    SimulatedModule module("input1 = counter 1000 1\n");
+    const QString path = dir.filePath(QStringLiteral("run1.vnx"));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Невозможно сохранить заголовок файла данных!"));
+        boxes.expectMessage(QStringLiteral("Невозможно сохранить заголовок!"));
+        rlimit small = saved;
+        small.rlim_cur = 4096; // less than the header's 14173 bytes
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        record()->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(main->Timer1.isActive());
+    EXPECT_FALSE(record()->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the empty file the start made is gone";
 }
 
 TEST_F(RecordModeRun, ANameThatWouldLeaveTheFolderIsRefused)

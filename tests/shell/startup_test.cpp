@@ -107,7 +107,7 @@ TEST_F(Splash, LabelsAndShape)
     frmStart splash;
     splash.Form_Load();
     EXPECT_EQ(splash.size(), QSize(500, 300));
-    EXPECT_EQ(splash.lblVer[0]->text(), "v " + programVersionText());
+    EXPECT_EQ(splash.lblVer[0]->text(), QStringLiteral("v 1.12.379"));
     EXPECT_EQ(splash.lblNameProduct[0]->text(), "VARNETRIX");
     EXPECT_EQ(splash.lblVer[0]->geometry(), QRect(24, 16, 465, 17));
     EXPECT_EQ(splash.lblHPE[0]->geometry(), QRect(16, 280, 465, 17));

@@ -185,7 +185,7 @@ TEST_F(ToolbarMainWindow, TrayIconTipAnimationAndMouse)
     TrayIcon *tray = m().findChild<TrayIcon *>();
     ASSERT_NE(tray, nullptr);
     EXPECT_TRUE(tray->added());
-    EXPECT_EQ(tray->tip(), "Varnetrix v" + programVersionText());
+    EXPECT_EQ(tray->tip(), QStringLiteral("Varnetrix v1.12.379"));
     EXPECT_EQ(m().IconFrame, 2);
     m().TimerIcon.start(100);
     m().TimerIcon_Timer();

@@ -63,6 +63,7 @@ frmViewMarker::frmViewMarker(QWidget *owner, std::function<void()> refreshStatus
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGrid1->verticalHeader()->hide();
+    MSFlexGrid1->setWordWrap(false);
     for (int c = 0; c < 5; ++c)
         MSFlexGrid1->setColumnWidth(c, px(kWidths[c]));
     auto button = [this](const char *name, const char *caption) {

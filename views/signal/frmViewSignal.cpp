@@ -182,6 +182,9 @@ void frmViewSignal::Form_Load()
 {
     MeasurementState &s = modValue;
     s.SignalBegin = 1;
+    // The zoom range of the record in memory at once, not only from the next recompute step: a
+    // window opened again would otherwise show a slider that cannot move.
+    SetMaxValueMas();
     SliderV->setMaximum(s.ScaleStepsMax);
     SetTypeMouseCursor();
     DragX = DragY = -1;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSlider>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,6 +90,33 @@ TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsO
 
     m.runCommand("mnuWindowClose");
     EXPECT_FALSE(s.SignalViewShown);
+}
+
+// The zoom slider has the record's range as soon as the window opens, also when it is opened again
+// from the View menu and nothing has recomputed yet (the recompute step does nothing here).
+TEST_F(SignalInMainWindowTest, ReopenedWindowsZoomSliderHasItsRange)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    s.SignalDataN = 32768;
+    s.SignalEnd = 32768;
+    s.FirstChannelActive = 1;
+    s.ChannelOn(1) = s.Active(1) = 1;
+    m.runCommand("mnuViewSignal");
+    ASSERT_NE(frmViewSignal::instance(), nullptr);
+    EXPECT_EQ(frmViewSignal::instance()->SliderH->maximum(), 14);
+    m.runCommand("mnuWindowClose");
+    EXPECT_FALSE(s.SignalViewShown);
+
+    s.SignalDataN = 1048576;
+    s.SignalEnd = 1048576;
+    m.runCommand("mnuViewSignal");
+    frmViewSignal *view = frmViewSignal::instance();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->SliderH->maximum(), 19);
+    view->setZoomPosition(3);
+    EXPECT_EQ(view->SliderH->value(), 3);
+    EXPECT_EQ(s.SignalEnd - s.SignalBegin + 1, 131072);
 }
 
 TEST_F(SignalInMainWindowTest, InformationBarSetsTheMainWindowsItemsAndCyclesItsCursor)

@@ -4,6 +4,8 @@
 #include "core/modValue.h"
 #include "core/viewOptions.h"
 #include "platform/settings/settings.h"
+#include "setup/frmSetupFilter.h"
+#include "setup/frmSetupProbe.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "tests/support/TempSettingsStore.h"
@@ -16,6 +18,8 @@
 #include "views/spectral/spectrKernels.h"
 
 #include <QMdiArea>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,4 +130,48 @@ TEST_F(SpectrInMainWindow, InformationBarSwitchesThroughTheMainWindow)
     spectr->StatusBar1_PanelClick(type);
     EXPECT_EQ(s.SpectrViewType, 1 - before);
     EXPECT_EQ(bar->text(type), before == 0 ? "G: График " : "G: Гистограмма ");
+}
+
+TEST_F(SpectrInMainWindow, ProbePanelOpensTheProbeTableAtItsProbe)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    for (int c = 1; c <= 32; ++c)
+        for (int k = 1; k <= 7; ++k)
+            s.ProbeFreq(k, c) = -1;
+    for (int c = 1; c <= 32; ++c)
+        s.ChannelOn(c) = c <= 4 ? 1 : 0;
+    s.FirstChannelActive = 2;
+    s.ProbeFreq(3, 2) = 5;
+    s.FreqOneGarmonic = 2.5;
+    m.runCommand("mnuViewSpectr");
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    ASSERT_NE(spectr, nullptr);
+    spectr->OutStatusBarParameter();
+    EXPECT_EQ(spectr->StatusBarParameter->text(3), "2 гарм.: ?");
+
+    spectr->StatusBarParameter_PanelClick(3);
+    frmSetupProbe *table = frmSetupProbe::instance();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->parentWidget(), main_.get());
+    EXPECT_EQ(table->MSFlexGrid1->currentRow(), 3);
+    EXPECT_EQ(table->MSFlexGrid1->currentColumn(), 3);
+    EXPECT_EQ(s.ProbePanel, 0);
+
+    // F11 on an open table only brings it forward.
+    m.runCommand("mnuSetupCheckF");
+    EXPECT_EQ(frmSetupProbe::instance(), table);
+
+    // Apply refreshes the open spectrum's probe bar.
+    table->optType[1]->click();
+    table->setCellText(3, 3, "7,5");
+    table->cmdApply_Click();
+    EXPECT_EQ(s.ProbeFreq(3, 2), 7.5f);
+    EXPECT_EQ(spectr->StatusBarParameter->text(3), "3 гарм.: ?");
+    frmSetupProbe::Unload();
+
+    m.runCommand("mnuSetupFiltr");
+    ASSERT_NE(frmSetupFilter::instance(), nullptr);
+    EXPECT_TRUE(s.SetupFilterShown);
+    frmSetupFilter::Unload();
 }

@@ -1,0 +1,120 @@
+#include "setup/frmDigitalLines.h"
+
+#include "core/libraryBinding.h"
+#include "core/modError.h"
+#include "setup/deviceTools.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<frmDigitalLines> &current()
+{
+    static QPointer<frmDigitalLines> window;
+    return window;
+}
+} // namespace
+
+frmDigitalLines::frmDigitalLines(QWidget *owner) : QWidget(owner, Qt::Dialog)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Цифровые линии"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto frame = [&](const QString &title, std::vector<QCheckBox *> &boxes) {
+        auto *box = new QGroupBox(title, this);
+        auto *grid = new QGridLayout(box);
+        boxes.resize(16);
+        for (int i = 0; i < 16; ++i) {
+            boxes[static_cast<size_t>(i)] = new QCheckBox(QStringLiteral("Канал №") + QString::number(i + 1), box);
+            grid->addWidget(boxes[static_cast<size_t>(i)], i % 8, i / 8);
+        }
+        outer->addWidget(box);
+        return grid;
+    };
+    QGridLayout *in = frame(QStringLiteral("Вход"), chkCnannelIn);
+    cmdRead = new QPushButton(QStringLiteral("Чтение"), this);
+    in->addWidget(cmdRead, 8, 1);
+    QGridLayout *out = frame(QStringLiteral("Выход"), chkCnannelOut);
+    chkDigitalLinesEnable = new QCheckBox(QStringLiteral("Высокоимпендансное состояние"), this);
+    out->addWidget(chkDigitalLinesEnable, 8, 0);
+    cmdRecord = new QPushButton(QStringLiteral("Запись"), this);
+    out->addWidget(cmdRecord, 8, 1);
+    cmdClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdClose);
+    outer->addLayout(buttons);
+
+    connect(cmdRead, &QPushButton::clicked, this, &frmDigitalLines::cmdRead_Click);
+    connect(cmdRecord, &QPushButton::clicked, this, &frmDigitalLines::cmdRecord_Click);
+    connect(chkDigitalLinesEnable, &QCheckBox::clicked, this, &frmDigitalLines::chkDigitalLinesEnable_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmDigitalLines::cmdClose_Click);
+}
+
+frmDigitalLines::~frmDigitalLines()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmDigitalLines *frmDigitalLines::Show(QWidget *owner)
+{
+    if (!current())
+        current() = new frmDigitalLines(owner);
+    current()->show();
+    current()->raise();
+    current()->activateWindow();
+    return current();
+}
+
+frmDigitalLines *frmDigitalLines::instance()
+{
+    return current();
+}
+
+void frmDigitalLines::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmDigitalLines::cmdRead_Click()
+{
+    int32_t word = 0;
+    status_ = dll::DigitalLinesTtlIn(&word);
+    if (status_ != 0) {
+        modError::ShowLibraryError(status_);
+        return;
+    }
+    const std::array<bool, 16> boxes = devicetools::wordToBoxes(word);
+    for (int i = 0; i < 16; ++i)
+        chkCnannelIn[static_cast<size_t>(i)]->setChecked(boxes[static_cast<size_t>(i)]);
+}
+
+void frmDigitalLines::cmdRecord_Click()
+{
+    std::array<bool, 16> boxes{};
+    for (int i = 0; i < 16; ++i)
+        boxes[static_cast<size_t>(i)] = chkCnannelOut[static_cast<size_t>(i)]->isChecked();
+    status_ = dll::DigitalLinesTtlOut(devicetools::boxesToWord(boxes));
+    if (status_ != 0)
+        modError::ShowLibraryError(status_);
+}
+
+void frmDigitalLines::chkDigitalLinesEnable_Click()
+{
+    status_ = dll::DigitalLinesEnableTtlOut(chkDigitalLinesEnable->isChecked() ? -1 : 0);
+    if (status_ != 0)
+        modError::ShowLibraryError(status_);
+}
+
+void frmDigitalLines::cmdClose_Click()
+{
+    close();
+}

@@ -1,0 +1,123 @@
+#include "setup/frmSetupFilter.h"
+
+#include "core/libraryBinding.h"
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "platform/dialogs/dialogs.h"
+#include "shell/commandTable.h"
+#include "shell/modRecount.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<frmSetupFilter> &current()
+{
+    static QPointer<frmSetupFilter> window;
+    return window;
+}
+
+} // namespace
+
+frmSetupFilter::frmSetupFilter(QWidget *owner) : SetupGridDialog(setupgrid::filterSpec(), owner)
+{
+    setObjectName(QStringLiteral("frmSetupFilter"));
+    setWindowTitle(QStringLiteral("Фильтр"));
+    chkSaveFilter = chkSave;
+    chkSaveFilter->setObjectName(QStringLiteral("chkSaveFilter"));
+    modRecount::setWindowCall(modRecount::Step::SetupFilterReload, [] {
+        if (frmSetupFilter *w = instance())
+            w->Reload();
+    });
+}
+
+frmSetupFilter::~frmSetupFilter()
+{
+    Form_Unload();
+}
+
+void frmSetupFilter::forgetInstance()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmSetupFilter *frmSetupFilter::Show(QWidget *owner)
+{
+    if (!current()) {
+        current() = new frmSetupFilter(owner);
+        current()->Form_Load();
+    }
+    frmSetupFilter *w = current();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+frmSetupFilter *frmSetupFilter::instance()
+{
+    return current();
+}
+
+void frmSetupFilter::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+float frmSetupFilter::storedValue(int k, int ch) const
+{
+    return modValue.Filter(k, ch);
+}
+
+bool frmSetupFilter::savedAsCommon() const
+{
+    return modValue.SaveFilter;
+}
+
+QString frmSetupFilter::unitKey() const
+{
+    return QStringLiteral("FilterType");
+}
+
+bool &frmSetupFilter::openFlag() const
+{
+    return modValue.SetupFilterShown;
+}
+
+bool frmSetupFilter::applyResult(const setupgrid::ApplyResult &result)
+{
+    MeasurementState &s = modValue;
+    // 2., 3.
+    for (const auto &[ch, values] : result.values)
+        for (int k = 1; k <= 4 && k <= static_cast<int>(values.size()); ++k)
+            s.Filter(k, ch) = values[static_cast<std::size_t>(k - 1)];
+    // 4. One tachometer channel is asked about.
+    if (const int ch = setupgrid::tachometerToAsk(s)) {
+        switch (dialogs::MsgBox(QStringLiteral("Фильтровать сигнал отметчика?"),
+                                dialogs::vbYesNoCancel + dialogs::vbExclamation, QStringLiteral("Фильтр"))) {
+        case dialogs::vbYes:
+            break;
+        case dialogs::vbNo:
+            for (int k = 1; k <= 4; ++k)
+                s.Filter(k, ch) = -1;
+            break;
+        default:
+            return false; // the table stays changed in memory only
+        }
+    }
+    // 5.-7.
+    s.SaveFilter = chkSaveFilter->isChecked();
+    SaveConfig();
+    const int32_t n = std::clamp<int32_t>(s.SignalDataN, 0, 1048576);
+    dll::AccountFilter(s.ChannelOn.data(), s.Filter.data(), s.SpectrRe.data(), s.SpectrIm.data(), s.SignalData.data(),
+                       n, setupgrid::filterRate(s.FreqDesc, s.BlockScale), s.BlockSizeFFT);
+    // 8., 9.
+    commands::RecountAll();
+    s.DataSaved = false;
+    return true;
+}

@@ -1,0 +1,128 @@
+#include "setup/frmSetupProbe.h"
+
+#include "core/modConfig.h"
+#include "core/modValue.h"
+#include "shell/commandTable.h"
+#include "shell/modRecount.h"
+
+#include <QEvent>
+#include <QCheckBox>
+#include <QPointer>
+#include <QTableWidget>
+
+namespace {
+
+QPointer<frmSetupProbe> &current()
+{
+    static QPointer<frmSetupProbe> window;
+    return window;
+}
+
+} // namespace
+
+frmSetupProbe::frmSetupProbe(QWidget *owner) : SetupGridDialog(setupgrid::probeSpec(), owner)
+{
+    setObjectName(QStringLiteral("frmSetupProbe"));
+    setWindowTitle(QStringLiteral("Проверочные частоты"));
+    chkSaveProbe = chkSave;
+    chkSaveProbe->setObjectName(QStringLiteral("chkSaveProbe"));
+    modRecount::setWindowCall(modRecount::Step::SetupProbeReload, [] {
+        if (frmSetupProbe *w = instance())
+            w->Reload();
+    });
+}
+
+frmSetupProbe::~frmSetupProbe()
+{
+    Form_Unload();
+}
+
+void frmSetupProbe::forgetInstance()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmSetupProbe *frmSetupProbe::Show(QWidget *owner)
+{
+    if (!current()) {
+        current() = new frmSetupProbe(owner);
+        current()->Form_Load();
+    }
+    frmSetupProbe *w = current();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    // The hand-over does not wait for the window system's activation.
+    w->Form_Activate();
+    return w;
+}
+
+frmSetupProbe *frmSetupProbe::instance()
+{
+    return current();
+}
+
+void frmSetupProbe::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmSetupProbe::Form_Activate()
+{
+    MeasurementState &s = modValue;
+    const int probe = s.ProbePanel;
+    if (probe == 0)
+        return;
+    s.ProbePanel = 0;
+    if (probe < 1 || probe > 7)
+        return;
+    MSFlexGrid1->setCurrentCell(setupgrid::handOverRow(s), probe);
+}
+
+void frmSetupProbe::changeEvent(QEvent *event)
+{
+    SetupGridDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+float frmSetupProbe::storedValue(int k, int ch) const
+{
+    return modValue.ProbeFreq(k, ch);
+}
+
+bool frmSetupProbe::savedAsCommon() const
+{
+    return modValue.SaveProbe;
+}
+
+QString frmSetupProbe::unitKey() const
+{
+    return QStringLiteral("ProbeType");
+}
+
+bool &frmSetupProbe::openFlag() const
+{
+    return modValue.SetupProbeShown;
+}
+
+bool frmSetupProbe::applyResult(const setupgrid::ApplyResult &result)
+{
+    MeasurementState &s = modValue;
+    // 2., 3.
+    for (const auto &[ch, values] : result.values)
+        for (int k = 1; k <= 7 && k <= static_cast<int>(values.size()); ++k)
+            s.ProbeFreq(k, ch) = values[static_cast<std::size_t>(k - 1)];
+    // 4.
+    s.SaveProbe = chkSaveProbe->isChecked();
+    // 5.
+    if (s.SpectrViewShown && modRecount::menuChecked("mnuSpectrStatusBarParameter"))
+        commands::callView(commands::ViewMethod::SpectrOutStatusBarParameter);
+    // 6.-8.
+    SaveConfig();
+    s.DataSaved = false;
+    commands::RecountAll();
+    return true;
+}
