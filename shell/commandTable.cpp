@@ -8,6 +8,7 @@
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "reports/frmEditDateTime.h"
 #include "setup/channelTable.h"
 #include "setup/frmSetupChannels.h"
 #include "setup/frmDigitalLines.h"
@@ -29,6 +30,7 @@
 #include "shell/frmMain.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
+#include "views/signal/frmViewMarker.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/spectral/frmServiceEvaluation.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
@@ -273,7 +275,7 @@ const std::vector<CommandRow> kCommands = {
      [] { return windowAvailable(u"frmSetupSpectrumAnalyser"); }},
     {"mnuSetupOtmetchick", [](frmMain &m, int) { showWindow(u"frmSetupOtmetchick", m); },
      [] { return windowAvailable(u"frmSetupOtmetchick"); }},
-    {"mnuSetupReAccount", nullptr},
+    {"mnuSetupReAccount", [](frmMain &m, int) { m.mnuSetupReAccount_Click(); }},
     {"mnuSetupConfigs", [](frmMain &m, int) { showWindow(u"frmConfig", m); }, [] { return windowAvailable(u"frmConfig"); }},
     {"mnuSetupParameters", [](frmMain &m, int) { showWindow(u"frmSetupParameters", m); }, [] { return windowAvailable(u"frmSetupParameters"); }},
     // Service
@@ -306,14 +308,14 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSignalBeginPoint", [](frmMain &m, int) { m.mnuSignalBeginPoint_Click(); }},
     {"mnuSignalOtmetchick", [](frmMain &m, int) { m.mnuSignalOtmetchick_Click(); }},
     {"mnuSignalViewColorProperty", [](frmMain &m, int) { m.mnuSignalViewColorProperty_Click(); }},
-    {"mnuSignalDelete", nullptr},
-    {"mnuSignalSmoothly", nullptr},
-    {"mnuSignalZero", nullptr},
-    {"mnuSignalMemory", nullptr},
-    {"mnuSignalPaste", nullptr},
-    {"mnuSignalShift", nullptr},
+    {"mnuSignalDelete", [](frmMain &m, int) { m.mnuSignalDelete_Click(); }},
+    {"mnuSignalSmoothly", [](frmMain &m, int) { m.mnuSignalSmoothly_Click(); }},
+    {"mnuSignalZero", [](frmMain &m, int) { m.mnuSignalZero_Click(); }},
+    {"mnuSignalMemory", [](frmMain &m, int) { m.mnuSignalMemory_Click(); }},
+    {"mnuSignalPaste", [](frmMain &m, int) { m.mnuSignalPaste_Click(); }},
+    {"mnuSignalShift", [](frmMain &m, int) { m.mnuSignalShift_Click(); }},
     {"mnuSignalCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
-    {"mnuSignalCopyData", nullptr},
+    {"mnuSignalCopyData", [](frmMain &m, int) { m.mnuSignalCopyData_Click(); }},
     // The spectrum's popup
     {"mnuSpectrStatusBarParameter", [](frmMain &m, int) { m.mnuSpectrStatusBarParameter_Click(); }},
     {"mnuSpectrStatusBar", [](frmMain &m, int) { m.mnuSpectrStatusBar_Click(); }},
@@ -407,7 +409,16 @@ const std::vector<WindowRow> kWindows = {
      &viewWidget<frmViewFormaRotorSpectr>},
     {"frmViewParameters", &showView<frmViewParameters>, &closeView<frmViewParameters>,
      &viewWidget<frmViewParameters>},
-    {"frmViewMarker", nullptr, nullptr, nullptr},
+    {"frmViewMarker",
+     [](frmMain &m) {
+         frmViewMarker::Show(&m, [&m] { m.RefreshStatusBar(); });
+     },
+     [] { frmViewMarker::Unload(); }, []() -> QWidget * { return frmViewMarker::instance(); }},
+    {"frmEditDateTime",
+     [](frmMain &m) {
+         frmEditDateTime::Show(&m, [&m] { m.RefreshStatusBar(); });
+     },
+     [] { frmEditDateTime::Unload(); }, []() -> QWidget * { return frmEditDateTime::instance(); }},
 };
 
 // ---- View methods ----

@@ -135,6 +135,15 @@ public:
     void mnuSignalBeginPoint_Click();
     void mnuSignalOtmetchick_Click();
     void mnuSignalViewColorProperty_Click();
+    // The signal editing commands (shell/signalEditMain.cpp).
+    void mnuSignalDelete_Click();
+    void mnuSignalSmoothly_Click();
+    void mnuSignalZero_Click();
+    void mnuSignalMemory_Click();
+    void mnuSignalPaste_Click();
+    void mnuSignalShift_Click();
+    void mnuSignalCopyData_Click();
+    void mnuSetupReAccount_Click();
     void mnuSpectrStatusBarParameter_Click();
     void mnuSpectrStatusBar_Click();
     void mnuSpectrCursor_Click(int index);
@@ -237,6 +246,8 @@ private:
     void cascadeSubWindows();
 
     QMdiArea *mdi_ = nullptr;
+    // The samples Memory kept for Paste (empty until the first Memory).
+    std::vector<int16_t> SignalBuffer;
     QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar
     QAction *txtSolidBlockMAction_ = nullptr; // likewise txtSolidBlockM
     std::map<QString, QAction *> items_;  // "mnuFileOpen", "mnuViewChannel(3)"

@@ -142,10 +142,15 @@ TEST_F(SignalInMainWindowTest, InformationBarSetsTheMainWindowsItemsAndCyclesIts
     view->OutInfoToStatusBar();
     EXPECT_TRUE(m.menuItem("mnuSignalBeginPoint")->isEnabled());
     EXPECT_TRUE(m.menuItem("mnuTraectoriaBeginPoint")->isEnabled());
-    // Editing items without a command of their own stay off, selection or not.
-    for (const char *item : {"mnuSignalDelete", "mnuSignalSmoothly", "mnuSignalZero", "mnuSignalMemory", "mnuSignalPaste"})
-        if (!commands::available(QString::fromLatin1(item)))
-            EXPECT_FALSE(m.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    // The five selection commands follow the selection.
+    const char *const editing[] = {"mnuSignalDelete", "mnuSignalSmoothly", "mnuSignalZero", "mnuSignalMemory",
+                                   "mnuSignalPaste"};
+    for (const char *item : editing)
+        EXPECT_TRUE(m.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    s.SelectBegin = s.SelectEnd = 0;
+    view->OutInfoToStatusBar();
+    for (const char *item : editing)
+        EXPECT_FALSE(m.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
     s.ChannelType(1) = 1;
     view->OutInfoToStatusBar();
     EXPECT_FALSE(m.menuItem("mnuSignalBeginPoint")->isEnabled());

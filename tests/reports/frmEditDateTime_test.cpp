@@ -1,0 +1,68 @@
+#include "core/modValue.h"
+#include "reports/frmEditDateTime.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+class DateEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetMeasurementState(); }
+    void TearDown() override
+    {
+        frmEditDateTime::Unload();
+        QApplication::processEvents();
+        resetMeasurementState();
+    }
+    int refreshes = 0;
+};
+
+TEST_F(DateEditorTest, OkAtOnceKeepsTheDateToTheSecond)
+{
+    MeasurementState &s = modValue;
+    const double date = editdatetime::compose(QDate(2024, 3, 5), 14, 7, 9) + 0.4 / 86400; // and 0.4 s
+    s.FileDateTime = date;
+    s.DataSaved = true;
+    frmEditDateTime *e = frmEditDateTime::Show(nullptr, [this] { ++refreshes; });
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Дата и время"));
+    EXPECT_EQ(e->lblHour->text(), QStringLiteral("14"));
+    EXPECT_EQ(e->lblMinutes->text(), QStringLiteral("7"));
+    EXPECT_EQ(e->lblSeconds->text(), QStringLiteral("9"));
+    EXPECT_EQ(e->MonthView1->selectedDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(frmEditDateTime::Show(nullptr, {}), e); // one modeless editor
+    e->cmdOK_Click();
+    EXPECT_DOUBLE_EQ(s.FileDateTime, editdatetime::compose(QDate(2024, 3, 5), 14, 7, 9));
+    EXPECT_NEAR(s.FileDateTime, date, 1.0 / 86400);
+    EXPECT_FALSE(s.DataSaved);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DateEditorTest, LastSecondOfTheYearAndCancel)
+{
+    MeasurementState &s = modValue;
+    s.FileDateTime = 45000;
+    frmEditDateTime *e = frmEditDateTime::Show(nullptr, [this] { ++refreshes; });
+    e->MonthView1->setSelectedDate(QDate(2025, 12, 31));
+    e->fsbHour->setValue(23);
+    e->fsbMinutes->setValue(59);
+    e->fsbSeconds->setValue(59);
+    EXPECT_EQ(e->lblSeconds->text(), QStringLiteral("59"));
+    e->cmdOK_Click();
+    EXPECT_EQ(editdatetime::dayOf(s.FileDateTime), QDate(2025, 12, 31));
+    const editdatetime::TimeOfDay t = editdatetime::timeOf(s.FileDateTime);
+    EXPECT_EQ(t.hour, 23);
+    EXPECT_EQ(t.minute, 59);
+    EXPECT_EQ(t.second, 59);
+    QApplication::processEvents();
+
+    const double kept = s.FileDateTime;
+    s.DataSaved = true;
+    e = frmEditDateTime::Show(nullptr, [this] { ++refreshes; });
+    e->fsbHour->setValue(3);
+    e->cmdCancel_Click();
+    EXPECT_DOUBLE_EQ(s.FileDateTime, kept);
+    EXPECT_TRUE(s.DataSaved);
+    EXPECT_EQ(refreshes, 1);
+}

@@ -1,0 +1,63 @@
+// The marker table "Маркеры": lists the time markers of the shared marker list, adds, edits, deletes
+// and clears them. A modeless tool window owned by the main window, one instance; every change is
+// stored in section "Marker" at once and redraws the oscillogram when it is open.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+
+class frmViewMarker : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the table (owned by `owner`) or raises the open one. `refreshStatusBar` is
+    // frmMain.RefreshStatusBar, which the date editor runs.
+    static frmViewMarker *Show(QWidget *owner, std::function<void()> refreshStatusBar);
+    static frmViewMarker *instance();
+    static void Unload();
+    ~frmViewMarker() override;
+
+    void SetDataFlexGrid();
+    void SaveMarker();
+
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    void cmdClear_Click();
+    void cmdClose_Click();
+    // A double click on the current cell.
+    void MSFlexGrid1_DblClick();
+
+    // Grid rows as the table counts them: the header row, one per marker, the empty row.
+    int Rows() const;
+    // The current cell as the table counts it (row 0 the header).
+    int currentGridRow() const;
+    void setCurrentCell(int row, int column);
+    QString cellText(int row, int column) const;
+
+    QTableWidget *MSFlexGrid1 = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    frmViewMarker(QWidget *owner, std::function<void()> refreshStatusBar);
+    void setRow(int row);
+    void redrawSignal();
+    void setButtons();
+
+    std::function<void()> refreshStatusBar_;
+    bool firstActivation_ = true;
+    bool unloaded_ = false;
+};
