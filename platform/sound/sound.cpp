@@ -74,14 +74,19 @@ Player *current = nullptr;
 
 DesktopPlayer &desktop()
 {
-    // Made on first use and deleted with the application, so no media object outlives Qt.
+    // Made on first use and deleted with the application (at its quit, or when the application
+    // object itself goes, whichever comes first), so no media object outlives Qt.
     if (!desktopInstance) {
         desktopInstance = new DesktopPlayer;
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            const auto release = [] {
                 delete desktopInstance;
                 desktopInstance = nullptr;
-            });
+            };
+            QObject::connect(app, &QCoreApplication::aboutToQuit, release);
+            auto *guard = new QObject(app);
+            QObject::connect(guard, &QObject::destroyed, release);
+        }
     }
     return *desktopInstance;
 }
