@@ -234,6 +234,7 @@ private:
     void optionCall(int redraw);
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
+    void cascadeSubWindows();
 
     QMdiArea *mdi_ = nullptr;
     QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar
