@@ -5,6 +5,7 @@
 //   bench_readout_outdata [calls]     (default 2000; best and median per call, ms)
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "core/pictureBox.h"
 #include "platform/settings/settings.h"
 #include "views/signal/frmViewParameters.h"
 #include "views/signal/readoutModel.h"
