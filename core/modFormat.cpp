@@ -204,7 +204,7 @@ QString FormatSignalTime(double seconds)
     double t = timeSerial(f);
     if (s.ViewRealTime)
         t = s.FileDateTime + t;
-    if (s.SolidMode && s.FreqADC > 0 && s.ChannelOnCount > 0) {
+    if (s.SolidRecordLoaded && s.FreqADC > 0 && s.ChannelOnCount > 0) {
         const double perChannel = static_cast<double>(s.FreqADC) / s.ChannelOnCount;
         const double offset = std::nearbyint((static_cast<double>(s.BlockNumber) - 1) * 1048576.0 / perChannel);
         const double limit = std::numeric_limits<int32_t>::max();

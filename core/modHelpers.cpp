@@ -2,6 +2,9 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "core/modValue.h"
@@ -17,6 +20,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cmath>
 
@@ -238,7 +242,7 @@ void DropFileOpen(const QStringList &files)
     if (n != 1)
         return;
     MeasurementState &s = modValue;
-    if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode) {
+    if (unsavedDataAtRisk(s)) {
         if (dialogs::MsgBox(tr8("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
                             tr8("Внимание")) == dialogs::vbNo)
             return;
@@ -428,6 +432,73 @@ void showAtDesignSize(QMdiSubWindow *sub, const QSize &design)
     sub->show();
     if (QWidget *view = sub->widget())
         sub->resize(sub->size() - view->size() + design);
+    sub->setProperty("designSize", sub->size());
+    // The area places a new window beside the last one; it must not open partly out of sight.
+    if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized())
+        sub->setGeometry(placeInside(sub->geometry(), area->viewport()->size()));
+}
+
+void fitToTexts(QWidget *window, int margin)
+{
+    if (!window)
+        return;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        if (text.isEmpty())
+            continue;
+        w->resize(w->size().expandedTo(w->sizeHint()));
+    }
+    // Containers from the innermost out: a widget deeper in the tree is grown before its parent.
+    std::vector<QWidget *> containers;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (!w->children().isEmpty() && !qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+            containers.push_back(w);
+    auto depth = [window](const QWidget *w) {
+        int d = 0;
+        for (; w && w != window; w = w->parentWidget())
+            ++d;
+        return d;
+    };
+    std::stable_sort(containers.begin(), containers.end(),
+                     [&](const QWidget *a, const QWidget *b) { return depth(a) > depth(b); });
+    containers.push_back(window);
+    for (QWidget *c : containers) {
+        const QRect inside = c->childrenRect();
+        if (inside.isEmpty())
+            continue;
+        const QSize need(inside.right() + 1 + margin, inside.bottom() + 1 + margin);
+        const QSize size = c->size().expandedTo(need);
+        if (size == c->size())
+            continue;
+        if (c->minimumSize() == c->maximumSize())
+            c->setFixedSize(size);
+        else
+            c->resize(size);
+    }
+}
+
+QSize designSize(const QWidget *sub)
+{
+    const QVariant v = sub ? sub->property("designSize") : QVariant();
+    return v.isValid() ? v.toSize() : QSize();
+}
+
+QRect placeInside(QRect window, QSize client)
+{
+    QRect r = window;
+    if (r.right() >= client.width())
+        r.moveLeft(client.width() - r.width());
+    if (r.bottom() >= client.height())
+        r.moveTop(client.height() - r.height());
+    if (r.left() < 0)
+        r.moveLeft(0);
+    if (r.top() < 0)
+        r.moveTop(0);
+    return r;
 }
 
 bool handleFileDrag(QEvent *event, const std::function<void(const QMimeData *)> &onDrop)

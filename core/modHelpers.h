@@ -102,8 +102,21 @@ QString MainCaption();
 void SetWindowAlpha(QWidget *window, uint8_t alpha);
 
 // Shows a view's MDI subwindow with the view at the size it was designed for (views place their
-// controls themselves, so the subwindow cannot learn that size from a layout).
+// controls themselves, so the subwindow cannot learn that size from a layout), inside the visible
+// part of its area. The subwindow keeps that size as its design size (designSize) for arranging.
 void showAtDesignSize(QMdiSubWindow *sub, const QSize &design);
+// The design size showAtDesignSize gave a subwindow, frame included; an invalid size when none.
+QSize designSize(const QWidget *sub);
+
+// Controls placed at design sizes made for another font: each label and button below `window`
+// that is narrower or lower than its text needs in its own font grows to it (never shrinks), then
+// each container grows to hold its children with `margin` pixels to spare, the window last (a
+// fixed-size window keeps a fixed size, the new one).
+void fitToTexts(QWidget *window, int margin = 8);
+
+// `window` moved so that it lies inside a client area of `client` size (left and top first when it
+// is larger than the area).
+QRect placeInside(QRect window, QSize client);
 
 // ChannelOnCount := channels with ChannelOn = 1 among the 16 or 32 in use.
 void CountChannelsOn();

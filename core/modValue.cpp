@@ -44,3 +44,8 @@ void ClearMeasurementData()
             s.Filter(k, c) = -1;
     }
 }
+
+bool unsavedDataAtRisk(const MeasurementState &s)
+{
+    return !s.DataSaved && s.ReminderFileSave && !s.SolidRecordLoaded;
+}

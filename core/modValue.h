@@ -80,7 +80,9 @@ struct MeasurementState {
     QString InitDirSave;                 // path chosen last for saving or exporting
 
     // ---- Continuous recording and paging ----
-    bool SolidMode = false;              // record continuously to a file instead of the cyclic buffer
+    bool SolidMode = false;              // the record command records continuously to a file (the stored choice)
+    bool SolidRecordLoaded = false;      // the samples in memory are a page of a continuous record on disk
+                                         // (one opened, or the one being recorded); never stored
     QString SolidFileName;               // base name of the continuous-record file, up to 25 characters
     int32_t FreqADC = 0;                 // aggregate converter rate of continuous recording, Hz
     int32_t BlockCount = 0;              // length of a continuous record in pages
@@ -323,3 +325,7 @@ void resetMeasurementState();
 // Clears the record identity, the object data and the channel table before a foreign file fills
 // the state; the samples 1..SignalDataN of every channel become 0.
 void ClearMeasurementData();
+
+// True when replacing the samples in memory would lose data the user has not saved and wants to be
+// asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).
+bool unsavedDataAtRisk(const MeasurementState &s);

@@ -1,6 +1,7 @@
 #include "datafiles/loader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -126,6 +127,31 @@ void writeCyclicBody(const MeasurementState &s, unsigned char *out)
     }
 }
 
+void clearChannelsOff(MeasurementState &s)
+{
+    int chan[Channels];
+    const int count = storedChannels(s, chan);
+    if (count == static_cast<int>(kRow))
+        return;
+    // One mask per column of a row: the codes of channels that are on stay, the others become 0.
+    alignas(64) std::array<int16_t, kRow> keep{};
+    for (int i = 0; i < count; ++i)
+        keep[static_cast<std::size_t>(chan[i])] = -1;
+    const int64_t n = clampedSamples(s);
+    int16_t *row = s.SignalData.data();
+    for (int64_t r = 0; r < n; ++r, row += kRow)
+        for (std::size_t c = 0; c < kRow; ++c)
+            row[c] = static_cast<int16_t>(row[c] & keep[c]);
+}
+
+void keepWindowInsideRecord(MeasurementState &s)
+{
+    if (s.SignalBegin >= 1 && s.SignalBegin <= s.SignalEnd && s.SignalEnd <= s.SignalDataN)
+        return;
+    s.SignalBegin = 1;
+    s.SignalEnd = s.SignalDataN;
+}
+
 void readCyclicBody(const unsigned char *body, MeasurementState &s)
 {
     int chan[Channels];
@@ -207,9 +233,14 @@ LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecor
     setHeaderDefaults(state);
     convertHeader(record, version, state);
     state.ChannelOnCount = channels;
+    // Nothing of the file before may show through: the samples of channels that are off in this
+    // file are cleared, and the analysed window is kept only while it lies inside the record.
     if (result.continuous) {
         sizeSolidBlocks(state, length, size);
+        keepWindowInsideRecord(state);
+        clearChannelsOff(state);
     } else {
+        clearChannelsOff(state);
         state.SignalBegin = 1;
         state.SignalEnd = state.SignalDataN;
         readCyclicBody(body.get(), state);

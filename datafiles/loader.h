@@ -61,6 +61,13 @@ void sizeSolidBlocks(MeasurementState &state, int64_t fileLength, int32_t dataOf
 // `channels` codes each, behind a header of `dataOffset` bytes.
 int64_t solidPageOffset(int32_t dataOffset, int64_t page, int64_t rows, int64_t channels);
 
+// Clears rows 1..SignalDataN of every channel that is not on (or not among the 16 or 32 inputs in
+// use), so that no reader finds another record's samples there.
+void clearChannelsOff(MeasurementState &state);
+// Puts the analysed window SignalBegin..SignalEnd back to the whole record 1..SignalDataN when it
+// does not lie inside it; a window inside the record is kept.
+void keepWindowInsideRecord(MeasurementState &state);
+
 // The planar sample body of a cyclic record: SignalDataN codes of each channel that is on among
 // the 16 or 32 in use, ascending. cyclicBodyBytes counts its bytes for the state as it stands.
 int64_t cyclicBodyBytes(const MeasurementState &state);

@@ -82,6 +82,7 @@ bool OpenDataFile()
 
     const QString path = s.PathFileData;
     vnx::LoadResult result;
+    const int32_t windowBegin = s.SignalBegin, windowEnd = s.SignalEnd;
     vnx::FileSource source;
     if (source.open(path))
         result = vnx::loadDataFile(source, s, &DataFileProbe);
@@ -102,6 +103,9 @@ bool OpenDataFile()
         // The loader has sized the pages; the first one comes from the library.
         if (const int32_t status = ReadSolidFirstPage(); status != 0)
             showLibraryError(status);
+        // A window that had to be put back to the whole page takes the page's spectral step.
+        if ((s.SignalBegin != windowBegin || s.SignalEnd != windowEnd) && services().accountStepDesc)
+            services().accountStepDesc(s.SignalDataN);
     } else if (services().accountStepDesc) {
         services().accountStepDesc(s.SignalDataN);
     }
@@ -191,7 +195,7 @@ void FillDataFileHeader()
     h.SynchroAdPorog = s.SynchroAdPorog;
     h.ViewStyle = s.ViewStyle;
     h.E140SerialNumber = s.E140SerialNumber;
-    h.SolidMode = s.SolidMode ? -1 : 0;
+    h.SolidMode = s.SolidRecordLoaded ? -1 : 0;
     h.SolidFileName = s.SolidFileName;
     h.FreqADC = s.FreqADC;
     h.Remark = vnx::packRemark(s.Remark.data());

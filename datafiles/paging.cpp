@@ -96,7 +96,7 @@ SolidBlockControls solidBlockControls(const MeasurementState &s, bool recording)
 {
     SolidBlockControls c;
     c.save = !recording;
-    if (!s.SolidMode)
+    if (!s.SolidRecordLoaded)
         return c;
     c.visible = true;
     if (recording) {

@@ -59,7 +59,7 @@ void setHeaderDefaults(MeasurementState &s)
     s.ViewStyle = 1;
     s.E140SerialNumber = QStringLiteral("?");
     s.SolidFileName = QStringLiteral("Varnetrix");
-    s.SolidMode = false;
+    s.SolidRecordLoaded = false;
     s.FreqADC = 32000;
     s.BlockCount = 0;
     s.BlockNumber = 1;
@@ -203,7 +203,7 @@ void convertHeader(const HeaderRecord &r, int version, MeasurementState &s)
     if (v >= 7)
         s.E140SerialNumber = trimBlanks(r.E140SerialNumber);
     if (v >= 11) {
-        s.SolidMode = r.SolidMode != 0;
+        s.SolidRecordLoaded = r.SolidMode != 0;
         s.SolidFileName = r.SolidFileName;  // all 25 characters, trailing blanks included
         s.FreqADC = r.FreqADC;
     }

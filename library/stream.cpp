@@ -3,7 +3,9 @@
 // The window of the latest frames is shared by the stream thread (which appends each block) and the
 // caller's copies. It is kept as a ring (logical row r is stored at (head + r) mod rows), so a block
 // costs one block's copy instead of moving the whole window, and it is guarded by a lock held only
-// while a block is stored or a copy is taken: a copy never sees a half-written block.
+// while a block is stored or a copy is taken: a copy never sees a half-written block. The window
+// holds calibrated values: each block is calibrated once, by the stream thread before it takes the
+// lock, so a copy only moves values.
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
@@ -52,6 +54,12 @@ struct StreamContext {
     // The calibrated value of every code, per range code in use (65536 entries each): the copy looks
     // codes up instead of computing each one again.
     std::vector<int16_t> calibration;
+    // Table of each code position within a frame (into calibration), and the calibrated block
+    // before it goes into the window (stream thread only).
+    std::array<const int16_t *, kSlots> positionTable{};
+    std::vector<int16_t> calibratedBlock;
+    // Every slot of the sample matrix is on, in frame order: a copied row is the window's row.
+    bool rowsAsStored = false;
     std::unique_ptr<int16_t[]> readBuffer;
     vnx::Overlaps overlapped; // outlive the thread until the module is released
     std::thread thread;
@@ -84,19 +92,32 @@ int16_t calibrated(int16_t code, double offset, double scale)
     return static_cast<int16_t>(static_cast<uint16_t>(whole));
 }
 
-// Appends one block of interleaved frames to the window (the first block also sets every later row
-// to its per-channel means).
-void storeBlock(StreamContext &c, const int16_t *block)
+// The calibrated value of a code at a position within a frame.
+inline int16_t calibrate(const StreamContext &c, int32_t position, int16_t code)
+{
+    return c.positionTable[static_cast<std::size_t>(position)][code + 32768];
+}
+
+// Appends one block of interleaved frames to the window, calibrated (the first block also sets every
+// later row to the calibrated value of its per-channel means of the codes).
+void storeBlock(StreamContext &c, const int16_t *raw)
 {
     const int32_t C = c.channelCount, F = c.framesPerBlock, R = c.rows;
+    int16_t *block = c.calibratedBlock.data();
+    for (int32_t f = 0; f < F; ++f) {
+        const int16_t *in = raw + static_cast<std::size_t>(f) * C;
+        int16_t *out = block + static_cast<std::size_t>(f) * C;
+        for (int32_t k = 0; k < C; ++k)
+            out[k] = calibrate(c, k, in[k]);
+    }
     std::lock_guard lock(c.windowLock);
     if (c.firstBlock) {
         std::vector<int16_t> means(static_cast<std::size_t>(C));
         for (int32_t k = 0; k < C; ++k) {
             int64_t sum = 0;
             for (int32_t f = 0; f < F; ++f)
-                sum += block[static_cast<std::size_t>(f) * C + k];
-            means[static_cast<std::size_t>(k)] = static_cast<int16_t>(sum / F);
+                sum += raw[static_cast<std::size_t>(f) * C + k];
+            means[static_cast<std::size_t>(k)] = calibrate(c, k, static_cast<int16_t>(sum / F));
         }
         for (int32_t r = F; r < R; ++r)
             std::copy(means.begin(), means.end(), c.window.get() + static_cast<std::size_t>(r) * C);
@@ -158,6 +179,8 @@ void freeBuffers(StreamContext &c)
 {
     c.readBuffer.reset();
     c.calibration = std::vector<int16_t>();
+    c.calibratedBlock = std::vector<int16_t>();
+    c.positionTable = {};
     std::lock_guard lock(c.windowLock);
     c.window.reset();
     c.head = c.filled = 0;
@@ -254,15 +277,30 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     }
     try {
         c.calibration.assign(static_cast<std::size_t>(lusbapi::kRanges) << 16, 0);
+        c.calibratedBlock.assign(blockWords, 0);
     } catch (const std::bad_alloc &) {
         return fail(vnx::kWindowMemory);
     }
+    c.rowsAsStored = channelCount == kSlots;
     for (const auto &col : c.columns) {
         int16_t *table = c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
         const auto &adc = c.session.description.adc;
         for (int code = -32768; code < 32768; ++code)
             table[code + 32768] =
                 calibrated(static_cast<int16_t>(code), adc.zeroOffset[col.range], adc.scale[col.range]);
+        c.positionTable[static_cast<std::size_t>(col.position)] = table;
+        c.rowsAsStored = c.rowsAsStored && col.slot == col.position;
+    }
+    // The window before the first block: the calibrated value of code 0, as a copy of the raw zeros
+    // would have given.
+    {
+        std::lock_guard lock(c.windowLock);
+        for (int32_t k = 0; k < channelCount; ++k) {
+            const int16_t zero = calibrate(c, k, 0);
+            if (zero != 0)
+                for (int32_t r = 0; r < rows; ++r)
+                    c.window[static_cast<std::size_t>(r) * channelCount + k] = zero;
+        }
     }
 
     // 9. The stream thread.
@@ -294,19 +332,23 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples)
         return vnx::kOk;
     {
         const int32_t C = c.channelCount, R = c.rows;
-        std::array<const int16_t *, kSlots> table{};
-        for (const auto &col : c.columns)
-            table[static_cast<std::size_t>(col.position)] =
-                c.calibration.data() + (static_cast<std::size_t>(col.range) << 16);
         std::lock_guard lock(c.windowLock);
-        int32_t phys = c.head;
-        for (int32_t r = 0; r < R; ++r) {
-            const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
-            int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
-            for (const auto &col : c.columns)
-                dst[col.slot] = table[col.position][src[col.position] + 32768];
-            if (++phys == R)
-                phys = 0;
+        if (c.rowsAsStored) {
+            // Rows of all 32 slots in frame order: the ring in two pieces, oldest first.
+            const std::size_t rowBytes = sizeof(int16_t) * kSlots;
+            const int32_t tail = R - c.head;
+            std::memcpy(samples, c.window.get() + static_cast<std::size_t>(c.head) * kSlots, tail * rowBytes);
+            std::memcpy(samples + static_cast<std::size_t>(tail) * kSlots, c.window.get(), c.head * rowBytes);
+        } else {
+            int32_t phys = c.head;
+            for (int32_t r = 0; r < R; ++r) {
+                const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
+                int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
+                for (const auto &col : c.columns)
+                    dst[col.slot] = src[col.position];
+                if (++phys == R)
+                    phys = 0;
+            }
         }
     }
     if (c.finished.load(std::memory_order_acquire)) {

@@ -20,6 +20,8 @@
 #include "setup/frmSetupFilter.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "views/signal/frmViewColorProperty.h"
+#include "views/signal/frmViewParameters.h"
 #include "setup/frmSetupProbe.h"
 #include "setup/frmSetupRec.h"
 #include "reports/frmPlayerSound.h"
@@ -256,7 +258,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuFileFiles", [](frmMain &m, int) { m.mnuFileFiles_Click(); }, [] { return windowAvailable(u"frmViewFiles"); }},
     {"mnuFileImport", [](frmMain &m, int) { m.mnuFileImport_Click(); }, [] { return windowAvailable(u"frmImport"); }},
     {"mnuFileExport", [](frmMain &m, int) { m.mnuFileExport_Click(); }, &exportAvailable},
-    {"mnuFileCopy", nullptr},
+    {"mnuFileCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuFileProperty", [](frmMain &m, int) { m.mnuFileProperty_Click(); },
      [] { return windowAvailable(u"frmViewFileProperty"); }},
     {"mnuFileRecentFile", [](frmMain &m, int i) { m.mnuFileRecentFile_Click(i); }},
@@ -350,7 +352,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSignalMemory", nullptr},
     {"mnuSignalPaste", nullptr},
     {"mnuSignalShift", nullptr},
-    {"mnuSignalCopy", nullptr},
+    {"mnuSignalCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuSignalCopyData", nullptr},
     // The spectrum's popup
     {"mnuSpectrStatusBarParameter", [](frmMain &m, int) { m.mnuSpectrStatusBarParameter_Click(); }},
@@ -360,16 +362,16 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSpectrLinesProbeFreq", [](frmMain &m, int) { m.mnuSpectrLinesProbeFreq_Click(); }},
     {"mnuSpectrViewType", [](frmMain &m, int i) { m.mnuSpectrViewType_Click(i); }},
     {"mnuSpectrEvaluation", [](frmMain &m, int i) { m.mnuSpectrEvaluation_Click(i); }},
-    {"mnuSpectrCopy", nullptr},
+    {"mnuSpectrCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuSpectrIntegral", &integrateSpectrum},
     // The cascade's popup
     {"mnuSpectrumStatusBar", [](frmMain &m, int) { m.mnuSpectrumStatusBar_Click(); }},
     {"mnuSpectrumViewType", [](frmMain &m, int i) { m.mnuSpectrumViewType_Click(i); }},
-    {"mnuSpectrumCopy", nullptr},
+    {"mnuSpectrumCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     // The orbit's popup
     {"mnuTraectoriaStatusBar", [](frmMain &m, int) { m.mnuTraectoriaStatusBar_Click(); }},
     {"mnuTraectoriaCursor", [](frmMain &m, int) { m.mnuTraectoriaCursor_Click(); }},
-    {"mnuTraectoriaCopy", nullptr},
+    {"mnuTraectoriaCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuTraectoriaFirstGarmonic", [](frmMain &m, int) { m.mnuTraectoriaFirstGarmonic_Click(); }},
     {"mnuTraectoriaCenterRotor", [](frmMain &m, int) { m.mnuTraectoriaCenterRotor_Click(); }},
     {"mnuTraectoriaOtmetchick", [](frmMain &m, int) { m.mnuTraectoriaOtmetchick_Click(); }},
@@ -379,7 +381,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuFormaViewColor", [](frmMain &m, int) { m.mnuFormaViewColor_Click(); }},
     {"mnuFormaViewScale", [](frmMain &m, int) { m.mnuFormaViewScale_Click(); }},
     {"mnuFormaValue", [](frmMain &m, int) { m.mnuFormaValue_Click(); }},
-    {"mnuFormaCopy", nullptr},
+    {"mnuFormaCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuFormaConsole", [](frmMain &m, int) { m.mnuFormaConsole_Click(); }},
     {"mnuFormRotorSpica", [](frmMain &m, int) { m.mnuFormRotorSpica_Click(); }},
     {"mnuDiagramaViewType", [](frmMain &m, int i) { m.mnuDiagramaViewType_Click(i); }},
@@ -387,10 +389,10 @@ const std::vector<CommandRow> kCommands = {
     {"mnuDiagramaViewColor", [](frmMain &m, int) { m.mnuDiagramaViewColor_Click(); }},
     {"mnuDiagramaViewScale", [](frmMain &m, int) { m.mnuDiagramaViewScale_Click(); }},
     {"mnuDiagramaValue", [](frmMain &m, int) { m.mnuDiagramaValue_Click(); }},
-    {"mnuDiagramaCopy", nullptr},
+    {"mnuDiagramaCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuFormaRotorDiagramConsole", [](frmMain &m, int) { m.mnuFormaRotorDiagramConsole_Click(); }},
     {"mnuSpectrFormsValue", [](frmMain &m, int) { m.mnuSpectrFormsValue_Click(); }},
-    {"mnuSpectrFormsCopy", nullptr},
+    {"mnuSpectrFormsCopy", [](frmMain &m, int) { m.mnuFileCopy_Click(); }},
     {"mnuSpectrFormsConsole", [](frmMain &m, int) { m.mnuSpectrFormsConsole_Click(); }},
 };
 
@@ -403,7 +405,11 @@ struct WindowRow {
 };
 
 const std::vector<WindowRow> kWindows = {
-    {"frmViewColorProperty", nullptr, nullptr, nullptr},
+    {"frmViewColorProperty",
+     [](frmMain &m) {
+         frmViewColorProperty::Show({[] { RecountAll(); }, [&m] { m.RefreshStatusBar(); }});
+     },
+     [] { frmViewColorProperty::Unload(); }, []() -> QWidget * { return frmViewColorProperty::instance(); }},
     {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },
      []() -> QWidget * { return frmSetupChannels::instance(); }},
     {"frmSetupOtmetchick", [](frmMain &m) { frmSetupOtmetchick::Show(&m); }, [] { frmSetupOtmetchick::Unload(); },
@@ -440,7 +446,8 @@ const std::vector<WindowRow> kWindows = {
      &viewWidget<frmViewFormaRotorDiagram>},
     {"frmViewFormaRotorSpectr", &showView<frmViewFormaRotorSpectr>, &closeView<frmViewFormaRotorSpectr>,
      &viewWidget<frmViewFormaRotorSpectr>},
-    {"frmViewParameters", nullptr, nullptr, nullptr},
+    {"frmViewParameters", &showView<frmViewParameters>, &closeView<frmViewParameters>,
+     &viewWidget<frmViewParameters>},
     {"frmViewMarker", nullptr, nullptr, nullptr},
 };
 

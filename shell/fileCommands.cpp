@@ -140,7 +140,7 @@ void frmMain::setDataFilePath(const QString &path)
 void frmMain::mnuFileSave_Click()
 {
     MeasurementState &s = modValue;
-    if (s.SolidMode) {
+    if (s.SolidRecordLoaded && !s.PathFileData.isEmpty()) {
         // A continuous record stays where it was recorded; only its header takes the current state.
         modFile::FillDataFileHeader();
         modFile::WriteDataFileHeader(s.PathFileData);

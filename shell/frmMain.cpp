@@ -14,6 +14,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmStart.h"
 #include "shell/mdiLayout.h"
+#include "shell/modRecount.h"
 #include "shell/statusbar.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/formaHost.h"
@@ -33,9 +34,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -167,6 +170,9 @@ frmMain::frmMain(QWidget *parent)
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIClient"));
+    // Views that reach past a small window stay reachable.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -204,6 +210,7 @@ frmMain::frmMain(QWidget *parent)
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
+    signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
     signalHost.popupMenu = [this](QPoint global) { menu(QStringLiteral("mnuSignal"))->exec(global); };
     signalHost.SetTypeCursorViewSignal = [this](int index) { SetTypeCursorViewSignal(static_cast<int16_t>(index)); };
     signalHost.SignalLineCenter = [this] { SignalLineCenter(); };
@@ -796,7 +803,7 @@ void frmMain::dropEvent(QDropEvent *event)
 
 bool frmMain::askUnsavedData(const QString &question)
 {
-    if (modValue.DataSaved || !modValue.ReminderFileSave || modValue.SolidMode)
+    if (!unsavedDataAtRisk(modValue))
         return true;
     return dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание")) ==
            dialogs::vbYes;
@@ -932,6 +939,8 @@ void frmMain::OpenFile()
         return;
     }
     dataFile_ = modValue.PathFileData;
+    // The samples in memory are now those of a file on disk.
+    modValue.DataSaved = true;
     commands::FindTachometerMarks();
     commands::callView(ViewMethod::SignalResetZoom);
     modValue.SelectBegin = 0;
@@ -1077,11 +1086,18 @@ void frmMain::SetViewStyle()
         showAll({"frmViewSpectr", "frmViewSignal"});
         tileSubWindows(true);
         if (style != 1) {
+            // The spectrum and the oscillogram in the left third, the third window beside them.
             const char *third = style == 2 ? "frmViewSpectrum" : "frmViewTraectoria";
             showAll({third});
-            QMdiSubWindow *signal = subWindow("frmViewSignal");
-            if (QMdiSubWindow *s = subWindow(third); s && signal)
-                s->setGeometry(mdilayout::thirdWindowRect(signal->size()));
+            const std::array<QMdiSubWindow *, 3> windows = {subWindow("frmViewSpectr"), subWindow("frmViewSignal"),
+                                                             subWindow(third)};
+            std::vector<QSize> designs;
+            for (QMdiSubWindow *w : windows)
+                designs.push_back(designSize(w));
+            const std::vector<QRect> rects = mdilayout::threeWindowRects(mdi_->viewport()->size(), designs);
+            for (std::size_t i = 0; i < windows.size(); ++i)
+                if (windows[i])
+                    windows[i]->setGeometry(rects[i]);
         }
         break;
     case 4: maximise("frmViewFormaRotor"); break;
@@ -1144,7 +1160,10 @@ void frmMain::tileSubWindows(bool horizontal)
     for (QMdiSubWindow *w : mdi_->subWindowList())
         if (w->isVisible() && !w->isMinimized())
             shown.push_back(w);
-    const auto rects = mdilayout::tileRects(mdi_->viewport()->size(), static_cast<int>(shown.size()), horizontal);
+    std::vector<QSize> designs;
+    for (QMdiSubWindow *w : shown)
+        designs.push_back(designSize(w));
+    const auto rects = mdilayout::tileRects(mdi_->viewport()->size(), designs, horizontal);
     for (std::size_t i = 0; i < shown.size() && i < rects.size(); ++i) {
         if (shown[i]->isMaximized())
             shown[i]->showNormal();
@@ -1152,10 +1171,30 @@ void frmMain::tileSubWindows(bool horizontal)
     }
 }
 
+void frmMain::cascadeSubWindows()
+{
+    std::vector<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *w : mdi_->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            shown.push_back(w);
+    std::vector<QSize> designs;
+    for (QMdiSubWindow *w : shown)
+        designs.push_back(designSize(w));
+    // Each window one title bar below and right of the one before.
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdi_) + 4;
+    const auto rects = mdilayout::cascadeRects(mdi_->viewport()->size(), designs, step);
+    for (std::size_t i = 0; i < shown.size() && i < rects.size(); ++i) {
+        if (shown[i]->isMaximized())
+            shown[i]->showNormal();
+        shown[i]->setGeometry(rects[i]);
+        shown[i]->raise();
+    }
+}
+
 void frmMain::mnuWindowArrange_Click(int index)
 {
     switch (index) {
-    case 0: mdi_->cascadeSubWindows(); break;
+    case 0: cascadeSubWindows(); break;
     case 1: tileSubWindows(true); break;
     case 2: tileSubWindows(false); break;
     default: break;

@@ -154,6 +154,7 @@ public:
     void mnuFormaViewColor_Click();
     void mnuFormaViewScale_Click();
     void mnuFormaValue_Click();
+    void mnuFileCopy_Click();
     void mnuFormRotorSpica_Click();
     void mnuFormaConsole_Click();
     void mnuFormaRotorDiagramConsole_Click();
@@ -233,6 +234,7 @@ private:
     void optionCall(int redraw);
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
+    void cascadeSubWindows();
 
     QMdiArea *mdi_ = nullptr;
     QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar

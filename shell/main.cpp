@@ -1,5 +1,6 @@
 // The program: one instance per user, the splash, then the main window.
 #include "core/modHelpers.h"
+#include "platform/dialogs/dialogs.h"
 #include "shell/frmMain.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnetrix"));
     QApplication::setApplicationVersion(programVersionText());
+    // The standard dialogs and buttons speak the program's language.
+    dialogs::loadQtTranslations();
     // The splash closes before the main window opens; that must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

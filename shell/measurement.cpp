@@ -126,7 +126,12 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     }
 
     const bool solid = s.SolidMode;
+    // From here the samples in memory become the run's: a page of the continuous record (its
+    // header says so) or the live cyclic window. A start that does not go ahead keeps what was loaded.
+    const bool loadedBefore = s.SolidRecordLoaded;
+    s.SolidRecordLoaded = solid;
     if (solid && (!recordMode().installed() || !recordMode().prepare(main))) {
+        s.SolidRecordLoaded = loadedBefore;
         refuseStart(main);
         return;
     }
@@ -144,6 +149,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         modError::ShowLibraryError(status);
         // Nothing runs: the analysis goes on with the block size it had.
         s.BlockSizeFFT = blockSizeBefore;
+        s.SolidRecordLoaded = loadedBefore;
         refuseStart(main);
         return;
     }
@@ -151,6 +157,8 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     rateFromAcquisition();
     main.ActivateElements(false);
     main.setTimersRunning(true);
+    if (loadedBefore != s.SolidRecordLoaded)
+        main.RefreshToolbarMainMenu(); // the paging bar of a record loaded before goes, or comes
     main.RefreshStatusBar();
 }
 

@@ -85,6 +85,10 @@ void probe(int32_t ch)
                       s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
 }
 
+// The pass has found the tachometer marks of the data and window the oscillogram draws (set in
+// step 5, cleared when the pass ends): its drawing uses them instead of finding them again.
+bool g_marksKnown = false;
+
 void marks()
 {
     MeasurementState &s = modValue;
@@ -137,6 +141,7 @@ void pass()
             dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
                                   s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
         marks();
+        g_marksKnown = true;
     }
 
     // 6.-9. The spectral views and the oscillogram.
@@ -156,6 +161,7 @@ void pass()
     }
     if (s.TraectoriaViewShown)
         window(Step::TraectoriaBuild);
+    g_marksKnown = false;
 
     // 10. Rotor shape: the views are reinitialised only from a successful computation.
     if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
@@ -257,6 +263,11 @@ bool measurementRunning()
     return menuChecked("mnuFileRecord");
 }
 
+bool marksKnownInPass()
+{
+    return g_marksKnown;
+}
+
 void setStepObserver(std::function<void(Step, int32_t)> o)
 {
     observer() = std::move(o);
@@ -275,7 +286,11 @@ void RecountAll()
     }
     g_inPass = true;
     struct Reset {
-        ~Reset() { g_inPass = false; }
+        ~Reset()
+        {
+            g_inPass = false;
+            g_marksKnown = false;
+        }
     } reset;
     // One more pass for a request made during the pass, none for requests made during that one.
     for (int passes = 0; passes < 2; ++passes) {

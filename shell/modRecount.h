@@ -57,6 +57,9 @@ void setWindowCall(Step step, std::function<void()> call);
 void setMenuCheckedQuery(std::function<bool(const char *menuItem)> query);
 bool menuChecked(const char *menuItem);
 bool measurementRunning();
+// True while a pass of RecountAll draws its views after finding the tachometer marks (step 5) of the
+// data and window they draw: the oscillogram then uses those marks instead of finding them again.
+bool marksKnownInPass();
 
 // Tests: every step as it is taken, with its argument (channel, result or 0).
 void setStepObserver(std::function<void(Step, int32_t)> observer);

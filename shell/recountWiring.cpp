@@ -4,7 +4,10 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "views/signal/frmViewColorProperty.h"
+#include "views/signal/frmViewParameters.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/signal/readoutModel.h"
 #include "views/spectral/frmViewFormaRotor.h"
 #include "views/spectral/frmViewFormaRotorDiagram.h"
 #include "views/spectral/frmViewFormaRotorSpectr.h"
@@ -53,6 +56,16 @@ void connectRecountToWindows()
         if (frmViewFormaRotorSpectr *v = frmViewFormaRotorSpectr::instance())
             v->InitData();
     });
+
+    setWindowCall(Step::ColorPropertyOutInfoColor, [] {
+        if (frmViewColorProperty *v = frmViewColorProperty::instance())
+            v->OutInfoColor();
+    });
+    setWindowCall(Step::ParametersOutData, [] {
+        if (frmViewParameters *v = frmViewParameters::instance())
+            v->OutData();
+    });
+    readout::readoutCalls().recountChannelParameters = RecountChannelParameters;
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;

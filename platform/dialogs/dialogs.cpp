@@ -6,9 +6,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
+
+#include <memory>
 
 namespace dialogs {
 namespace {
@@ -110,6 +115,23 @@ Provider *current = nullptr;
 QPointer<QWidget> parentWidget;
 
 } // namespace
+
+bool loadQtTranslations()
+{
+    static QTranslator *loaded = nullptr;
+    if (loaded)
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    // "qt" is the catalogue that pulls in the Russian texts of every Qt module installed.
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    loaded = translator.release();
+    return true;
+}
 
 QString withDefaultSuffix(const QString &path, const QString &filter)
 {

@@ -79,6 +79,10 @@ Provider &provider();
 void setDialogParent(QWidget *parent);
 QWidget *dialogParent();
 
+// Loads Qt's own Russian texts (the standard file, colour and input dialogs, the buttons of message
+// boxes) into the running application, once; false when the translations are not installed.
+bool loadQtTranslations();
+
 // The product name: the title of boxes that name no other.
 QString productTitle();
 

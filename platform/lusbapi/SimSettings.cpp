@@ -192,21 +192,11 @@ std::array<Input, 32> Settings::defaultWiring()
     auto set = [&](int input, SignalKind kind, double angle = 0, double gain = 1) {
         w[input - 1] = Input{kind, angle, gain, 0, 1};
     };
-    set(1, SignalKind::Tacho);
-    set(2, SignalKind::Coil);
-    set(3, SignalKind::Runout, 0);
-    set(4, SignalKind::Runout, 90);
-    set(5, SignalKind::Runout, 0, 0.5);
-    set(6, SignalKind::Runout, 90, 0.5);
-    set(7, SignalKind::Vibration, 0);
-    set(8, SignalKind::Vibration, 90);
-    set(9, SignalKind::Vibration, 0, 0.5);
-    set(10, SignalKind::Vibration, 90, 0.5);
-    set(11, SignalKind::Voltage);
-    set(12, SignalKind::Pressure);
-    set(13, SignalKind::Temperature);
-    for (int i = 14; i <= 32; ++i)
-        set(i, SignalKind::Noise);
+    // The program's channel table out of the box has a vibration sensor (10 mV per um, range
+    // 0) on every input: so does the module, the inputs in pairs 90 degrees apart, a pair turned by
+    // another 45 degrees every four inputs.
+    for (int i = 1; i <= 32; ++i)
+        set(i, SignalKind::Vibration, ((i - 1) % 2) * 90.0 + ((i - 1) / 4 % 8) * 45.0);
     return w;
 }
 

@@ -78,8 +78,9 @@ struct Settings {
     double scale[lusbapi::kRanges] = {1.0012, 0.9985, 1.0021, 0.9978};
     // The machine.
     uint64_t seed = 1;
-    double rpm = 150.0;
-    int poles = 40;
+    // The machine the program assumes out of the box: 72 poles on a 50 Hz grid, 83.33 rpm.
+    double rpm = 50.0 * 120.0 / 72.0;
+    int poles = 72;
     double poleVariation = 0.03; // relative spread of the pole amplitudes
     double tachoVolts = 5.0, tachoWidth = 0.02;
     double coilVolts = 2.0;

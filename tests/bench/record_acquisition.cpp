@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     constexpr int32_t kRing = 1048576;
     constexpr int32_t kHeader = 14173;
 
-    // The module: default wiring (tachometer, coil, probes, vibration, steady and noise channels)
+    // The module: default wiring (a vibration sensor on every input)
     // with input 1 a frame counter, seed 7.
     const std::string settingsText = "seed = 7\ninput1 = counter\n";
     const std::string settingsPath = bench::useModuleSettings(settingsText);

@@ -36,7 +36,8 @@ constexpr double kPi = 3.14159265358979;
 
 QMdiArea *g_area = nullptr;
 
-// The channel table of the module's default wiring, the first `channels` inputs on.
+// A channel table of a tachometer mark, a coil, probe pairs, vibration sensors and steady signals,
+// the first `channels` inputs on.
 void prepare(int32_t channels, int32_t rows)
 {
     resetMeasurementState();
@@ -79,7 +80,7 @@ void prepare(int32_t channels, int32_t rows)
     modRecount::AccountStepDesc(n);
 }
 
-// Signals like the simulated module's default wiring at 150 rpm with 40 poles.
+// Signals of such a set of sensors at 150 rpm with 40 poles.
 void fillLikeTheModule()
 {
     MeasurementState &s = modValue;

@@ -122,7 +122,7 @@ TEST_F(Formatting, SampleAndSignalTimes)
     modValue.ViewRealTime = false;
 
     // Page 3 of a continuous record at 100000 Hz over one channel: 2 * 1048576 / 100000 = 20.97 s.
-    modValue.SolidMode = true;
+    modValue.SolidRecordLoaded = true;
     modValue.BlockNumber = 3;
     modValue.FreqADC = 100000;
     modValue.ChannelOnCount = 1;

@@ -195,7 +195,7 @@ TEST_F(Helpers, DropFileOpen)
     EXPECT_EQ(s.PathFileData, "/data/new.vnx");
     EXPECT_EQ(opened, 1);
 
-    s.SolidMode = true; // a continuous record is on disk: nothing to ask
+    s.SolidRecordLoaded = true; // a continuous record is on disk: nothing to ask
     {
         ScriptedDialogs script;
         DropFileOpen(QStringList{"/data/c.tvl"});

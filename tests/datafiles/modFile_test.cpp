@@ -2,6 +2,8 @@
 // services of the other modules.
 #include "datafiles/loader.h"
 #include "datafiles/modFile.h"
+#include "datafiles/paging.h"
+#include "shell/modRecount.h"
 #include "reports/notice.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/datafiles/support.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -263,7 +266,8 @@ TEST_F(DataFiles, ContinuousRecordReadsItsFirstPageThroughThePageReader)
     }
     EXPECT_EQ(firstPageReads, std::vector<int32_t>{1});
     EXPECT_EQ(libraryErrors, std::vector<int32_t>{35});
-    EXPECT_TRUE(stepDescs.empty());
+    // No window before (1..0): the whole page, with its spectral step.
+    EXPECT_EQ(stepDescs, std::vector<int32_t>{4});
     EXPECT_EQ(modValue.SignalDataN, 4);
 
     // Without a page reader installed the open only sizes the pages.
@@ -357,7 +361,7 @@ TEST_F(DataFiles, HeaderIsRewrittenInPlaceBeforeTheSamples)
     f.body = {1, 2, 3, 4, 5, 6};
     const QString p = put("rec.vnx", fixtures::fileBytes(f));
     modValue.Station = QStringLiteral("Новая");
-    modValue.SolidMode = true;
+    modValue.SolidRecordLoaded = true;
     modFile::FillDataFileHeader();
     ASSERT_TRUE(modFile::WriteDataFileHeader(p));
     const QByteArray bytes = readAll(p);
@@ -374,4 +378,101 @@ TEST_F(DataFiles, HeaderIsRewrittenInPlaceBeforeTheSamples)
     ScriptedDialogs boxes;
     boxes.expectMessage(QStringLiteral("Невозможно сохранить заголовок файла данных!"));
     EXPECT_FALSE(modFile::WriteDataFileHeader(path("no/such/folder/x.vnx")));
+}
+
+// ---- Nothing of the file opened before shows through ----
+
+namespace {
+
+// A continuous record of 3 channels of vibration with 10,922 frames: one recorded block of 32,768
+// codes, a page of 16,384 rows.
+fixtures::VnxFile shortContinuousRecord()
+{
+    fixtures::VnxFile f = fixtures::sample(12, 3, 0);
+    f.SolidMode = -1;
+    f.FreqADC = 32000;
+    f.BlockSizeFFT = f.BlockSizeFFTa = f.BlockSizeFFTr = 16384;
+    for (int c = 0; c < 3; ++c) {
+        f.ChannelType[static_cast<std::size_t>(c)] = 1;
+        f.Ku[static_cast<std::size_t>(c)] = 10;
+    }
+    for (int frame = 0; frame < 10922; ++frame)
+        for (int c = 1; c <= 3; ++c)
+            f.body.push_back(static_cast<int16_t>(300 * std::sin(2 * 3.14159265358 * frame * c / 500.0)));
+    return f;
+}
+
+} // namespace
+
+TEST(StateLeaks, ShorterContinuousRecordAfterALongerOneGivesItsOwnBandValues)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("short.vnx"));
+    ASSERT_TRUE(fixtures::writeFile(record.toStdString(), fixtures::fileBytes(shortContinuousRecord())));
+    // A cyclic record of 32,768 rows with a large slow swing on every channel.
+    fixtures::VnxFile cyclic = fixtures::sample(12, 3, 32768);
+    for (std::size_t i = 0; i < cyclic.body.size(); ++i)
+        cyclic.body[i] = static_cast<int16_t>(4000 * std::sin(2 * 3.14159265358 * static_cast<double>(i % 32768) / 32768));
+    const QString longer = dir.filePath(QStringLiteral("long.vnx"));
+    ASSERT_TRUE(fixtures::writeFile(longer.toStdString(), fixtures::fileBytes(cyclic)));
+
+    modFile::setServices({[] { return paging::ReadSolidPage(modValue.BlockNumber); }, nullptr,
+                          [](int32_t n) { modRecount::AccountStepDesc(n); }});
+    auto open = [](const QString &path) {
+        ScriptedDialogs none;
+        modValue.PathFileData = path;
+        return modFile::OpenDataFile();
+    };
+    auto bands = [] {
+        modRecount::RecountChannelParameters(1);
+        const MeasurementState &s = modValue;
+        return std::vector<int32_t>{s.VolumeFieldMean(0), s.VolumeFieldMean(1), s.VolumeFieldMean(2),
+                                   s.VolumeFieldMean(3), s.VolumeFieldMax(0)};
+    };
+
+    resetMeasurementState();
+    ASSERT_TRUE(open(record));
+    ASSERT_EQ(modValue.SignalDataN, 16384);
+    const std::vector<int32_t> alone = bands();
+    ASSERT_GT(alone[0], 0) << "the record has band values of its own";
+
+    resetMeasurementState();
+    ASSERT_TRUE(open(longer));
+    ASSERT_EQ(modValue.SignalEnd, 32768);
+    ASSERT_TRUE(open(record));
+    EXPECT_EQ(modValue.SignalBegin, 1);
+    EXPECT_EQ(modValue.SignalEnd, 16384) << "the window lies inside the new record";
+    EXPECT_EQ(bands(), alone);
+
+    // A window inside the new record is kept.
+    modValue.SignalBegin = 101;
+    modValue.SignalEnd = 5000;
+    ASSERT_TRUE(open(record));
+    EXPECT_EQ(modValue.SignalBegin, 101);
+    EXPECT_EQ(modValue.SignalEnd, 5000);
+    modFile::setServices({});
+}
+
+TEST(StateLeaks, ChannelsOffInTheNewFileHoldNoSamplesOfTheOldOne)
+{
+    QTemporaryDir dir;
+    fixtures::VnxFile four = fixtures::sample(12, 4, 256);
+    const QString first = dir.filePath(QStringLiteral("four.vnx"));
+    ASSERT_TRUE(fixtures::writeFile(first.toStdString(), fixtures::fileBytes(four)));
+    fixtures::VnxFile three = fixtures::sample(12, 3, 128);
+    const QString second = dir.filePath(QStringLiteral("three.vnx"));
+    ASSERT_TRUE(fixtures::writeFile(second.toStdString(), fixtures::fileBytes(three)));
+
+    resetMeasurementState();
+    modFile::setServices({});
+    ScriptedDialogs none;
+    modValue.PathFileData = first;
+    ASSERT_TRUE(modFile::OpenDataFile());
+    ASSERT_NE(modValue.SignalData(4, 10), 0);
+    modValue.PathFileData = second;
+    ASSERT_TRUE(modFile::OpenDataFile());
+    for (int row = 1; row <= 128; ++row) {
+        ASSERT_EQ(modValue.SignalData(4, row), 0) << row;
+        ASSERT_EQ(modValue.SignalData(1, row), fixtures::code(1, row)) << row;
+    }
 }

@@ -35,6 +35,7 @@ TEST(PagingRecord, ShortRecordReadsBackAsTheModuleStream)
     CountChannelsOn();
     s.FirstChannelActive = 1;
     s.SolidMode = true;
+    s.SolidRecordLoaded = true; // as the measurement start marks it
     s.FreqADC = 100000;
     s.Station = QStringLiteral("Станция");
     s.PathFileData = dir.filePath(QStringLiteral("run1.vnx"));
@@ -71,7 +72,7 @@ TEST(PagingRecord, ShortRecordReadsBackAsTheModuleStream)
         ASSERT_TRUE(modFile::OpenDataFile());
     }
     modFile::setServices({});
-    EXPECT_TRUE(s.SolidMode);
+    EXPECT_TRUE(s.SolidRecordLoaded);
     EXPECT_EQ(s.Station, QStringLiteral("Станция"));
     EXPECT_EQ(s.ChannelOnCount, 3);
     EXPECT_EQ(s.BlockCount, 1);

@@ -17,7 +17,7 @@ MeasurementState &paged(int32_t count, int32_t scale, int32_t number)
 {
     resetMeasurementState();
     MeasurementState &s = modValue;
-    s.SolidMode = true;
+    s.SolidRecordLoaded = true;
     s.BlockCount = count;
     s.BlockScale = scale;
     s.BlockNumber = number;
@@ -60,7 +60,7 @@ TEST(Paging, ControlsFollowThePageAndTheScale)
         EXPECT_EQ(k.save, !c.recording);
     }
     MeasurementState &cyclic = paged(5, 1, 1);
-    cyclic.SolidMode = false;
+    cyclic.SolidRecordLoaded = false;
     const paging::SolidBlockControls none = paging::solidBlockControls(cyclic, false);
     EXPECT_FALSE(none.visible || none.next || none.pageField || none.scaleField);
     EXPECT_TRUE(none.pageText.isEmpty() && none.scaleText.isEmpty());

@@ -87,7 +87,7 @@ TEST_F(Loading, EveryVersionMapsItsFieldsAndDefaultsTheRest)
         {"SolidFileName", [](auto &s) { return s.SolidFileName; },
          [&](int v) { return since(v, 11, solidName, QStringLiteral("Varnetrix")); }},
         {"FreqADC", [](auto &s) { return s.FreqADC; }, [](int v) { return since(v, 11, 100000, 32000); }},
-        {"SolidMode", [](auto &s) { return s.SolidMode; }, [](int) { return false; }},
+        {"SolidRecordLoaded", [](auto &s) { return s.SolidRecordLoaded; }, [](int) { return false; }},
         {"Remark(0)", [](auto &s) { return s.Remark(0); }, [](int) { return QStringLiteral("0"); }},
         {"Remark(26)", [](auto &s) { return s.Remark(26); }, [](int) { return QStringLiteral("286"); }},
         {"Remark(27)", [](auto &s) { return s.Remark(27); }, [](int) { return QStringLiteral("Замечание: free text"); }},
@@ -146,7 +146,7 @@ TEST_F(Loading, KeptProbeAndFilterTablesLoseOnlyTheirLastEntries)
     EXPECT_EQ(modValue.Filter(4, 9), -1);
 }
 
-TEST_F(Loading, OffChannelsAndLaterSamplesKeepTheirCodes)
+TEST_F(Loading, OffChannelsAreClearedAndLaterSamplesKeepTheirCodes)
 {
     for (long s = 1; s <= 1100; ++s)
         for (long c = 1; c <= 32; ++c)
@@ -159,7 +159,10 @@ TEST_F(Loading, OffChannelsAndLaterSamplesKeepTheirCodes)
         for (int s = 1; s <= 1000; ++s)
             f.body.push_back(fixtures::code(c, s));
     ASSERT_TRUE(loadBytes(fixtures::fileBytes(f)).ok());
-    EXPECT_EQ(modValue.SignalData(1, 10), 77);
+    // Channel 1 is off in the file: nothing of the samples before shows through it.
+    for (int s : {1, 10, 1000})
+        EXPECT_EQ(modValue.SignalData(1, s), 0) << s;
+    EXPECT_EQ(modValue.SignalData(32, 500), 0);
     for (int s : {1, 512, 513, 1000}) {
         EXPECT_EQ(modValue.SignalData(2, s), fixtures::code(2, s)) << s;
         EXPECT_EQ(modValue.SignalData(3, s), fixtures::code(3, s)) << s;
@@ -226,15 +229,16 @@ TEST_F(Loading, ContinuousRecordTakesItsLengthAndRateFromTheFile)
         const vnx::LoadResult r = loadBytes(fixtures::fileBytes(f));
         ASSERT_TRUE(r.ok());
         EXPECT_TRUE(r.continuous);
-        EXPECT_TRUE(modValue.SolidMode);
+        EXPECT_TRUE(modValue.SolidRecordLoaded);
         EXPECT_EQ(modValue.FreqDesc, c.freqDesc);
         EXPECT_EQ(modValue.FreqDescR, c.freqDesc);
         EXPECT_EQ(modValue.SignalDataN, c.rows);
         EXPECT_EQ(modValue.BlockCount, 1);
         EXPECT_EQ(modValue.SolidDataOffset, fixtures::headerSize(c.version));
-        // The page itself is the page reader's; the window and the samples stay.
-        EXPECT_EQ(modValue.SignalBegin, 5);
-        EXPECT_EQ(modValue.SignalEnd, 6);
+        // The page itself is the page reader's; the window 5..6 stays while it lies inside the
+        // page (8 rows) and becomes the whole page when it would pass its end (4 rows).
+        EXPECT_EQ(modValue.SignalBegin, c.rows >= 6 ? 5 : 1);
+        EXPECT_EQ(modValue.SignalEnd, c.rows >= 6 ? 6 : c.rows);
         EXPECT_EQ(modValue.SignalData(1, 1), 55);
     }
 }

@@ -166,6 +166,81 @@ TEST(DeviceStream, WindowKeepsTheLatestFramesInOrder)
     }
 }
 
+// The copied window equals, code for code, the calibrated stream for every range code, before the
+// first block, before the window is full (the first block's mean of the codes, calibrated) and
+// after the ring has wrapped; with a few channels and with all 32 (whose rows are copied whole).
+// Input 2 (slot 1, range 0, plain) counts frames and tells how many blocks a copy shows; the others
+// carry fast counters (every code, wrapping at 16 bits) on ranges 0..3.
+TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
+{
+    const double offset[4] = {0.0, 1.5, -0.75, 3.0};
+    const double scale[4] = {1.0, 0.9985, 1.0021, 0.9978};
+    // The calibration as the module describes it: (code + offset) x scale, truncated toward zero.
+    auto calibrated = [&](int range, int16_t code) {
+        const double v = (code + offset[range]) * scale[range];
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(v)));
+    };
+    struct Input {
+        int slot, range, start, step;
+    };
+    std::vector<Input> few = {{1, 0, 0, 1}, {4, 0, -32000, 997}, {6, 1, 12345, -4099}, {9, 2, 32000, 3001},
+                              {30, 3, -7, 16411}};
+    std::vector<Input> all;
+    for (int slot = 0; slot < 32; ++slot)
+        all.push_back(slot == 1 ? Input{1, 0, 0, 1} : Input{slot, slot % 4, 1000 * slot - 16000, 811 * slot - 9000});
+    const struct {
+        std::vector<Input> inputs;
+        int32_t rate;
+    } cases[] = {{few, 5000}, {all, 3000}};
+    for (const auto &c : cases) {
+        std::string settings = "zero_offset = 0 1.5 -0.75 3.0\nscale = 1 0.9985 1.0021 0.9978\n";
+        Stream s;
+        for (const Input &in : c.inputs) {
+            settings += "input" + std::to_string(in.slot + 1) + " = counter " + std::to_string(in.start) + " " +
+                        std::to_string(in.step) + "\n";
+            s.channel(in.slot, in.range);
+        }
+        SimulatedModule module(settings);
+        const int32_t rows = 3000, F = 1024, blocks = 5; // the ring wraps from the third block on
+        s.rate = c.rate;
+        ASSERT_EQ(s.start(rows, F), 0);
+        auto raw = [](const Input &in, int64_t frame) { return static_cast<int16_t>(in.start + in.step * frame); };
+        auto rawMean = [&](const Input &in) {
+            int64_t sum = 0;
+            for (int64_t f = 0; f < F; ++f)
+                sum += raw(in, f);
+            return static_cast<int16_t>(sum / F);
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        for (int32_t k = 0; k < blocks;) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the stream stalled after " << k << " blocks";
+            Matrix m(static_cast<std::size_t>(rows) * 32, 0x5555);
+            ASSERT_EQ(CopySignalData(m.data()), 0);
+            int32_t newest = -1;
+            for (int r = 0; r < rows; ++r)
+                newest = std::max<int32_t>(newest, at(m, r, 1));
+            k = newest <= 0 ? 0 : (newest + 1) / F;
+            const int64_t frames = int64_t{k} * F;
+            for (const Input &in : c.inputs)
+                for (int r = 0; r < rows; ++r) {
+                    int16_t expected;
+                    if (k == 0)
+                        expected = calibrated(in.range, 0);
+                    else if (frames < rows)
+                        expected = calibrated(in.range, r < frames ? raw(in, r) : rawMean(in));
+                    else
+                        expected = calibrated(in.range, raw(in, frames - rows + r));
+                    ASSERT_EQ(at(m, r, in.slot), expected)
+                        << c.inputs.size() << " channels, slot " << in.slot << " after " << k << " blocks, row " << r;
+                }
+            if (c.inputs.size() < 32)
+                EXPECT_EQ(at(m, 0, 0), 0x5555) << "a channel that is off is not written";
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(StopPotok(), 0);
+    }
+}
+
 TEST(DeviceStream, CopyAppliesTheRangeCalibrationAndTruncates)
 {
     SimulatedModule module("zero_offset = 0 0 -3.5 -3.7\nscale = 1 1 1 1.5\n"

@@ -2,6 +2,11 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest-spi.h>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 TEST(Dialogs, ScriptAnswersInOrderWithDefaultTitle)
@@ -48,4 +53,27 @@ TEST(Dialogs, SavedNameWithoutExtensionTakesTheFiltersExtension)
         EXPECT_EQ(dialogs::withDefaultSuffix(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
                   QString::fromUtf8(c.expected))
             << c.path << " / " << c.filter;
+}
+
+TEST(Dialogs, StandardDialogsSpeakRussian)
+{
+    ASSERT_TRUE(dialogs::loadQtTranslations()) << "Qt's Russian translations (qt6-translations-l10n) are missing";
+    EXPECT_TRUE(dialogs::loadQtTranslations()) << "a second call keeps the one translator";
+    // The dialog the Open and Save commands show: its labels and buttons.
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList texts;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : dialog.findChildren<QDialogButtonBox *>().value(0)->buttons())
+        texts << button->text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Отмена"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Открыть"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Look in:"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("File name:"))) << texts.join(u'|').toStdString();
+    // A message box's standard buttons.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
 }

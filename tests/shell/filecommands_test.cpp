@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "core/viewOptions.h"
 #include "datafiles/header.h"
+#include "datafiles/modFile.h"
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TempSettingsStore.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -377,7 +379,7 @@ TEST_F(FileCommandsTest, SaveOfAContinuousRecordRewritesOnlyItsHeader)
         record[i] = static_cast<char>(i * 31);
     const QString path = put("record.vnx", record);
     main_->setDataFilePath(path);
-    modValue.SolidMode = true;
+    modValue.SolidRecordLoaded = true;
 
     // A file that cannot be opened in between does not take the record's place.
     const QString junk = put("junk.vnx", "junk");
@@ -466,3 +468,91 @@ TEST_F(FileCommandsTest, PropertiesFilesAndImportWindows)
 }
 
 } // namespace
+
+// ---- What a file leaves behind ----
+
+TEST_F(FileCommandsTest, AContinuousRecordLeavesNoContinuousModeBehind)
+{
+    // A short continuous record of 3 channels, laid down as the measurement start does.
+    MeasurementState &s = modValue;
+    for (int c = 1; c <= 32; ++c)
+        s.ChannelOn(c) = c <= 3 ? 1 : 0;
+    s.ChannelOnCount = 3;
+    s.FreqADC = 32000;
+    s.SolidRecordLoaded = true;
+    const QString path = files.filePath(QStringLiteral("record.vnx"));
+    modFile::FillDataFileHeader();
+    ASSERT_TRUE(modFile::WriteDataFileHeader(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(2 * 3 * 1000, '\1'));
+    }
+    s.SolidRecordLoaded = false;
+    store("Config", "SolidMode", "False");
+
+    {
+        ScriptedDialogs none;
+        s.PathFileData = path;
+        main_->OpenFile();
+    }
+    EXPECT_TRUE(s.SolidRecordLoaded);
+    EXPECT_TRUE(main_->menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible()) << "the paging bar shows";
+    EXPECT_FALSE(s.SolidMode) << "the record command still makes a live measurement";
+    EXPECT_EQ(stored("Config", "SolidMode"), "False");
+
+    // The next start after a normal exit, with no record loaded.
+    main_.reset();
+    store("Config", "GoodRun", "1");
+    resetMeasurementState();
+    InitLookupTables();
+    {
+        ScriptedDialogs none;
+        main_ = std::make_unique<frmMain>();
+        main_->MDIForm_Load();
+    }
+    EXPECT_FALSE(modValue.SolidRecordLoaded);
+    EXPECT_FALSE(modValue.SolidMode);
+    EXPECT_FALSE(main_->menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible());
+    ScriptedDialogs boxes;
+    boxes.expectFile(std::nullopt);
+    main_->runCommand("mnuFileSave");
+    ASSERT_EQ(boxes.files().size(), 1) << "Save asks for a name";
+    EXPECT_EQ(boxes.files().front().title, QStringLiteral("Сохранение"));
+}
+
+TEST_F(FileCommandsTest, AFileOpenedFromDiskCountsAsSaved)
+{
+    frmMain &m = *main_;
+    commands::overrideReader(QStringLiteral("vnx"), [] { return true; });
+    const QString first = put("first.vnx", "x"), second = put("second.vnx", "x");
+    // A live measurement has run: its samples are not saved.
+    modValue.DataSaved = false;
+    modValue.ReminderFileSave = true;
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYes);
+        boxes.expectFile(first);
+        m.runCommand("mnuFileOpen");
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    EXPECT_TRUE(modValue.DataSaved);
+    {
+        ScriptedDialogs boxes; // no question this time
+        boxes.expectFile(second);
+        m.runCommand("mnuFileOpen");
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    EXPECT_EQ(modValue.PathFileData, second);
+
+    // A file that cannot be read leaves the samples of the live run unsaved.
+    modValue.DataSaved = false;
+    commands::overrideReader(QStringLiteral("vnx"), [] { return false; });
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYes);
+        boxes.expectFile(first);
+        m.runCommand("mnuFileOpen");
+    }
+    EXPECT_FALSE(modValue.DataSaved);
+}

@@ -7,6 +7,7 @@
 #include "setup/frmStatusFileRecord.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "shell/mdiLayout.h"
 #include "shell/viewWindows.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -144,10 +146,12 @@ TEST_F(LayoutsTest, EachLayoutOpensItsWindowsAndPlacesThem)
         EXPECT_EQ(a, QRect(0, 0, W / 2, H));
         EXPECT_EQ(b, QRect(W / 2, 0, W - W / 2, H));
     };
-    // Over the right two-thirds of both tiled windows, from the top, twice the oscillogram's height.
+    // The spectrum over the oscillogram in the left third, the third window beside them over the
+    // right two-thirds, from the top over the whole height: no window covers another.
     auto third = [&](const char *window) {
-        const QRect signal = rect("frmViewSignal");
-        EXPECT_EQ(rect(window), QRect(signal.width() / 3, 0, 2 * signal.width() / 3, 2 * signal.height()));
+        EXPECT_EQ(rect("frmViewSpectr"), QRect(0, 0, W / 3, H / 2));
+        EXPECT_EQ(rect("frmViewSignal"), QRect(0, H / 2, W / 3, H - H / 2));
+        EXPECT_EQ(rect(window), QRect(W / 3, 0, W - W / 3, H));
     };
 
     struct Case {
@@ -160,16 +164,10 @@ TEST_F(LayoutsTest, EachLayoutOpensItsWindowsAndPlacesThem)
         {1, {"frmViewSignal", "frmViewSpectr"}, [&] { aboveEachOther("frmViewSpectr", "frmViewSignal"); }},
         {2,
          {"frmViewSignal", "frmViewSpectr", "frmViewSpectrum"},
-         [&] {
-             aboveEachOther("frmViewSpectr", "frmViewSignal");
-             third("frmViewSpectrum");
-         }},
+         [&] { third("frmViewSpectrum"); }},
         {3,
          {"frmViewSignal", "frmViewSpectr", "frmViewTraectoria"},
-         [&] {
-             aboveEachOther("frmViewSpectr", "frmViewSignal");
-             third("frmViewTraectoria");
-         }},
+         [&] { third("frmViewTraectoria"); }},
         {4, {"frmViewFormaRotor"}, [&] { maximised("frmViewFormaRotor"); }},
         {5,
          {"frmViewFormaRotor", "frmViewFormaRotorDiagram"},
@@ -214,12 +212,18 @@ TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
 
     main.runCommand("mnuViewStyle", 3);
     EXPECT_EQ(openViews(), (QStringList{"frmViewSignal", "frmViewSpectr", "frmViewTraectoria"}));
+    QMdiSubWindow *spectr = sub(commands::windowWidget(u"frmViewSpectr"));
     QMdiSubWindow *signal = sub(commands::windowWidget(u"frmViewSignal"));
     QMdiSubWindow *orbit = sub(commands::windowWidget(u"frmViewTraectoria"));
-    ASSERT_TRUE(signal && orbit);
-    EXPECT_EQ(signal->width(), main.mdiArea()->viewport()->width());
-    EXPECT_EQ(orbit->geometry(),
-              QRect(signal->width() / 3, 0, 2 * signal->width() / 3, 2 * signal->height()));
+    ASSERT_TRUE(spectr && signal && orbit);
+    // Apart from each other, each at least at its design size.
+    EXPECT_FALSE(orbit->geometry().intersects(signal->geometry()));
+    EXPECT_FALSE(orbit->geometry().intersects(spectr->geometry()));
+    EXPECT_FALSE(signal->geometry().intersects(spectr->geometry()));
+    for (QMdiSubWindow *w : {spectr, signal, orbit}) {
+        EXPECT_GE(w->width(), designSize(w).width()) << w->windowTitle().toStdString();
+        EXPECT_GE(w->height(), designSize(w).height()) << w->windowTitle().toStdString();
+    }
 
     main.runCommand("mnuViewStyle", 0);
     EXPECT_EQ(openViews(), QStringList{"frmViewSignal"});
@@ -353,3 +357,77 @@ TEST_F(LayoutsTest, OverlayOffLeavesOnlyTheCurrentChannel)
 }
 
 } // namespace
+
+TEST_F(LayoutsTest, ArrangingKeepsTheViewsAtTheirDesignSizeAndTheAreaScrolls)
+{
+    for (const FakeView &v : kViews)
+        if (v.unloadAs)
+            setViewUnloader(*v.unloadAs, nullptr);
+    commands::clearOverrides();
+    commands::overrideProcedure("RecountAll", [] {});
+    frmMain &main = m();
+    main.show();
+    QMdiArea *area = main.mdiArea();
+    auto sub = [](QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; };
+
+    // Views opened one by one, without a layout, open inside the visible area.
+    for (const char *command : {"mnuViewSignal", "mnuViewSpectr", "mnuViewSpectrum", "mnuViewTraectoia"})
+        main.runCommand(command);
+    const QRect visible(QPoint(0, 0), area->viewport()->size());
+    std::vector<QMdiSubWindow *> views;
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        views.push_back(w);
+        if (w->width() <= visible.width() && w->height() <= visible.height())
+            EXPECT_TRUE(visible.contains(w->geometry())) << w->windowTitle().toStdString();
+    }
+    ASSERT_EQ(views.size(), 4u);
+    ASSERT_TRUE(sub(commands::windowWidget(u"frmViewTraectoria")));
+
+    // A small main window: Cascade and both tilings keep every view at least at its design size.
+    main.resize(500, 400);
+    QCoreApplication::processEvents();
+    for (int arrangement : {0, 1, 2}) {
+        SCOPED_TRACE(arrangement);
+        main.runCommand("mnuWindowArrange", arrangement);
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow *w : views) {
+            const QSize design = designSize(w);
+            ASSERT_TRUE(design.isValid());
+            EXPECT_GE(w->width(), design.width()) << w->windowTitle().toStdString();
+            EXPECT_GE(w->height(), design.height()) << w->windowTitle().toStdString();
+        }
+        // What lies past the window's edge is reachable.
+        EXPECT_TRUE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+    }
+    // The cascade: each window a step further right and down.
+    main.runCommand("mnuWindowArrange", 0);
+    const QList<QMdiSubWindow *> stacked = area->subWindowList(QMdiArea::StackingOrder);
+    for (qsizetype i = 1; i < stacked.size(); ++i) {
+        EXPECT_GT(stacked[i]->x(), stacked[i - 1]->x());
+        EXPECT_GT(stacked[i]->y(), stacked[i - 1]->y());
+    }
+}
+
+TEST(MdiLayout, ArrangementsGiveEachWindowAtLeastItsDesignSize)
+{
+    const std::vector<QSize> designs = {{400, 300}, {200, 100}, {QSize()}};
+    // Room enough: the cascade fills what is left below and right of each corner.
+    EXPECT_EQ(mdilayout::cascadeRects({1000, 800}, designs, 30),
+              (std::vector<QRect>{QRect(0, 0, 940, 740), QRect(30, 30, 940, 740), QRect(60, 60, 940, 740)}));
+    // A small area: no window below its design size.
+    EXPECT_EQ(mdilayout::cascadeRects({300, 200}, designs, 30),
+              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(30, 30, 240, 140), QRect(60, 60, 240, 140)}));
+    // Tiling one above the other: a window taller than its share pushes the next down.
+    EXPECT_EQ(mdilayout::tileRects({300, 400}, designs, true),
+              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(0, 300, 300, 133), QRect(0, 433, 300, 134)}));
+    EXPECT_EQ(mdilayout::tileRects({900, 200}, designs, false),
+              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(400, 0, 300, 200), QRect(700, 0, 300, 200)}));
+    // The three-window layouts: apart from each other.
+    EXPECT_EQ(mdilayout::threeWindowRects({900, 600}, {QSize(), QSize(), QSize()}),
+              (std::vector<QRect>{QRect(0, 0, 300, 300), QRect(0, 300, 300, 300), QRect(300, 0, 600, 600)}));
+    EXPECT_EQ(mdilayout::threeWindowRects({900, 600}, {QSize(466, 291), QSize(400, 350), QSize(500, 700)}),
+              (std::vector<QRect>{QRect(0, 0, 466, 300), QRect(0, 300, 466, 350), QRect(466, 0, 500, 700)}));
+    // A new window kept inside the visible area.
+    EXPECT_EQ(placeInside(QRect(700, 500, 300, 200), {800, 600}), QRect(500, 400, 300, 200));
+    EXPECT_EQ(placeInside(QRect(100, 50, 900, 200), {800, 600}), QRect(0, 50, 900, 200));
+}

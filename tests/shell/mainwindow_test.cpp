@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, UnsavedDataQuestionAtClose)
         frmMain &m = load();
         modValue.DataSaved = c.saved;
         modValue.ReminderFileSave = c.reminder;
-        modValue.SolidMode = c.solid;
+        modValue.SolidRecordLoaded = c.solid;
         {
             ScriptedDialogs boxes;
             if (c.answer)
@@ -523,12 +523,13 @@ TEST_F(MainWindowTest, LayoutWithThreeWindows)
     EXPECT_EQ(stored("Config", "ViewStyle"), "2");
     ASSERT_TRUE(open["frmViewSignal"] && open["frmViewSpectr"] && open["frmViewSpectrum"]);
     const QSize area = m.mdiArea()->viewport()->size();
+    // The spectrum over the oscillogram in the left third, the cascade beside them.
     const QRect signal = open["frmViewSignal"]->geometry();
-    EXPECT_EQ(signal.width(), area.width());
-    EXPECT_EQ(open["frmViewSpectr"]->geometry().width(), area.width());
+    EXPECT_EQ(signal.width(), area.width() / 3);
+    EXPECT_EQ(open["frmViewSpectr"]->geometry().width(), area.width() / 3);
     EXPECT_EQ(open["frmViewSpectr"]->geometry().height() + signal.height(), area.height());
     EXPECT_EQ(open["frmViewSpectrum"]->geometry(),
-              QRect(signal.width() / 3, 0, 2 * signal.width() / 3, 2 * signal.height()));
+              QRect(area.width() / 3, 0, area.width() - area.width() / 3, area.height()));
 }
 
 } // namespace

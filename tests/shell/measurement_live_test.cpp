@@ -83,7 +83,7 @@ protected:
         viewopt::viewOptions().resetToDefaults();
         resetMeasurementState();
     }
-    // The module's default wiring: the runout pair on inputs 3 and 4, the current channel 3.
+    // A runout pair wired to inputs 3 and 4, the current channel 3.
     static void storeProbePair()
     {
         const QString channel = QStringLiteral("Channel");
@@ -119,7 +119,7 @@ std::vector<int16_t> samples(int32_t rows)
 
 TEST_F(LiveMeasurement, RecordRunsTheViewsLiveAndStops)
 {
-    SimulatedModule module;
+    SimulatedModule module("input3 = runout 0\ninput4 = runout 90\n");
     ScriptedDialogs boxes;
     storeProbePair();
     frmMain &m = load();
@@ -224,4 +224,38 @@ TEST_F(LiveMeasurement, RefusedStartShowsTheStatusAndStaysIdle)
     EXPECT_FALSE(m.Timer1.isActive());
     EXPECT_FALSE(m.measurementRunning());
     EXPECT_TRUE(m.menuItem(QStringLiteral("mnuFileOpen"))->isEnabled()) << "the commands of an idle program";
+}
+
+TEST_F(LiveMeasurement, FirstStartReadsTheSimulatedFirstHarmonic)
+{
+    // Nothing stored but a clean exit: the program's own defaults and the module's.
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    frmMain &m = load();
+    ASSERT_EQ(modValue.FirstChannelActive, 1);
+    ASSERT_EQ(modValue.ChannelType(1), 1) << "a vibration channel";
+    if (!modValue.SignalViewShown)
+        m.runCommand(QStringLiteral("mnuViewSignal"));
+    if (!viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"))
+        m.runCommand(QStringLiteral("mnuSignalStatusBarParameter"));
+
+    record()->trigger();
+    ASSERT_TRUE(m.Timer1.isActive());
+    // Until the window is full the rows past the blocks received hold the first block's mean; wait
+    // for the module's own samples in the last rows, then for a pass over them.
+    auto full = [] {
+        const MeasurementState &s = modValue;
+        const int32_t n = s.SignalDataN;
+        return !(s.SignalData(1, n) == s.SignalData(1, n - 1) && s.SignalData(1, n - 1) == s.SignalData(1, n - 2) &&
+                 s.SignalData(1, n - 2) == s.SignalData(1, n - 3));
+    };
+    ASSERT_TRUE(waitUntil(full, 120000));
+    passes = 0;
+    ASSERT_TRUE(waitUntil([this] { return passes >= 2; }));
+    // The module turns at the program's 83.33 rpm with a 1X of 0.5 V on every input: 400 codes at
+    // 800 codes per volt, read as 2 x 1.25 mV x 400 / (10 mV per um) = 100 um peak-to-peak.
+    EXPECT_NEAR(modValue.ProbeAmpl(0), 100, 5);
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    EXPECT_TRUE(boxes.messages().isEmpty());
 }

@@ -62,7 +62,7 @@ protected:
         for (const int input : kInputs)
             s.ChannelOn(input) = 1;
         CountChannelsOn();
-        s.SolidMode = true;
+        s.SolidRecordLoaded = true;
         s.FreqADC = 32000;
         s.SignalDataN = kRows;
         s.BlockCount = kPages;
@@ -193,7 +193,7 @@ TEST_F(PagingTest, ControlsFollowThePageScaleAndRunningState)
     m().menuItem("mnuFileRecord")->setChecked(false);
 
     // A cyclic record: the whole group is hidden.
-    s.SolidMode = false;
+    s.SolidRecordLoaded = false;
     m().RefreshToolbarMainMenu();
     for (const char *key : {"BlockFirst", "BlockLast", "BlockMin", "BlockMax", "Block4", "Block7"})
         EXPECT_FALSE(shown(key)) << key;

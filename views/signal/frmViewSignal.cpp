@@ -132,6 +132,11 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
 
     StatusBarParameter = new PanelBar(5, this);
     StatusBarParameter->setObjectName(QStringLiteral("StatusBarParameter"));
+    // A narrow window puts the read-outs on further rows rather than cutting them.
+    StatusBarParameter->setWrapping(true);
+    connect(StatusBarParameter, &PanelBar::rowsChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { FormResize(); }, Qt::QueuedConnection);
+    });
     connect(StatusBarParameter, &PanelBar::panelClicked, this,
             [this](int index) { StatusBarParameter_PanelClick(StatusBarParameter->key(index)); });
 
@@ -323,7 +328,7 @@ void frmViewSignal::FormResize()
     VScroll1->setVisible(C);
     StatusBar1->setVisible(S);
 
-    const int parameterBarHeight = StatusBarParameter->sizeHint().height();
+    int parameterBarHeight = StatusBarParameter->heightForWidth(StatusBarParameter->width());
     const int statusBarHeight = StatusBar1->sizeHint().height();
     SignalLayoutInput in;
     in.innerWidth = width() * kTwipsPerPixel;
@@ -337,7 +342,13 @@ void frmViewSignal::FormResize()
     in.hscrollHeight = HScroll1->height() * kTwipsPerPixel;
     in.sliderVHeight = SliderV->height() * kTwipsPerPixel;
     in.sliderHWidth = SliderH->width() * kTwipsPerPixel;
-    const SignalLayout L = signalLayout(in);
+    SignalLayout L = signalLayout(in);
+    // The bar's rows follow from the width the layout gives it.
+    if (const int h = StatusBarParameter->heightForWidth(px(L.parameterBarWidth)); P && L.sized && h != parameterBarHeight) {
+        parameterBarHeight = h;
+        in.parameterBarHeight = parameterBarHeight * kTwipsPerPixel;
+        L = signalLayout(in);
+    }
 
     pctSignal->move(0, px(L.pictureTop));
     StatusBar1->setGeometry(0, height() - statusBarHeight, width(), statusBarHeight);
@@ -583,6 +594,7 @@ void frmViewSignal::BuildSignal()
     in.background = pctSignal->picture();
     in.backColor = pctSignal->backColor();
     in.afterMarks = [this] { OutInfoToStatusBar(); };
+    in.marksKnown = signalViewHost().marksKnown && signalViewHost().marksKnown();
 
     CursorX = CursorY = -1;
     QImage &image = pctSignal->image();

@@ -28,6 +28,9 @@ public:
     // ---- Public methods ----
     void FormResize();
     void BuildSignal();
+    // The clipboard picture on the copy canvas (views/signal/signalCopy.cpp).
+    void CopyPicture();
+    void ResizeFormCopyAndPrint(const QString &Text, const int32_t &Height);
     void ConfigSliderH();
     void SliderHA();
     void ResetValueElements();

@@ -38,6 +38,8 @@ void row(QImage &image, int64_t x, int64_t to, int y, QRgb colour)
     }
     lo = std::max<int64_t>(lo, 0);
     hi = std::min<int64_t>(hi, image.width());
+    if (lo >= hi)
+        return; // wholly left or right of the picture
     auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
     std::fill(line + lo, line + hi, colour);
 }

@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 PanelBar::PanelBar(int panels, QWidget *parent) : QWidget(parent)
 {
@@ -57,8 +59,13 @@ int PanelBar::indexOf(const QString &key) const
 
 void PanelBar::setText(int index, const QString &text)
 {
-    if (Panel *p = panel(index))
+    if (Panel *p = panel(index)) {
+        if (p->label->text() == text)
+            return;
         p->label->setText(text);
+        if (wrapping_)
+            relayout();
+    }
 }
 
 QString PanelBar::text(int index) const
@@ -163,7 +170,65 @@ QImage PanelBar::picture(int index) const
 
 QSize PanelBar::sizeHint() const
 {
-    return QSize(200, fontMetrics().height() + 8);
+    return QSize(200, heightForWidth(width()));
+}
+
+int PanelBar::rowHeight() const
+{
+    return fontMetrics().height() + 8;
+}
+
+void PanelBar::setWrapping(bool wrap)
+{
+    wrapping_ = wrap;
+    relayout();
+}
+
+int PanelBar::heightForWidth(int width) const
+{
+    int bottom = rowHeight();
+    for (const QRect &r : places(width))
+        bottom = std::max(bottom, r.bottom() + 1);
+    return bottom;
+}
+
+std::vector<QRect> PanelBar::panelPlaces(const std::vector<int> &widths, const std::vector<int> &needed, int barWidth,
+                                         int rowHeight, bool wrap)
+{
+    std::vector<QRect> out;
+    int x = 0, y = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] < 0) {
+            out.emplace_back();
+            continue;
+        }
+        int w = widths[i];
+        if (wrap) {
+            w = std::max(w, i < needed.size() ? needed[i] : 0);
+            if (x > 0 && x + w > barWidth) {
+                x = 0;
+                y += rowHeight;
+            }
+        }
+        out.emplace_back(x, y, w, rowHeight);
+        x += w;
+    }
+    return out;
+}
+
+std::vector<QRect> PanelBar::places(int barWidth) const
+{
+    std::vector<int> widths, needed;
+    for (const Panel &p : panels_) {
+        widths.push_back(p.visible ? static_cast<int>(std::nearbyint(p.width / 15.0)) : -1);
+        // The text in the label's own font, with its frame and a little air on both sides.
+        const QFontMetrics fm = p.label->fontMetrics();
+        const int picture = p.picture.isNull() ? 0 : p.picture.width() + 4;
+        needed.push_back(fm.horizontalAdvance(p.label->text()) + picture + 2 * p.label->frameWidth() + 6);
+    }
+    // A bar not laid out yet (no width) is one row.
+    return panelPlaces(widths, needed, barWidth > 0 ? barWidth : std::numeric_limits<int>::max(), rowHeight(),
+                       wrapping_);
 }
 
 void PanelBar::resizeEvent(QResizeEvent *event)
@@ -193,16 +258,24 @@ bool PanelBar::eventFilter(QObject *watched, QEvent *event)
 
 void PanelBar::relayout()
 {
-    int x = 0;
-    const int h = height();
-    for (Panel &p : panels_) {
+    const std::vector<QRect> at = places(width());
+    int rows = 1;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        Panel &p = panels_[i];
         p.label->setVisible(p.visible);
         if (!p.visible)
             continue;
-        const int w = static_cast<int>(std::nearbyint(p.width / 15.0));
-        p.label->setGeometry(x, 0, w, h);
+        QRect r = at[i];
+        if (!wrapping_)
+            r.setHeight(height()); // one row, as high as the bar
+        p.label->setGeometry(r);
         if (p.icon)
-            p.icon->move(3, std::max(0, (h - p.picture.height()) / 2));
-        x += w;
+            p.icon->move(3, std::max(0, (r.height() - p.picture.height()) / 2));
+        rows = std::max(rows, r.bottom() / rowHeight() + 1);
+    }
+    if (wrapping_ && rows != rows_) {
+        rows_ = rows;
+        updateGeometry();
+        emit rowsChanged(rows);
     }
 }

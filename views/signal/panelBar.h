@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -39,7 +40,24 @@ public:
 
     QSize sizeHint() const override;
 
+    // A wrapping bar never cuts a text: each panel is at least as wide as its text in the font it
+    // is drawn in, and panels that do not fit the bar's width go on to a further row.
+    void setWrapping(bool wrap);
+    bool hasHeightForWidth() const override { return wrapping_; }
+    int heightForWidth(int width) const override;
+    // The rows the bar takes now.
+    int rows() const { return rows_; }
+
+    // Where the panels stand: `widths` are the set widths in pixels (negative: hidden, no place),
+    // `needed` the widths their texts need. Without wrapping the set widths stand side by side on
+    // one row; with it each is widened to its text and moves to a new row when it would pass
+    // `barWidth` (unless it is the row's first).
+    static std::vector<QRect> panelPlaces(const std::vector<int> &widths, const std::vector<int> &needed,
+                                          int barWidth, int rowHeight, bool wrap);
+
 signals:
+    // The number of rows changed: the owner gives the bar its new height.
+    void rowsChanged(int rows);
     void panelPressed(int index, Qt::MouseButton button);
     void panelClicked(int index);
 
@@ -60,6 +78,10 @@ private:
     const Panel *panel(int index) const;
     Panel *panel(int index);
     void relayout();
+    int rowHeight() const;
+    std::vector<QRect> places(int barWidth) const;
 
     std::vector<Panel> panels_;
+    bool wrapping_ = false;
+    int rows_ = 1;
 };

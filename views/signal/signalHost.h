@@ -19,6 +19,9 @@ struct SignalViewHost {
     std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
     std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
     std::function<void()> unloadLegend;
+    // True when the recompute step that draws has just found the tachometer marks of this data and
+    // window (the drawing then uses them as they are); empty or false: the drawing finds them.
+    std::function<bool()> marksKnown;
     // The legend draws its rows anew after the bound cursor wrote LegendText; the legend window
     // puts it in while it is open.
     std::function<void()> redrawLegend;

@@ -128,7 +128,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     // library while the layers beneath them are painted.
     std::vector<ChannelPlan> plans;
     for (int ch = 1; ch <= channelLimit(s); ++ch) {
-        if (s.Active(ch) != 1)
+        // A channel that is off has no samples in this record, whatever its shown flag says.
+        if (s.ChannelOn(ch) != 1 || s.Active(ch) != 1)
             continue;
         ChannelPlan plan;
         plan.ch = ch;
@@ -168,8 +169,9 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // Tachometer marks of the data in memory; a failure leaves no marks and zero speeds.
-    if (kernels.Otmetchick)
+    // Tachometer marks of the data in memory; a failure leaves no marks and zero speeds. The
+    // recompute step has found them for this pass already.
+    if (kernels.Otmetchick && !in.marksKnown)
         kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                            s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                            &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
@@ -276,6 +278,11 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                     p.drawLine(W, line.y, 0, line.y);
                     p.setPen(textColor);
                     drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
+                }
+                // The scale reads from its zero line too.
+                if (s.ChannelY(ch) >= 0 && s.ChannelY(ch) <= H) {
+                    p.setPen(textColor);
+                    drawTextAt(p, fm, 0, s.ChannelY(ch), QStringLiteral("0"));
                 }
             }
         }

@@ -37,6 +37,8 @@ struct SignalDrawInput {
     // Runs after the tachometer marks are found, before anything is painted (the window fills its
     // information bar there).
     std::function<void()> afterMarks;
+    // The tachometer marks in the state are those of this data and window already: not found again.
+    bool marksKnown = false;
 };
 
 struct SignalDrawResult {

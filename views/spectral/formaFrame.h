@@ -41,6 +41,9 @@ public:
     void PrintToStatusbar(const int32_t &Index);
     // The window's drawing routine.
     virtual void Build() = 0;
+    // The window's picture with the measurement header on the copy canvas, the diagram type being
+    // the window's caption (views/spectral/spectralCopy.cpp).
+    void CopyPicture();
 
     // ---- Event handlers ----
     void Form_Resize();

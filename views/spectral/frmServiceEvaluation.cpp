@@ -95,6 +95,8 @@ frmServiceEvaluation::frmServiceEvaluation(QWidget *owner) : QWidget(owner, Qt::
     cmdClose->setGeometry(twips(2640, 3960, 1095, 375));
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
+    // The design sizes were made for another font: no caption may be cut.
+    fitToTexts(this);
     g_tool = this;
     Form_Load();
 }
@@ -135,6 +137,7 @@ void frmServiceEvaluation::AccountEvaluation()
     const norms::EvaluationRows rows = norms::evaluationRows(checkedType(), F);
     for (int k = 5; k >= 1; --k)
         lblEvaluation[static_cast<std::size_t>(k)]->setText(rows.row(k));
+    fitToTexts(this);
 }
 
 void frmServiceEvaluation::Form_Load()

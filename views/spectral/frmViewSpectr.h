@@ -28,6 +28,8 @@ public:
     // ---- Public methods ----
     void FormResize();
     void BuildSpectr();
+    // The clipboard picture on the copy canvas (views/spectral/spectralCopy.cpp).
+    void CopyPicture();
     // The two bars' contents: the information bar follows every drawing, the probe bar the
     // recompute steps.
     void OutInfoToStatusBar();

@@ -29,6 +29,8 @@ public:
 
     // ---- Public methods ----
     void BuildCascadeSpectrum();
+    // The clipboard picture on the copy canvas (views/spectral/spectralCopy.cpp).
+    void CopyPicture();
     void OutCaption();
     void FormResize();
     void OutInfoToStatusBar();

@@ -29,6 +29,8 @@ public:
 
     // ---- Public methods ----
     void BuildTraectoria();
+    // The clipboard picture on the copy canvas (views/spectral/spectralCopy.cpp).
+    void CopyPicture();
     void FormResize();
     void OutInfoToStatusBar();
     void SetTypeMouseCursor();

@@ -163,7 +163,8 @@ TEST(Simulator, ReaderThatFallsBehindLosesTheOverflowingFrames)
 TEST(Simulator, SignalsOfARunningUnit)
 {
     // 1500 rpm = 25 revolutions per second, 40 poles; inputs: tacho, coil, runout X and Y.
-    SimulatedModule settings(std::string(kPlainCalibration) + "rpm = 1500\nseed = 7\n");
+    SimulatedModule settings(std::string(kPlainCalibration) + "rpm = 1500\npoles = 40\nseed = 7\n"
+                                                                "input1 = tacho\ninput2 = coil\ninput3 = runout 0\ninput4 = runout 90\n");
     auto capture = [] {
         Module mod;
         configure(mod, {0, 1, 2, 3}, 100.0); // 25000 frames per second

@@ -7,7 +7,11 @@
 #include "views/signal/signalHost.h"
 #include "views/signal/signalLayout.h"
 #include "core/pictureBox.h"
+#include "shell/copyCommand.h"
 
+#include <QFontMetrics>
+
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -311,4 +315,63 @@ TEST_F(SignalWindowTest, ActivatingItsSubwindowRunsFormActivate)
     EXPECT_NE(s.ChannelY(30), kZeroLineUnset); // the unset zero line got its place
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SignalWindowTest, CopyPutsItsHeaderAboveThePlainOscillogram)
+{
+    showChannels({2, 5});
+    MeasurementState &s = modValue;
+    s.Mode = QStringLiteral("R");
+    s.ColorBackKitSel = 1;
+    s.Place(5) = QString(120, QChar(0x041F)); // a header line wider than the picture
+    options = {QStringLiteral("mnuSignalStatusBarParameter")};
+    frmViewSignal &v = open(300, 300);
+    v.ParameterText(2) = QStringLiteral("Размах: 12");
+    const QImage screen = v.pctSignal->image().copy();
+
+    frmCopy &canvas = frmCopy::load();
+    v.CopyPicture();
+    const QFontMetrics fm(canvas.font);
+    // "Режим" and the date, channel 2 with its parameter line and an empty line, channel 5, the type.
+    const int header = 7 * fm.height();
+    EXPECT_EQ(canvas.pctCopy.height(), v.pctSignal->height() + header);
+    EXPECT_GT(canvas.pctCopy.width(), v.pctSignal->width());
+    EXPECT_FALSE(v.pctSignal->picture().isNull());
+    EXPECT_EQ(v.pctSignal->image(), screen);
+    frmCopy::unload();
+}
+
+TEST_F(SignalWindowTest, NarrowWindowPutsTheReadOutsOnFurtherRowsUncut)
+{
+    showChannels({3});
+    MeasurementState &s = modValue;
+    s.ChannelType(3) = 1; // vibration: five read-outs
+    s.Ku(3) = 8;
+    options.insert(QStringLiteral("mnuSignalStatusBarParameter"));
+    frmViewSignal &w = open(300, 400);
+    w.OutStatusBarParameter();
+    QCoreApplication::processEvents(); // the bar's new rows resize the window's controls
+    PanelBar &bar = *w.StatusBarParameter;
+    EXPECT_GT(bar.rows(), 1);
+    EXPECT_EQ(bar.height(), bar.heightForWidth(bar.width()));
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(bar.isPanelVisible(i));
+        const QLabel *l = bar.label(i);
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << i;
+        EXPECT_LE(l->geometry().bottom(), bar.height() - 1) << i;
+    }
+    EXPECT_GE(w.pctSignal->y(), bar.height()) << "the picture starts below the bar";
+}
+
+TEST(PanelPlaces, WrappingWidensToTheTextAndStartsNewRows)
+{
+    // Three panels of 100 pixels; texts of 80, 150 and 60 pixels; a hidden one between.
+    const std::vector<int> widths = {100, -1, 100, 100}, needed = {80, 999, 150, 60};
+    EXPECT_EQ(PanelBar::panelPlaces(widths, needed, 250, 20, false),
+              (std::vector<QRect>{QRect(0, 0, 100, 20), QRect(), QRect(100, 0, 100, 20), QRect(200, 0, 100, 20)}));
+    EXPECT_EQ(PanelBar::panelPlaces(widths, needed, 250, 20, true),
+              (std::vector<QRect>{QRect(0, 0, 100, 20), QRect(), QRect(100, 0, 150, 20), QRect(0, 20, 100, 20)}));
+    // A text wider than the bar takes a row of its own, uncut.
+    EXPECT_EQ(PanelBar::panelPlaces({100, 100}, {400, 50}, 250, 20, true),
+              (std::vector<QRect>{QRect(0, 0, 400, 20), QRect(0, 20, 100, 20)}));
 }

@@ -6,11 +6,13 @@
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "shell/modRecount.h"
 #include "shell/statusbar.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/signalHost.h"
+#include "views/signal/signalKernels.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -165,4 +167,64 @@ TEST_F(SignalInMainWindowTest, InformationBarSetsTheMainWindowsItemsAndCyclesIts
     view->StatusBar1_PanelClick(QStringLiteral("Cursor"));
     EXPECT_TRUE(host.cursorItemChecked(0));
     m.runCommand("mnuWindowClose");
+}
+
+namespace {
+int g_viewMarkSearches = 0;
+int32_t countingOtmetchick(const int16_t *samples, int32_t n, const int32_t *on, const int32_t *types,
+                           int32_t *markCount, int32_t *marks, int32_t rate, double rpmNominal, double *rpmStart,
+                           double *rpmEnd, int32_t *pctStart, int32_t *pctEnd, int32_t autoMode, int32_t *level,
+                           int32_t *direct, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
+                           int32_t deadTime, int32_t noise)
+{
+    ++g_viewMarkSearches;
+    return dll::Otmetchick(samples, n, on, types, markCount, marks, rate, rpmNominal, rpmStart, rpmEnd, pctStart,
+                           pctEnd, autoMode, level, direct, begin, end, selBegin, selEnd, deadTime, noise);
+}
+} // namespace
+
+// One recompute pass finds the tachometer marks once: the oscillogram it draws uses the marks of
+// the pass; drawn on its own (a zoom), it finds the marks of its new window itself.
+TEST_F(SignalInMainWindowTest, ARecomputePassFindsTheMarksOnce)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    s.SignalDataN = 4096;
+    s.SignalBegin = 1;
+    s.SignalEnd = 4096;
+    s.FreqDesc = 4096;
+    s.FreqRotorN = 960;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickNoise = 100;
+    s.OtmetchickDrebezg = 16;
+    s.FirstChannelActive = 2;
+    s.ChannelOn(1) = s.Active(1) = 1;
+    s.ChannelType(1) = 3;
+    s.ChannelOn(2) = s.Active(2) = 1;
+    for (long r = 1; r <= 4096; ++r) {
+        s.SignalData(1, r) = (r % 256) < 8 ? 4000 : 0;
+        s.SignalData(2, r) = static_cast<int16_t>(r % 100);
+    }
+    m.runCommand("mnuViewSignal");
+    frmViewSignal *view = frmViewSignal::instance();
+    ASSERT_NE(view, nullptr);
+
+    signalview::SignalKernels &kernels = signalview::signalKernels();
+    const signalview::SignalKernels saved = kernels;
+    kernels.Otmetchick = &countingOtmetchick;
+    int passSearches = 0;
+    modRecount::setStepObserver([&](modRecount::Step step, int32_t) { passSearches += step == modRecount::Step::Marks; });
+    g_viewMarkSearches = 0;
+    modRecount::RecountAll();
+    EXPECT_EQ(passSearches, 1);
+    EXPECT_EQ(g_viewMarkSearches, 0) << "the drawing used the marks of the pass";
+    const int32_t marks = s.MarkCount;
+    EXPECT_EQ(marks, 17) << "one mark per pulse: rows 1, 256, 512, ..., 3840";
+
+    view->SetMaxValueMas();
+    view->setZoomPosition(1);
+    EXPECT_EQ(g_viewMarkSearches, 1) << "drawn on its own, the window finds its marks";
+    EXPECT_EQ(passSearches, 1);
+    modRecount::setStepObserver(nullptr);
+    kernels = saved;
 }

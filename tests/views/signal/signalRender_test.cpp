@@ -215,6 +215,15 @@ TEST(LineRaster, StepsFromStartToEndAndJoinsSplitBetweenTwoColumns)
     EXPECT_EQ(countColour(join, qRgb(0, 0, 255)), 10);
     EXPECT_EQ(join.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(join.pixel(10, 3), kWhite);
+
+    // Steps wholly right or left of the picture (a zoomed trace runs on past its edge) draw nothing
+    // and write nowhere, in either direction.
+    QImage narrow(50, 10, QImage::Format_RGB32);
+    narrow.fill(Qt::white);
+    for (auto [a, b] : {std::pair{QPoint(60, 5), QPoint(124, 5)}, std::pair{QPoint(124, 5), QPoint(60, 5)},
+                        std::pair{QPoint(-90, 5), QPoint(-10, 5)}, std::pair{QPoint(-10, 5), QPoint(-90, 5)}})
+        rasterLine(narrow, a, b, qRgb(0, 0, 0));
+    EXPECT_EQ(countColour(narrow, qRgb(0, 0, 0)), 0);
 }
 
 TEST_F(SignalRenderTest, LibraryEnvelopeDrawsAsItsContractSays)
@@ -237,4 +246,27 @@ TEST_F(SignalRenderTest, LibraryEnvelopeDrawsAsItsContractSays)
     k.AccountDataBuildSignal = libraryKernels().AccountDataBuildSignal;
     renderOscillogram(library, in, s, k);
     EXPECT_EQ(library, contract);
+}
+
+TEST_F(SignalRenderTest, ChannelOffInTheRecordIsNeverDrawnInOverlay)
+{
+    // Overlay on: channels 1 and 4 shown, but channel 4 is off in the file loaded (its rows hold
+    // nothing of this record).
+    MeasurementState &s = modValue;
+    s.Imposition = true;
+    showChannels({1, 4}, 400);
+    s.ChannelOn(4) = 0;
+    s.ChannelColor(4) = 0xFF0000; // blue
+    s.ChannelY(1) = 100;
+    s.ChannelY(4) = 300;
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(4, j) = 40;
+    for (auto zoom : {0, 6}) {
+        QImage image = canvas(400, 400);
+        render(image, zoom);
+        EXPECT_GT(countColour(image, qRgb(255, 0, 0)), 0) << "channel 1 is drawn";
+        EXPECT_EQ(countColour(image, qRgb(0, 0, 255)), 0) << "channel 4 is not";
+    }
+    for (const EnvelopeCall &call : kernelCalls())
+        EXPECT_NE(call.index, 3);
 }

@@ -85,10 +85,10 @@ TEST_F(FormaInMainWindow, ViewCommandComputesFirstThenOpensOnce)
     EXPECT_EQ(computations, 2);
     EXPECT_EQ(m.mdiArea()->subWindowList().size(), windows);
 
-    // Its menu: console and spokes work, copying waits for the copy command.
+    // Its menu: console, spokes and copying work.
     EXPECT_TRUE(enabled("mnuFormaConsole"));
     EXPECT_TRUE(enabled("mnuFormRotorSpica"));
-    EXPECT_FALSE(enabled("mnuFormaCopy"));
+    EXPECT_TRUE(enabled("mnuFormaCopy")); // through the copy command
     m.runCommand("mnuFormaConsole");
     ASSERT_NE(frmViewConsole::instance(), nullptr);
     EXPECT_TRUE(frmViewConsole::instance()->txtConsole->toPlainText().contains(QStringLiteral("№12\t")));

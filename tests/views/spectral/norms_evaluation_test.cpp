@@ -1,6 +1,7 @@
 #include "core/modValue.h"
 #include "views/spectral/frmServiceEvaluation.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -94,4 +95,26 @@ TEST_F(EvaluationTool, CloseUnloadsAndReopensFresh)
     EXPECT_EQ(frmServiceEvaluation::instance(), nullptr);
     frmServiceEvaluation *again = frmServiceEvaluation::showTool(nullptr);
     EXPECT_TRUE(again->optType[0]->isChecked());
+}
+
+TEST_F(EvaluationTool, NoCaptionIsCut)
+{
+    frmServiceEvaluation *t = frmServiceEvaluation::showTool(nullptr);
+    for (int type : {0, 1, 2}) {
+        t->optType[static_cast<std::size_t>(type)]->click();
+        for (QWidget *w : t->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text();
+            if (text.isEmpty())
+                continue;
+            SCOPED_TRACE(text.toStdString());
+            // Wide enough for the text in the font it is drawn in, and inside its parent.
+            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(text));
+            EXPECT_GE(w->height(), w->fontMetrics().height());
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+        }
+    }
 }

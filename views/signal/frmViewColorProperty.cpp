@@ -1,0 +1,278 @@
+#include "views/signal/frmViewColorProperty.h"
+
+#include "core/modConfig.h"
+#include "core/modHelpers.h"
+#include "core/modValue.h"
+#include "core/settingsText.h"
+#include "core/viewOptions.h"
+#include "platform/settings/settings.h"
+#include "views/signal/signalHost.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+frmViewColorProperty *g_legend = nullptr;
+
+QColor colorOf(int rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QString configText(const QString &key, const QString &defaultText)
+{
+    return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), key, defaultText);
+}
+
+void saveConfig(const QString &key, int value)
+{
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), key, settingsText::wholeText(value));
+}
+
+// The close image: a small cross that answers a click.
+class CloseImage final : public QLabel {
+public:
+    CloseImage(QWidget *parent, std::function<void()> click) : QLabel(parent), click_(std::move(click))
+    {
+        QPixmap pm(12, 12);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(200, 40, 40), 2));
+        p.drawLine(2, 2, 9, 9);
+        p.drawLine(9, 2, 2, 9);
+        p.end();
+        setPixmap(pm);
+        setFixedSize(12, 12);
+        setToolTip(QStringLiteral("Закрыть"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && click_)
+            click_();
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+} // namespace
+
+frmViewColorProperty *frmViewColorProperty::instance()
+{
+    return g_legend;
+}
+
+frmViewColorProperty *frmViewColorProperty::Show(Host host)
+{
+    if (g_legend) {
+        g_legend->raise();
+        return g_legend;
+    }
+    auto *w = new frmViewColorProperty(std::move(host));
+    w->show();
+    w->Form_Activate();
+    return w;
+}
+
+void frmViewColorProperty::Unload()
+{
+    if (g_legend)
+        g_legend->close();
+}
+
+frmViewColorProperty::frmViewColorProperty(Host host)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(std::move(host))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmViewColorProperty"));
+    setWindowTitle(QStringLiteral("Цвета"));
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setPointSize(9);
+    setFont(f);
+    imgClose = new CloseImage(this, [this] { imgClose_Click(); });
+    g_legend = this;
+    Form_Load();
+}
+
+frmViewColorProperty::~frmViewColorProperty()
+{
+    if (loaded_)
+        Form_Unload();
+    if (g_legend == this)
+        g_legend = nullptr;
+}
+
+void frmViewColorProperty::Form_Load()
+{
+    TransparencyStep = settingsText::toWhole(configText(QStringLiteral("ColorPropertyTransparency"), QStringLiteral("0")))
+                           .value_or(0);
+    SetTransparencyAndBackColor();
+    modValue.ColorPropertyShown = true;
+    FirstActivation = true;
+    loaded_ = true;
+    signalview::signalViewHost().redrawLegend = [] {
+        if (g_legend)
+            g_legend->OutInfoColor();
+    };
+}
+
+void frmViewColorProperty::Form_Activate()
+{
+    if (!FirstActivation)
+        return;
+    const int x = settingsText::toWhole(configText(QStringLiteral("ViewColorPropertyX"), QStringLiteral("-1"))).value_or(-1);
+    const int y = settingsText::toWhole(configText(QStringLiteral("ViewColorPropertyY"), QStringLiteral("-1"))).value_or(-1);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect();
+    if (legend::positionUsable(x, y, geometry.width() * 15, geometry.height() * 15))
+        move(x / 15, y / 15);
+    FirstActivation = false;
+}
+
+void frmViewColorProperty::Form_Unload()
+{
+    saveConfig(QStringLiteral("ViewColorPropertyX"), x() * 15);
+    saveConfig(QStringLiteral("ViewColorPropertyY"), y() * 15);
+    modValue.ColorPropertyShown = false;
+    loaded_ = false;
+    signalview::signalViewHost().redrawLegend = nullptr;
+}
+
+void frmViewColorProperty::SetTransparencyAndBackColor()
+{
+    shownStep_ = legend::shownStep(modValue, TransparencyStep);
+    TransparencyStep = shownStep_;
+    SetWindowAlpha(this, static_cast<uint8_t>(legend::stepLook(shownStep_).alpha));
+    OutInfoColor();
+}
+
+void frmViewColorProperty::OutInfoColor()
+{
+    const MeasurementState &s = modValue;
+    QFont normal = font();
+    normal.setBold(false);
+    QFont bold = normal;
+    bold.setBold(true);
+    const QFontMetricsF fmNormal(normal, this), fmBold(bold, this);
+    LineHeight = static_cast<int>(std::nearbyint(fmNormal.height()));
+    const bool bound = viewopt::viewOptions().itemChecked(u"mnuSignalCursor", 1);
+    const int current = s.FirstChannelActive;
+    layout_ = legend::layout(s, LineHeight, bound, [&](const QString &text) {
+        // Row texts of the current channel are printed in bold: measured so too.
+        return text.startsWith(QStringLiteral("Канал №") + QString::number(current) + QLatin1Char(' '))
+                   ? fmBold.horizontalAdvance(text)
+                   : fmNormal.horizontalAdvance(text);
+    });
+    const bool resized = width() != layout_.widthPx || height() != layout_.heightPx;
+    if (resized) {
+        resize(layout_.widthPx, layout_.heightPx);
+        CreateCoolForm();
+    }
+
+    surface_ = QImage(layout_.widthPx, layout_.heightPx, QImage::Format_RGB32);
+    surface_.fill(colorOf(legend::stepLook(shownStep_).rgb));
+    QPainter p(&surface_);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int h = LineHeight;
+    for (const legend::Row &r : layout_.rows) {
+        const QColor c = colorOf(s.ChannelColor(r.channel));
+        p.setPen(QPen(c, std::max(1, s.ChannelLineWidthSignal(r.channel))));
+        p.drawLine(2 * h, r.lineY, h + 100, r.lineY);
+        p.setPen(c);
+        p.setFont(r.current ? bold : normal);
+        const QFontMetricsF &fm = r.current ? fmBold : fmNormal;
+        const double top = r.lineY - h / 2.0;
+        p.drawText(QPointF(layout_.textLeft, top + fm.ascent()), r.text);
+        if (bound)
+            p.drawText(QPointF(layout_.legendLeft, top + fm.ascent()), r.legendText);
+    }
+    p.end();
+    imgClose->move(layout_.closeLeft, layout_.closeTop);
+    update();
+}
+
+void frmViewColorProperty::CreateCoolForm()
+{
+    // From 100 twips in (6 pixels) to the right and bottom edges, corners of a 30 x 30 ellipse.
+    const int left = 100 / 15, top = 100 / 15;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(left, top, layout_.widthPx - left, layout_.heightPx - top), 15, 15);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    update();
+}
+
+void frmViewColorProperty::Form_MouseDown(Qt::MouseButton button, double y)
+{
+    MeasurementState &s = modValue;
+    if (button == Qt::LeftButton) {
+        const int32_t ch = legend::channelAt(s, LineHeight, y);
+        if (ch == 0 || ch == s.FirstChannelActive)
+            return;
+        s.FirstChannelActive = ch;
+        OutInfoColor();
+        if (host_.RecountAll)
+            host_.RecountAll();
+        if (host_.RefreshStatusBar)
+            host_.RefreshStatusBar();
+    } else if (button == Qt::RightButton) {
+        // The number stored is the one before the wrap and the colour rules.
+        ++TransparencyStep;
+        saveConfig(QStringLiteral("ColorPropertyTransparency"), TransparencyStep);
+        SetTransparencyAndBackColor();
+    }
+}
+
+void frmViewColorProperty::imgClose_Click()
+{
+    auto &options = viewopt::viewOptions();
+    options.setOn(u"mnuSignalViewColorProperty", false);
+    options.save(u"mnuSignalViewColorProperty");
+    close();
+}
+
+void frmViewColorProperty::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, surface_);
+}
+
+void frmViewColorProperty::mousePressEvent(QMouseEvent *event)
+{
+    Form_MouseDown(event->button(), event->position().y());
+}
+
+void frmViewColorProperty::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && windowHandle())
+        windowHandle()->startSystemMove();
+}
+
+void frmViewColorProperty::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmViewColorProperty::closeEvent(QCloseEvent *event)
+{
+    if (loaded_)
+        Form_Unload();
+    if (g_legend == this)
+        g_legend = nullptr;
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,74 @@
+// The floating channel legend: a small frameless window with rounded corners and adjustable
+// translucency that lists the channels shown, each with a short line in its colour and width and
+// its name, the current channel's row in bold, and with the bound cursor the cursor's value of each
+// channel beside it. A left click picks a channel, a right click steps the background, a drag moves
+// the window, the close image switches the option off. It exists once, as a top-level window
+// without an owner.
+#pragma once
+
+#include "views/signal/readoutModel.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+class frmViewColorProperty : public QWidget {
+    Q_OBJECT
+
+public:
+    // What a channel pick runs besides redrawing the legend.
+    struct Host {
+        std::function<void()> RecountAll;
+        std::function<void()> RefreshStatusBar;
+    };
+
+    static frmViewColorProperty *instance();
+    // Loads and shows the legend (Form_Load), or raises the open one.
+    static frmViewColorProperty *Show(Host host);
+    // Closes the open legend (Form_Unload); nothing when none is open.
+    static void Unload();
+    ~frmViewColorProperty() override;
+
+    // ---- Public methods ----
+    void OutInfoColor();
+    void SetTransparencyAndBackColor();
+    void CreateCoolForm();
+
+    // ---- Event handlers ----
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    void Form_MouseDown(Qt::MouseButton button, double y);
+    void imgClose_Click();
+
+    // ---- Controls ----
+    QLabel *imgClose = nullptr;
+
+    // ---- Window state ----
+    int LineHeight = 0;
+    int TransparencyStep = 0;
+    bool FirstActivation = false;
+
+    // The step drawn (after the colour rules), the last layout, and the drawn surface.
+    int shownStep() const { return shownStep_; }
+    const legend::Layout &lastLayout() const { return layout_; }
+    const QImage &surface() const { return surface_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    explicit frmViewColorProperty(Host host);
+    Host host_;
+    bool loaded_ = false;
+    int shownStep_ = 0;
+    legend::Layout layout_;
+    QImage surface_;
+};
