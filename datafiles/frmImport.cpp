@@ -261,7 +261,7 @@ void frmImport::failureEnd()
 bool frmImport::refusedForContinuousMemory()
 {
     // The pages of a continuous record are read through the channel table an import would change.
-    if (!modValue.SolidMode)
+    if (!modValue.SolidRecordLoaded)
         return false;
     message(QStringLiteral("Импорт в непрерывную запись невозможен."), dialogs::vbCritical);
     return true;
@@ -277,7 +277,7 @@ void frmImport::cmdOpen_Click()
         failureEnd();
         return;
     }
-    if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode && !ask(QStringLiteral("Данные не сохранены, продолжить?")))
+    if (unsavedDataAtRisk(s) && !ask(QStringLiteral("Данные не сохранены, продолжить?")))
         return;
     const std::optional<QString> chosen = dialogs::OpenFileDialog(
         kTitle, filecmds::dialogStartPath(s.InitDirOpen, filecmds::presetFileName(s.InitDirOpen)),

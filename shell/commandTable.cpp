@@ -210,8 +210,7 @@ void showFilesList(frmMain &m)
     host.running = [&m] { return m.measurementRunning(); };
     // The unsaved-data question of File > Open.
     host.askUnsaved = [] {
-        const MeasurementState &s = modValue;
-        if (s.DataSaved || !s.ReminderFileSave || s.SolidMode)
+        if (!unsavedDataAtRisk(modValue))
             return true;
         return dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
                                QStringLiteral("Внимание")) == dialogs::vbYes;

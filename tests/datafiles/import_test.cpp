@@ -217,7 +217,7 @@ TEST_F(Import, ChannelWithSettingsAndSamples)
 
 TEST_F(Import, NothingIntoAContinuousRecord)
 {
-    modValue.SolidMode = true;
+    modValue.SolidRecordLoaded = true;
     ScriptedDialogs boxes;
     boxes.expectMessage(QStringLiteral("Импорт в непрерывную запись невозможен."));
     frmImport *w = show();
