@@ -27,7 +27,13 @@
 #include "setup/frmSetupRec.h"
 #include "reports/frmPlayerSound.h"
 #include "setup/frmStatusFileRecord.h"
+#include "datafiles/frmViewFileProperty.h"
+#include "datafiles/frmViewFiles.h"
+#include "datafiles/frmImport.h"
+#include "platform/dialogs/dialogs.h"
 #include "shell/frmMain.h"
+
+#include <QAction>
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewMarker.h"
@@ -197,6 +203,39 @@ void showParameters(frmMain &m)
     host.showColorType = [](QWidget *owner) { frmSetupColorType::ShowModal(owner); };
     host.unloadMain = [&m] { m.close(); };
     frmSetupParameters::Show(&m, host);
+}
+
+// The file list opens files as File > Open does.
+void showFilesList(frmMain &m)
+{
+    frmViewFiles::Host host;
+    host.running = [&m] { return m.measurementRunning(); };
+    // The unsaved-data question of File > Open.
+    host.askUnsaved = [] {
+        if (!unsavedDataAtRisk(modValue))
+            return true;
+        return dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
+                               QStringLiteral("Внимание")) == dialogs::vbYes;
+    };
+    host.openFile = [&m] { m.OpenFile(); };
+    host.uncheckMenu = [&m] {
+        if (QAction *item = m.menuItem(QStringLiteral("mnuFileFiles")))
+            item->setChecked(false);
+    };
+    frmViewFiles::Show(&m, host);
+}
+
+// The channel import refreshes the main window's bars after each channel it takes.
+void showImport(frmMain &m)
+{
+    frmImport::Host host;
+    host.running = [&m] { return m.measurementRunning(); };
+    host.refresh = [&m] {
+        m.RefreshToolbarMainMenu();
+        m.RefreshToolbarChannels();
+        m.RefreshStatusBar();
+    };
+    frmImport::Show(&m, host);
 }
 
 // The named configurations: a restored store is read back and shown as the main window does at start.
@@ -380,9 +419,10 @@ const std::vector<WindowRow> kWindows = {
     {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
     {"frmServiceLineka", nullptr, nullptr, nullptr},
     {"frmAdvice", nullptr, nullptr, nullptr},
-    {"frmViewFiles", nullptr, nullptr, nullptr},
-    {"frmImport", nullptr, nullptr, nullptr},
-    {"frmViewFileProperty", nullptr, nullptr, nullptr},
+    {"frmViewFiles", &showFilesList, [] { frmViewFiles::Unload(); }, []() -> QWidget * { return frmViewFiles::instance(); }},
+    {"frmImport", &showImport, [] { frmImport::Unload(); }, []() -> QWidget * { return frmImport::instance(); }},
+    {"frmViewFileProperty", [](frmMain &m) { frmViewFileProperty::Show(&m); }, [] { frmViewFileProperty::Unload(); },
+     []() -> QWidget * { return frmViewFileProperty::instance(); }},
     {"frmStatusFileRecord", [](frmMain &m) { frmStatusFileRecord::Show(&m); }, [] { frmStatusFileRecord::Unload(); },
      []() -> QWidget * { return frmStatusFileRecord::instance(); }},
     {"frmSetupObject", [](frmMain &m) { frmSetupObject::Show(&m, {[&m] { m.RefreshStatusBar(); }}); },
@@ -491,7 +531,10 @@ const std::vector<ProcedureRow> kProcedures = {
     {"RecountAll", &modRecount::RecountAll},
     {"RecountSpectr", &modRecount::RecountSpectr},
     {"AccountRefreshBlock", &modMeasurement::AccountRefreshBlock},
-    {"FilesViewInitialDir", nullptr},
+    {"FilesViewInitialDir", [] {
+         if (frmViewFiles *w = frmViewFiles::instance())
+             w->InitialDir();
+     }},
     {"FindTachometerMarks", &findTachometerMarks},
 };
 

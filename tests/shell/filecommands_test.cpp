@@ -439,7 +439,7 @@ TEST_F(FileCommandsTest, PropertiesFilesAndImportWindows)
 {
     frmMain &m = *main_;
     for (const char *item : {"mnuFileProperty", "mnuFileFiles", "mnuFileImport"})
-        EXPECT_FALSE(commands::available(QString::fromLatin1(item))) << item; // their windows come later
+        EXPECT_TRUE(commands::available(QString::fromLatin1(item))) << item;
     QStringList events;
     for (const char *name : {"frmViewFileProperty", "frmViewFiles", "frmImport"}) {
         const QString window = QString::fromLatin1(name);

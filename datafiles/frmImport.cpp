@@ -1,0 +1,436 @@
+#include "datafiles/frmImport.h"
+
+#include "core/modFormat.h"
+#include "datafiles/versions.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "shell/commandTable.h"
+#include "shell/fileCommands.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace channelImport {
+
+namespace {
+
+QString twoDigit(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString typeName(const MeasurementState &s, int32_t type)
+{
+    return s.TypeNames.value(type);
+}
+
+QString channelText(int c)
+{
+    return QStringLiteral("Канал №") + twoDigit(c);
+}
+
+} // namespace
+
+int listedChannels(const MeasurementState &s)
+{
+    return s.ChannelDifferential == 1 ? 16 : 32;
+}
+
+std::vector<Item> sourceItems(const vnx::HeaderRecord &source, const MeasurementState &s)
+{
+    std::vector<Item> items;
+    for (int c = 1; c <= listedChannels(s); ++c) {
+        // A channel the source's own inputs do not use has no samples in the file.
+        if (!vnx::channelInUse(source, vnx::ProgramMinor, c))
+            continue;
+        const std::size_t i = static_cast<std::size_t>(c - 1);
+        items.push_back({c, channelText(c) + QLatin1Char(' ') + typeName(s, source.ChannelType[i]) + QLatin1Char(' ') +
+                                vnx::trimBlanks(source.Place[i]) + QLatin1Char(' ') + vnx::trimBlanks(source.Direct[i])});
+    }
+    return items;
+}
+
+std::vector<Item> destinationItems(const MeasurementState &s)
+{
+    std::vector<Item> items;
+    for (int c = 1; c <= listedChannels(s); ++c) {
+        QString text = channelText(c);
+        if (s.ChannelOn(c) == 1)
+            text += QLatin1Char(' ') + typeName(s, s.ChannelType(c)) + QLatin1Char(' ') + s.Place(c) + QLatin1Char(' ') +
+                    s.Direct(c);
+        items.push_back({c, text});
+    }
+    return items;
+}
+
+QString differenceLines(const vnx::HeaderRecord &src, const MeasurementState &s)
+{
+    QString lines;
+    const auto line = [&lines](const char *label, const QString &source, const QString &current) {
+        lines += QString::fromUtf8(label) + source + QLatin1Char('/') + current + QStringLiteral("\r\n");
+    };
+    const auto whole = [&](const char *label, int32_t a, int32_t b) {
+        if (a != b)
+            line(label, QString::number(a), QString::number(b));
+    };
+    const auto pictured = [&](const char *label, double a, double b, const char16_t *picture) {
+        if (a != b)
+            line(label, formatPattern(a, picture), formatPattern(b, picture));
+    };
+    whole("Количество полюсов ротора генератора: ", src.Polus, s.Polus);
+    whole("Частота сети (Гц): ", src.FreqSety, s.FreqSety);
+    whole("Количество оборотов для записи: ", src.NumberRotorRecord, s.NumberRotorRecord);
+    pictured("Шаг дескритизации (Гц): ", src.StepDesc, s.StepDesc, u"0.0000");
+    if (src.RecordDuration != static_cast<float>(s.RecordDuration))
+        line("Продолжительность записи: ", formatPattern(src.RecordDuration, u"0.00"),
+             formatPattern(s.RecordDuration, u"0.00"));
+    whole("Частота приведенной дискретизации (Гц): ", src.FreqDesc, s.FreqDesc);
+    whole("Частота дискретизации (Гц): ", src.FreqDescR, s.FreqDescR);
+    pictured("Частота вращения ротора генератора (об/мин): ", src.FreqRotorN, s.FreqRotorN, u"0.0");
+    pictured("Частота первой гармоники (Гц): ", src.FreqOneGarmonic, s.FreqOneGarmonic, u"0.00");
+    if (vnx::trimBlanks(src.Station) != s.Station)
+        line("Станция: ", src.Station, s.Station);
+    whole("Агрегат: ", src.Agregat, s.Agregat);
+    return lines;
+}
+
+int64_t sampleOffset(int before, int32_t n, int32_t sample)
+{
+    return int64_t{vnx::headerSize(vnx::ProgramMinor)} + 2 * (int64_t{before} * n + sample - 1);
+}
+
+int channelsBefore(const vnx::HeaderRecord &source, int channel)
+{
+    int k = 0;
+    for (int c = 1; c < channel; ++c)
+        if (vnx::channelInUse(source, vnx::ProgramMinor, c))
+            ++k;
+    return k;
+}
+
+int64_t neededLength(const vnx::HeaderRecord &source)
+{
+    return int64_t{vnx::headerSize(vnx::ProgramMinor)} +
+           2 * int64_t{vnx::countChannelsOn(source, vnx::ProgramMinor)} * source.SignalDataN;
+}
+
+QString versionMessage(int32_t major, int32_t minor)
+{
+    if (minor == vnx::ProgramMinor)
+        return {};
+    return QStringLiteral("Файл данных сформирован в %1 версии (v%2.%3) программы, чем текущая.\r\nИмпорт невозможен.")
+        .arg(minor < vnx::ProgramMinor ? QStringLiteral("младшей") : QStringLiteral("старшей"))
+        .arg(major)
+        .arg(minor);
+}
+
+} // namespace channelImport
+
+namespace {
+
+const QString kTitle = QStringLiteral("Импорт");
+
+QPointer<frmImport> &current()
+{
+    static QPointer<frmImport> window;
+    return window;
+}
+
+void message(const QString &text, int icon)
+{
+    dialogs::MsgBox(text, icon, kTitle);
+}
+
+bool ask(const QString &text)
+{
+    return dialogs::MsgBox(text, dialogs::vbYesNo + dialogs::vbExclamation, kTitle) == dialogs::vbYes;
+}
+
+} // namespace
+
+frmImport::frmImport(QWidget *owner, Host host) : QWidget(owner, Qt::Tool), host_(std::move(host))
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kTitle);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Источник"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Приёмник"), this), 0, 1);
+    lstSource = new QListWidget(this);
+    lstSource->setObjectName(QStringLiteral("lstSource"));
+    lstDestination = new QListWidget(this);
+    lstDestination->setObjectName(QStringLiteral("lstDestination"));
+    grid->addWidget(lstSource, 1, 0);
+    grid->addWidget(lstDestination, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    cmdOpen = new QPushButton(QStringLiteral("Открыть"), this);
+    cmdOK = new QPushButton(QStringLiteral("Импорт"), this);
+    cmdClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    buttons->addWidget(cmdOpen);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdClose);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmImport::cmdOpen_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImport::cmdOK_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmImport::cmdClose_Click);
+    connect(lstSource, &QListWidget::currentRowChanged, this, &frmImport::updateImportEnabled);
+    connect(lstDestination, &QListWidget::currentRowChanged, this, &frmImport::updateImportEnabled);
+    resize(620, 420);
+}
+
+frmImport::~frmImport()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+frmImport *frmImport::Show(QWidget *owner, Host host)
+{
+    if (current()) {
+        current()->show();
+        current()->raise();
+        return current();
+    }
+    current() = new frmImport(owner, std::move(host));
+    frmImport *w = current();
+    w->show();
+    w->Form_Load();
+    return w;
+}
+
+frmImport *frmImport::instance()
+{
+    return current();
+}
+
+void frmImport::Unload()
+{
+    if (current())
+        current()->close();
+}
+
+void frmImport::ListBuild()
+{
+    lstSource->clear();
+    lstDestination->clear();
+    if (opened_)
+        for (const channelImport::Item &item : channelImport::sourceItems(source_, modValue)) {
+            auto *row = new QListWidgetItem(item.text, lstSource);
+            row->setData(Qt::UserRole, item.channel);
+        }
+    for (const channelImport::Item &item : channelImport::destinationItems(modValue))
+        new QListWidgetItem(item.text, lstDestination);
+    if (lstSource->count() > 0)
+        lstSource->setCurrentRow(0);
+    if (lstDestination->count() > 0)
+        lstDestination->setCurrentRow(0);
+    updateImportEnabled();
+}
+
+void frmImport::Form_Load()
+{
+    opened_ = false;
+    ListBuild();
+    lstSource->setEnabled(false);
+    updateImportEnabled();
+    cmdOpen_Click();
+}
+
+void frmImport::updateImportEnabled()
+{
+    cmdOK->setEnabled(opened_ && lstSource->isEnabled() && lstSource->currentRow() >= 0 &&
+                      lstDestination->currentRow() >= 0);
+}
+
+void frmImport::failureEnd()
+{
+    opened_ = false;
+    source_path_.clear();
+    lstSource->clear();
+    lstSource->setEnabled(false);
+    updateImportEnabled();
+}
+
+bool frmImport::refusedForContinuousMemory()
+{
+    // The pages of a continuous record are read through the channel table an import would change.
+    if (!modValue.SolidRecordLoaded)
+        return false;
+    message(QStringLiteral("Импорт в непрерывную запись невозможен."), dialogs::vbCritical);
+    return true;
+}
+
+void frmImport::cmdOpen_Click()
+{
+    using namespace channelImport;
+    MeasurementState &s = modValue;
+    if (host_.running && host_.running())
+        return;
+    if (refusedForContinuousMemory()) {
+        failureEnd();
+        return;
+    }
+    if (unsavedDataAtRisk(s) && !ask(QStringLiteral("Данные не сохранены, продолжить?")))
+        return;
+    const std::optional<QString> chosen = dialogs::OpenFileDialog(
+        kTitle, filecmds::dialogStartPath(s.InitDirOpen, filecmds::presetFileName(s.InitDirOpen)),
+        filecmds::dialogFilter(u"Все поддерживаемые типы|*.tvl;*.znt;*.vnx|Varnetrix (*.vnx)|*.vnx|"
+                               u"ЗИНТАР-16 (*.znt)|*.znt|ТОРВИЛ-8 (*.tvl)|*.tvl|Все файлы (*.*)|*.*"));
+    if (!chosen) {
+        failureEnd();
+        return;
+    }
+    if (chosen->isEmpty())
+        return;
+    // The measurement keeps its own name: a later save or page read must not reach the source.
+    const QString path = *chosen;
+    if (path.right(3).toLower() != u"vnx") {
+        message(QStringLiteral("Файл неподдерживаемого формата для импорта."), dialogs::vbExclamation);
+        failureEnd();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failureEnd();
+        return;
+    }
+    const int32_t size = vnx::headerSize(vnx::ProgramMinor);
+    const QByteArray head = file.read(size);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData());
+    if (!vnx::magicMatches(bytes, static_cast<std::size_t>(head.size()))) {
+        message(QStringLiteral("Указанный файл не является файлом данных Varnetrix!"), dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    const QString corrupt = QStringLiteral("Файл данных повреждён или неполон.\r\nИмпорт невозможен.");
+    if (head.size() < vnx::IdentitySize) {
+        message(corrupt, dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    const vnx::Identity id = vnx::readIdentity(bytes);
+    if (const QString refused = versionMessage(id.major, id.minor); !refused.isEmpty()) {
+        message(refused, dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    if (head.size() < size) {
+        message(corrupt, dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    const vnx::HeaderRecord source = vnx::decodeHeader(bytes, vnx::ProgramMinor);
+    if (vnx::isContinuous(source, vnx::ProgramMinor)) {
+        message(QStringLiteral("Файл непрерывной записи не может быть источником импорта."), dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    if (vnx::checkHeader(source, vnx::ProgramMinor) || file.size() < neededLength(source)) {
+        message(corrupt, dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    const QString lines = differenceLines(source, s);
+    if (!lines.isEmpty() &&
+        !ask(QStringLiteral("Источник отличается от приемника!\r\n\r\n") + lines + QStringLiteral("\r\nПродолжить?"))) {
+        failureEnd();
+        return;
+    }
+    if (source.SignalDataN != s.SignalDataN) {
+        message(QStringLiteral("Размерность данных источника отличается от приемника.\r\nИмпорт невозможен."),
+                dialogs::vbCritical);
+        failureEnd();
+        return;
+    }
+    source_ = source;
+    source_path_ = path;
+    opened_ = true;
+    s.InitDirOpen = path;
+    settings::SaveSetting(QStringLiteral("Varnetrix"), QStringLiteral("Config"), QStringLiteral("InitDirOpen"), path);
+    commands::FilesViewInitialDir();
+    lstSource->setEnabled(true);
+    ListBuild();
+}
+
+void frmImport::cmdOK_Click()
+{
+    using namespace channelImport;
+    MeasurementState &s = modValue;
+    if ((host_.running && host_.running()) || !opened_ || !lstSource->currentItem() || lstDestination->currentRow() < 0)
+        return;
+    if (refusedForContinuousMemory())
+        return;
+    const int src = lstSource->currentItem()->data(Qt::UserRole).toInt();
+    const int dst = lstDestination->currentRow() + 1;
+    if (src < 1 || src > 32 || dst < 1 || dst > listedChannels(s))
+        return;
+    if (s.ChannelOn(dst) == 1 && !ask(QStringLiteral("Импортировать данные в канал №%1").arg(dst)))
+        return;
+    // The measurement may have been replaced since the source was opened.
+    const int32_t n = source_.SignalDataN;
+    if (n != s.SignalDataN) {
+        message(QStringLiteral("Размерность данных источника отличается от приемника.\r\nИмпорт невозможен."),
+                dialogs::vbCritical);
+        return;
+    }
+    // The samples first: a source that changed or vanished meanwhile leaves the measurement as it was.
+    std::vector<int16_t> samples(static_cast<std::size_t>(n));
+    {
+        QFile file(source_path_);
+        const int64_t at = sampleOffset(channelsBefore(source_, src), n, 1);
+        const qint64 bytes = qint64{n} * 2;
+        if (!file.open(QIODevice::ReadOnly) || file.size() < neededLength(source_) || !file.seek(at) ||
+            file.read(reinterpret_cast<char *>(samples.data()), bytes) != bytes) {
+            message(QStringLiteral("Не удалось прочитать файл источника.\r\nИмпорт невозможен."), dialogs::vbCritical);
+            return;
+        }
+    }
+    const std::size_t i = static_cast<std::size_t>(src - 1);
+    s.ChannelOn(dst) = 1;
+    s.ChannelType(dst) = source_.ChannelType[i];
+    s.Place(dst) = vnx::trimBlanks(source_.Place[i]);
+    s.Direct(dst) = vnx::trimBlanks(source_.Direct[i]);
+    s.Ku(dst) = source_.Ku[i];
+    s.Zero(dst) = source_.Zero[i];
+    s.KS(dst) = source_.KS[i];
+    s.ChannelColor(dst) = source_.ChannelColor[i];
+    s.ChannelVolume(dst) = source_.ChannelVolume[i];
+    s.SensorName(dst) = vnx::trimBlanks(source_.SensorName[i]);
+    if (!s.SaveProbe)
+        for (int k = 1; k <= vnx::ProbeSlots; ++k)
+            s.ProbeFreq(k, dst) = source_.probe(k, src);
+    if (!s.SaveFilter)
+        for (int k = 1; k <= vnx::FilterSlots; ++k)
+            s.Filter(k, dst) = source_.filter(k, src);
+    for (int32_t j = 1; j <= n; ++j) {
+        const auto *b = reinterpret_cast<const unsigned char *>(&samples[static_cast<std::size_t>(j - 1)]);
+        s.SignalData(dst, j) = vnx::getInteger(b);
+    }
+    s.ChannelOnCount = vnx::countChannelsOn(s.ChannelOn.data(), s.ChannelDifferential);
+    // The assembled record is not on disk yet.
+    s.DataSaved = false;
+    if (host_.refresh)
+        host_.refresh();
+    commands::RecountAll();
+    ListBuild();
+}
+
+void frmImport::closeEvent(QCloseEvent *event)
+{
+    // Closing discards the source; the channels taken stay in the measurement.
+    if (current() == this)
+        current() = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void frmImport::cmdClose_Click()
+{
+    close();
+}
