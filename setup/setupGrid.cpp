@@ -28,10 +28,10 @@ double toHertz(double v, Unit unit, double freqRotorN)
 
 } // namespace
 
-const TableSpec &probeSpec()
+const TableTraits &probeSpec()
 {
-    static const TableSpec spec = [] {
-        TableSpec t;
+    static const TableTraits traits = [] {
+        TableTraits t;
         t.entries = 7;
         t.harmonicCaptions = numbered("N", "", 7);
         t.hertzCaptions = numbered("F", ", Гц", 7);
@@ -41,13 +41,13 @@ const TableSpec &probeSpec()
         t.nonPositiveIsNone = true;
         return t;
     }();
-    return spec;
+    return traits;
 }
 
-const TableSpec &filterSpec()
+const TableTraits &filterSpec()
 {
-    static const TableSpec spec = [] {
-        TableSpec t;
+    static const TableTraits traits = [] {
+        TableTraits t;
         t.entries = 4;
         t.harmonicCaptions = {QStringLiteral("ФВЧ"), QStringLiteral("ФНЧ"), QStringLiteral("Фикс"),
                               QStringLiteral("Тунель")};
@@ -60,7 +60,7 @@ const TableSpec &filterSpec()
         t.allLabelRight = true;
         return t;
     }();
-    return spec;
+    return traits;
 }
 
 int inputCount(const MeasurementState &s)
@@ -167,7 +167,7 @@ CellNumber readCell(const QString &text)
     return {CellNumber::Number, v};
 }
 
-ApplyResult applyGrid(const TableSpec &spec, const GridCells &cells, Unit unit, double freqRotorN,
+ApplyResult applyGrid(const TableTraits &traits, const GridCells &cells, Unit unit, double freqRotorN,
                       const QStringList &captions)
 {
     ApplyResult r;
@@ -197,13 +197,13 @@ ApplyResult applyGrid(const TableSpec &spec, const GridCells &cells, Unit unit, 
     };
     const auto stored = [&](double v) {
         const auto hz = static_cast<float>(toHertz(v, unit, freqRotorN));
-        return spec.nonPositiveIsNone && !(hz > 0) ? -1.0f : hz;
+        return traits.nonPositiveIsNone && !(hz > 0) ? -1.0f : hz;
     };
 
     r.shown = cells;
     for (const auto &[ch, texts] : cells.channels) {
-        std::vector<float> values(static_cast<std::size_t>(spec.entries), -1.0f);
-        for (int k = 0; k < spec.entries; ++k) {
+        std::vector<float> values(static_cast<std::size_t>(traits.entries), -1.0f);
+        for (int k = 0; k < traits.entries; ++k) {
             const QString text = k < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(k)] : QString();
             CellNumber n;
             if (!read(text, QStringLiteral("Канал №") + QString::number(ch), k, n))
@@ -213,8 +213,8 @@ ApplyResult applyGrid(const TableSpec &spec, const GridCells &cells, Unit unit, 
         }
         r.values[ch] = std::move(values);
     }
-    r.shown.all.assign(static_cast<std::size_t>(spec.entries), QString());
-    for (int k = 0; k < spec.entries; ++k) {
+    r.shown.all.assign(static_cast<std::size_t>(traits.entries), QString());
+    for (int k = 0; k < traits.entries; ++k) {
         const QString text = k < static_cast<int>(cells.all.size()) ? cells.all[static_cast<std::size_t>(k)] : QString();
         CellNumber n;
         if (!read(text, QStringLiteral("Строка \"Все\""), k, n))
@@ -222,11 +222,11 @@ ApplyResult applyGrid(const TableSpec &spec, const GridCells &cells, Unit unit, 
         if (n.kind != CellNumber::Number)
             continue;
         // The "Все" row overrides what the channel cells of its column held.
-        const bool clears = spec.nonPositiveIsNone && !(n.value > 0);
+        const bool clears = traits.nonPositiveIsNone && !(n.value > 0);
         for (auto &[ch, values] : r.values) {
             values[static_cast<std::size_t>(k)] = clears ? -1.0f : stored(n.value);
             std::vector<QString> &shown = r.shown.channels[ch];
-            shown.resize(static_cast<std::size_t>(spec.entries));
+            shown.resize(static_cast<std::size_t>(traits.entries));
             shown[static_cast<std::size_t>(k)] = clears ? QString() : plainNumber(n.value);
         }
     }

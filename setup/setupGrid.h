@@ -20,7 +20,7 @@ namespace setupgrid {
 enum class Unit { Harmonic = 0, Hertz = 1 };
 
 // What makes one table: its entries per channel, captions and widths, and its Apply rule.
-struct TableSpec {
+struct TableTraits {
     int entries = 0;              // columns after the label column: 7 probes, 4 filters
     QStringList harmonicCaptions; // column captions in harmonic numbers
     QStringList hertzCaptions;    // and in hertz
@@ -32,8 +32,8 @@ struct TableSpec {
     bool nonPositiveIsNone = false;
     bool allLabelRight = false; // the "Все" label aligned right
 };
-const TableSpec &probeSpec();
-const TableSpec &filterSpec();
+const TableTraits &probeSpec();
+const TableTraits &filterSpec();
 
 // The inputs in use: 16 with differential inputs, else 32.
 int inputCount(const MeasurementState &s);
@@ -85,7 +85,7 @@ struct ApplyResult {
     GridCells shown;
 };
 // `captions` name the columns in messages (the captions of the unit shown).
-ApplyResult applyGrid(const TableSpec &spec, const GridCells &cells, Unit unit, double freqRotorN,
+ApplyResult applyGrid(const TableTraits &traits, const GridCells &cells, Unit unit, double freqRotorN,
                       const QStringList &captions);
 
 // The Fs the filter works at: the sampling frequency of the data in memory over its decimation,

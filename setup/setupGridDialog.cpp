@@ -39,8 +39,8 @@ struct WaitPointer {
 
 } // namespace
 
-SetupGridDialog::SetupGridDialog(const TableSpec &spec, QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint), spec_(spec)
+SetupGridDialog::SetupGridDialog(const TableTraits &traits, QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint), traits_(traits)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MSFlexGrid1 = new QTableWidget(this);
@@ -50,7 +50,7 @@ SetupGridDialog::SetupGridDialog(const TableSpec &spec, QWidget *owner)
     MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     MSFlexGrid1->horizontalHeader()->hide();
     MSFlexGrid1->verticalHeader()->hide();
-    MSFlexGrid1->setColumnCount(1 + spec.entries);
+    MSFlexGrid1->setColumnCount(1 + traits.entries);
     MSFlexGrid1->installEventFilter(this);
 
     chkSave = new QCheckBox(QStringLiteral("Сохранение настроек как общих"), this);
@@ -114,9 +114,9 @@ void SetupGridDialog::fill()
     // 1.-4. Widths, the "Все" row, a row per listed channel.
     MSFlexGrid1->setRowCount(2 + static_cast<int>(rowChannels_.size()));
     setCellText(1, 0, QStringLiteral("Все"));
-    if (spec_.allLabelRight)
+    if (traits_.allLabelRight)
         MSFlexGrid1->item(1, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (int c = 1; c <= spec_.entries; ++c) {
+    for (int c = 1; c <= traits_.entries; ++c) {
         setCellText(1, c, QString());
         MSFlexGrid1->item(1, c)->setBackground(QColor(0xE0, 0xE0, 0xE0));
         MSFlexGrid1->item(1, c)->setForeground(Qt::black);
@@ -126,7 +126,7 @@ void SetupGridDialog::fill()
         const int row = 2 + static_cast<int>(i);
         const QColor color = spectrview::bgrColor(rowColor(s, ch));
         setCellText(row, 0, rowLabel(s, ch));
-        for (int c = 0; c <= spec_.entries; ++c) {
+        for (int c = 0; c <= traits_.entries; ++c) {
             if (c > 0)
                 setCellText(row, c, QString());
             MSFlexGrid1->item(row, c)->setForeground(color);
@@ -151,8 +151,8 @@ void SetupGridDialog::layOut()
     const QFontMetrics metrics = MSFlexGrid1->fontMetrics();
     const int rowHeight = std::max(px(225), metrics.height() + 4);
     // Columns at least as wide as their design and as their widest text.
-    for (int c = 0; c <= spec_.entries; ++c) {
-        int widest = px(c == 0 ? spec_.labelWidth : spec_.entryWidth);
+    for (int c = 0; c <= traits_.entries; ++c) {
+        int widest = px(c == 0 ? traits_.labelWidth : traits_.entryWidth);
         for (int r = 0; r < MSFlexGrid1->rowCount(); ++r)
             widest = std::max(widest, metrics.horizontalAdvance(cellText(r, c)) + 10);
         MSFlexGrid1->setColumnWidth(c, widest);
@@ -163,7 +163,7 @@ void SetupGridDialog::layOut()
     int columns = 0;
     for (int c = 0; c < MSFlexGrid1->columnCount(); ++c)
         columns += MSFlexGrid1->columnWidth(c);
-    const int gridWidth = std::max(px(spec_.gridWidth), columns + frame);
+    const int gridWidth = std::max(px(traits_.gridWidth), columns + frame);
     const int gridHeight = std::max(px(MSFlexGrid1->rowCount() * 225 + 15), MSFlexGrid1->rowCount() * rowHeight + frame);
     MSFlexGrid1->setGeometry(px(120), px(120), gridWidth, gridHeight);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -191,7 +191,7 @@ void SetupGridDialog::layOut()
         button->setGeometry(x, buttonsTop, w, std::max(px(375), button->sizeHint().height()));
         x -= px(105);
     }
-    setFixedSize(std::max(px(spec_.entries == 7 ? 8655 : 6855), right + px(135)),
+    setFixedSize(std::max(px(traits_.entries == 7 ? 8655 : 6855), right + px(135)),
                  buttonsTop + std::max(px(480), cmdOK->height() + px(105)));
 }
 
@@ -214,8 +214,8 @@ void SetupGridDialog::closeEvent(QCloseEvent *event)
 
 void SetupGridDialog::OutCaptionCol()
 {
-    const QStringList &captions = unit() == Unit::Hertz ? spec_.hertzCaptions : spec_.harmonicCaptions;
-    for (int c = 1; c <= spec_.entries; ++c) {
+    const QStringList &captions = unit() == Unit::Hertz ? traits_.hertzCaptions : traits_.harmonicCaptions;
+    for (int c = 1; c <= traits_.entries; ++c) {
         setCellText(0, c, captions.value(c - 1));
         MSFlexGrid1->item(0, c)->setTextAlignment(Qt::AlignCenter);
     }
@@ -225,21 +225,21 @@ void SetupGridDialog::OutData()
 {
     const MeasurementState &s = modValue;
     for (std::size_t i = 0; i < rowChannels_.size(); ++i)
-        for (int k = 1; k <= spec_.entries; ++k)
+        for (int k = 1; k <= traits_.entries; ++k)
             setCellText(2 + static_cast<int>(i), k,
                         setupgrid::cellText(storedValue(k, rowChannels_[i]), unit(), s.FreqRotorN));
 }
 
 void SetupGridDialog::showCells(const GridCells &cells)
 {
-    for (int k = 1; k <= spec_.entries; ++k)
+    for (int k = 1; k <= traits_.entries; ++k)
         setCellText(1, k, cells.all.size() >= static_cast<std::size_t>(k) ? cells.all[static_cast<std::size_t>(k - 1)]
                                                                           : QString());
     for (std::size_t i = 0; i < rowChannels_.size(); ++i) {
         const auto it = cells.channels.find(rowChannels_[i]);
         if (it == cells.channels.end())
             continue;
-        for (int k = 1; k <= spec_.entries && k <= static_cast<int>(it->second.size()); ++k)
+        for (int k = 1; k <= traits_.entries && k <= static_cast<int>(it->second.size()); ++k)
             setCellText(2 + static_cast<int>(i), k, it->second[static_cast<std::size_t>(k - 1)]);
     }
 }
@@ -247,11 +247,11 @@ void SetupGridDialog::showCells(const GridCells &cells)
 GridCells SetupGridDialog::readCells() const
 {
     GridCells cells;
-    for (int k = 1; k <= spec_.entries; ++k)
+    for (int k = 1; k <= traits_.entries; ++k)
         cells.all.push_back(cellText(1, k));
     for (std::size_t i = 0; i < rowChannels_.size(); ++i) {
         std::vector<QString> &texts = cells.channels[rowChannels_[i]];
-        for (int k = 1; k <= spec_.entries; ++k)
+        for (int k = 1; k <= traits_.entries; ++k)
             texts.push_back(cellText(2 + static_cast<int>(i), k));
     }
     return cells;
@@ -330,7 +330,7 @@ bool SetupGridDialog::eventFilter(QObject *watched, QEvent *event)
 void SetupGridDialog::cmdClear_Click()
 {
     for (int r = 1; r < MSFlexGrid1->rowCount(); ++r)
-        for (int c = 1; c <= spec_.entries; ++c)
+        for (int c = 1; c <= traits_.entries; ++c)
             setCellText(r, c, QString());
 }
 
@@ -341,8 +341,8 @@ void SetupGridDialog::cmdApply_Click()
 
 bool SetupGridDialog::apply()
 {
-    const QStringList &captions = unit() == Unit::Hertz ? spec_.hertzCaptions : spec_.harmonicCaptions;
-    const ApplyResult result = applyGrid(spec_, readCells(), unit(), modValue.FreqRotorN, captions);
+    const QStringList &captions = unit() == Unit::Hertz ? traits_.hertzCaptions : traits_.harmonicCaptions;
+    const ApplyResult result = applyGrid(traits_, readCells(), unit(), modValue.FreqRotorN, captions);
     if (!result.ok) {
         dialogs::MsgBox(result.message, dialogs::vbExclamation, windowTitle());
         return false;

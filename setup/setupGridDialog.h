@@ -1,7 +1,7 @@
 // The grid dialog that the probe-frequency and filter tables share: a grid with a caption row, a
 // "Все" row and one row per listed channel, a check box that keeps the table when files are opened,
 // the unit switch (harmonic numbers or hertz) and Clear, Apply, OK and Cancel. The grid has no
-// in-cell editor: the key handlers change the current cell's text. Each table gives its spec, its
+// in-cell editor: the key handlers change the current cell's text. Each table gives its traits, its
 // stored values and what Apply does with them.
 #pragma once
 
@@ -55,7 +55,7 @@ public:
     void setCellText(int row, int col, const QString &text);
 
 protected:
-    SetupGridDialog(const setupgrid::TableSpec &spec, QWidget *owner);
+    SetupGridDialog(const setupgrid::TableTraits &traits, QWidget *owner);
 
     // What the table keeps in the state and the settings.
     virtual float storedValue(int k, int ch) const = 0; // k from 1
@@ -70,7 +70,7 @@ protected:
 
     // The listed channels when the grid was filled.
     const std::vector<int> &rowChannels() const { return rowChannels_; }
-    const setupgrid::TableSpec &spec() const { return spec_; }
+    const setupgrid::TableTraits &traits() const { return traits_; }
     // Writes the grid as Apply leaves it shown.
     void showCells(const setupgrid::GridCells &cells);
 
@@ -83,7 +83,7 @@ private:
     setupgrid::GridCells readCells() const;
     bool apply();
 
-    const setupgrid::TableSpec &spec_;
+    const setupgrid::TableTraits &traits_;
     std::vector<int> rowChannels_;
     bool unloaded_ = false;
 };

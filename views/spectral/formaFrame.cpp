@@ -32,17 +32,17 @@ const int kPanelTwips[] = {1800, 1100, 2100};
 
 } // namespace
 
-FormaRotorFrame::FormaRotorFrame(const forma::FrameSpec &spec, QWidget *parent) : QWidget(parent), spec_(spec)
+FormaRotorFrame::FormaRotorFrame(const forma::FrameTraits &traits, QWidget *parent) : QWidget(parent), traits_(traits)
 {
-    setObjectName(QString::fromLatin1(spec.objectName));
-    setProperty("Tag", QString::fromLatin1(spec.tag));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    setObjectName(QString::fromLatin1(traits.objectName));
+    setProperty("Tag", QString::fromLatin1(traits.tag));
+    setWindowTitle(QString::fromUtf8(traits.caption));
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(px(kWidth), px(kHeight));
 
     picture = new PictureBox(this);
-    picture->setObjectName(QString::fromLatin1(spec.pictureName));
+    picture->setObjectName(QString::fromLatin1(traits.pictureName));
     picture->setBackColor(Qt::white);
     picture->setAcceptDrops(true);
     picture->installEventFilter(this);
@@ -55,7 +55,7 @@ FormaRotorFrame::FormaRotorFrame(const forma::FrameSpec &spec, QWidget *parent) 
     HScroll->setPageStep(1);
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
 
-    if (spec.vScroll) {
+    if (traits.vScroll) {
         VScroll = new QScrollBar(Qt::Vertical, this);
         VScroll->setObjectName(QStringLiteral("VScroll"));
         VScroll->resize(px(kBarThickness), VScroll->height());
@@ -87,7 +87,7 @@ void FormaRotorFrame::InitData()
     HScroll->setMaximum(forma::shapeCount(modValue));
     const int32_t index = HScroll->value();
     PrintToStatusbar(index);
-    PaintBackground(*picture, spec_.backgroundMode);
+    PaintBackground(*picture, traits_.backgroundMode);
     Build();
 }
 
@@ -125,7 +125,7 @@ void FormaRotorFrame::Form_Resize()
         VScroll->setGeometry(L.vScroll);
     HScroll->setGeometry(L.hScroll);
     StatusBar->setGeometry(L.status);
-    PaintBackground(*picture, spec_.backgroundMode);
+    PaintBackground(*picture, traits_.backgroundMode);
     Build();
 }
 
@@ -152,7 +152,7 @@ void FormaRotorFrame::picture_MouseDown(Qt::MouseButton button, QPoint globalPos
         return;
     const forma::FormaViewHost &host = forma::formaViewHost();
     if (host.popupMenu)
-        host.popupMenu(QString::fromLatin1(spec_.popupMenu), globalPos);
+        host.popupMenu(QString::fromLatin1(traits_.popupMenu), globalPos);
 }
 
 void FormaRotorFrame::Form_OLEDragDrop(const QMimeData *data) { DropFileOpen(data); }

@@ -16,7 +16,7 @@ class QScrollBar;
 
 namespace forma {
 
-struct FrameSpec {
+struct FrameTraits {
     const char *objectName;  // "frmViewFormaRotor"
     const char *tag;         // "ViewFormaRotor"
     const char *caption;     // "Форма ротора"
@@ -63,18 +63,18 @@ public:
     // A status panel's text by its key ("Form", "PrPi", "NobForm").
     QString panelText(const QString &key) const;
 
-    int backgroundMode() const { return spec_.backgroundMode; }
+    int backgroundMode() const { return traits_.backgroundMode; }
     // How many drawings have run to their end (tests).
     int drawingsCompleted() const { return drawings_; }
 
 protected:
-    FormaRotorFrame(const forma::FrameSpec &spec, QWidget *parent);
+    FormaRotorFrame(const forma::FrameTraits &traits, QWidget *parent);
 
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    forma::FrameSpec spec_;
+    forma::FrameTraits traits_;
     int drawings_ = 0;
 };

@@ -14,7 +14,7 @@ using namespace forma;
 
 namespace {
 
-const FrameSpec kSpec = {"frmViewFormaRotor", "ViewFormaRotor", "Форма ротора", "pctForma", "mnuFormaRotorS", 2, true};
+const FrameTraits kSpec = {"frmViewFormaRotor", "ViewFormaRotor", "Форма ротора", "pctForma", "mnuFormaRotorS", 2, true};
 
 } // namespace
 

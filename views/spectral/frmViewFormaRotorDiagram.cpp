@@ -14,7 +14,7 @@ using namespace forma;
 
 namespace {
 
-const FrameSpec kSpec = {"frmViewFormaRotorDiagram", "ViewFormaRotorDiagram", "Диаграмма формы ротора", "pctDiagrama",
+const FrameTraits kSpec = {"frmViewFormaRotorDiagram", "ViewFormaRotorDiagram", "Диаграмма формы ротора", "pctDiagrama",
                          "mnuFormaRotorDiagrams", 0, true};
 
 } // namespace

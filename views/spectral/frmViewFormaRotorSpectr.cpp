@@ -14,7 +14,7 @@ using namespace forma;
 
 namespace {
 
-const FrameSpec kSpec = {"frmViewFormaRotorSpectr", "ViewFormaRotorSpectr", "Спектр формы ротора", "pctSpectrForms",
+const FrameTraits kSpec = {"frmViewFormaRotorSpectr", "ViewFormaRotorSpectr", "Спектр формы ротора", "pctSpectrForms",
                          "mnuFormaRotorSpectrs", 1, false};
 
 } // namespace

@@ -26,7 +26,7 @@ void frmViewSpectrum::CopyPicture()
 
 void FormaRotorFrame::CopyPicture()
 {
-    copycmd::copyView(*picture, QString::fromUtf8(spec_.caption), QString(), spec_.backgroundMode, [this] { Build(); },
+    copycmd::copyView(*picture, QString::fromUtf8(traits_.caption), QString(), traits_.backgroundMode, [this] { Build(); },
                       false, false);
 }
 
