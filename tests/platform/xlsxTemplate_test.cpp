@@ -1,0 +1,229 @@
+// The template reader and writer: the active sheet's texts, the find order, the filled copy (replaced
+// cells as inline strings, every cell in the text format, every other entry unchanged), the limits
+// on hostile input, and the wizard's saved workbook read back.
+#include "platform/spreadsheet/xlsxTemplate.h"
+#include "tests/support/xlsxFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+using xlsxfix::Cell;
+
+namespace {
+
+const QString kKey = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С");
+
+XlsxTemplate readBook(const xlsxfix::Book &book)
+{
+    QString error;
+    std::optional<XlsxTemplate> t = XlsxTemplate::read(xlsxfix::bookBytes(book), "t.xlsx", &error);
+    EXPECT_TRUE(t) << error.toStdString();
+    return t ? *t : *XlsxTemplate::read(xlsxfix::bookBytes({}), "t.xlsx", nullptr);
+}
+
+XlsxTemplate readBack(const XlsxTemplate &t)
+{
+    QString error;
+    const QByteArray copy = t.copyBytes(&error);
+    EXPECT_FALSE(copy.isEmpty()) << error.toStdString();
+    std::optional<XlsxTemplate> back = XlsxTemplate::read(copy, "copy.xlsx", &error);
+    EXPECT_TRUE(back) << error.toStdString();
+    return back ? *back : t;
+}
+
+QByteArray entry(const QByteArray &zip, const QString &name)
+{
+    for (const auto &[n, data] : xlsxfix::entries(zip))
+        if (n == name)
+            return data;
+    return {};
+}
+
+} // namespace
+
+TEST(XlsxTemplate, ReadsTheActiveSheetsTexts)
+{
+    const XlsxTemplate t = readBook({{{"A1", "Протокол испытаний"},
+                                      {"B2", "Станция", Cell::Inline},
+                                      {"C2", "12.5", Cell::Number, 1},
+                                      {"D2", "A1&\"!\"", Cell::Formula}}});
+    EXPECT_EQ(t.activeSheetName(), "Протокол");
+    EXPECT_EQ(t.text({1, 1}), "Протокол испытаний");
+    EXPECT_EQ(t.text({2, 2}), "Станция"); // runs joined, the phonetic run left out
+    EXPECT_EQ(t.text({2, 3}), "12.5");
+    EXPECT_EQ(t.formula({2, 4}), "=A1&\"!\"");
+    EXPECT_EQ(t.text({9, 9}), "");
+    EXPECT_FALSE(t.textFormat({2, 3}));
+    // The cover sheet's key is not on the active sheet.
+    EXPECT_FALSE(t.find(kKey));
+
+    const XlsxTemplate cover = readBook({{}, {}, true, 0});
+    EXPECT_EQ(cover.activeSheetName(), "Обложка");
+    EXPECT_EQ(cover.find(kKey), (CellRef{1, 1}));
+}
+
+TEST(XlsxTemplate, FindsWholeTextsRowByRowAfterA1AndA1Last)
+{
+    XlsxTemplate t = readBook({{{"A1", kKey},
+                                {"C2", kKey},
+                                {"D2", kKey + "x"},
+                                {"A3", kKey.toLower()},
+                                {"B5", kKey, Cell::Inline},
+                                {"C6", "A1", Cell::Formula}}});
+    EXPECT_EQ(t.find(kKey), (CellRef{2, 3}));
+    t.setValue({2, 3}, "1");
+    EXPECT_EQ(t.find(kKey), (CellRef{5, 2})); // a replaced cell no longer matches
+    t.setValue({5, 2}, "2");
+    EXPECT_EQ(t.find(kKey), (CellRef{1, 1}));
+    t.setValue({1, 1}, "3");
+    EXPECT_FALSE(t.find(kKey));
+    EXPECT_EQ(t.text({5, 2}), "2");
+    // A formula cell compares its formula, not its value.
+    EXPECT_EQ(t.find("=A1"), (CellRef{6, 3}));
+    EXPECT_FALSE(t.find("0"));
+}
+
+TEST(XlsxTemplate, CopyReplacesCellsKeepsOtherEntriesAndFormatsEveryCellAsText)
+{
+    xlsxfix::Book book{{{"A1", "Заголовок"}, {"C2", kKey, Cell::Shared, 1}, {"B5", kKey, Cell::Inline}, {"C5", "7", Cell::Number}},
+                       "<sheetFormatPr defaultColWidth=\"10.5\"/><cols><col min=\"2\" max=\"3\" width=\"20\" style=\"1\" "
+                       "customWidth=\"1\"/></cols>"};
+    const QByteArray original = xlsxfix::bookBytes(book);
+    XlsxTemplate t = *XlsxTemplate::read(original, "t.xlsx", nullptr);
+    t.setValue(*t.find(kKey), "12,50 Гц");
+    t.setValue(*t.find(kKey), "a < b & \"c\"");
+
+    QString error;
+    const QByteArray copy = t.copyBytes(&error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+    const XlsxTemplate back = *XlsxTemplate::read(copy, "copy.xlsx", nullptr);
+    EXPECT_EQ(back.text({2, 3}), "12,50 Гц");
+    EXPECT_EQ(back.text({5, 2}), "a < b & \"c\"");
+    EXPECT_EQ(back.text({1, 1}), "Заголовок");
+    EXPECT_EQ(back.text({5, 3}), "7");
+    EXPECT_FALSE(back.find(kKey));
+    for (CellRef c : {CellRef{2, 3}, CellRef{5, 2}, CellRef{1, 1}, CellRef{5, 3}, CellRef{100, 2}, CellRef{100, 1},
+                      CellRef{1048576, 16384}})
+        EXPECT_TRUE(back.textFormat(c)) << c.row << "," << c.column;
+
+    const QString sheet = QString::fromUtf8(entry(copy, "xl/worksheets/sheet2.xml"));
+    EXPECT_TRUE(sheet.contains("t=\"inlineStr\"><is><t xml:space=\"preserve\">12,50 Гц</t></is>"));
+    EXPECT_TRUE(sheet.contains("<col min=\"2\" max=\"3\" width=\"20\" style=\"2\" customWidth=\"1\"/>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<col min=\"4\" max=\"16384\" width=\"10.5\" style=\"3\"/>"));
+    const QString styles = QString::fromUtf8(entry(copy, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<cellXfs count=\"4\">"));
+    // The clone of the date style keeps its alignment.
+    EXPECT_TRUE(styles.contains("<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                                "applyNumberFormat=\"1\"><alignment horizontal=\"center\"/></xf>"));
+
+    // Every other entry, the cover sheet and the shared strings included, is as it was, in order.
+    const auto before = xlsxfix::entries(original);
+    const auto after = xlsxfix::entries(copy);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].first, after[i].first);
+        if (before[i].first != "xl/worksheets/sheet2.xml" && before[i].first != "xl/styles.xml") {
+            EXPECT_EQ(before[i].second, after[i].second) << before[i].first.toStdString();
+        }
+    }
+}
+
+TEST(XlsxTemplate, WithoutColumnsOrStylesTheCopyStillReplaces)
+{
+    XlsxTemplate plain = readBook({{{"B2", kKey}}});
+    plain.setValue({2, 2}, "5");
+    const XlsxTemplate back = readBack(plain);
+    EXPECT_EQ(back.text({2, 2}), "5");
+    EXPECT_TRUE(back.textFormat({2, 2}));
+    EXPECT_TRUE(back.textFormat({30, 30})); // a <cols> was added for the empty cells
+
+    XlsxTemplate bare = readBook({{{"B2", kKey}}, {}, false});
+    bare.setValue({2, 2}, "5");
+    EXPECT_EQ(readBack(bare).text({2, 2}), "5");
+}
+
+TEST(XlsxTemplate, SavesTheCopyAndLeavesTheTemplateAlone)
+{
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath("шаблон.xlsx");
+    const QByteArray original = xlsxfix::bookBytes({{{"C2", kKey}}});
+    {
+        QFile f(templatePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    QString error;
+    std::optional<XlsxTemplate> t = XlsxTemplate::readFile(templatePath, &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    t->setValue({2, 3}, "42");
+    const QString target = dir.filePath("шаблон 2026-12-14.xlsx");
+    ASSERT_TRUE(t->save(target, &error)) << error.toStdString();
+    EXPECT_EQ(XlsxTemplate::readFile(target, nullptr)->text({2, 3}), "42");
+    QFile f(templatePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    EXPECT_FALSE(t->save(dir.filePath("нет/p.xlsx"), &error));
+    EXPECT_TRUE(error.contains("Не удалось записать файл")) << error.toStdString();
+}
+
+TEST(XlsxTemplate, RefusesHostileOrForeignFilesWithAReason)
+{
+    std::vector<xlsxfix::Entry> many{{"a", "x"}};
+    for (int i = 0; i < 10000; ++i)
+        many.push_back({QString("p/%1").arg(i), "", true});
+    std::vector<xlsxfix::Entry> bomb = xlsxfix::bookEntries({{{"A1", "x"}}});
+    for (auto &e : bomb)
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data.append(QByteArray((64 << 20) + 10, ' '));
+    std::vector<xlsxfix::Entry> doctype = xlsxfix::bookEntries({{{"A1", "x"}}});
+    for (auto &e : doctype)
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data.replace("<worksheet", "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet");
+    std::vector<xlsxfix::Entry> noWorkbook = xlsxfix::bookEntries({});
+    noWorkbook.erase(noWorkbook.begin() + 3);
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"old binary workbook", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'), "старого формата (.xls)"},
+        {"random bytes", QByteArray("\x13\x99 not a zip at all"), "это не архив"},
+        {"broken zip", QByteArray("PK\x03\x04 cut"), "архив повреждён"},
+        {"too many entries", xlsxfix::zipBytes(many), "больше 10000 частей"},
+        {"a part inflating past 64 MiB", xlsxfix::zipBytes(bomb), "больше 64 МиБ"},
+        {"a document type declaration", xlsxfix::zipBytes(doctype), "DOCTYPE"},
+        {"a cell past XFD", xlsxfix::bookBytes({{{"XFE1", "x"}}}), "«XFE1» за пределами листа"},
+        {"a row past 1048576", xlsxfix::bookBytes({{{"A1048577", "x"}}}), "«1048577» за пределами листа"},
+        {"no workbook part", xlsxfix::zipBytes(noWorkbook), "нет части «xl/workbook.xml»"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(XlsxTemplate::read(c.bytes, "t.xls", &error)) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains("\"t.xls\"")) << c.what;
+    }
+}
+
+TEST(XlsxTemplate, ReadsTheWizardsSavedWorkbook)
+{
+    QTemporaryDir dir;
+    Workbook book;
+    book.renameSheet("Лист1", "Протокол");
+    book.setTextFormat();
+    book.setValue({1, 2}, QStringLiteral("Канал №01"));
+    book.setValue({3, 2}, 12.75);
+    book.addNote({3, 1}, QStringLiteral("Файл: a.vnx"));
+    const QString path = dir.filePath("p.xlsx");
+    ASSERT_TRUE(saveXlsx(book, path));
+    QString error;
+    const std::optional<XlsxTemplate> t = XlsxTemplate::readFile(path, &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    EXPECT_EQ(t->activeSheetName(), "Протокол");
+    EXPECT_EQ(t->text({1, 2}), "Канал №01");
+    EXPECT_EQ(t->text({3, 2}), "12,75");
+    EXPECT_TRUE(t->textFormat({1, 2}));
+    EXPECT_TRUE(t->textFormat({50, 7}));
+}

@@ -1,0 +1,198 @@
+#include "tests/support/xlsxFixtures.h"
+
+#include <zip.h>
+
+#include <QRegularExpression>
+
+namespace xlsxfix {
+
+QByteArray zipBytes(const std::vector<Entry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t *z = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    for (const Entry &e : entries) {
+        zip_source_t *s = zip_source_buffer(z, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+        const zip_int64_t i = zip_file_add(z, e.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 6);
+    }
+    zip_close(z);
+    QByteArray out;
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    out.resize(static_cast<qsizetype>(zip_source_tell(buffer)));
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, out.data(), static_cast<zip_uint64_t>(out.size()));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+namespace {
+
+QString escape(QString t)
+{
+    return t.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+}
+
+int rowOf(const QString &ref)
+{
+    static const QRegularExpression digits("[0-9]+$");
+    return digits.match(ref).captured(0).toInt();
+}
+
+const char *kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char *kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+} // namespace
+
+std::vector<Entry> bookEntries(const Book &book)
+{
+    const QString main = kMain, rel = kRel;
+    std::vector<Entry> out;
+    out.push_back({"[Content_Types].xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                   "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                   "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                   "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                   "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                   "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                   "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                   "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                   "</Types>"});
+    out.push_back({"_rels/.rels",
+                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                           "</Relationships>")
+                       .arg(rel)
+                       .toUtf8()});
+    out.push_back({"docProps/app.xml", "<?xml version=\"1.0\"?><Properties><Application>Тест</Application></Properties>"});
+    out.push_back({"xl/workbook.xml",
+                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
+                           "<bookViews><workbookView activeTab=\"%3\"/></bookViews><sheets>"
+                           "<sheet name=\"Обложка\" sheetId=\"1\" r:id=\"rId1\"/>"
+                           "<sheet name=\"Протокол\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>")
+                       .arg(main, rel)
+                       .arg(book.activeTab)
+                       .toUtf8()});
+    QString rels = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"%1/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                           "<Relationship Id=\"rId2\" Type=\"%1/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+                           "<Relationship Id=\"rId4\" Type=\"%1/sharedStrings\" Target=\"sharedStrings.xml\"/>")
+                       .arg(rel);
+    if (book.stylesPart)
+        rels += QString("<Relationship Id=\"rId3\" Type=\"%1/styles\" Target=\"styles.xml\"/>").arg(rel);
+    out.push_back({"xl/_rels/workbook.xml.rels", (rels + "</Relationships>").toUtf8()});
+
+    // Shared strings: the cover's, then those of the protocol sheet.
+    QStringList strings{"Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"};
+    QString rows;
+    int row = 0;
+    for (const Cell &c : book.cells) {
+        const int r = rowOf(c.ref);
+        if (r != row) {
+            if (row)
+                rows += "</row>";
+            rows += QString("<row r=\"%1\">").arg(r);
+            row = r;
+        }
+        const QString s = c.style >= 0 ? QString(" s=\"%1\"").arg(c.style) : QString();
+        switch (c.kind) {
+        case Cell::Shared:
+            rows += QString("<c r=\"%1\"%2 t=\"s\"><v>%3</v></c>").arg(c.ref, s).arg(strings.size());
+            strings << c.text;
+            break;
+        case Cell::Inline:
+            rows += QString("<c r=\"%1\"%2 t=\"inlineStr\"><is><r><t>%3</t></r><r><t>%4</t></r><rPh><t>x</t></rPh></is></c>")
+                        .arg(c.ref, s, escape(c.text.left(3)), escape(c.text.mid(3)));
+            break;
+        case Cell::Number:
+            rows += QString("<c r=\"%1\"%2><v>%3</v></c>").arg(c.ref, s, c.text);
+            break;
+        case Cell::Formula:
+            rows += QString("<c r=\"%1\"%2 t=\"str\"><f>%3</f><v>0</v></c>").arg(c.ref, s, escape(c.text));
+            break;
+        }
+    }
+    if (row)
+        rows += "</row>";
+    out.push_back({"xl/worksheets/sheet1.xml",
+                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"%1\"><sheetData>"
+                           "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>")
+                       .arg(main)
+                       .toUtf8()});
+    out.push_back({"xl/worksheets/sheet2.xml",
+                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
+                           "xmlns:r=\"%2\"><dimension ref=\"A1:C9\"/>%3<sheetData>%4</sheetData>"
+                           "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                           "</worksheet>")
+                       .arg(main, rel, book.sheetExtra, rows)
+                       .toUtf8()});
+    QString sst = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"%1\" count=\"%2\" uniqueCount=\"%2\">")
+                      .arg(main)
+                      .arg(strings.size());
+    for (const QString &s : strings)
+        sst += "<si><t>" + escape(s) + "</t></si>";
+    out.push_back({"xl/sharedStrings.xml", (sst + "</sst>").toUtf8()});
+    if (book.stylesPart)
+        out.push_back({"xl/styles.xml",
+                       QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet xmlns=\"%1\">"
+                               "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                               "<borders count=\"1\"><border/></borders>"
+                               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                               "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                               "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\">"
+                               "<alignment horizontal=\"center\"/></xf></cellXfs>"
+                               "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+                               "</styleSheet>")
+                           .arg(main)
+                           .toUtf8()});
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 300; ++i)
+        png.append(static_cast<char>((i * 37) & 0xFF));
+    out.push_back({"xl/media/image1.png", png, true});
+    return out;
+}
+
+QByteArray bookBytes(const Book &book)
+{
+    return zipBytes(bookEntries(book));
+}
+
+std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &bytes)
+{
+    std::vector<std::pair<QString, QByteArray>> out;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t *z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!z) {
+        if (src)
+            zip_source_free(src);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        QByteArray data(static_cast<qsizetype>(st.size), '\0');
+        zip_file_t *f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (f) {
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+        out.emplace_back(QString::fromUtf8(st.name), data);
+    }
+    zip_discard(z);
+    return out;
+}
+
+} // namespace xlsxfix

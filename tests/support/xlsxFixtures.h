@@ -1,0 +1,50 @@
+// Small .xlsx workbooks for the template tests and the template fuzzer's seeds, assembled part by
+// part with libzip: a cover sheet and a protocol sheet (the active one), shared and inline strings,
+// numbers and formulas, a styles part with a date format.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace xlsxfix {
+
+// One zip entry; `stored` keeps it uncompressed.
+struct Entry {
+    QString name;
+    QByteArray data;
+    bool stored = false;
+};
+QByteArray zipBytes(const std::vector<Entry> &entries);
+
+// A cell of the protocol sheet.
+struct Cell {
+    enum Kind { Shared, Inline, Number, Formula };
+    QString ref;  // "C2"
+    QString text; // the string, the number's text or the formula without "="
+    Kind kind = Shared;
+    int style = -1; // -1: no s attribute
+};
+
+// The parts of a workbook whose protocol sheet holds `cells` (rows in the order their cells come).
+// `sheetExtra` goes right before <sheetData> (a <sheetFormatPr>, <cols>); `stylesPart` false leaves
+// the styles part out.
+struct Book {
+    Book(std::vector<Cell> c = {}, QString extra = {}, bool styles = true, int tab = 1)
+        : cells(std::move(c)), sheetExtra(std::move(extra)), stylesPart(styles), activeTab(tab)
+    {
+    }
+    std::vector<Cell> cells;
+    QString sheetExtra;
+    bool stylesPart = true;
+    int activeTab = 1; // 0 the cover sheet, 1 the protocol sheet
+};
+std::vector<Entry> bookEntries(const Book &book);
+QByteArray bookBytes(const Book &book);
+
+// The uncompressed data of every entry, by name; empty when the bytes are no zip.
+std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &zip);
+
+} // namespace xlsxfix
