@@ -45,7 +45,8 @@ public:
     void RefreshStatusBar();
     void ReadRecentFile();
     void AddNewRecentFile();
-    void OpenFile();
+    // Whether the file was read (a file not read has been reported by its reader).
+    bool OpenFile();
     void OutPathFileDataToStatusBar();
     void RefreshToolbarMainMenu();
     void SelectActiveChannel(int32_t channel);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,4 +119,16 @@ TEST_F(WaitWindow, CancelStopsTheLoopAndNothingElseRunsMeanwhile)
     EXPECT_GT(timerTicks, 0) << "the timer runs again once the window is gone";
     QTest::mouseClick(toolbarButton, Qt::LeftButton);
     EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(WaitWindow, ModalBoxOfAStepTakesItsAnswer)
+{
+    // A reader refusing a file in the middle of a report shows its box while the window is loaded;
+    // the box must take its answer or the report could not go on.
+    frmWait::Show();
+    QMessageBox box(QMessageBox::Critical, "Открытие", "Файл не является файлом данных", QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(box.clickedButton(), box.button(QMessageBox::Ok));
 }
