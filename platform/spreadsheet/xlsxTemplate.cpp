@@ -378,10 +378,10 @@ bool scanSheet(const QString &xml, const QString &part, Refusal &refusal,
                const std::function<Step(SheetItem, QXmlStreamReader &)> &on)
 {
     QXmlStreamReader r(xml);
-    std::vector<QString> stack;
-    const auto parentIs = [&](QLatin1StringView name, std::size_t depth) {
-        return stack.size() == depth && (depth == 0 || stack.back() == name);
-    };
+    // The open elements, by what they are to the layout.
+    enum Open : uint8_t { Other, Cols, SheetData, Row };
+    std::vector<Open> stack;
+    const auto parentIs = [&](Open parent, std::size_t depth) { return stack.size() == depth && stack.back() == parent; };
     while (!r.atEnd()) {
         const auto tok = r.readNext();
         if (tok == QXmlStreamReader::DTD || tok == QXmlStreamReader::EntityReference) {
@@ -391,25 +391,30 @@ bool scanSheet(const QString &xml, const QString &part, Refusal &refusal,
         if (tok == QXmlStreamReader::StartElement) {
             const auto name = r.name();
             std::optional<SheetItem> item;
-            if (stack.size() == 1 && name == QLatin1String("sheetFormatPr"))
+            Open open = Other;
+            if (stack.size() == 1 && name == QLatin1String("sheetFormatPr")) {
                 item = SheetItem::FormatPr;
-            else if (stack.size() == 1 && name == QLatin1String("cols"))
+            } else if (stack.size() == 1 && name == QLatin1String("cols")) {
                 item = SheetItem::Cols;
-            else if (stack.size() == 1 && name == QLatin1String("sheetData"))
+                open = Cols;
+            } else if (stack.size() == 1 && name == QLatin1String("sheetData")) {
                 item = SheetItem::SheetData;
-            else if (parentIs(QLatin1String("cols"), 2) && name == QLatin1String("col"))
+                open = SheetData;
+            } else if (parentIs(Cols, 2) && name == QLatin1String("col")) {
                 item = SheetItem::Col;
-            else if (parentIs(QLatin1String("sheetData"), 2) && name == QLatin1String("row"))
+            } else if (parentIs(SheetData, 2) && name == QLatin1String("row")) {
                 item = SheetItem::Row;
-            else if (parentIs(QLatin1String("row"), 3) && name == QLatin1String("c"))
+                open = Row;
+            } else if (parentIs(Row, 3) && name == QLatin1String("c")) {
                 item = SheetItem::Cell;
+            }
             const Step step = item ? on(*item, r) : Step::Enter;
             if (step == Step::Stop)
                 return false;
             if (step == Step::Enter)
-                stack.push_back(name.toString());
+                stack.push_back(open);
         } else if (tok == QXmlStreamReader::EndElement) {
-            const bool cols = stack.size() == 2 && stack.back() == QLatin1String("cols");
+            const bool cols = stack.size() == 2 && stack.back() == Cols;
             if (!stack.empty())
                 stack.pop_back();
             if (cols && on(SheetItem::ColsEnd, r) == Step::Stop)
@@ -881,11 +886,12 @@ std::optional<CellRef> XlsxTemplate::find(const QString &key) const
     return std::nullopt;
 }
 
-void XlsxTemplate::setValue(CellRef cell, const QString &text)
+bool XlsxTemplate::setValue(CellRef cell, const QString &text)
 {
-    if (cell.row < 1 || cell.row > Workbook::kMaxRows || cell.column < 1 || cell.column > Workbook::kMaxColumns)
-        return;
+    if (!cellAt(cell))
+        return false;
     replaced_[cell] = text;
+    return true;
 }
 
 namespace {

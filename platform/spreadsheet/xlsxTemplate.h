@@ -53,8 +53,9 @@ public:
     // The first cell whose whole text equals `key` (letter case counting; a formula cell compares
     // its formula), taken row by row after A1, A1 itself last; a replaced cell no longer matches.
     std::optional<CellRef> find(const QString &key) const;
-    // Puts `text` in place of the cell's whole content.
-    void setValue(CellRef cell, const QString &text);
+    // Puts `text` in place of the cell's whole content; false for a cell the sheet does not hold
+    // (the template's cells are filled, never added).
+    bool setValue(CellRef cell, const QString &text);
     int replacedCount() const { return static_cast<int>(replaced_.size()); }
 
     // The filled copy as .xlsx bytes; empty, with the reason in `error`, when it cannot be built.

@@ -4,18 +4,9 @@
 #include "core/modValue.h"
 #include "datafiles/waveFile.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "tests/fuzz/harness.h"
 
-namespace {
-void require(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "accepted file broke: %s\n", what);
-        std::abort();
-    }
-}
-} // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

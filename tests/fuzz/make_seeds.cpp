@@ -1,7 +1,11 @@
 // Writes the fuzzing seeds into subfolders of the folder given, one per harness: vnx (a cyclic file
 // of every format version, continuous records of versions 11 and 12, a 16-input file), znt, tvl and
-// wav (8- and 16-bit, stereo, with a LIST chunk, an 18-byte format chunk, a cut data chunk).
+// wav (8- and 16-bit, stereo, with a LIST chunk, an 18-byte format chunk, a cut data chunk), and
+// xlsx (protocol templates: keys in shared and inline strings, a formula, columns, no styles part).
 #include "tests/datafiles/fixtures.h"
+#include "tests/support/xlsxFixtures.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,5 +79,27 @@ int main(int argc, char **argv)
     fixtures::WaveFile cut = w;
     cut.dataSizeField = 100000;
     ok &= fixtures::writeFile(wav + "/cut.wav", fixtures::waveBytes(cut));
+    // xlsx
+    const std::string xlsx = std::string(argv[1]) + "/xlsx";
+    std::filesystem::create_directories(xlsx);
+    const QString key = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С");
+    using xlsxfix::Cell;
+    const std::vector<std::pair<const char *, xlsxfix::Book>> books{
+        {"keys", xlsxfix::Book({{"A1", key}, {"C2", key, Cell::Shared, 1}, {"B5", key, Cell::Inline}, {"C6", "A1", Cell::Formula}})},
+        {"columns", xlsxfix::Book({{"B2", key}, {"C2", "7", Cell::Number}},
+                                  "<sheetFormatPr defaultColWidth=\"10.5\"/><cols><col min=\"2\" max=\"3\" style=\"1\"/></cols>")},
+        {"nostyles", xlsxfix::Book({{"B2", key}}, {}, false)},
+        {"cover", xlsxfix::Book({}, {}, true, 0)},
+    };
+    for (const auto &[name, book] : books) {
+        QFile f(QString::fromStdString(xlsx + "/" + name + ".xlsx"));
+        ok &= f.open(QIODevice::WriteOnly) && f.write(xlsxfix::bookBytes(book)) > 0;
+        // The active sheet alone, which the harness puts into a sound workbook.
+        for (const xlsxfix::Entry &e : xlsxfix::bookEntries(book))
+            if (e.name == QLatin1String("xl/worksheets/sheet2.xml")) {
+                QFile sheet(QString::fromStdString(xlsx + "/" + name + "-sheet.xml"));
+                ok &= sheet.open(QIODevice::WriteOnly) && sheet.write(e.data) > 0;
+            }
+    }
     return ok ? 0 : 1;
 }
