@@ -299,8 +299,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewColorBack", [](frmMain &m, int i) { m.mnuViewColorBack_Click(i); }},
     // Report
     {"mnuReportMaster", nullptr},
-    {"mnuReportProtokol", nullptr},
-    {"mnuReportPattern", nullptr},
+    {"mnuReportProtokol", [](frmMain &m, int) { m.mnuReportProtokol_Click(); }},
+    {"mnuReportPattern", [](frmMain &m, int) { m.mnuReportPattern_Click(); }},
     // Setup
     {"mnuSetupChannels", &setupChannels},
     {"mnuSetupObject", [](frmMain &m, int) { showWindow(u"frmSetupObject", m); }, [] { return windowAvailable(u"frmSetupObject"); }},

@@ -122,6 +122,9 @@ public:
     void mnuHelpContents_Click();
     void mnuHelpSearch_Click();
     void mnuHelpOnHelp_Click();
+    // Report > Протокол and По шаблону (shell/protocolMain.cpp).
+    void mnuReportProtokol_Click();
+    void mnuReportPattern_Click();
 
     // ---- View option commands ----
     void mnuSignalStatusBarParameter_Click();

@@ -1,0 +1,108 @@
+#include "reports/templateProtocol.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/spreadsheet/xlsxTemplate.h"
+#include "reports/folderProtocol.h"
+#include "reports/protocolOutput.h"
+#include "shell/fileCommands.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace reports {
+
+QString templateKeyStem(const MeasurementState &s, int32_t ch)
+{
+    const int32_t type = s.ChannelType(ch);
+    const QString typeName = type >= 0 && type < s.TypeNames.size() ? s.TypeNames[type] : QString();
+    const QChar slash = QLatin1Char('/');
+    return QStringLiteral("Varnetrix/") + s.Mode + slash + typeName + slash + s.Place(ch) + slash + s.Direct(ch) + slash;
+}
+
+std::vector<std::pair<QString, QString>> templateValues(const MeasurementState &s, int32_t ch)
+{
+    std::vector<std::pair<QString, QString>> out;
+    const auto add = [&](const QString &suffix, int32_t value) { out.emplace_back(suffix, QString::number(value)); };
+    switch (s.ChannelType(ch)) {
+    case 0: {
+        add(QStringLiteral("ОУ"), s.VolumeFieldMax(1));
+        add(QStringLiteral("А"), s.ProbeAmpl(0));
+        add(QStringLiteral("Ф"), s.ProbePhase(0));
+        const std::optional<double> offset = shaftOffset(s, ch);
+        out.emplace_back(QStringLiteral("См"), offset ? spreadsheet::valueText(*offset) : QString());
+        break;
+    }
+    case 1: {
+        static const char16_t *const bands[] = {u"ОУ", u"1Гц", u"30Гц", u"200Гц"};
+        for (int b = 0; b <= 3; ++b)
+            add(QString::fromUtf16(bands[b]) + QStringLiteral("/С"), s.VolumeFieldMean(b));
+        for (int b = 0; b <= 3; ++b)
+            add(QString::fromUtf16(bands[b]) + QStringLiteral("/М"), s.VolumeFieldMax(b));
+        add(QStringLiteral("А"), s.ProbeAmpl(0));
+        add(QStringLiteral("Ф"), s.ProbePhase(0));
+        for (int k = 1; k <= 5; ++k) {
+            add(QString::number(k) + QStringLiteral("А"), s.ProbeAmpl(k));
+            add(QString::number(k) + QStringLiteral("Ф"), s.ProbePhase(k));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+int fillTemplateChannel(spreadsheet::XlsxTemplate &sheet, const MeasurementState &s, int32_t ch)
+{
+    const QString stem = templateKeyStem(s, ch);
+    int filled = 0;
+    for (const auto &[suffix, value] : templateValues(s, ch))
+        if (const std::optional<spreadsheet::CellRef> cell = sheet.find(stem + suffix))
+            filled += sheet.setValue(*cell, value) ? 1 : 0;
+    return filled;
+}
+
+void runTemplateProtocol(QWidget *owner)
+{
+    MeasurementState &s = modValue;
+    if (s.ReportRunning || reportRefused())
+        return;
+    const QString title = QString::fromUtf16(kFolderProtocolTitle);
+    const std::optional<QStringList> files = protocolFilesOrSay();
+    if (!files || !confirmReplaceData())
+        return;
+    const std::optional<QString> chosen = dialogs::OpenFileDialog(
+        QStringLiteral("Открыть шаблон"), filecmds::dialogStartPath(s.InitDirOpen, QString()),
+        filecmds::dialogFilter(kTemplateFilter));
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString error;
+    std::optional<spreadsheet::XlsxTemplate> sheet = spreadsheet::XlsxTemplate::readFile(*chosen, &error);
+    if (!sheet) {
+        dialogs::MsgBox(error, dialogs::vbCritical, title);
+        return;
+    }
+    const QString target =
+        askProtocolPath(defaultProtocolName(QFileInfo(*chosen).completeBaseName(), QDate::currentDate()), *chosen);
+    if (target.isEmpty())
+        return;
+
+    const ReportRunScope running;
+    FolderRunSteps steps;
+    steps.channel = [&](int, int32_t ch) {
+        if (modValue.ChannelOn(ch) == 0)
+            return;
+        recountReportChannel(ch);
+        fillTemplateChannel(*sheet, modValue, ch);
+    };
+    // Cancelled or not, the keys replaced so far make the protocol.
+    runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
+    if (!sheet->save(target, &error)) {
+        dialogs::MsgBox(QStringLiteral("Протокол не записан.") + QStringLiteral("\r\n") + error, dialogs::vbCritical, title);
+        return;
+    }
+    openProtocolFile(target);
+}
+
+} // namespace reports

@@ -1,0 +1,455 @@
+// The standard and the template protocol: their sheet builders over the in-memory workbook and the
+// template, and both commands run over a folder of data files through a host that stands in for
+// File > Open and the recompute step.
+#include "core/modLookup.h"
+#include "core/modValue.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/spreadsheet/xlsxTemplate.h"
+#include "reports/folderProtocol.h"
+#include "reports/frmWait.h"
+#include "reports/protocolOutput.h"
+#include "reports/standardProtocol.h"
+#include "reports/templateProtocol.h"
+#include "tests/support/RecordingOpener.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/support/xlsxFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace reports;
+using spreadsheet::CellRef;
+using spreadsheet::Workbook;
+using spreadsheet::XlsxTemplate;
+
+namespace {
+
+// One channel of a simulated data file.
+struct Channel {
+    int32_t type = 1;
+    QString place = QStringLiteral("Подшипник");
+    QString direct = QStringLiteral("верх");
+};
+// A simulated data file: its regime, its channels that are on and whether it can be read.
+struct DataFile {
+    QString mode = QStringLiteral("Номинальный");
+    std::map<int32_t, Channel> channels;
+    bool readable = true;
+    int32_t differential = 0;
+};
+
+void setBands(Arr<int32_t, 0, 3> &bands, std::initializer_list<int32_t> values)
+{
+    int b = 0;
+    for (int32_t v : values)
+        bands(b++) = v;
+}
+
+} // namespace
+
+class FolderProtocols : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMeasurementState();
+        InitLookupTables();
+        ASSERT_TRUE(dir.isValid());
+        // Each file opened puts its channel table into the state; the recount gives each channel of
+        // each file its own values: the overall mean 100 × file number + channel.
+        reportHost().openFile = [this] {
+            const QString name = QFileInfo(modValue.PathFileData).fileName();
+            opened << name;
+            const DataFile &f = files.at(name);
+            if (!f.readable)
+                return false;
+            MeasurementState &s = modValue;
+            s.Mode = f.mode;
+            s.ChannelDifferential = f.differential;
+            for (int32_t ch = 1; ch <= 32; ++ch) {
+                const auto it = f.channels.find(ch);
+                s.ChannelOn(ch) = it != f.channels.end() ? 1 : 0;
+                s.ChannelType(ch) = it != f.channels.end() ? it->second.type : 1;
+                s.Place(ch) = it != f.channels.end() ? it->second.place : QString();
+                s.Direct(ch) = it != f.channels.end() ? it->second.direct : QString();
+                s.ProbeFreq(1, ch) = -1;
+                for (int k = 1; k <= 7; ++k)
+                    s.ProbeFreq(k, ch) = -1;
+            }
+            fileNumber = static_cast<int>(std::distance(files.begin(), files.find(name))) + 1;
+            return true;
+        };
+        reportHost().recountChannel = [this](int32_t ch) {
+            recounted << ch;
+            modValue.VolumeFieldMean(0) = 100 * fileNumber + ch;
+            modValue.VolumeFieldMax(0) = 1000 * fileNumber + ch;
+            if (frmWait *w = frmWait::instance()) {
+                EXPECT_LE(w->ProgressBar->value(), w->ProgressBar->maximum());
+            }
+            if (cancelAtFile == fileNumber && frmWait::instance())
+                frmWait::instance()->cmdCancel->click();
+        };
+    }
+    void TearDown() override
+    {
+        frmWait::Unload();
+        reportHost() = ReportHost();
+        resetMeasurementState();
+    }
+    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    // Puts the simulated files into the folder (empty files: the host reads them) and opens the first.
+    void makeFolder()
+    {
+        for (const auto &[name, f] : files)
+            QFile(path(name)).open(QIODevice::WriteOnly);
+        QFile(path("notes.txt")).open(QIODevice::WriteOnly);
+        modValue.PathFileData = path(files.begin()->first);
+    }
+
+    TempSettingsStore store;
+    QTemporaryDir dir;
+    std::map<QString, DataFile> files;
+    QStringList opened;
+    QList<int32_t> recounted;
+    int fileNumber = 0;
+    int cancelAtFile = 0;
+    RecordingOpener opener;
+};
+
+// ---- Standard protocol: the sheet ----
+
+TEST_F(FolderProtocols, StandardBlocksByChannelType)
+{
+    MeasurementState &s = modValue;
+    Workbook book;
+    startStandardWorkbook(book);
+    EXPECT_EQ(book.sheetName(1), "Протокол");
+    EXPECT_TRUE(book.textFormat());
+
+    s.Mode = QStringLiteral("Холостой ход");
+    writeStandardFile(book, 1, QStringLiteral("b.vnx"), true, s);
+    EXPECT_EQ(book.text({6, 1}), "Холостой ход");
+    EXPECT_EQ(book.note({6, 1}), "Файл: b.vnx");
+
+    // A vibration channel with probe frequencies 1 (set) and 3 (its peak found at 12.5 Hz).
+    const int32_t ch = 4;
+    s.ChannelType(ch) = 1;
+    s.Place(ch) = QStringLiteral("Подшипник");
+    s.Direct(ch) = QStringLiteral("верх");
+    for (int k = 1; k <= 7; ++k)
+        s.ProbeFreq(k, ch) = -1;
+    s.ProbeFreq(1, ch) = 6.25f;
+    s.ProbeFreq(3, ch) = 12.4f;
+    s.ProbeFreqFound(3, ch) = 12.5f;
+    s.ProbeAmpl(1) = 0;
+    s.ProbeAmpl(3) = 37, s.ProbePhase(3) = 271;
+    setBands(s.VolumeFieldMean, {55, 11, 22, 33});
+    s.SignalParameterMax = false;
+    EXPECT_EQ(writeStandardChannel(book, 1, 2, s, ch), 12);
+    EXPECT_EQ(book.text({4, 2}), "Подшипник");
+    EXPECT_EQ(book.text({5, 2}), "Вибрация");
+    EXPECT_EQ(book.text({6, 2}), "верх");
+    EXPECT_EQ(book.text({5, 3}), "ОУ");
+    EXPECT_EQ(book.text({6, 3}), "55");
+    EXPECT_EQ(book.note({6, 3}), "Cреднее");
+    EXPECT_EQ(book.note({6, 3})[0].unicode(), 67); // a Latin C
+    EXPECT_EQ(book.text({5, 6}), "30-200 Гц");
+    EXPECT_EQ(book.note({6, 4}), "Среднее");
+    EXPECT_EQ(book.note({6, 4})[0].unicode(), 0x0421); // the Cyrillic С
+    EXPECT_EQ(book.text({5, 7}), "6,25 Гц");
+    EXPECT_EQ(book.text({6, 7}), "0/-");
+    EXPECT_EQ(book.note({6, 7}), "Амплитуда/Фаза");
+    EXPECT_EQ(book.text({5, 9}), "12,50 Гц");
+    EXPECT_EQ(book.text({6, 9}), "37/271");
+    for (int column : {8, 10, 11, 12, 13}) // probe columns 2 and 4 to 7
+        for (int row : {5, 6})
+            EXPECT_EQ(book.text({row, column}), "") << row << "," << column;
+    EXPECT_EQ(probeFrequencyLabel(1234.5f, 0), "1234,5 Гц");
+    EXPECT_EQ(probeFrequencyLabel(0, 1234.5f), "1 234,50 Гц");
+
+    s.SignalParameterMax = true;
+    setBands(s.VolumeFieldMax, {80, 15, 25, 35});
+    writeStandardChannel(book, 1, 2, s, ch);
+    EXPECT_EQ(book.text({6, 3}), "80/55");
+    EXPECT_EQ(book.note({6, 3}), "Максимальное/Cреднее");
+    EXPECT_EQ(book.note({6, 6}), "Максимальное/Среднее");
+
+    // Runout: the offset, and an empty cell for Ku 0.
+    s.ChannelType(ch) = 0;
+    s.ChannelZeroCode(ch) = 1000, s.KS(ch) = 200, s.Ku(ch) = 8;
+    s.AccountOffset = true;
+    s.VolumeFieldMax(1) = 64, s.ProbeAmpl(0) = 21, s.ProbePhase(0) = 45;
+    Workbook runout;
+    EXPECT_EQ(writeStandardChannel(runout, 0, 2, s, ch), 5);
+    EXPECT_EQ(runout.text({2, 3}), "0-20Гц");
+    EXPECT_EQ(runout.text({3, 3}), "64");
+    EXPECT_EQ(runout.text({2, 4}), "1 гарм.(А)");
+    EXPECT_EQ(runout.text({3, 5}), "45");
+    EXPECT_EQ(runout.text({2, 6}), "Смещение");
+    EXPECT_EQ(runout.text({3, 6}), "125");
+    s.AccountOffset = false;
+    s.ChannelZeroCode(ch) = -1001;
+    writeStandardChannel(runout, 0, 2, s, ch);
+    EXPECT_EQ(runout.text({3, 6}), "-157"); // -156.4 taken down
+    s.Ku(ch) = 0;
+    writeStandardChannel(runout, 0, 2, s, ch);
+    EXPECT_EQ(runout.text({3, 6}), "");
+
+    // A tachometer mark: speed and revolutions with notes on the labels; voltage: one column.
+    s.ChannelType(ch) = 3;
+    s.RotorSpeedText = QStringLiteral("150,0");
+    s.NumberRotorCut = 0, s.NumberRotorRecord = 12;
+    Workbook mark;
+    EXPECT_EQ(writeStandardChannel(mark, 0, 2, s, ch), 3);
+    EXPECT_EQ(mark.text({2, 3}), "n, об/мин");
+    EXPECT_EQ(mark.note({2, 3}), "Частота вращения");
+    EXPECT_EQ(mark.text({3, 3}), "150,0");
+    EXPECT_EQ(mark.text({2, 4}), "N");
+    EXPECT_EQ(mark.note({2, 4}), "Количество оборотов");
+    EXPECT_EQ(mark.text({3, 4}), "12");
+    s.ChannelType(ch) = 5;
+    EXPECT_EQ(writeStandardChannel(mark, 0, 2, s, ch), 1);
+}
+
+// ---- Standard protocol: the command ----
+
+TEST_F(FolderProtocols, StandardCommandWritesThreeRowsPerFile)
+{
+    files["a.vnx"].channels = {{1, {}}, {3, {5}}};
+    files["b.vnx"].mode = QStringLiteral("Холостой ход");
+    files["b.vnx"].channels = {{2, {}}};
+    files["c.vnx"].readable = false;
+    makeFolder();
+    const QString target = path("out.xlsx");
+    ScriptedDialogs boxes;
+    boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
+    runStandardProtocol(nullptr);
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_EQ(opened, (QStringList{"a.vnx", "b.vnx", "c.vnx"}));
+    EXPECT_EQ(recounted, (QList<int32_t>{1, 3, 2}));
+    EXPECT_EQ(opener.opened, QStringList{target});
+    EXPECT_FALSE(modValue.ReportRunning);
+    EXPECT_FALSE(modValue.WaitShown);
+
+    const std::optional<XlsxTemplate> sheet = XlsxTemplate::readFile(target, nullptr);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->activeSheetName(), "Протокол");
+    EXPECT_EQ(sheet->text({3, 1}), "Номинальный");
+    EXPECT_EQ(sheet->text({6, 1}), "Холостой ход");
+    EXPECT_EQ(sheet->text({3, 3}), "101"); // channel 1 of file 1: a 12-column vibration block
+    EXPECT_EQ(sheet->text({2, 14}), "Напряжение"); // channel 3 starts 12 columns later
+    EXPECT_EQ(sheet->text({6, 3}), "202");
+    // The file that was not read has its note only: no regime, no values of the file before it.
+    for (int column = 1; column <= 20; ++column)
+        for (int row = 7; row <= 9; ++row)
+            EXPECT_EQ(sheet->text({row, column}), "") << row << "," << column;
+    EXPECT_TRUE(sheet->textFormat({9, 1}));
+}
+
+TEST_F(FolderProtocols, StandardCommandStopsBeforeAnythingStarts)
+{
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Выберите путь расположения файлов данных, для составления протокола!");
+        runStandardProtocol(nullptr);
+    }
+    files["a.vnx"].channels = {{1, {}}};
+    makeFolder();
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Сформировать протокол?", dialogs::vbNo);
+        runStandardProtocol(nullptr);
+    }
+    {
+        // The unsaved data are kept when the user says so.
+        modValue.DataSaved = false;
+        modValue.ReminderFileSave = true;
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectMessage("Данные не сохранены", dialogs::vbNo);
+        runStandardProtocol(nullptr);
+        modValue.DataSaved = true;
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(std::nullopt);
+        runStandardProtocol(nullptr);
+    }
+    // A folder without data files; the current file deleted still names its folder.
+    QFile::remove(path("a.vnx"));
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Сформировать протокол?", dialogs::vbYes)
+            .expectMessage("Отсутствуют файлы для формирования протокола!");
+        runStandardProtocol(nullptr);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(modValue.ReportRunning);
+}
+
+TEST_F(FolderProtocols, CancelKeepsWhatWasWrittenAndTheBarStaysWithinItsMaximum)
+{
+    files["a.vnx"].channels = {{1, {}}, {2, {}}};
+    files["a.vnx"].differential = 1; // 16 channels: the bar's maximum is 3 × 16
+    files["b.vnx"].channels = {{20, {}}, {30, {}}};
+    files["c.vnx"].channels = {{1, {}}, {2, {}}};
+    makeFolder();
+    modValue.ChannelDifferential = 1;
+    cancelAtFile = 3;
+    const QString target = path("out.xlsx");
+    ScriptedDialogs boxes;
+    boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
+    runStandardProtocol(nullptr);
+    EXPECT_EQ(recounted, (QList<int32_t>{1, 2, 20, 30, 1}));
+    const std::optional<XlsxTemplate> sheet = XlsxTemplate::readFile(target, nullptr);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text({6, 3}), "220");
+    EXPECT_EQ(sheet->text({9, 3}), "301");
+    EXPECT_EQ(sheet->text({9, 15}), "") << "nothing after the cancel";
+    EXPECT_FALSE(modValue.ReportRunning);
+    EXPECT_FALSE(modValue.WaitShown);
+}
+
+// ---- Template protocol ----
+
+TEST_F(FolderProtocols, TemplateKeysAndValues)
+{
+    MeasurementState &s = modValue;
+    s.Mode = QStringLiteral("Номинальный");
+    s.ChannelType(2) = 1;
+    s.Place(2) = QStringLiteral("Подшипник");
+    s.Direct(2) = QStringLiteral("верх");
+    EXPECT_EQ(templateKeyStem(s, 2), "Varnetrix/Номинальный/Вибрация/Подшипник/верх/");
+    setBands(s.VolumeFieldMean, {1, 2, 3, 4});
+    setBands(s.VolumeFieldMax, {5, 6, 7, 8});
+    for (int k = 0; k <= 7; ++k)
+        s.ProbeAmpl(k) = 10 + k, s.ProbePhase(k) = 20 + k;
+    std::map<QString, QString> values;
+    for (const auto &[suffix, value] : templateValues(s, 2))
+        values[suffix] = value;
+    EXPECT_EQ(values.size(), 20u);
+    EXPECT_EQ(values["ОУ/С"], "1");
+    EXPECT_EQ(values["200Гц/С"], "4");
+    EXPECT_EQ(values["1Гц/М"], "6");
+    EXPECT_EQ(values["А"], "10");
+    EXPECT_EQ(values["Ф"], "20");
+    EXPECT_EQ(values["5А"], "15");
+    EXPECT_EQ(values["5Ф"], "25");
+    EXPECT_EQ(values.count("6А"), 0u);
+
+    s.ChannelType(2) = 0;
+    s.ChannelZeroCode(2) = 1000, s.KS(2) = 200, s.Ku(2) = 8, s.AccountOffset = true;
+    values.clear();
+    for (const auto &[suffix, value] : templateValues(s, 2))
+        values[suffix] = value;
+    EXPECT_EQ(values.size(), 4u);
+    EXPECT_EQ(values["ОУ"], "6");
+    EXPECT_EQ(values["См"], "125");
+    s.Ku(2) = 0;
+    EXPECT_EQ(templateValues(s, 2).back(), std::make_pair(QStringLiteral("См"), QString()));
+    s.ChannelType(2) = 5;
+    EXPECT_TRUE(templateValues(s, 2).empty());
+}
+
+TEST_F(FolderProtocols, TemplateCommandFillsKeysFileByFileInFindOrder)
+{
+    const QString key = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/");
+    const QString other = QStringLiteral("Varnetrix/Холостой ход/Вибрация/Подшипник/верх/");
+    files["a.vnx"].channels = {{1, {}}};
+    files["b.vnx"].channels = {{1, {}}};
+    files["c.vnx"].readable = false;
+    files["d.vnx"].mode = QStringLiteral("Холостой ход");
+    files["d.vnx"].channels = {{3, {}}};
+    makeFolder();
+    using xlsxfix::Cell;
+    const QByteArray original = xlsxfix::bookBytes({{{"A1", key + "ОУ/С"},
+                                                     {"C2", key + "ОУ/С"},
+                                                     {"D2", key + "6А"},
+                                                     {"B5", key + "ОУ/С"},
+                                                     {"C5", other + "ОУ/М"},
+                                                     {"D5", "Varnetrix/Номинальный/Вибрация/Подшипник/низ/ОУ/С"}}});
+    const QString templatePath = path("шаблон.xlsx");
+    {
+        QFile f(templatePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    modValue.InitDirOpen = path("a.vnx");
+    const QString target = path("шаблон 2026.xlsx");
+    ScriptedDialogs boxes;
+    boxes.expectFile(templatePath).expectFile(target);
+    runTemplateProtocol(nullptr);
+    EXPECT_TRUE(boxes.allUsed());
+    ASSERT_EQ(boxes.files().size(), 2);
+    EXPECT_EQ(boxes.files()[0].title, "Открыть шаблон");
+    EXPECT_TRUE(boxes.files()[0].filter.contains("*.xlsx *.xls")) << boxes.files()[0].filter.toStdString();
+    EXPECT_TRUE(boxes.files()[1].startPath.endsWith(".xlsx"));
+    EXPECT_TRUE(QFileInfo(boxes.files()[1].startPath).fileName().startsWith("шаблон 2")) << boxes.files()[1].startPath.toStdString();
+    EXPECT_EQ(opened, (QStringList{"a.vnx", "b.vnx", "c.vnx", "d.vnx"}));
+    EXPECT_EQ(opener.opened, QStringList{target});
+
+    const std::optional<XlsxTemplate> filled = XlsxTemplate::readFile(target, nullptr);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->text({2, 3}), "101"); // the first file fills the first cell in find order
+    EXPECT_EQ(filled->text({5, 2}), "201"); // the second file the next one
+    EXPECT_EQ(filled->text({1, 1}), key + "ОУ/С") << "A1 comes last and no third file of the regime was read";
+    EXPECT_EQ(filled->text({2, 4}), key + "6А");
+    EXPECT_EQ(filled->text({5, 3}), "4003"); // the other regime's maximum
+    EXPECT_EQ(filled->text({5, 4}), "Varnetrix/Номинальный/Вибрация/Подшипник/низ/ОУ/С") << "a channel never on";
+    EXPECT_TRUE(filled->textFormat({40, 40}));
+    QFile f(templatePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original) << "the template is never written";
+    EXPECT_FALSE(modValue.ReportRunning);
+    EXPECT_FALSE(modValue.WaitShown);
+}
+
+TEST_F(FolderProtocols, TemplateCommandCancelAndRefusals)
+{
+    const QString key = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С");
+    files["a.vnx"].channels = {{1, {}}};
+    files["b.vnx"].channels = {{1, {}}};
+    makeFolder();
+    const QString templatePath = path("t.xlsx");
+    {
+        QFile f(templatePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xlsxfix::bookBytes({{{"C2", key}, {"B5", key}}}));
+    }
+    const QString oldBinary = path("old.xls");
+    {
+        QFile f(oldBinary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'));
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(oldBinary).expectMessage("сохраните его как «Книга Excel (*.xlsx)»");
+        runTemplateProtocol(nullptr);
+        boxes.expectFile(std::nullopt);
+        runTemplateProtocol(nullptr);
+        boxes.expectFile(templatePath).expectFile(std::nullopt);
+        runTemplateProtocol(nullptr);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    cancelAtFile = 1;
+    const QString target = path("out.xlsx");
+    ScriptedDialogs boxes;
+    boxes.expectFile(templatePath).expectFile(target);
+    runTemplateProtocol(nullptr);
+    EXPECT_EQ(opened, QStringList{"a.vnx"});
+    const std::optional<XlsxTemplate> filled = XlsxTemplate::readFile(target, nullptr);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->text({2, 3}), "101");
+    EXPECT_EQ(filled->text({5, 2}), key);
+    EXPECT_FALSE(modValue.ReportRunning);
+    EXPECT_FALSE(modValue.WaitShown);
+}
