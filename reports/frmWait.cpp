@@ -111,8 +111,10 @@ private:
                 const QWidget *top = static_cast<QWidget *>(o)->window();
                 return top == window_ || (top->isModal() && top == QApplication::activeModalWidget());
             }
-            if (o->isWindowType())
-                return o == window_->windowHandle();
+            if (o->isWindowType()) {
+                const QWidget *modal = QApplication::activeModalWidget();
+                return o == window_->windowHandle() || (modal && o == modal->windowHandle());
+            }
         }
         return false;
     }

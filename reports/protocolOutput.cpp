@@ -102,7 +102,7 @@ bool openProtocolFile(const QString &path)
         return true;
     dialogs::MsgBox(QStringLiteral("Протокол записан в файл") + QStringLiteral("\r\n") + QDir::toNativeSeparators(path) +
                         QStringLiteral("\r\n") +
-                        QStringLiteral("но открыть его не удалось: нет программы для просмотра книг (*.xlsx)."),
+                        QStringLiteral("Открыть его не удалось: нет программы для просмотра книг (*.xlsx)."),
                     dialogs::vbExclamation, QString::fromUtf16(kProtocolTitle));
     return false;
 }

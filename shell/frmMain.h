@@ -87,6 +87,8 @@ public:
     void mnuFileSave_Click();
     void mnuFileExport_Click();
     void mnuFileImport_Click();
+    // Report > "Мастер протокола": the wizard and its protocol (reports/frmReportWizard.h).
+    void mnuReportMaster_Click();
     void mnuFileFiles_Click();
     void mnuFileProperty_Click();
     void mnuFileRecentFile_Click(int index);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -129,6 +130,9 @@ TEST_F(WaitWindow, ModalBoxOfAStepTakesItsAnswer)
     QMessageBox box(QMessageBox::Critical, "Открытие", "Файл не является файлом данных", QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
-    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    // Through the box's window, as the window system delivers a click.
+    QAbstractButton *ok = box.button(QMessageBox::Ok);
+    QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, ok->mapTo(&box, ok->rect().center()));
     EXPECT_EQ(box.clickedButton(), box.button(QMessageBox::Ok));
 }

@@ -122,7 +122,7 @@ TEST_F(ProtocolOutput, SavedProtocolIsOpenedAndAFailureSaysWhyAndKeepsTheOldFile
     // Written, but no application opens it.
     opener.succeed = false;
     ScriptedDialogs boxes;
-    boxes.expectMessage(QStringLiteral("открыть его не удалось"));
+    boxes.expectMessage(QStringLiteral("Открыть его не удалось"));
     EXPECT_FALSE(openProtocolFile(target));
 }
 
