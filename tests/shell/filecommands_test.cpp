@@ -9,6 +9,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmMain.h"
 #include "tests/datafiles/fixtures.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -117,11 +118,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        store("Config", "GoodRun", "1");
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("FindTachometerMarks", [] {});
         main_ = std::make_unique<frmMain>();
@@ -130,9 +127,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     QString put(const QString &name, const QByteArray &bytes)
     {

@@ -5,6 +5,7 @@
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QAction>
@@ -22,9 +23,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        viewopt::viewOptions().resetToDefaults();
-        commands::clearOverrides();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     void fresh()
     {

@@ -5,6 +5,7 @@
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -45,16 +46,12 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     void fresh()
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
         InitLookupTables();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });

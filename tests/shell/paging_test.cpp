@@ -9,6 +9,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/toolbars.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -36,12 +37,8 @@ class PagingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        InitLookupTables();
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
 
@@ -76,9 +73,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     frmMain &m() { return *main_; }
     MainToolbar &bar() { return *qobject_cast<MainToolbar *>(m().ToolbarMain); }

@@ -10,6 +10,7 @@
 #include "shell/statusbar.h"
 #include "shell/toolbars.h"
 #include "shell/trayicon.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QAction>
@@ -30,12 +31,8 @@ class ToolbarMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        InitLookupTables();
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
         m().resize(1000, 600);
@@ -57,9 +54,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     frmMain &m() { return *main_; }
     ChannelToolbar &channels() { return *qobject_cast<ChannelToolbar *>(m().ToolbarChannels); }

@@ -7,6 +7,7 @@
 #include "reports/frmWait.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewMarker.h"
@@ -24,11 +25,7 @@ class SignalEditCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("RecountSpectr", [] {});
         commands::overrideProcedure("FindTachometerMarks", [] {});
@@ -50,9 +47,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
 
     TempSettingsStore temp;
