@@ -9,7 +9,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmMain.h"
 #include "tests/datafiles/fixtures.h"
-#include "tests/support/MainWindowState.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -113,7 +113,7 @@ TEST(FileDialogs, PresetNameAndStartFolder)
 
 // ---- The commands in the main window ----
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -123,11 +123,6 @@ protected:
         commands::overrideProcedure("FindTachometerMarks", [] {});
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        mainwindowstate::leave();
     }
     QString put(const QString &name, const QByteArray &bytes)
     {
@@ -149,9 +144,7 @@ protected:
         s.DataSaved = false;
     }
 
-    TempSettingsStore temp;
     QTemporaryDir files;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

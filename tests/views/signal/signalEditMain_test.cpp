@@ -7,7 +7,7 @@
 #include "reports/frmWait.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
-#include "tests/support/MainWindowState.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewMarker.h"
@@ -21,7 +21,7 @@
 #include <memory>
 
 // The editing commands through the main window: questions, messages, the recompute and the buffer.
-class SignalEditCommandsTest : public ::testing::Test {
+class SignalEditCommandsTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -44,15 +44,8 @@ protected:
         s.DataSaved = true;
         recounts = 0;
     }
-    void TearDown() override
-    {
-        main_.reset();
-        mainwindowstate::leave();
-    }
 
-    TempSettingsStore temp;
     ScriptedDialogs boxes;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

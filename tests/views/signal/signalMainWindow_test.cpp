@@ -8,7 +8,7 @@
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
 #include "shell/statusbar.h"
-#include "tests/support/MainWindowState.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-class SignalInMainWindowTest : public ::testing::Test {
+class SignalInMainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -33,11 +33,6 @@ protected:
         commands::overrideProcedure("FindTachometerMarks", [] {});
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        mainwindowstate::leave();
     }
 
     // A record of n samples, all shown, of channel 1 alone (on, active and current).
@@ -51,8 +46,6 @@ protected:
         return s;
     }
 
-    TempSettingsStore temp;
-    std::unique_ptr<frmMain> main_;
     int spectrRecounts = 0;
 };
 
