@@ -7,7 +7,7 @@
 
 #include "tests/fuzz/harness.h"
 
-using fuzz::require;
+using fuzzframe::require;
 using spreadsheet::CellRef;
 using spreadsheet::XlsxTemplate;
 
