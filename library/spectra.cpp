@@ -89,6 +89,26 @@ void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t ma
         zeroCode[summed[k] - 1] = static_cast<int32_t>(sums[k] / v);
 }
 
+// Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
+// of them are still clear: a run is written only when one of its values is not +0.0 bit for bit,
+// so that memory that already holds zeros is only read.
+void clearDoubles(double *a, int64_t count)
+{
+    constexpr int64_t kRun = 64; // eight cache lines
+    int64_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        uint64_t bits = 0;
+        for (int64_t k = 0; k < kRun; ++k) {
+            uint64_t b;
+            std::memcpy(&b, a + i + k, sizeof b);
+            bits |= b;
+        }
+        if (bits != 0)
+            std::fill(a + i, a + i + kRun, 0.0);
+    }
+    std::fill(a + i, a + count, 0.0);
+}
+
 // The analysed range of the window or selection, inside the rows that exist.
 RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
                               int32_t markCount, const int32_t *marks)
@@ -200,7 +220,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     const int64_t clearTo = std::max(cleared, u);
     auto clear = [](double *a, int64_t from, int64_t to) {
         if (to > from)
-            std::fill(a + from, a + to, 0.0);
+            clearDoubles(a + from, to - from);
     };
     clear(re, std::min(reWritten, clearTo), clearTo);
     clear(im, 0, clearTo);

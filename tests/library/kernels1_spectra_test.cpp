@@ -223,6 +223,15 @@ TEST(Kernels1Spectra, ArraysHoldTheResultsOrZerosOverTheClearedLength)
             }
         }
     }
+
+    // A negative zero left behind is cleared too: the zeros are +0.0 bit for bit.
+    Matrix m(4096);
+    Spectrum sp;
+    sp.fill(-0.0);
+    sp.run(m, 4096, 1, 4096, 1048576, 4000, {}, 0, 0, -1, 0);
+    for (const auto *a : {&sp.re, &sp.im, &sp.saveRe, &sp.saveIm})
+        EXPECT_EQ(std::count_if(a->begin(), a->begin() + 4096, [](double v) { return std::signbit(v); }), 0);
+    EXPECT_EQ(std::count_if(sp.amp.begin(), sp.amp.begin() + 2048, [](double v) { return std::signbit(v); }), 0);
 }
 
 TEST(Kernels1Spectra, SmallExports)
