@@ -509,47 +509,75 @@ inline std::ptrdiff_t reverseBits(std::ptrdiff_t x, int bits)
 // The same permutation (point i receives point reverse(i)), by tiles: an index is split into its
 // top, middle and bottom T bits; the tile of a middle value and the tile of its reversal are read
 // row by row into buffers and written back exchanged, so memory is only visited in short rows.
+// Written back, row a of a tile takes column reverse(a) of the other tile's buffer, its columns b
+// from the buffer's rows reverse(b): with a = 4*a1 + a0, reverse(a) = 4*r(a0) + r(a1) (r reverses
+// two bits), so four buffer rows, transposed four by four, give four of the rows written back.
+constexpr int kTileBits = 4;
+constexpr int kTile = 1 << kTileBits;
+
+inline void storeTile(double *out, std::ptrdiff_t midPart, int topShift, const double (*src)[kTile])
+{
+    constexpr int r2[4] = {0, 2, 1, 3};
+    for (int a0 = 0; a0 < 4; ++a0) {
+        for (int b1 = 0; b1 < 4; ++b1) {
+            const int col = 4 * r2[a0];
+            Vec4 v0, v1, v2, v3;
+            std::memcpy(&v0, &src[0 + r2[b1]][col], sizeof v0);
+            std::memcpy(&v1, &src[8 + r2[b1]][col], sizeof v1);
+            std::memcpy(&v2, &src[4 + r2[b1]][col], sizeof v2);
+            std::memcpy(&v3, &src[12 + r2[b1]][col], sizeof v3);
+            const Vec4 t0 = VNX_SHUFFLE(v0, v1, 0, 4, 2, 6);
+            const Vec4 t1 = VNX_SHUFFLE(v0, v1, 1, 5, 3, 7);
+            const Vec4 t2 = VNX_SHUFFLE(v2, v3, 0, 4, 2, 6);
+            const Vec4 t3 = VNX_SHUFFLE(v2, v3, 1, 5, 3, 7);
+            const Vec4 c0 = VNX_SHUFFLE(t0, t2, 0, 1, 4, 5);
+            const Vec4 c1 = VNX_SHUFFLE(t1, t3, 0, 1, 4, 5);
+            const Vec4 c2 = VNX_SHUFFLE(t0, t2, 2, 3, 6, 7);
+            const Vec4 c3 = VNX_SHUFFLE(t1, t3, 2, 3, 6, 7);
+            // Lane c of the transposed rows belongs to row a = 4*r(c) + a0.
+            double *base = out + midPart + 4 * b1;
+            std::memcpy(base + (std::ptrdiff_t(0 + a0) << topShift), &c0, sizeof c0);
+            std::memcpy(base + (std::ptrdiff_t(8 + a0) << topShift), &c1, sizeof c1);
+            std::memcpy(base + (std::ptrdiff_t(4 + a0) << topShift), &c2, sizeof c2);
+            std::memcpy(base + (std::ptrdiff_t(12 + a0) << topShift), &c3, sizeof c3);
+        }
+    }
+}
+
+VNX_VECTOR_CLONES
 void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
 {
-    constexpr int T = 4;
-    constexpr int W = 1 << T;
+    constexpr int T = kTileBits;
+    constexpr int W = kTile;
     if (log2n < 2 * T + 2) {
         bitReverseSimple(re, im, n);
         return;
     }
-    int revT[W];
-    for (int x = 0; x < W; ++x)
-        revT[x] = static_cast<int>(reverseBits(x, T));
     const int midBits = log2n - 2 * T;
     const int topShift = log2n - T;
     double ar[W][W], ai[W][W], br[W][W], bi[W][W];
-    auto load = [&](std::ptrdiff_t midPart, double (*dr)[W], double (*di)[W]) {
-        for (int hi = 0; hi < W; ++hi) {
-            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
-            std::memcpy(dr[hi], re + row, sizeof dr[hi]);
-            std::memcpy(di[hi], im + row, sizeof di[hi]);
-        }
-    };
-    auto store = [&](std::ptrdiff_t midPart, double (*sr)[W], double (*si)[W]) {
-        for (int hi = 0; hi < W; ++hi) {
-            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
-            for (int lo = 0; lo < W; ++lo) {
-                re[row + lo] = sr[revT[lo]][revT[hi]];
-                im[row + lo] = si[revT[lo]][revT[hi]];
-            }
-        }
-    };
     for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
         const std::ptrdiff_t rmid = reverseBits(mid, midBits);
         if (rmid < mid)
             continue;
-        load(mid << T, ar, ai);
+        for (int hi = 0; hi < W; ++hi) {
+            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | (mid << T);
+            std::memcpy(ar[hi], re + row, sizeof ar[hi]);
+            std::memcpy(ai[hi], im + row, sizeof ai[hi]);
+        }
         if (rmid == mid) {
-            store(mid << T, ar, ai);
+            storeTile(re, mid << T, topShift, ar);
+            storeTile(im, mid << T, topShift, ai);
         } else {
-            load(rmid << T, br, bi);
-            store(mid << T, br, bi);
-            store(rmid << T, ar, ai);
+            for (int hi = 0; hi < W; ++hi) {
+                const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | (rmid << T);
+                std::memcpy(br[hi], re + row, sizeof br[hi]);
+                std::memcpy(bi[hi], im + row, sizeof bi[hi]);
+            }
+            storeTile(re, mid << T, topShift, br);
+            storeTile(im, mid << T, topShift, bi);
+            storeTile(re, rmid << T, topShift, ar);
+            storeTile(im, rmid << T, topShift, ai);
         }
     }
 }
