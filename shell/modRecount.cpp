@@ -179,8 +179,9 @@ void spectraBesideWindowValues(int32_t ch, int32_t partner, bool probeWanted)
         }
     }
 
-    // The constant components the window values use: the partner's and the current channel's.
-    const uint32_t mask = (uint32_t(1) << (ch - 1)) | (partner ? uint32_t(1) << (partner - 1) : 0u);
+    // The constant components the window values use: the partner's and the current channel's (which
+    // the spectrum, when it can be made at all, gives the same value).
+    const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (partner ? uint32_t(1) << (partner - 1) : 0u);
     dll::AccountZeroCodes(selBegin, selEnd, begin, end, kMatrixRows, n, s.SignalData.data(), mask,
                           s.ChannelZeroCode.data(), s.ChannelType.data(), constFlag, markCount, s.Marks.data());
     if (probeWanted)
