@@ -556,6 +556,24 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
     const int midBits = log2n - 2 * T;
     const int topShift = log2n - T;
     double ar[W][W], ai[W][W], br[W][W], bi[W][W];
+    // Rows of a tile lie 2^topShift apart: up to a few kilobytes the four rows written side by side
+    // stay in the cache together; further apart they compete for the same cache sets, and the rows
+    // are written one after the other, point by point.
+    const bool transposed = log2n <= 12;
+    int revT[W];
+    for (int x = 0; x < W; ++x)
+        revT[x] = static_cast<int>(reverseBits(x, T));
+    auto store = [&](double *out, std::ptrdiff_t midPart, const double (*src)[W]) {
+        if (transposed) {
+            storeTile(out, midPart, topShift, src);
+            return;
+        }
+        for (int hi = 0; hi < W; ++hi) {
+            double *row = out + ((std::ptrdiff_t(hi) << topShift) | midPart);
+            for (int lo = 0; lo < W; ++lo)
+                row[lo] = src[revT[lo]][revT[hi]];
+        }
+    };
     for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
         const std::ptrdiff_t rmid = reverseBits(mid, midBits);
         if (rmid < mid)
@@ -566,18 +584,18 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
             std::memcpy(ai[hi], im + row, sizeof ai[hi]);
         }
         if (rmid == mid) {
-            storeTile(re, mid << T, topShift, ar);
-            storeTile(im, mid << T, topShift, ai);
+            store(re, mid << T, ar);
+            store(im, mid << T, ai);
         } else {
             for (int hi = 0; hi < W; ++hi) {
                 const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | (rmid << T);
                 std::memcpy(br[hi], re + row, sizeof br[hi]);
                 std::memcpy(bi[hi], im + row, sizeof bi[hi]);
             }
-            storeTile(re, mid << T, topShift, br);
-            storeTile(im, mid << T, topShift, bi);
-            storeTile(re, rmid << T, topShift, ar);
-            storeTile(im, rmid << T, topShift, ai);
+            store(re, mid << T, br);
+            store(im, mid << T, bi);
+            store(re, rmid << T, ar);
+            store(im, rmid << T, ai);
         }
     }
 }
