@@ -7,6 +7,8 @@
 // window becomes active (SetupObjectFocus).
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QDialog>
@@ -41,7 +43,7 @@ QString storeFailedMessage();
 
 } // namespace setupObject
 
-class frmSetupObject : public QDialog {
+class frmSetupObject : public QDialog, public ToolWindow<frmSetupObject> {
     Q_OBJECT
 public:
     struct Host {
@@ -49,9 +51,7 @@ public:
     };
 
     static frmSetupObject *Show(QWidget *owner, Host host = {});
-    static frmSetupObject *instance();
     static void Unload();
-    ~frmSetupObject() override;
 
     // ---- Event handlers ----
     void Form_Load();

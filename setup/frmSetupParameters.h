@@ -6,6 +6,8 @@
 // Modeless, one instance, owned by the main window.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -50,7 +52,7 @@ QString storeFailedMessage();
 
 } // namespace setupParameters
 
-class frmSetupParameters : public QWidget {
+class frmSetupParameters : public QWidget, public ToolWindow<frmSetupParameters> {
     Q_OBJECT
 public:
     struct Host {
@@ -63,9 +65,6 @@ public:
     };
 
     static frmSetupParameters *Show(QWidget *owner, Host host = {});
-    static frmSetupParameters *instance();
-    static void Unload();
-    ~frmSetupParameters() override;
 
     // ---- Public methods ----
     void SelectColor(int index);

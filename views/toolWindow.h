@@ -37,7 +37,8 @@ protected:
     ~ToolWindow() { releaseInstance(); }
 
     // Brings the open window to the front, or makes one with `make`, which becomes the instance, and
-    // runs `load` on it (its Form_Load) before it is shown.
+    // runs `load` on it (its Form_Load) before it is shown. A window that closed itself while it
+    // loaded is not shown again.
     template <class Make, class Load>
     static Window *showOne(Make make, Load load, ToFront front = ToFront::Activate)
     {
@@ -46,11 +47,10 @@ protected:
             w = make();
             current_ = w;
             std::invoke(load, w);
+            if (instance() != w)
+                return w;
         }
-        w->show();
-        w->raise();
-        if (front == ToFront::Activate)
-            w->activateWindow();
+        toFront(w, front);
         return w;
     }
     // The same for a window that loads itself in its constructor.
@@ -58,6 +58,15 @@ protected:
     static Window *showOne(Make make, ToFront front = ToFront::Activate)
     {
         return showOne(make, [](Window *) {}, front);
+    }
+
+    // Shows the window and raises it.
+    static void toFront(Window *w, ToFront front = ToFront::Activate)
+    {
+        w->show();
+        w->raise();
+        if (front == ToFront::Activate)
+            w->activateWindow();
     }
 
     // This window becomes the instance (for a window that loads itself in its constructor and
