@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,10 +105,16 @@ private:
         if (!window_)
             return false;
         for (QObject *o = receiver; o; o = o->parent()) {
-            if (o->isWidgetType())
-                return static_cast<QWidget *>(o)->window() == window_;
-            if (o->isWindowType())
-                return o == window_->windowHandle();
+            if (o->isWidgetType()) {
+                // A box a step of the caller's loop shows (the reader's message about a file it
+                // refuses) is modal: it must take its answer, or the loop could not go on.
+                const QWidget *top = static_cast<QWidget *>(o)->window();
+                return top == window_ || (top->isModal() && top == QApplication::activeModalWidget());
+            }
+            if (o->isWindowType()) {
+                const QWidget *modal = QApplication::activeModalWidget();
+                return o == window_->windowHandle() || (modal && o == modal->windowHandle());
+            }
         }
         return false;
     }

@@ -5,7 +5,8 @@
 //   if (modValue.WaitShown) frmWait::Unload();
 // While the window is loaded, only the window itself receives input and timer events; clicks,
 // keys and shortcuts meant for other windows and the ticks of other timers are held back, so no
-// menu, toolbar or timer command runs in the middle of the caller's loop.
+// menu, toolbar or timer command runs in the middle of the caller's loop. A modal box that a step of
+// the loop shows (a reader's message) takes its answer.
 #pragma once
 
 #include <QWidget>

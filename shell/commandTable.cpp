@@ -301,7 +301,7 @@ const std::vector<CommandRow> kCommands = {
     {"mnuViewStyle", [](frmMain &m, int i) { m.mnuViewStyle_Click(i); }},
     {"mnuViewColorBack", [](frmMain &m, int i) { m.mnuViewColorBack_Click(i); }},
     // Report
-    {"mnuReportMaster", nullptr},
+    {"mnuReportMaster", [](frmMain &m, int) { m.mnuReportMaster_Click(); }},
     {"mnuReportProtokol", nullptr},
     {"mnuReportPattern", nullptr},
     // Setup

@@ -4,6 +4,7 @@
 #include "datafiles/modFile.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "reports/frmReportWizard.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 
@@ -178,6 +179,14 @@ void frmMain::mnuFileExport_Click()
 void frmMain::mnuFileImport_Click()
 {
     commands::showWindow(u"frmImport", *this);
+}
+
+// ---- Report menu ----
+
+void frmMain::mnuReportMaster_Click()
+{
+    // The wizard opens every file it reports on as File > Open does; the last one stays current.
+    wizard::ReportMaster(this);
 }
 
 void frmMain::mnuFileFiles_Click()

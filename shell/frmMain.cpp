@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
+#include "reports/protocolOutput.h"
 #include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
@@ -189,6 +190,7 @@ frmMain::frmMain(QWidget *parent)
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
     hooks::OpenFileRefused = [this] { return openRefusedWhileMeasuring(); };
+    reports::reportHost().openFile = [this] { return OpenFile(); };
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
@@ -257,6 +259,7 @@ frmMain::~frmMain()
         hooks::SelectActiveChannel = nullptr;
         hooks::MainWindow = nullptr;
         hooks::OpenFileRefused = nullptr;
+        reports::reportHost() = reports::ReportHost();
         const orbit::OrbitViewHost plain = orbit::defaultOrbitViewHost();
         orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
         orbitHost.optionOn = plain.optionOn;
@@ -912,14 +915,14 @@ bool frmMain::openRefusedWhileMeasuring()
     return true;
 }
 
-void frmMain::OpenFile()
+bool frmMain::OpenFile()
 {
     // Every door that opens a file ends here; while a measurement runs none may (the menu items are
     // disabled then; a drop or a file handed over is refused the same way). PathFileData names the
     // open file again.
     if (openRefusedWhileMeasuring()) {
         modValue.PathFileData = dataFile_;
-        return;
+        return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
@@ -936,7 +939,7 @@ void frmMain::OpenFile()
         // opened before, and PathFileData names that file again. Nothing else changes: the stored
         // settings stay.
         modValue.PathFileData = dataFile_;
-        return;
+        return false;
     }
     dataFile_ = modValue.PathFileData;
     // The samples in memory are now those of a file on disk.
@@ -956,6 +959,7 @@ void frmMain::OpenFile()
     commands::FilesViewInitialDir();
     SaveConfig();
     commands::RecountAll();
+    return true;
 }
 
 void frmMain::mnuFileOpen_Click()

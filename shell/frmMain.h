@@ -45,7 +45,8 @@ public:
     void RefreshStatusBar();
     void ReadRecentFile();
     void AddNewRecentFile();
-    void OpenFile();
+    // Whether the file was read (a file not read has been reported by its reader).
+    bool OpenFile();
     void OutPathFileDataToStatusBar();
     void RefreshToolbarMainMenu();
     void SelectActiveChannel(int32_t channel);
@@ -86,6 +87,8 @@ public:
     void mnuFileSave_Click();
     void mnuFileExport_Click();
     void mnuFileImport_Click();
+    // Report > "Мастер протокола": the wizard and its protocol (reports/frmReportWizard.h).
+    void mnuReportMaster_Click();
     void mnuFileFiles_Click();
     void mnuFileProperty_Click();
     void mnuFileRecentFile_Click(int index);

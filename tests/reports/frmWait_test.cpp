@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,4 +120,19 @@ TEST_F(WaitWindow, CancelStopsTheLoopAndNothingElseRunsMeanwhile)
     EXPECT_GT(timerTicks, 0) << "the timer runs again once the window is gone";
     QTest::mouseClick(toolbarButton, Qt::LeftButton);
     EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(WaitWindow, ModalBoxOfAStepTakesItsAnswer)
+{
+    // A reader refusing a file in the middle of a report shows its box while the window is loaded;
+    // the box must take its answer or the report could not go on.
+    frmWait::Show();
+    QMessageBox box(QMessageBox::Critical, "Открытие", "Файл не является файлом данных", QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    // Through the box's window, as the window system delivers a click.
+    QAbstractButton *ok = box.button(QMessageBox::Ok);
+    QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, ok->mapTo(&box, ok->rect().center()));
+    EXPECT_EQ(box.clickedButton(), box.button(QMessageBox::Ok));
 }

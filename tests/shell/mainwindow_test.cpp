@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "core/viewOptions.h"
 #include "platform/settings/settings.h"
+#include "reports/protocolOutput.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -533,3 +534,29 @@ TEST_F(MainWindowTest, LayoutWithThreeWindows)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, ReportWizardIsRefusedWhileMeasuringAndOpensFilesAsFileOpenDoes)
+{
+    frmMain &m = load();
+    EXPECT_TRUE(commands::available(u"mnuReportMaster"));
+    {
+        ScriptedDialogs boxes; // while measuring no box may appear: the wizard does not start
+        m.menuItem("mnuFileRecord")->setChecked(true);
+        m.RefreshToolbarMainMenu();
+        EXPECT_FALSE(m.menu("mnuReport")->menuAction()->isEnabled());
+        m.mnuReportMaster_Click();
+        EXPECT_FALSE(modValue.ReportRunning);
+        m.menuItem("mnuFileRecord")->setChecked(false);
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(std::nullopt); // where the protocol goes; Cancel ends it
+        m.mnuReportMaster_Click();
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_FALSE(modValue.ReportRunning);
+    }
+    // The wizard opens its files through the main window and learns whether they were read.
+    ScriptedDialogs boxes;
+    boxes.expectMessage("Файл неизвестного формата");
+    EXPECT_FALSE(reports::loadReportFile(makeFile("notes.txt")));
+}
