@@ -84,48 +84,57 @@ private:
     std::size_t n_;
     std::unique_ptr<T, Free> p_;
 };
+
+// The elements of a fixed-bounds array: Count of them in one block, walked as a plain range.
+template <typename T, std::size_t Count>
+class Block {
+public:
+    Block() : v_(Count) {}
+    explicit Block(const T &value) : v_(Count, value) {}
+
+    T *data() { return v_.data(); }
+    const T *data() const { return v_.data(); }
+    static constexpr std::size_t size() { return Count; }
+    void fill(const T &value) { std::fill(begin(), end(), value); }
+    T *begin() { return v_.data(); }
+    T *end() { return v_.data() + Count; }
+    const T *begin() const { return v_.data(); }
+    const T *end() const { return v_.data() + Count; }
+    bool operator==(const Block &other) const = default;
+
+private:
+    Storage<T> v_;
+};
 } // namespace arrays_detail
 
 // One-dimensional array over Lo..Hi (both included).
 template <typename T, long Lo, long Hi>
-class Arr {
+class Arr : public arrays_detail::Block<T, static_cast<std::size_t>(Hi - Lo + 1)> {
 public:
     static_assert(Hi >= Lo);
     static constexpr long lo = Lo;
     static constexpr long hi = Hi;
     static constexpr std::size_t count = static_cast<std::size_t>(Hi - Lo + 1);
 
-    Arr() : v_(count) {}
-    explicit Arr(const T &value) : v_(count, value) {}
+    using arrays_detail::Block<T, count>::Block;
 
     T &operator()(long i)
     {
         arrays_detail::check(i, Lo, Hi);
-        return v_.data()[static_cast<std::size_t>(i - Lo)];
+        return this->data()[static_cast<std::size_t>(i - Lo)];
     }
     const T &operator()(long i) const
     {
         arrays_detail::check(i, Lo, Hi);
-        return v_.data()[static_cast<std::size_t>(i - Lo)];
+        return this->data()[static_cast<std::size_t>(i - Lo)];
     }
-
-    T *data() { return v_.data(); }
-    const T *data() const { return v_.data(); }
-    static constexpr std::size_t size() { return count; }
-    void fill(const T &value) { std::fill(begin(), end(), value); }
-    T *begin() { return v_.data(); }
-    T *end() { return v_.data() + count; }
-    const T *begin() const { return v_.data(); }
-    const T *end() const { return v_.data() + count; }
     bool operator==(const Arr &other) const = default;
-
-private:
-    arrays_detail::Storage<T> v_;
 };
 
 // Two-dimensional array over (Lo1..Hi1, Lo2..Hi2); the first index varies fastest in memory.
 template <typename T, long Lo1, long Hi1, long Lo2, long Hi2>
-class Arr2 {
+class Arr2 : public arrays_detail::Block<T, static_cast<std::size_t>(Hi1 - Lo1 + 1) *
+                                                static_cast<std::size_t>(Hi2 - Lo2 + 1)> {
 public:
     static_assert(Hi1 >= Lo1 && Hi2 >= Lo2);
     static constexpr long lo1 = Lo1, hi1 = Hi1, lo2 = Lo2, hi2 = Hi2;
@@ -133,11 +142,10 @@ public:
     static constexpr std::size_t cols = static_cast<std::size_t>(Hi2 - Lo2 + 1);
     static constexpr std::size_t count = rows * cols;
 
-    Arr2() : v_(count) {}
-    explicit Arr2(const T &value) : v_(count, value) {}
+    using arrays_detail::Block<T, count>::Block;
 
-    T &operator()(long i, long j) { return v_.data()[offset(i, j)]; }
-    const T &operator()(long i, long j) const { return v_.data()[offset(i, j)]; }
+    T &operator()(long i, long j) { return this->data()[offset(i, j)]; }
+    const T &operator()(long i, long j) const { return this->data()[offset(i, j)]; }
 
     // Element offset of (i, j) from data(), first index fastest.
     static std::size_t offset(long i, long j)
@@ -146,17 +154,5 @@ public:
         arrays_detail::check(j, Lo2, Hi2);
         return static_cast<std::size_t>(i - Lo1) + static_cast<std::size_t>(j - Lo2) * rows;
     }
-
-    T *data() { return v_.data(); }
-    const T *data() const { return v_.data(); }
-    static constexpr std::size_t size() { return count; }
-    void fill(const T &value) { std::fill(begin(), end(), value); }
-    T *begin() { return v_.data(); }
-    T *end() { return v_.data() + count; }
-    const T *begin() const { return v_.data(); }
-    const T *end() const { return v_.data() + count; }
     bool operator==(const Arr2 &other) const = default;
-
-private:
-    arrays_detail::Storage<T> v_;
 };

@@ -314,16 +314,6 @@ bool magicMatches(const unsigned char *bytes, std::size_t size)
     return trimBlanks(cp1251::decode(reinterpret_cast<const char *>(bytes), 10)) == QLatin1String("Varnetrix");
 }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b) == u' ')
-        ++b;
-    while (e > b && text.at(e - 1) == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
 QString packRemark(const QString *remarks)
 {
     QString text;

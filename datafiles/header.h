@@ -8,6 +8,7 @@
 // Plain byte work over Qt Core only (no widgets), so the fuzzing harness builds it on its own.
 #pragma once
 
+#include "core/blanks.h"
 #include "core/programVersion.h"
 
 #include <QString>
@@ -150,7 +151,7 @@ Identity readIdentity(const unsigned char *bytes);
 bool magicMatches(const unsigned char *bytes, std::size_t size);
 
 // Leading and trailing blanks (0x20 only) removed.
-QString trimBlanks(const QString &text);
+using blanks::trimBlanks;
 // The remark text: Remark(0)..Remark(26) ten characters each, then Remark(27); 1000 characters.
 QString packRemark(const QString *remarks /* 28 values */);
 // The 28 values of a remark text, each with its blanks removed.

@@ -4,8 +4,8 @@
 #include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "setup/storeWarning.h"
 #include "shell/commandTable.h"
 
 #include <QApplication>
@@ -20,9 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <limits>
 
 namespace setupObject {
 
@@ -67,33 +64,12 @@ QStringList unitItems()
 
 int32_t unitOf(const QString &text)
 {
-    const std::optional<double> v = settingsText::toDouble(trimBlanks(text));
-    if (!v || !std::isfinite(*v))
-        return 0;
-    const double r = std::nearbyint(*v);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int32_t>(r);
+    return settingsText::toWhole(text).value_or(0);
 }
 
 QString unitText(int32_t unit)
 {
     return unit == 0 ? QString() : QString::number(unit);
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString storeFailedMessage()
-{
-    return QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы.");
 }
 
 } // namespace setupObject
@@ -258,8 +234,7 @@ void frmSetupObject::cmdApply_Click()
         host_.RefreshStatusBar();
     commands::RecountAll();
     s.DataSaved = false;
-    if (!stored)
-        dialogs::MsgBox(storeFailedMessage(), dialogs::vbExclamation, QStringLiteral("Внимание"));
+    storeWarning::showUnless(stored);
 }
 
 void frmSetupObject::cmdOK_Click()

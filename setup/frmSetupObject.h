@@ -7,6 +7,7 @@
 // window becomes active (SetupObjectFocus).
 #pragma once
 
+#include "core/blanks.h"
 #include "views/toolWindow.h"
 
 #include <QString>
@@ -37,9 +38,7 @@ int32_t unitOf(const QString &text);
 // The unit field's text: empty for 0.
 QString unitText(int32_t unit);
 // A text without leading and trailing blanks (blanks inside stay).
-QString trimBlanks(const QString &text);
-// The message when the settings could not be written.
-QString storeFailedMessage();
+using blanks::trimBlanks;
 
 } // namespace setupObject
 

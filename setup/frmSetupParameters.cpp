@@ -6,6 +6,7 @@
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "setup/storeWarning.h"
 #include "shell/commandTable.h"
 #include "shell/modRecount.h"
 
@@ -21,20 +22,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace setupParameters {
 
 std::optional<int32_t> wholeOf(const QString &text)
 {
-    const std::optional<double> v = settingsText::toDouble(text.trimmed());
-    if (!v || !std::isfinite(*v))
-        return std::nullopt;
-    const double r = std::nearbyint(*v);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(r);
+    return settingsText::toWhole(text);
 }
 
 std::optional<int32_t> freqDescOf(const QString &text)
@@ -85,11 +78,6 @@ QString resetDone()
 {
     return QStringLiteral("Настройки удалены и восстановлены все параметры по умолчанию,") + QLatin1Char('\n') +
            QStringLiteral("необходимо перезапустить программу.");
-}
-
-QString storeFailedMessage()
-{
-    return QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы.");
 }
 
 } // namespace setupParameters
@@ -375,8 +363,7 @@ void frmSetupParameters::cmdApply_Click()
     if (host_.RefreshToolbarChannels)
         host_.RefreshToolbarChannels();
     commands::RecountAll();
-    if (!stored)
-        dialogs::MsgBox(storeFailedMessage(), dialogs::vbExclamation, QStringLiteral("Внимание"));
+    storeWarning::showUnless(stored);
 }
 
 void frmSetupParameters::cmdOK_Click()

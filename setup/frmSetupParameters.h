@@ -48,7 +48,6 @@ const std::array<ColorRow, 11> &colorRows();
 // The two boxes of the reset.
 QString resetQuestion();
 QString resetDone();
-QString storeFailedMessage();
 
 } // namespace setupParameters
 

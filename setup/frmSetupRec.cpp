@@ -61,13 +61,10 @@ QString crlf()
 
 std::optional<int32_t> fieldWhole(const QString &text)
 {
-    const std::optional<double> v = settingsText::toDouble(text.trimmed());
-    if (!v || !std::isfinite(*v))
+    const std::optional<int32_t> v = settingsText::toWhole(text);
+    if (!v || *v < 1)
         return std::nullopt;
-    const double r = std::nearbyint(*v);
-    if (r < 1.0 || r > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::nullopt;
-    return static_cast<int32_t>(r);
+    return v;
 }
 
 Derived derive(int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t signalDataN, int32_t channelsOn)
@@ -145,16 +142,6 @@ QString channelFreqText(int32_t freqADC, int32_t channelsOn)
     if (channelsOn <= 0)
         return QString();
     return freqText(static_cast<double>(freqADC) / channelsOn);
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 Name nameVerdict(const QString &name)

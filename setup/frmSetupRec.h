@@ -13,6 +13,7 @@
 // Modeless, one instance, owned by the main window, which opens it through its command row.
 #pragma once
 
+#include "core/blanks.h"
 #include "platform/disk/diskSpace.h"
 #include "views/toolWindow.h"
 
@@ -78,7 +79,7 @@ enum class Name { Ok, Empty, TooLong, Unsafe };
 Name nameVerdict(const QString &name);
 QString nameMessage(Name verdict);
 // The text without leading and trailing blanks.
-QString trimBlanks(const QString &text);
+using blanks::trimBlanks;
 
 // The message when a continuous record has no channel to record.
 QString noChannelMessage();

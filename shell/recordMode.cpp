@@ -1,5 +1,6 @@
 #include "shell/recordMode.h"
 
+#include "core/blanks.h"
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "core/oledate.h"
@@ -27,15 +28,7 @@ struct RunningRecord {
 };
 RunningRecord g_record;
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+using blanks::trimBlanks;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The cascade window's redraw: 32 blocks of a 1048576-sample record (32768 samples each, every
 // block transformed and drawn) on a picture of 1000 x 700 pixels, as bars and graph; and the
 // overall maximum search that runs on opening and on each toolbar click.
+#include "tests/bench/benchSupport.h"
 #include "core/modHelpers.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -85,10 +86,5 @@ BENCHMARK(BM_CascadeMaximum)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runOffscreen<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The raw orbit of a full window: 1,048,576 samples of two probes drawn as one path into a
 // 600 x 400 picture, as BuildTraectoria does it (plan, then paint), with and without marks; and
 // the first-harmonic ellipse for comparison.
+#include "tests/bench/benchSupport.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "views/spectral/orbitModel.h"
@@ -94,10 +95,5 @@ BENCHMARK(BM_Ellipse)->Args({32768, 0, 0})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runOffscreen<QGuiApplication>(argc, argv);
 }

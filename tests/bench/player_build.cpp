@@ -1,6 +1,7 @@
 // The sound player's BuildWaveFile, which runs on every recompute step while the player is open:
 // 1,048,576 samples of the current channel written as the sound file (in the user's cache folder)
 // and drawn as a 600-column envelope; and its two parts alone.
+#include "tests/bench/benchSupport.h"
 #include "core/libraryBinding.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -70,10 +71,5 @@ BENCHMARK(BM_EnvelopeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runOffscreen<QApplication>(argc, argv);
 }

@@ -3,20 +3,15 @@
 // as many threads as the machine has cores) and through the renderer alone with the envelopes built
 // on 1, 8 and 32 threads; beside it the library's envelopes alone, one channel after another.
 //   bench_signal_build [runs]     (default 25; best and median of the runs)
+#include "tests/bench/benchSupport.h"
 #include "core/libraryBinding.h"
-#include "core/modLookup.h"
-#include "core/modValue.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/settings/settings.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalKernels.h"
 #include "views/signal/signalRender.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,60 +19,21 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Figures {
-    double best;
-    double median;
-};
+using benchsupport::Figures;
 
 template <typename F>
 Figures measure(int runs, F &&f)
 {
     f(); // warm: threads, fonts, pages of the matrix
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
+    return benchsupport::timeEach(runs, [&f](int) { f(); });
 }
-
-// Boxes answer OK at once: a missing library must not wait for a click.
-class SilentDialogs : public dialogs::Provider {
-public:
-    dialogs::Answer message(const dialogs::MessageRequest &r) override
-    {
-        std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
-        return dialogs::vbOK;
-    }
-    std::optional<QString> input(const dialogs::InputRequest &) override { return std::nullopt; }
-    std::optional<QString> file(const dialogs::FileRequest &) override { return std::nullopt; }
-};
 
 void fillState()
 {
-    resetMeasurementState();
-    InitLookupTables();
+    benchsupport::allChannelsOn(1048576, 25000, 1, 1.25f);
+    benchsupport::stackTraces(700);
     MeasurementState &s = modValue;
-    s.SignalDataN = 1048576;
-    s.SignalBegin = 1;
-    s.SignalEnd = s.SignalDataN;
-    s.FreqDesc = 25000;
-    s.FirstChannelActive = 1;
     s.ColorGrid = s.ColorText = 0x3F3F3F;
-    for (int c = 1; c <= 32; ++c) {
-        s.ChannelOn(c) = 1;
-        s.Active(c) = 1;
-        s.ChannelType(c) = 1;
-        s.Ku(c) = 1.25f;
-        s.ChannelYm(c) = 32 * 2000;
-        s.ChannelY(c) = 700 * (c - 1) / 32 + 11;
-        s.ChannelColor(c) = 0x1F1F1F * (c % 7 + 1);
-        s.ChannelLineWidthSignal(c) = 1;
-    }
     uint32_t noise = 12345;
     for (int i = 1; i <= s.SignalDataN; ++i)
         for (int c = 1; c <= 32; ++c) {
@@ -94,10 +50,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-    QTemporaryDir store; // the window's settings go to a folder of their own
-    settings::setStoreFolder(store.path());
-    SilentDialogs silent;
-    dialogs::setProvider(&silent);
+    benchsupport::ScratchSettings store;
+    benchsupport::SilentDialogs silent;
     fillState();
 
     MeasurementState &s = modValue;
@@ -147,7 +101,6 @@ int main(int argc, char **argv)
     }
     const Figures window = measure(runs, [&] { view.BuildSignal(); });
     view.close();
-    settings::setStoreFolder(QString());
 
     std::printf("BuildSignal, 32 channels x 1048576 samples, 1000 x 700 px (best / median of %d, ms)\n", runs);
     std::printf("  window BuildSignal (%2d envelope threads)  %8.2f / %8.2f\n", threads, window.best, window.median);

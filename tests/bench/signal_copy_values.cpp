@@ -2,14 +2,12 @@
 // shown channels with the channels overlaid; the time of the text and the process's peak resident
 // memory before and after each (the samples themselves take 64 MiB).
 //   bench_signal_copy_values [runs]     (default 3; best of the runs, ms)
-#include "core/modLookup.h"
-#include "core/modValue.h"
+#include "tests/bench/benchSupport.h"
 #include "views/signal/signalEdit.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -41,24 +39,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    resetMeasurementState();
-    InitLookupTables();
+    benchsupport::allChannelsOn(1048576, 25000, 1, 8);
     MeasurementState &s = modValue;
-    s.SignalDataN = 1048576;
-    s.SignalBegin = 1;
-    s.SignalEnd = s.SignalDataN;
-    s.FreqDesc = 25000;
-    s.FirstChannelActive = 1;
-    for (int c = 1; c <= 32; ++c) {
-        s.ChannelOn(c) = 1;
-        s.Active(c) = 1;
-        s.ChannelType(c) = 1;
-        s.Ku(c) = 8;
+    for (int c = 1; c <= 32; ++c)
         s.ChannelZeroCode(c) = 12;
-    }
-    for (int i = 1; i <= s.SignalDataN; ++i)
-        for (int c = 1; c <= 32; ++c)
-            s.SignalData(c, i) = static_cast<int16_t>(3000 * std::sin(i * 0.001 * c));
+    benchsupport::fillSines(3000, 0.001, 32);
 
     const double base = peakMiB();
     qsizetype size1 = 0;

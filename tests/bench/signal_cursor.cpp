@@ -3,83 +3,32 @@
 // information bar filled. The free cursor, and the bound cursor writing the texts of all 32 channels
 // for an open legend.
 //   bench_signal_cursor [moves]     (default 2000; best and median per move, ms)
-#include "core/modLookup.h"
-#include "core/modValue.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/settings/settings.h"
+#include "tests/bench/benchSupport.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalKernels.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Boxes answer OK at once: a missing library must not wait for a click.
-class SilentDialogs : public dialogs::Provider {
-public:
-    dialogs::Answer message(const dialogs::MessageRequest &r) override
-    {
-        std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
-        return dialogs::vbOK;
-    }
-    std::optional<QString> input(const dialogs::InputRequest &) override { return std::nullopt; }
-    std::optional<QString> file(const dialogs::FileRequest &) override { return std::nullopt; }
-    std::optional<int32_t> color(const dialogs::ColorRequest &) override { return std::nullopt; }
-};
+using benchsupport::Figures;
 
 void fillState()
 {
-    resetMeasurementState();
-    InitLookupTables();
-    MeasurementState &s = modValue;
-    s.SignalDataN = 1048576;
-    s.SignalBegin = 1;
-    s.SignalEnd = s.SignalDataN;
-    s.FreqDesc = 25000;
-    s.FirstChannelActive = 1;
-    for (int c = 1; c <= 32; ++c) {
-        s.ChannelOn(c) = 1;
-        s.Active(c) = 1;
-        s.ChannelType(c) = 1;
-        s.Ku(c) = 1.25f;
-        s.ChannelYm(c) = 32 * 2000;
-        s.ChannelY(c) = 700 * (c - 1) / 32 + 11;
-        s.ChannelColor(c) = 0x1F1F1F * (c % 7 + 1);
-        s.ChannelLineWidthSignal(c) = 1;
-    }
-    for (int i = 1; i <= s.SignalDataN; ++i)
-        for (int c = 1; c <= 32; ++c)
-            s.SignalData(c, i) = static_cast<int16_t>(1500 * std::sin(i * 0.0005 * c));
+    benchsupport::allChannelsOn(1048576, 25000, 1, 1.25f);
+    benchsupport::stackTraces(700);
+    benchsupport::fillSines(1500, 0.0005, 32);
 }
-
-struct Figures {
-    double best;
-    double median;
-};
 
 Figures track(frmViewSignal &view, int moves)
 {
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(moves));
-    for (int i = 0; i < moves; ++i) {
-        const double x = 37 + (i * 131) % 900;
-        const double y = 20 + (i * 71) % 650;
-        const auto t0 = Clock::now();
-        view.pctSignal_MouseMove(0, 0, x, y);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
+    return benchsupport::timeEach(moves, [&view](int i) {
+        view.pctSignal_MouseMove(0, 0, 37 + (i * 131) % 900, 20 + (i * 71) % 650);
+    });
 }
 
 } // namespace
@@ -89,10 +38,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    QTemporaryDir store;
-    settings::setStoreFolder(store.path());
-    SilentDialogs silent;
-    dialogs::setProvider(&silent);
+    benchsupport::ScratchSettings store;
+    benchsupport::SilentDialogs silent;
     fillState();
 
     int cursorItem = 0;
@@ -123,7 +70,6 @@ int main(int argc, char **argv)
     const Figures bound = track(view, moves);
     modValue.ColorPropertyShown = false;
     view.close();
-    settings::setStoreFolder(QString());
 
     std::printf("Cursor tracking move, 32 channels x 1048576 samples, 1000 x 700 px (best / median of %d moves, ms)\n",
                 moves);

@@ -1,6 +1,7 @@
 // The spectrum window's redraw (BuildSpectr's picture): 524288 lines on a picture 1000 pixels wide
 // over 0-10 kHz, dense (the library's column reduction) and, for comparison, the heaviest sparse
 // case (one line per pixel in the first decade, 270000 lines drawn one by one), as bars and graph.
+#include "tests/bench/benchSupport.h"
 #include "core/modHelpers.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -81,10 +82,5 @@ BENCHMARK(BM_SpectrRedrawSparse)->Arg(0)->Arg(1)->ArgName("graph")->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runOffscreen<QGuiApplication>(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "platform/settings/settings.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "setup/storeWarning.h"
 #include "shell/commandTable.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -45,6 +46,19 @@ TEST(SetupObjectValues, UnitTexts)
     EXPECT_EQ(so::readingCaptions().size(), 27);
     EXPECT_EQ(so::unitItems().first(), QStringLiteral("1"));
     EXPECT_EQ(so::unitItems().last(), QStringLiteral("23"));
+}
+
+// Both dialogs warn through one box, and only when the store was not written.
+TEST(SetupStoreWarning, ShownOnlyWhenTheStoreWasNotWritten)
+{
+    ScriptedDialogs boxes;
+    storeWarning::showUnless(true);
+    EXPECT_TRUE(boxes.messages().isEmpty());
+    boxes.expectMessage(QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы."));
+    storeWarning::showUnless(false);
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Внимание"));
 }
 
 TEST(SetupParametersValues, FrequencyAndPoles)

@@ -9,6 +9,7 @@
 #include "shell/copyCommand.h"
 #include "shell/frmMain.h"
 #include "shell/viewWindows.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewFormaRotor.h"
 
@@ -148,11 +149,7 @@ class CopyCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        mainwindowstate::start();
         settings::SaveSetting(kSettingsApp, "Config", "ViewStyle", "0");
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("RecountSpectr", [] {});
@@ -171,9 +168,7 @@ protected:
     {
         main_.reset();
         viewwin::overrideRotorShape({});
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     QImage clipboardImage() const { return QApplication::clipboard()->image(); }
 

@@ -9,6 +9,7 @@
 #include "shell/fileCommands.h"
 #include "shell/frmMain.h"
 #include "tests/datafiles/fixtures.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -112,27 +113,16 @@ TEST(FileDialogs, PresetNameAndStartFolder)
 
 // ---- The commands in the main window ----
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        store("Config", "GoodRun", "1");
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("FindTachometerMarks", [] {});
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
     }
     QString put(const QString &name, const QByteArray &bytes)
     {
@@ -154,9 +144,7 @@ protected:
         s.DataSaved = false;
     }
 
-    TempSettingsStore temp;
     QTemporaryDir files;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/frmMain.h"
 #include "shell/mdiLayout.h"
 #include "shell/viewWindows.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -54,11 +55,7 @@ class LayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("FindTachometerMarks", [] {});
         for (const FakeView &v : kViews)
@@ -76,9 +73,7 @@ protected:
                 setViewUnloader(*v.unloadAs, nullptr);
         main_.reset();
         viewwin::overrideRotorShape(nullptr);
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
 
     void fake(const FakeView &v)

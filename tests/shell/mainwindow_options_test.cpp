@@ -5,6 +5,7 @@
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QAction>
@@ -16,16 +17,9 @@ namespace {
 
 using viewopt::Kind;
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public MainWindowFixture {
 protected:
     void SetUp() override { fresh(); }
-    void TearDown() override
-    {
-        main_.reset();
-        viewopt::viewOptions().resetToDefaults();
-        commands::clearOverrides();
-        resetMeasurementState();
-    }
     void fresh()
     {
         main_.reset();
@@ -49,8 +43,6 @@ protected:
         return d.defaultValue == d.hi ? d.lo : d.hi;
     }
 
-    TempSettingsStore temp;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(OptionsTest, TheLoadGivesEveryOptionItsDefaultOnAnEmptyStore)

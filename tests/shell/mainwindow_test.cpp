@@ -6,6 +6,7 @@
 #include "reports/protocolOutput.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -36,26 +37,17 @@ void store(const char *section, const QString &key, const QString &text)
     settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), key, text);
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         fresh();
         store("Config", "GoodRun", "1"); // the last run ended normally: no protected-mode question
     }
-    void TearDown() override
-    {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-    }
     void fresh()
     {
         main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
         InitLookupTables();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });
@@ -76,9 +68,7 @@ protected:
         return path;
     }
 
-    TempSettingsStore temp;
     QTemporaryDir files;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0, spectrRecounts = 0, markSearches = 0;
 };
 

@@ -11,8 +11,10 @@
 #include "shell/modRecount.h"
 #include "shell/toolbars.h"
 #include "tests/library/device_sim.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "tests/support/WaitUntil.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/frmViewSpectr.h"
@@ -32,30 +34,11 @@
 
 namespace {
 
-// Runs the event loop itself, so the 1 ms acquisition timer ticks at its pace.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 class LiveMeasurement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        mainwindowstate::start();
         modRecount::setStepObserver([this](modRecount::Step step, int32_t) {
             if (step == modRecount::Step::TraectoriaBuild)
                 ++orbitDrawings;
@@ -79,9 +62,7 @@ protected:
         }
         main.reset();
         modRecount::setStepObserver(nullptr);
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     // A runout pair wired to inputs 3 and 4, the current channel 3.
     static void storeProbePair()

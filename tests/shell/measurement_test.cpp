@@ -3,6 +3,7 @@
 #include "shell/modRecount.h"
 #include "tests/library/device_sim.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -54,20 +55,6 @@ public:
     }
     void RestoreIconToTask() override { ++iconRestores; }
     void setWaitCursor(bool w) override { waitCursor = w; }
-
-    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done())
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        return done();
-    }
 
     bool checked = false, enabled = true, pressed = false, waitCursor = false;
     QString caption = "Пуск измерений";
@@ -153,13 +140,13 @@ TEST_F(Measurement, LiveRunStartsTicksAndStops)
     EXPECT_EQ(s.FreqDesc, s.FreqDescR);
     EXPECT_DOUBLE_EQ(s.StepDesc, s.FreqDescR / 4096.0);
 
-    ASSERT_TRUE(main.waitUntil([&] { return samplesChanged(before); })) << "the stream's frames reach the matrix";
+    ASSERT_TRUE(waitUntil([&] { return samplesChanged(before); })) << "the stream's frames reach the matrix";
     EXPECT_EQ(noticeSteps, 0) << "the recompute step leaves the notice alone while measuring";
 
     main.click();
     EXPECT_FALSE(main.checked);
     EXPECT_FALSE(main.enabled) << "disabled until the stop is made";
-    ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
     EXPECT_TRUE(main.enabled);
     EXPECT_EQ(main.caption, "Пуск измерений");
     EXPECT_FALSE(main.pressed);
@@ -223,7 +210,7 @@ TEST_F(Measurement, FailedStreamStopsWithAMessage)
     FakeMain main;
     main.click();
     ASSERT_TRUE(main.timer.isActive());
-    ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
     EXPECT_TRUE(boxes.allUsed());
     EXPECT_FALSE(main.checked);
     EXPECT_TRUE(main.enabled);
@@ -265,9 +252,9 @@ TEST_F(Measurement, ContinuousRecordRunsThroughTheRecordingModule)
         FakeMain main;
         main.click();
         EXPECT_EQ(modValue.E140SerialNumber, "ABCD");
-        ASSERT_TRUE(main.waitUntil([&] { return calls.contains("copy"); }));
+        ASSERT_TRUE(waitUntil([&] { return calls.contains("copy"); }));
         ended = true;
-        ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+        ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
         EXPECT_FALSE(main.checked);
         EXPECT_EQ(main.caption, "Пуск измерений");
     }
@@ -304,11 +291,11 @@ TEST_F(Measurement, TheStopGoesByTheKindOfMeasurementStarted)
         ScriptedDialogs none;
         FakeMain main;
         main.click();
-        ASSERT_TRUE(main.waitUntil([&] { return calls.contains("copy"); }));
+        ASSERT_TRUE(waitUntil([&] { return calls.contains("copy"); }));
         modValue.SolidMode = false;
         calls.clear();
         main.click();
-        ASSERT_TRUE(main.waitUntil([&] { return !main.timer.isActive(); }));
+        ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
     }
     EXPECT_EQ(calls, QStringList({"copy", "stop"})) << "the last tick copies the record's ring, then stops the record";
     EXPECT_TRUE(modValue.DataSaved) << "a record is saved as it runs";

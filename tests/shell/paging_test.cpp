@@ -9,6 +9,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/toolbars.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -32,16 +33,12 @@ const int kInputs[] = {1, 4};
 // The code of input c at frame f (from 0) of the record.
 int16_t code(int input, int frame) { return static_cast<int16_t>(1000 * input + frame); }
 
-class PagingTest : public ::testing::Test {
+class PagingTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        InitLookupTables();
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
 
@@ -73,14 +70,6 @@ protected:
         m().RefreshToolbarMainMenu();
         recounts = 0;
     }
-    void TearDown() override
-    {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-    }
-    frmMain &m() { return *main_; }
     MainToolbar &bar() { return *qobject_cast<MainToolbar *>(m().ToolbarMain); }
     bool shown(const char *key) { return bar().button(key)->isVisible(); }
     bool enabled(const char *key) { return bar().button(key)->isEnabled(); }
@@ -95,11 +84,9 @@ protected:
     // Row k (from 0) of the page in memory for input 1.
     int16_t row(int k) { return s.SignalData(1, k + 1); }
 
-    TempSettingsStore temp;
     QTemporaryDir dir;
     QString path;
     MeasurementState &s = modValue;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

@@ -13,8 +13,10 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "tests/library/device_sim.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,21 +38,6 @@
 
 namespace {
 
-// Runs the event loop, so the acquisition timer ticks at its pace.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 // Counters on inputs 1 and 2: the code of input i at frame f is 1000 x i + f.
 int16_t code(int input, int64_t frame) { return static_cast<int16_t>(1000 * input + frame); }
 
@@ -58,11 +45,7 @@ class RecordModeRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+        mainwindowstate::start();
         main = std::make_unique<frmMain>();
         main->MDIForm_Load();
         main->mnuWindowClose_Click(); // no view to redraw on every tick
@@ -89,9 +72,7 @@ protected:
             waitUntil([this] { return !main->Timer1.isActive(); });
         }
         main.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
 

@@ -1,6 +1,7 @@
 #include "core/modValue.h"
 #include "reports/notice.h"
 #include "shell/modRecount.h"
+#include "tests/support/RotorRecord.h"
 
 #include <QSet>
 #include <QStringList>
@@ -35,28 +36,6 @@ void fill(int32_t ch, const std::function<double(int32_t)> &f)
 double sine(int32_t s, double hz, double amplitude)
 {
     return amplitude * std::sin(2 * kPi * hz * (s - 1) / modValue.FreqDesc);
-}
-
-// Coil (channel 3) and tachometer (channel 7) of three revolutions of 72 poles, 40 rows a pole.
-void rotorRecord()
-{
-    MeasurementState &s = modValue;
-    const int32_t poles = 72, rowsPerPole = 40, lead = 160, revolutions = 3;
-    const int32_t perRevolution = poles * rowsPerPole;
-    s.SignalDataN = lead + revolutions * perRevolution + 320;
-    s.SignalEnd = s.SignalDataN;
-    for (int32_t row = 0; row < s.SignalDataN; ++row) {
-        const int32_t u = (((row - lead) % (2 * rowsPerPole)) + 2 * rowsPerPole) % (2 * rowsPerPole);
-        s.SignalData(3, row + 1) = static_cast<int16_t>(1000 * std::sin(kPi * u / rowsPerPole));
-        s.SignalData(7, row + 1) = 0;
-    }
-    for (int32_t j = 0; j <= revolutions; ++j)
-        for (int32_t row = lead + j * perRevolution - 5; row < lead + j * perRevolution - 2; ++row)
-            s.SignalData(7, row + 1) = 2000;
-    s.ChannelOn(3) = 1;
-    s.ChannelType(3) = 4;
-    s.ChannelOn(7) = 1;
-    s.ChannelType(7) = 3;
 }
 
 class Recount : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "shell/splashPictures.h"
 #include "shell/startup.h"
 #include "tests/support/TempSettingsStore.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -29,21 +30,6 @@ namespace {
 QString stored(const char *app, const char *section, const char *key)
 {
     return settings::GetSetting(app, section, key, "<none>");
-}
-
-// Runs the event loop itself (not QTest's sleeping wait), so 1 ms timers tick at their pace.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
 }
 
 } // namespace
@@ -175,14 +161,14 @@ TEST_F(Splash, FullBarWaitsASecondThenHandsOver)
     QElapsedTimer clock;
     clock.start();
     splash.Form_Load();
-    ASSERT_TRUE(waitUntil([&] { return splash.pausing(); }));
+    ASSERT_TRUE(waitUntil([&] { return splash.pausing(); }, 20000, 2));
     const qint64 barDone = clock.elapsed();
     EXPECT_EQ(splash.ProgressBar1->value(), 300);
     EXPECT_FALSE(splash.Timer1->isActive());
     EXPECT_TRUE(modValue.SplashShown) << "the splash stays during the pause";
     QTest::mouseClick(&splash, Qt::LeftButton);
     EXPECT_EQ(made, 0) << "clicks during the pause do nothing";
-    ASSERT_TRUE(waitUntil([&] { return made == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return made == 1; }, 20000, 2));
     EXPECT_GE(clock.elapsed() - barDone, frmStart::kPauseMs - 50);
     EXPECT_FALSE(modValue.SplashShown);
 }

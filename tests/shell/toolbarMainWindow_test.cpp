@@ -10,6 +10,7 @@
 #include "shell/statusbar.h"
 #include "shell/toolbars.h"
 #include "shell/trayicon.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QAction>
@@ -26,16 +27,12 @@ QString stored(const char *section, const QString &key)
     return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, QStringLiteral("<none>"));
 }
 
-class ToolbarMainWindow : public ::testing::Test {
+class ToolbarMainWindow : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        InitLookupTables();
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
         m().resize(1000, 600);
@@ -54,23 +51,13 @@ protected:
         m().RefreshStatusBar();
         recounts = 0;
     }
-    void TearDown() override
-    {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-    }
-    frmMain &m() { return *main_; }
     ChannelToolbar &channels() { return *qobject_cast<ChannelToolbar *>(m().ToolbarChannels); }
     MainToolbar &toolbar() { return *qobject_cast<MainToolbar *>(m().ToolbarMain); }
     MainStatusBar &status() { return *qobject_cast<MainStatusBar *>(m().StatusBar); }
     QWidget *channelWidget(int i) { return channels().widgetForAction(channels().channelButton(i)); }
     bool itemChecked(int i) { return m().menuItem("mnuViewChannel", i)->isChecked(); }
 
-    TempSettingsStore temp;
     MeasurementState &s = modValue;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "views/signal/signalDrawing.h"
 
 #include "core/modFormat.h"
+#include "core/rounding.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace signalview {
@@ -14,17 +14,7 @@ namespace {
 // off the picture is drawn the same either way.
 constexpr int kCoordinateLimit = 1 << 20;
 
-int roundToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
+using rounding::roundToInt;
 
 int clampCoordinate(int64_t v)
 {

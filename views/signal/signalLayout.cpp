@@ -1,27 +1,16 @@
 #include "views/signal/signalLayout.h"
 
 #include "core/modFormat.h"
+#include "core/rounding.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace signalview {
 
 namespace {
 
-// Half to even, held inside the int range (a degenerate input never reaches an undefined cast).
-int roundToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
+using rounding::roundToInt;
 
 double pow2(int k)
 {

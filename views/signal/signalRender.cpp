@@ -3,6 +3,7 @@
 #include "views/signal/lineRaster.h"
 #include "views/signal/signalLayout.h"
 #include "core/modFormat.h"
+#include "core/rounding.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,12 +28,7 @@ QThreadPool &envelopePool()
     return pool;
 }
 
-int roundToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
-}
+using rounding::roundToInt;
 
 // A solid or patterned pen as the drawing's layers create them: one pixel wide lines leave out
 // their end pixel; wider pens have round ends.

@@ -3,6 +3,7 @@
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "core/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +30,7 @@ double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
 int pixel(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    return whole(std::clamp(v, -kPixelLimit, kPixelLimit));
+    return rounding::clampedPixel(v, kPixelLimit);
 }
 
 // ---- The frame ----

@@ -61,6 +61,20 @@ void paintAll(QPainter &p, const std::vector<T> &items)
         paint(p, item);
 }
 
+// A plan with something to draw goes onto the picture in its own order (draw); the picture keeps its
+// ground, the pens are unsmoothed and the shapes unfilled unless an item says otherwise.
+template <class Plan, class Draw>
+void renderPlan(QImage &image, const QFont &font, const Plan &plan, Draw draw)
+{
+    if (!plan.draw || image.isNull())
+        return;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+}
+
 } // namespace
 
 QColor colorOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -76,69 +90,56 @@ TextMetrics metricsOf(const QFont &font)
 
 void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
 {
-    if (!plan.draw || image.isNull())
-        return;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setBrush(Qt::NoBrush);
-    for (std::size_t i = 0; i < plan.rings.size(); ++i) {
-        paint(p, plan.rings[i]);
-        if (i < plan.ringLabels.size())
-            paint(p, plan.ringLabels[i]);
-    }
-    paintAll(p, plan.axes);
-    paintAll(p, plan.poleNumbers);
-    paintAll(p, plan.toleranceRings);
-    paintAll(p, plan.spokes);
-    paintAll(p, plan.spokeNumbers);
-    paintAll(p, plan.outline);
-    paintAll(p, plan.dots);
-    paintAll(p, plan.values);
-    paintAll(p, plan.markerLines);
-    if (!plan.markerText.text.isEmpty())
-        paint(p, plan.markerText);
-    paintAll(p, plan.frame);
+    renderPlan(image, font, plan, [&plan](QPainter &p) {
+        for (std::size_t i = 0; i < plan.rings.size(); ++i) {
+            paint(p, plan.rings[i]);
+            if (i < plan.ringLabels.size())
+                paint(p, plan.ringLabels[i]);
+        }
+        paintAll(p, plan.axes);
+        paintAll(p, plan.poleNumbers);
+        paintAll(p, plan.toleranceRings);
+        paintAll(p, plan.spokes);
+        paintAll(p, plan.spokeNumbers);
+        paintAll(p, plan.outline);
+        paintAll(p, plan.dots);
+        paintAll(p, plan.values);
+        paintAll(p, plan.markerLines);
+        if (!plan.markerText.text.isEmpty())
+            paint(p, plan.markerText);
+        paintAll(p, plan.frame);
+    });
 }
-
 
 void renderDiagram(QImage &image, const QFont &font, const DiagramPlan &plan)
 {
-    if (!plan.draw || image.isNull())
-        return;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setBrush(Qt::NoBrush);
-    paintAll(p, plan.axes);
-    paintAll(p, plan.scaleLines);
-    paintAll(p, plan.scaleLabels);
-    paintAll(p, plan.toleranceLines);
-    paintAll(p, plan.bars);
-    paintAll(p, plan.ranges);
-    paintAll(p, plan.polyline);
-    paintAll(p, plan.points);
-    paintAll(p, plan.values);
-    paintAll(p, plan.poleNumbers);
-    paintAll(p, plan.frame);
+    renderPlan(image, font, plan, [&plan](QPainter &p) {
+        paintAll(p, plan.axes);
+        paintAll(p, plan.scaleLines);
+        paintAll(p, plan.scaleLabels);
+        paintAll(p, plan.toleranceLines);
+        paintAll(p, plan.bars);
+        paintAll(p, plan.ranges);
+        paintAll(p, plan.polyline);
+        paintAll(p, plan.points);
+        paintAll(p, plan.values);
+        paintAll(p, plan.poleNumbers);
+        paintAll(p, plan.frame);
+    });
 }
 
 void renderSpectrForms(QImage &image, const QFont &font, const SpectrFormsPlan &plan)
 {
-    if (!plan.draw || image.isNull())
-        return;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setBrush(Qt::NoBrush);
-    paintAll(p, plan.axes);
-    paintAll(p, plan.scaleLines);
-    paintAll(p, plan.scaleLabels);
-    paintAll(p, plan.numbers);
-    paintAll(p, plan.bars);
-    paintAll(p, plan.values);
-    paint(p, plan.caption);
-    paintAll(p, plan.frame);
+    renderPlan(image, font, plan, [&plan](QPainter &p) {
+        paintAll(p, plan.axes);
+        paintAll(p, plan.scaleLines);
+        paintAll(p, plan.scaleLabels);
+        paintAll(p, plan.numbers);
+        paintAll(p, plan.bars);
+        paintAll(p, plan.values);
+        paint(p, plan.caption);
+        paintAll(p, plan.frame);
+    });
 }
 
 } // namespace forma

@@ -89,10 +89,7 @@ int overlapPosition(double value)
 
 std::optional<double> fieldNumber(const QString &text)
 {
-    const std::optional<double> v = settingsText::toDouble(text.trimmed());
-    if (!v || !std::isfinite(*v))
-        return std::nullopt;
-    return v;
+    return settingsText::toDouble(text);
 }
 
 } // namespace spectrumAnalyser

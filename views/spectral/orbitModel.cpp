@@ -3,6 +3,7 @@
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "core/rounding.h"
 #include "views/spectral/orbitHost.h"
 
 #include <algorithm>
@@ -13,18 +14,7 @@ namespace orbit {
 
 namespace {
 
-// Halves to the even neighbour, held inside 32 bits.
-int32_t roundWhole(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
+using rounding::roundToInt;
 
 bool validChannel(int32_t ch) { return ch >= 1 && ch <= 32; }
 
@@ -49,7 +39,7 @@ WindowBars windowBarsAtOpen(int32_t signalEnd, int32_t signalStep)
     const double step = barStep(signalStep);
     WindowBars b;
     b.minimum = 1;
-    b.maximum = std::max(b.minimum, roundWhole(signalEnd / step - 1.0));
+    b.maximum = std::max(b.minimum, roundToInt(signalEnd / step - 1.0));
     b.left = b.minimum;
     b.right = b.maximum;
     return b;
@@ -76,8 +66,8 @@ Layout orbitLayout(const LayoutInput &in)
     l.DrawHeight = std::max(0, in.innerHeight - in.scrollHHeight - in.barHeight);
     if (in.statusVisible)
         l.DrawHeight = std::max(0, l.DrawHeight - in.statusHeight);
-    l.OriginX = roundWhole(l.DrawWidth / 2.0);
-    l.OriginY = roundWhole(l.DrawHeight / 2.0);
+    l.OriginX = roundToInt(l.DrawWidth / 2.0);
+    l.OriginY = roundToInt(l.DrawHeight / 2.0);
     l.picture = QRect(0, 0, l.DrawWidth, l.DrawHeight);
     l.progressTop = l.DrawHeight - in.statusHeight;
     l.scrollH = QRect(0, l.DrawHeight, l.DrawWidth, in.scrollHHeight);
@@ -96,7 +86,7 @@ int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffse
     if (ku == 0.0f || !std::isfinite(ku))
         return 0;
     const double value = accountOffset ? std::fabs(static_cast<double>(ks) + signalPeak) : signalPeak;
-    return roundWhole(value * 1.25 / ku);
+    return roundToInt(value * 1.25 / ku);
 }
 
 int32_t largestStep(const std::vector<int32_t> &steps, int32_t stepsMax)
@@ -189,7 +179,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     if (!(s > 0))
         return g;
     const double fifth = orbitScale / 5.0;
-    const int64_t q = roundWhole(fifth);
+    const int64_t q = roundToInt(fifth);
     const int hs = tm.height;
     auto label = [&](int sense, int64_t v) { return numberText(static_cast<double>(sense * v) / divisor); };
 
@@ -266,10 +256,7 @@ std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px,
 
 int pixel(double v)
 {
-    constexpr double limit = 16777216.0;
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
+    return rounding::clampedPixel(v, 16777216.0);
 }
 
 Mapping orbitMapping(const MeasurementState &s, int32_t axisX, int32_t axisY, int sX, int sY, double unitsPerPixel,
@@ -287,8 +274,8 @@ Mapping orbitMapping(const MeasurementState &s, int32_t axisX, int32_t axisY, in
         m.refY = s.ChannelZeroCode(axisY);
     }
     if (s.AccountOffset) {
-        m.refX = roundWhole(s.KS(axisX));
-        m.refY = roundWhole(s.KS(axisY));
+        m.refX = roundToInt(s.KS(axisX));
+        m.refY = roundToInt(s.KS(axisY));
     }
     m.originX = originX;
     m.originY = originY;
@@ -307,7 +294,7 @@ namespace {
 
 QPoint centredText(int W, int H, const QString &text, const TextMetrics &tm)
 {
-    return QPoint(roundWhole((W - tm.width(text)) / 2.0), roundWhole((H - tm.height) / 3.0));
+    return QPoint(roundToInt((W - tm.width(text)) / 2.0), roundToInt((H - tm.height) / 3.0));
 }
 
 } // namespace
@@ -389,8 +376,8 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     const int32_t step = barStep(s.SignalStep);
     if (w.ProgressShown && w.TraectoriaBegin < w.TraectoriaEnd) {
         p.progressRange = true;
-        p.progressMaximum = roundWhole(static_cast<float>(w.TraectoriaEnd) / static_cast<float>(step));
-        p.progressMinimum = roundWhole(static_cast<float>(w.TraectoriaBegin) / static_cast<float>(step));
+        p.progressMaximum = roundToInt(static_cast<float>(w.TraectoriaEnd) / static_cast<float>(step));
+        p.progressMinimum = roundToInt(static_cast<float>(w.TraectoriaBegin) / static_cast<float>(step));
     }
     p.mapping = orbitMapping(s, axes.axisX, axes.axisY, axes.sX, axes.sY, w.UnitsPerPixel, w.OriginX, w.OriginY);
     if (!p.mapping.valid) {
@@ -437,7 +424,7 @@ std::optional<Dart> directionDart(int W, int H, int centreX, int centreY, const 
     double radius = 0, bearing = 0;
     PolarFromXY(cx - centreX, cy - centreY, radius, bearing);
     Dart d;
-    d.angle = roundWhole(bearing);
+    d.angle = roundToInt(bearing);
     auto S = [&](int k) { return std::sin((d.angle + k) * kPi / 180); };
     auto K = [&](int k) { return std::cos((d.angle + k) * kPi / 180); };
     auto step = [&](QPoint from, double length, int k) {
@@ -452,7 +439,7 @@ std::optional<Dart> directionDart(int W, int H, int centreX, int centreY, const 
     d.Q2 = step(d.Q1, 40, -180);
     d.Q3 = step(d.Q2, 10, -270);
     const QString label = QString::fromUtf8(kDartLabel);
-    d.label = QPoint(roundWhole(W / 2.0 - tm.width(label) / 2.0), roundWhole(H / 2.0 - tm.height / 2.0));
+    d.label = QPoint(roundToInt(W / 2.0 - tm.width(label) / 2.0), roundToInt(H / 2.0 - tm.height / 2.0));
     return d;
 }
 

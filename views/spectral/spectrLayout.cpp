@@ -1,5 +1,6 @@
 #include "views/spectral/spectrLayout.h"
 
+#include "core/rounding.h"
 #include "views/spectral/norms.h"
 
 #include <algorithm>
@@ -33,11 +34,7 @@ int probePanelWidth(int pictureWidth)
 
 int pixel(double v)
 {
-    constexpr double kLimit = 1 << 24;
-    if (std::isnan(v))
-        return 0;
-    v = std::clamp(v, -kLimit, kLimit);
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::clampedPixel(v, 1 << 24);
 }
 
 double rangeFactor(int32_t range)

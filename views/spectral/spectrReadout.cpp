@@ -2,6 +2,7 @@
 
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
+#include "core/rounding.h"
 #include "views/spectral/spectrLayout.h"
 
 #include <QPainter>
@@ -17,12 +18,7 @@ namespace {
 constexpr double kPi = 3.14159265358;
 constexpr double kCursorYLimit = 1 << 20; // the cross's row stays within this many pixels
 
-int roundWhole(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
+using rounding::roundToInt;
 
 } // namespace
 
@@ -32,9 +28,9 @@ DecadeBounds decadeBounds(int W, int G)
     if (G <= 0)
         return b;
     const double w = W;
-    b.b1 = roundWhole(w * 10 / G);
-    b.b2 = roundWhole(w * 19 / G);
-    b.b3 = roundWhole(w * 28 / G);
+    b.b1 = roundToInt(w * 10 / G);
+    b.b2 = roundToInt(w * 19 / G);
+    b.b3 = roundToInt(w * 28 / G);
     return b;
 }
 
@@ -77,7 +73,7 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
         c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
         c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
     }
-    c.cursorX = roundWhole(c.x);
+    c.cursorX = roundToInt(c.x);
     return c;
 }
 
@@ -135,7 +131,7 @@ QString cursorFrequencyText(double F, double f1)
 
 QString cursorLevelText(double A, bool bound, double phase)
 {
-    SelectUnitScale(roundWhole(A));
+    SelectUnitScale(roundToInt(A));
     const MeasurementState &s = modValue;
     const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
     QString text = formatStandard(A / divisor) + QLatin1Char(' ') + s.UnitName;
@@ -162,7 +158,7 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
     double phase = 0;
     const bool bound = in.kind == SpectrCursorKind::Bound;
     if (!bound) {
-        r.cursorY = roundWhole(in.Y);
+        r.cursorY = roundToInt(in.Y);
         F = col.flo;
         A = (in.H - in.Y) * in.amplitudePerPixel;
     } else {
@@ -172,7 +168,7 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
         phase = line.phase;
         // Without a complete drawing there is no amplitude scale: the row is the bottom one.
         const double y = in.amplitudePerPixel > 0 ? in.H - A / in.amplitudePerPixel - 1 : in.H - 1;
-        r.cursorY = roundWhole(std::clamp(y, -kCursorYLimit, kCursorYLimit));
+        r.cursorY = roundToInt(std::clamp(y, -kCursorYLimit, kCursorYLimit));
     }
     r.cursorText = cursorFrequencyText(F, s.FreqOneGarmonic);
     r.levelText = cursorLevelText(A, bound, phase);
@@ -305,7 +301,7 @@ ProbeBarTexts probeBarTexts(const MeasurementState &s, int pictureWidth)
     }
     if (count == 0)
         count = 1;
-    out.width = roundWhole(static_cast<double>(pictureWidth) / count * 15);
+    out.width = roundToInt(static_cast<double>(pictureWidth) / count * 15);
     return out;
 }
 

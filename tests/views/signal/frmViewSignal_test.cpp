@@ -1,7 +1,7 @@
 #include "core/modConfig.h"
 #include "platform/settings/settings.h"
 #include "tests/support/TempSettingsStore.h"
-#include "tests/views/signal/signalFixture.h"
+#include "tests/views/signal/signalWindowFixture.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/signalHost.h"
@@ -23,29 +23,18 @@
 
 using namespace signalview;
 
-class SignalWindowTest : public SignalStateTest {
+class SignalWindowTest : public SignalWindowFixture {
 protected:
     void SetUp() override
     {
-        SignalStateTest::SetUp();
-        store = std::make_unique<TempSettingsStore>();
+        SignalWindowFixture::SetUp();
         SignalViewHost &host = signalViewHost();
-        host = defaultSignalViewHost();
         host.optionOn = [this](const QString &item) { return options.contains(item); };
         host.RecountSpectr = [this] { ++recounts; };
         host.rotorSpeedPanel = [this](bool visible, const QString &text) {
             speedShown = visible;
             speedText = text;
         };
-        signalKernels() = fakeKernels();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        signalViewHost() = defaultSignalViewHost();
-        signalKernels() = libraryKernels();
-        store.reset();
-        SignalStateTest::TearDown();
     }
     // A window W x H pixels inside, laid out as the resize does.
     frmViewSignal &open(int w = 600, int h = 400)
@@ -57,8 +46,6 @@ protected:
         return *view;
     }
 
-    std::unique_ptr<TempSettingsStore> store;
-    std::unique_ptr<frmViewSignal> view;
     QSet<QString> options;
     int recounts = 0;
     bool speedShown = false;

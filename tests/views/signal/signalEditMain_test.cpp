@@ -7,6 +7,7 @@
 #include "reports/frmWait.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewMarker.h"
@@ -20,15 +21,11 @@
 #include <memory>
 
 // The editing commands through the main window: questions, messages, the recompute and the buffer.
-class SignalEditCommandsTest : public ::testing::Test {
+class SignalEditCommandsTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [this] { ++recounts; });
         commands::overrideProcedure("RecountSpectr", [] {});
         commands::overrideProcedure("FindTachometerMarks", [] {});
@@ -47,17 +44,8 @@ protected:
         s.DataSaved = true;
         recounts = 0;
     }
-    void TearDown() override
-    {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-    }
 
-    TempSettingsStore temp;
     ScriptedDialogs boxes;
-    std::unique_ptr<frmMain> main_;
     int recounts = 0;
 };
 

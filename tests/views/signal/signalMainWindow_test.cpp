@@ -8,6 +8,7 @@
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
 #include "shell/statusbar.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
@@ -22,42 +23,36 @@
 
 #include <memory>
 
-class SignalInMainWindowTest : public ::testing::Test {
+class SignalInMainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        mainwindowstate::start();
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });
         commands::overrideProcedure("FindTachometerMarks", [] {});
         main_ = std::make_unique<frmMain>();
         main_->MDIForm_Load();
     }
-    void TearDown() override
+
+    // A record of n samples, all shown, of channel 1 alone (on, active and current).
+    static MeasurementState &recordOfChannel1(int32_t n)
     {
-        main_.reset();
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        MeasurementState &s = modValue;
+        s.SignalDataN = n;
+        s.SignalEnd = n;
+        s.FirstChannelActive = 1;
+        s.ChannelOn(1) = s.Active(1) = 1;
+        return s;
     }
 
-    TempSettingsStore temp;
-    std::unique_ptr<frmMain> main_;
     int spectrRecounts = 0;
 };
 
 TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsOptions)
 {
     frmMain &m = *main_;
-    MeasurementState &s = modValue;
-    s.SignalDataN = 4096;
-    s.SignalEnd = 4096;
-    s.FirstChannelActive = 1;
-    s.ChannelOn(1) = s.Active(1) = 1;
+    MeasurementState &s = recordOfChannel1(4096);
     EXPECT_TRUE(m.menuItem("mnuViewSignal")->isEnabled());
     m.runCommand("mnuViewSignal");
     frmViewSignal *view = frmViewSignal::instance();
@@ -99,11 +94,7 @@ TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsO
 TEST_F(SignalInMainWindowTest, ReopenedWindowsZoomSliderHasItsRange)
 {
     frmMain &m = *main_;
-    MeasurementState &s = modValue;
-    s.SignalDataN = 32768;
-    s.SignalEnd = 32768;
-    s.FirstChannelActive = 1;
-    s.ChannelOn(1) = s.Active(1) = 1;
+    MeasurementState &s = recordOfChannel1(32768);
     m.runCommand("mnuViewSignal");
     ASSERT_NE(frmViewSignal::instance(), nullptr);
     EXPECT_EQ(frmViewSignal::instance()->SliderH->maximum(), 14);
@@ -124,11 +115,7 @@ TEST_F(SignalInMainWindowTest, ReopenedWindowsZoomSliderHasItsRange)
 TEST_F(SignalInMainWindowTest, InformationBarSetsTheMainWindowsItemsAndCyclesItsCursor)
 {
     frmMain &m = *main_;
-    MeasurementState &s = modValue;
-    s.SignalDataN = 4096;
-    s.SignalEnd = 4096;
-    s.FirstChannelActive = 1;
-    s.ChannelOn(1) = s.Active(1) = 1;
+    MeasurementState &s = recordOfChannel1(4096);
     s.ChannelType(1) = 0; // runout, no corrections: the begin point applies
     s.AccountOffset = false;
     s.StatusFilterConst = false;

@@ -1,6 +1,6 @@
 #include "core/pictureBox.h"
 #include "tests/support/TempSettingsStore.h"
-#include "tests/views/signal/signalFixture.h"
+#include "tests/views/signal/signalWindowFixture.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/signalCursor.h"
@@ -18,14 +18,12 @@ using namespace signalview;
 
 // The oscillogram window with its mouse and information bar; the host records what the window asks
 // of the main window.
-class SignalMouseTest : public SignalStateTest {
+class SignalMouseTest : public SignalWindowFixture {
 protected:
     void SetUp() override
     {
-        SignalStateTest::SetUp();
-        store = std::make_unique<TempSettingsStore>();
+        SignalWindowFixture::SetUp();
         SignalViewHost &host = signalViewHost();
-        host = defaultSignalViewHost();
         host.optionOn = [](const QString &) { return false; };
         host.cursorItemChecked = [this](int item) { return item == cursorItem; };
         host.RecountSpectr = [this] { ++recounts; };
@@ -42,18 +40,9 @@ protected:
         host.setItemEnabled = [this](const QString &item, bool on) { items[item] = on; };
         host.popupMenu = [this](QPoint) { ++popups; };
         host.rotorSpeedPanel = [this](bool, const QString &) { ++builds; }; // once per drawing
-        signalKernels() = fakeKernels();
         showChannels({1, 2}, 1000);
         for (int i = 1; i <= 1000; ++i)
             modValue.SignalData(1, i) = static_cast<int16_t>(i % 50);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        signalViewHost() = defaultSignalViewHost();
-        signalKernels() = libraryKernels();
-        store.reset();
-        SignalStateTest::TearDown();
     }
     frmViewSignal &open(int w = 500, int h = 400)
     {
@@ -70,8 +59,6 @@ protected:
         return view->StatusBar1->isPanelEnabled(view->StatusBar1->indexOf(key));
     }
 
-    std::unique_ptr<TempSettingsStore> store;
-    std::unique_ptr<frmViewSignal> view;
     int cursorItem = -1;
     int recounts = 0;
     int legendRedraws = 0;

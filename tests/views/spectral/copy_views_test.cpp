@@ -23,24 +23,12 @@ class CopyViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        InitLookupTables();
-        spectrtest::reset();
+        spectrtest::smallSpectrum(1);
         spectrKernels() = spectrtest::fakeKernels();
         MeasurementState &s = modValue;
-        s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
-        s.FirstChannelActive = 1;
-        s.ChannelType(1) = 1;
-        s.ChannelColor(1) = 0x0000FF;
-        s.ChannelLineWidthSpectr(1) = 1;
         s.ScaleSpectr = 3;
-        s.SpectrGridCount = 37;
         s.ColorGrid = 0x00FF00; // a green user grid
         s.ColorBackKitSel = 1;
-        s.StepDesc = 1;
-        s.SpectrLines = 20;
-        s.SpectrAmp(3) = 5;
-        s.SpectrMax = 5;
         s.Active(1) = 1;
         SpectrViewHost &host = spectrViewHost();
         host = defaultSpectrViewHost();

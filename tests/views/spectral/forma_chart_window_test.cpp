@@ -2,6 +2,7 @@
 #include "core/pictureBox.h"
 #include "shell/modRecount.h"
 #include "shell/recountWiring.h"
+#include "tests/support/RotorRecord.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/formaHost.h"
 #include "views/spectral/frmViewFormaRotorDiagram.h"
@@ -15,29 +16,6 @@
 #include <memory>
 
 namespace {
-
-// 72 poles passing a coil, three revolutions between tachometer marks (coil on input 3, mark on 7).
-void rotorRecord()
-{
-    MeasurementState &s = modValue;
-    const int32_t poles = 72, rowsPerPole = 40, lead = 160, revolutions = 3;
-    const int32_t perRevolution = poles * rowsPerPole;
-    s.SignalDataN = lead + revolutions * perRevolution + 320;
-    s.SignalBegin = 1;
-    s.SignalEnd = s.SignalDataN;
-    for (int32_t row = 0; row < s.SignalDataN; ++row) {
-        const int32_t u = (((row - lead) % (2 * rowsPerPole)) + 2 * rowsPerPole) % (2 * rowsPerPole);
-        s.SignalData(3, row + 1) = static_cast<int16_t>(1000 * std::sin(3.14159265358 * u / rowsPerPole));
-        s.SignalData(7, row + 1) = 0;
-    }
-    for (int32_t j = 0; j <= revolutions; ++j)
-        for (int32_t row = lead + j * perRevolution - 5; row < lead + j * perRevolution - 2; ++row)
-            s.SignalData(7, row + 1) = 2000;
-    s.ChannelOn(3) = 1;
-    s.ChannelType(3) = 4;
-    s.ChannelOn(7) = 1;
-    s.ChannelType(7) = 3;
-}
 
 class FormaChartWindows : public ::testing::Test {
 protected:

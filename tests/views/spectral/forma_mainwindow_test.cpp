@@ -7,6 +7,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/viewWindows.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
 #include "views/spectral/frmViewConsole.h"
@@ -25,11 +26,7 @@ class FormaInMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
+        mainwindowstate::start();
         settings::SaveSetting(kSettingsApp, "Config", "ViewStyle", "0");
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("RecountSpectr", [] {});
@@ -51,9 +48,7 @@ protected:
         delete frmSetupFormaRotorSpicaView::instance();
         delete frmViewConsole::instance();
         viewwin::overrideRotorShape({});
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
+        mainwindowstate::leave();
     }
     bool enabled(const char *item) const
     {

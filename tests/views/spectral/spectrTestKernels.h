@@ -7,6 +7,7 @@
 //  - AccountDataBuildSpectr notes its arguments and puts the programmed column tops in.
 #pragma once
 
+#include "core/modLookup.h"
 #include "core/modValue.h"
 #include "views/spectral/spectrKernels.h"
 
@@ -40,6 +41,27 @@ inline void reset()
     copyCalls.clear();
     fftCounts.clear();
     spectrLengths.clear();
+}
+
+// The small spectrum the view tests start from, in a fresh state with nothing noted yet: channel ch
+// current (a vibration channel, red, thin lines), 20 lines 1 Hz apart on a 4096-point block, the
+// only peak 5 at line 3 and the whole scale, 37 grid divisions.
+inline void smallSpectrum(int ch)
+{
+    resetMeasurementState();
+    InitLookupTables();
+    reset();
+    MeasurementState &s = modValue;
+    s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
+    s.FirstChannelActive = ch;
+    s.ChannelType(ch) = 1;
+    s.ChannelColor(ch) = 0x0000FF;
+    s.ChannelLineWidthSpectr(ch) = 1;
+    s.SpectrGridCount = 37;
+    s.StepDesc = 1;
+    s.SpectrLines = 20;
+    s.SpectrAmp(3) = 5;
+    s.SpectrMax = 5;
 }
 
 inline int32_t fakeBuildSpectr(int32_t, int32_t width, int32_t height, double scale, int32_t, const double *,

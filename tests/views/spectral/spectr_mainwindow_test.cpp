@@ -8,6 +8,7 @@
 #include "setup/frmSetupProbe.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "tests/support/MainWindowState.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "views/signal/panelBar.h"
@@ -29,13 +30,9 @@ class SpectrInMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commands::clearOverrides();
-        viewopt::viewOptions().resetToDefaults();
-        resetMeasurementState();
-        InitLookupTables();
+        mainwindowstate::start();
         spectrtest::reset();
         spectrview::spectrKernels() = spectrtest::fakeKernels();
-        settings::SaveSetting(kSettingsApp, "Config", "GoodRun", "1");
         settings::SaveSetting(kSettingsApp, "Config", "ViewStyle", "0"); // the oscillogram alone
         commands::overrideProcedure("RecountAll", [] {});
         commands::overrideProcedure("RecountSpectr", [this] { ++spectrRecounts; });

@@ -18,20 +18,9 @@ class SpectrRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        InitLookupTables();
-        spectrtest::reset();
+        spectrtest::smallSpectrum(2); // 370 px: 10 px per grid division; full scale 10 over 200 px
         MeasurementState &s = modValue;
-        s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
-        s.FirstChannelActive = 2;
-        s.ChannelType(2) = 1;
         s.ChannelColor(2) = kChannel;
-        s.ChannelLineWidthSpectr(2) = 1;
-        s.SpectrGridCount = 37; // 370 px: 10 px per division
-        s.StepDesc = 1;
-        s.SpectrLines = 20;
-        s.SpectrAmp(3) = 5;
-        s.SpectrMax = 5; // full scale 10 over 200 px
         s.FreqOneGarmonic = 15;
         s.ColorGrid = 0x3F3F3F;
         s.ColorText = 0x3F3F3F;

@@ -46,23 +46,11 @@ class SpectrWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMeasurementState();
-        InitLookupTables();
-        spectrtest::reset();
+        spectrtest::smallSpectrum(1);
         spectrKernels() = spectrtest::fakeKernels();
         MeasurementState &s = modValue;
-        s.BlockSizeFFTa = s.BlockSizeFFT = 4096;
-        s.FirstChannelActive = 1;
-        s.ChannelType(1) = 1;
-        s.ChannelColor(1) = 0x0000FF;
-        s.ChannelLineWidthSpectr(1) = 1;
         s.ScaleSpectr = 3; // the information bar sets the grid count from it
-        s.SpectrGridCount = 37;
         s.ColorGrid = 0x3F3F3F;
-        s.StepDesc = 1;
-        s.SpectrLines = 20;
-        s.SpectrAmp(3) = 5;
-        s.SpectrMax = 5;
         options = {{"mnuSpectrStatusBarParameter", 1}, {"mnuSpectrStatusBar", 1}};
         SpectrViewHost &host = spectrViewHost();
         host = defaultSpectrViewHost();
