@@ -71,6 +71,12 @@ inline constexpr int32_t kNotBound = -1;
       (re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode, types,          \
        constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag),                                  \
       kNotBound)                                                                                                      \
+    X(int32_t, AccountZeroCodes,                                                                                      \
+      (int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n,                     \
+       const int16_t *samples, uint32_t channels, int32_t *zeroCode, const int32_t *types, int32_t constFlag,          \
+       int32_t markCount, const int32_t *marks),                                                                      \
+      (selBegin, selEnd, begin, end, capacity, n, samples, channels, zeroCode, types, constFlag, markCount, marks),  \
+      kNotBound)                                                                                                      \
     X(int32_t, AccountDataBuildSpectr,                                                                                \
       (int32_t rate, int32_t width, int32_t height, double scale, int32_t n, const double *amp, int32_t lines,              \
        int32_t begin, int32_t end, double step, int32_t *columns, double *pixPerLine1, double *pixPerLine2,           \

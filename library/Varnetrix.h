@@ -122,6 +122,13 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
                                         int32_t blockSize, double *step, int32_t rate, int32_t *lines,
                                         int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
                                         int32_t ampFlag);
+// The constant components that AccountSpectrFull would give the channels of `channels` (bit ch-1
+// for channel ch), without touching the work arrays: the recompute step takes the orbit partner's
+// this way.
+VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                       int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
+                                       int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                       int32_t markCount, const int32_t *marks);
 // One bar top per pixel column 0..width on the decade frequency axis.
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
                                              const double *amp, int32_t lines, int32_t begin, int32_t end,

@@ -71,13 +71,13 @@ struct Rotor {
 
 typedef double Vec4 __attribute__((vector_size(32)));
 
-// Butterflies over a run of neighbouring positions: a[j] with b[j] for j < count.
-inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
-                         double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
-                         std::ptrdiff_t count)
+// Butterflies over a run of neighbouring positions, four at a time: a[j] with b[j] for j < count,
+// count a multiple of four.
+inline void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
+                             double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                             std::ptrdiff_t count)
 {
-    std::ptrdiff_t j = 0;
-    for (; j + 4 <= count; j += 4) {
+    for (std::ptrdiff_t j = 0; j < count; j += 4) {
         Vec4 xr, xi, yr, yi, cr, ci;
         std::memcpy(&xr, ar + j, sizeof xr);
         std::memcpy(&xi, ai + j, sizeof xi);
@@ -96,7 +96,16 @@ inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *_
         std::memcpy(br + j, &pr, sizeof pr);
         std::memcpy(bi + j, &pi, sizeof pi);
     }
-    for (; j < count; ++j) {
+}
+
+// The same for any count.
+inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
+                         double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                         std::ptrdiff_t count)
+{
+    const std::ptrdiff_t vectors = count & ~std::ptrdiff_t(3);
+    butterflyVectors(ar, ai, br, bi, wr, wi, vectors);
+    for (std::ptrdiff_t j = vectors; j < count; ++j) {
         const double tr = ar[j] - br[j];
         const double ti = ai[j] - bi[j];
         ar[j] = ar[j] + br[j];
@@ -114,6 +123,64 @@ inline void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b
     im[a] = im[a] + im[b];
     re[b] = tr * wr - ti * wi;
     im[b] = ti * wr + tr * wi;
+}
+
+// Two neighbouring stages in one visit of memory on the points j, j+q, j+2q, j+3q (j < len, len a
+// multiple of four): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with w1b[j], the
+// smaller one (0, 1) and (2, 3), both with w2[j].
+inline void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
+                    const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
+                    std::ptrdiff_t len)
+{
+    for (std::ptrdiff_t j = 0; j < len; j += 4) {
+        Vec4 x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
+        std::memcpy(&x0r, r + j, sizeof x0r);
+        std::memcpy(&x1r, r + j + q, sizeof x1r);
+        std::memcpy(&x2r, r + j + 2 * q, sizeof x2r);
+        std::memcpy(&x3r, r + j + 3 * q, sizeof x3r);
+        std::memcpy(&x0i, i + j, sizeof x0i);
+        std::memcpy(&x1i, i + j + q, sizeof x1i);
+        std::memcpy(&x2i, i + j + 2 * q, sizeof x2i);
+        std::memcpy(&x3i, i + j + 3 * q, sizeof x3i);
+        Vec4 ar, ai, br, bi;
+        std::memcpy(&ar, w1ar + j, sizeof ar);
+        std::memcpy(&ai, w1ai + j, sizeof ai);
+        std::memcpy(&br, w1br + j, sizeof br);
+        std::memcpy(&bi, w1bi + j, sizeof bi);
+        Vec4 tr = x0r - x2r, ti = x0i - x2i;
+        x0r = x0r + x2r;
+        x0i = x0i + x2i;
+        x2r = tr * ar - ti * ai;
+        x2i = ti * ar + tr * ai;
+        tr = x1r - x3r;
+        ti = x1i - x3i;
+        x1r = x1r + x3r;
+        x1i = x1i + x3i;
+        x3r = tr * br - ti * bi;
+        x3i = ti * br + tr * bi;
+        std::memcpy(&ar, w2r + j, sizeof ar);
+        std::memcpy(&ai, w2i + j, sizeof ai);
+        tr = x0r - x1r;
+        ti = x0i - x1i;
+        x0r = x0r + x1r;
+        x0i = x0i + x1i;
+        x1r = tr * ar - ti * ai;
+        x1i = ti * ar + tr * ai;
+        tr = x2r - x3r;
+        ti = x2i - x3i;
+        x2r = x2r + x3r;
+        x2i = x2i + x3i;
+        x3r = tr * ar - ti * ai;
+        x3i = ti * ar + tr * ai;
+        std::memcpy(r + j, &x0r, sizeof x0r);
+        std::memcpy(r + j + q, &x1r, sizeof x1r);
+        std::memcpy(r + j + 2 * q, &x2r, sizeof x2r);
+        std::memcpy(r + j + 3 * q, &x3r, sizeof x3r);
+        std::memcpy(i + j, &x0i, sizeof x0i);
+        std::memcpy(i + j + q, &x1i, sizeof x1i);
+        std::memcpy(i + j + 2 * q, &x2i, sizeof x2i);
+        std::memcpy(i + j + 3 * q, &x3i, sizeof x3i);
+    }
 }
 
 // The next len twiddles of each cursor. The cursors are independent chains: with their number
@@ -177,6 +244,17 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
         case 7: runCursors<7>(cursors, twr, twi, len); break;
         default: runCursors<15>(cursors, twr, twi, len); break;
         }
+        // One or two stages need no gathering: four rows at a time stream through the cache.
+        if (levels == 1) {
+            for (std::ptrdiff_t base = j0; base < n; base += m0)
+                butterflyRun(re + base, im + base, re + base + q, im + base + q, twr[0], twi[0], len);
+            continue;
+        }
+        if (levels == 2 && len % 4 == 0) {
+            for (std::ptrdiff_t base = j0; base < n; base += m0)
+                quadRun(re + base, im + base, q, twr[0], twi[0], twr[1], twi[1], twr[2], twi[2], len);
+            continue;
+        }
         for (std::ptrdiff_t base = 0; base < n; base += m0) {
             for (int t = 0; t < group; ++t) {
                 std::memcpy(bufr[t], re + base + t * q + j0, len * sizeof(double));
@@ -201,7 +279,7 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
     }
 }
 
-// The stages of spans 4 and 2 on eight points at a time, in registers: the four-point groups are
+// The stages of spans 8 (when asked), 4 and 2 on eight points at a time, in registers: the four-point groups are
 // rearranged so that the same butterflies run lane by lane.
 #if defined(__clang__)
 #define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
@@ -210,8 +288,14 @@ typedef long long Lanes4 __attribute__((vector_size(32)));
 #define VNX_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, Lanes4{i0, i1, i2, i3})
 #endif
 
-inline void lastTwoStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi)
+// With `withEight`, the stage of span 8 goes first, in the same registers: it pairs the two
+// halves of each group of eight.
+inline void lastStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi,
+                       bool withEight)
 {
+    Vec4 w8r, w8i;
+    std::memcpy(&w8r, twr + 4, sizeof w8r);
+    std::memcpy(&w8i, twi + 4, sizeof w8i);
     const Vec4 w4r = {twr[2], twr[3], twr[2], twr[3]};
     const Vec4 w4i = {twi[2], twi[3], twi[2], twi[3]};
     const Vec4 w2r = {twr[1], twr[1], twr[1], twr[1]};
@@ -222,6 +306,14 @@ inline void lastTwoStages(double *re, double *im, std::ptrdiff_t block, const do
         std::memcpy(&yr, re + base + 4, sizeof yr);
         std::memcpy(&xi, im + base, sizeof xi);
         std::memcpy(&yi, im + base + 4, sizeof yi);
+        if (withEight) {
+            const Vec4 tr = xr - yr;
+            const Vec4 ti = xi - yi;
+            xr = xr + yr;
+            xi = xi + yi;
+            yr = tr * w8r - ti * w8i;
+            yi = ti * w8r + tr * w8i;
+        }
         // Span 4: (0, 2) and (1, 3) of each group of four.
         Vec4 ar = VNX_SHUFFLE(xr, yr, 0, 1, 4, 5), br = VNX_SHUFFLE(xr, yr, 2, 3, 6, 7);
         Vec4 ai = VNX_SHUFFLE(xi, yi, 0, 1, 4, 5), bi = VNX_SHUFFLE(xi, yi, 2, 3, 6, 7);
@@ -251,6 +343,77 @@ inline void lastTwoStages(double *re, double *im, std::ptrdiff_t block, const do
     }
 }
 
+// Spans m and m/2 of a block (h = m/2, q = h/2): the twiddles of span m are at [h, m) of the
+// table, those of span m/2 at [q, h).
+inline void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
+                      const double *twi)
+{
+    const std::ptrdiff_t h = m / 2;
+    const std::ptrdiff_t q = h / 2;
+    for (std::ptrdiff_t base = 0; base < block; base += m)
+        quadRun(re + base, im + base, q, twr + h, twi + h, twr + h + q, twi + h + q, twr + q, twi + q, q);
+}
+
+// The stages of spans `top` .. 16 of one block, two at a time where they pair up.
+inline void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
+                         const double *twi)
+{
+    std::ptrdiff_t m = top;
+    int count = 0;
+    for (std::ptrdiff_t s = m; s >= 16; s /= 2)
+        ++count;
+    if (count % 2) {
+        const std::ptrdiff_t h = m / 2;
+        for (std::ptrdiff_t base = 0; base < block; base += m)
+            butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
+        m /= 2;
+    }
+    for (; m >= 32; m /= 4)
+        twoStages(r, i, block, m, twr, twi);
+}
+
+// The twiddle chains of the spans below the largest one, side by side as the lanes of three
+// vectors (lane k: half 2^k): each lane does the recurrence of its own chain, so the lanes stay in
+// registers and advance together. A lane past the end of its chain is still advanced but no longer
+// stored.
+struct ChainLanes {
+    static constexpr int kLanes = 12;
+    Vec4 c[3], s[3], wr[3], wi[3];
+    int count = 0;
+
+    ChainLanes(int chains, int32_t sign) : count(chains)
+    {
+        for (int v = 0; v < 3; ++v)
+            for (int l = 0; l < 4; ++l) {
+                const int k = 4 * v + l;
+                const Rotor r = k < chains ? Rotor(std::ptrdiff_t(1) << k, sign) : Rotor();
+                c[v][l] = r.c;
+                s[v][l] = r.s;
+                wr[v][l] = r.wr;
+                wi[v][l] = r.wi;
+            }
+    }
+    // Stores the current twiddle of every chain still running at position j, then advances all.
+    inline void step(std::ptrdiff_t j, double *twr, double *twi)
+    {
+#pragma GCC unroll 12
+        for (int k = 0; k < kLanes; ++k) {
+            const std::ptrdiff_t h = std::ptrdiff_t(1) << k;
+            if (k < count && j < h) {
+                twr[h + j] = wr[k / 4][k % 4];
+                twi[h + j] = wi[k / 4][k % 4];
+            }
+        }
+#pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v) {
+            const Vec4 r = c[v] * wr[v] - s[v] * wi[v];
+            const Vec4 i = s[v] * wr[v] + c[v] * wi[v];
+            wr[v] = r;
+            wi[v] = i;
+        }
+    }
+};
+
 // All stages of spans up to the block length, block after block. The twiddles of these small spans
 // are produced once, span m at [m/2, m) of the table.
 VNX_VECTOR_CLONES
@@ -262,44 +425,49 @@ void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block,
 
     // The chain of the largest span is the longest: it runs in registers, and the butterflies of
     // the first block's largest span and the chains of the smaller spans (independent of it) go
-    // alongside. chains[s] has half 2^(s-1).
-    Rotor chains[kBlockLog + 1];
-    int top = 0;
-    for (std::ptrdiff_t h = 1; h < H; h *= 2)
-        chains[++top] = Rotor(h, sign);
+    // alongside.
     {
+        int chains = 0;
+        while ((std::ptrdiff_t(1) << chains) < H)
+            ++chains;
+        ChainLanes lanes(chains, sign);
         const Rotor first(H, sign);
         const double c = first.c;
         const double sn = first.s;
         double wr = 1.0;
         double wi = 0.0;
-        for (std::ptrdiff_t j = 0; j < H; ++j) {
-            twr[H + j] = wr;
-            twi[H + j] = wi;
-            butterfly(re, im, j, j + H, wr, wi);
-            const double nr = c * wr - sn * wi;
-            const double ni = sn * wr + c * wi;
-            wr = nr;
-            wi = ni;
-            for (int k = top; k >= 1 && (std::ptrdiff_t(1) << (k - 1)) > j; --k) {
-                const std::ptrdiff_t h = std::ptrdiff_t(1) << (k - 1);
-                twr[h + j] = chains[k].wr;
-                twi[h + j] = chains[k].wi;
-                chains[k].advance();
+        // The butterflies of a piece run while the chains make the next piece, whose twiddles they
+        // do not need.
+        constexpr std::ptrdiff_t kPiece = 64;
+        for (std::ptrdiff_t j0 = 0; j0 < H; j0 += kPiece) {
+            const std::ptrdiff_t j1 = std::min(H, j0 + kPiece);
+            for (std::ptrdiff_t j = j0; j < j1; ++j) {
+                twr[H + j] = wr;
+                twi[H + j] = wi;
+                const double nr = c * wr - sn * wi;
+                const double ni = sn * wr + c * wi;
+                wr = nr;
+                wi = ni;
+                if (j < H / 2)
+                    lanes.step(j, twr, twi);
             }
+            if (j0 > 0)
+                butterflyVectors(re + j0 - kPiece, im + j0 - kPiece, re + j0 - kPiece + H, im + j0 - kPiece + H,
+                             twr + H + j0 - kPiece, twi + H + j0 - kPiece, kPiece);
         }
+        const std::ptrdiff_t last = (H - 1) / kPiece * kPiece;
+        const std::ptrdiff_t tail = std::min(H - last, kPiece);
+        butterflyRun(re + last, im + last, re + last + H, im + last + H, twr + H + last, twi + H + last, tail);
     }
 
     for (std::ptrdiff_t o = 0; o < n; o += block) {
         double *r = re + o;
         double *i = im + o;
-        for (std::ptrdiff_t m = o == 0 ? block / 2 : block; m >= 8; m /= 2) {
-            const std::ptrdiff_t h = m / 2;
-            for (std::ptrdiff_t base = 0; base < block; base += m)
-                butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
-        }
-        if (block >= 8)
-            lastTwoStages(r, i, block, twr, twi);
+        middleStages(r, i, block, o == 0 ? block / 2 : block, twr, twi);
+        if (block >= 16)
+            lastStages(r, i, block, twr, twi, true);
+        else if (block == 8)
+            lastStages(r, i, block, twr, twi, false);
         else if (block == 4)
             for (std::ptrdiff_t base = 0; base < 4; base += 2)
                 butterfly(r, i, base, base + 1, twr[1], twi[1]);
@@ -341,47 +509,93 @@ inline std::ptrdiff_t reverseBits(std::ptrdiff_t x, int bits)
 // The same permutation (point i receives point reverse(i)), by tiles: an index is split into its
 // top, middle and bottom T bits; the tile of a middle value and the tile of its reversal are read
 // row by row into buffers and written back exchanged, so memory is only visited in short rows.
+// Written back, row a of a tile takes column reverse(a) of the other tile's buffer, its columns b
+// from the buffer's rows reverse(b): with a = 4*a1 + a0, reverse(a) = 4*r(a0) + r(a1) (r reverses
+// two bits), so four buffer rows, transposed four by four, give four of the rows written back.
+constexpr int kTileBits = 4;
+constexpr int kTile = 1 << kTileBits;
+
+inline void storeTile(double *out, std::ptrdiff_t midPart, int topShift, const double (*src)[kTile])
+{
+    constexpr int r2[4] = {0, 2, 1, 3};
+    for (int a0 = 0; a0 < 4; ++a0) {
+        for (int b1 = 0; b1 < 4; ++b1) {
+            const int col = 4 * r2[a0];
+            Vec4 v0, v1, v2, v3;
+            std::memcpy(&v0, &src[0 + r2[b1]][col], sizeof v0);
+            std::memcpy(&v1, &src[8 + r2[b1]][col], sizeof v1);
+            std::memcpy(&v2, &src[4 + r2[b1]][col], sizeof v2);
+            std::memcpy(&v3, &src[12 + r2[b1]][col], sizeof v3);
+            const Vec4 t0 = VNX_SHUFFLE(v0, v1, 0, 4, 2, 6);
+            const Vec4 t1 = VNX_SHUFFLE(v0, v1, 1, 5, 3, 7);
+            const Vec4 t2 = VNX_SHUFFLE(v2, v3, 0, 4, 2, 6);
+            const Vec4 t3 = VNX_SHUFFLE(v2, v3, 1, 5, 3, 7);
+            const Vec4 c0 = VNX_SHUFFLE(t0, t2, 0, 1, 4, 5);
+            const Vec4 c1 = VNX_SHUFFLE(t1, t3, 0, 1, 4, 5);
+            const Vec4 c2 = VNX_SHUFFLE(t0, t2, 2, 3, 6, 7);
+            const Vec4 c3 = VNX_SHUFFLE(t1, t3, 2, 3, 6, 7);
+            // Lane c of the transposed rows belongs to row a = 4*r(c) + a0.
+            double *base = out + midPart + 4 * b1;
+            std::memcpy(base + (std::ptrdiff_t(0 + a0) << topShift), &c0, sizeof c0);
+            std::memcpy(base + (std::ptrdiff_t(8 + a0) << topShift), &c1, sizeof c1);
+            std::memcpy(base + (std::ptrdiff_t(4 + a0) << topShift), &c2, sizeof c2);
+            std::memcpy(base + (std::ptrdiff_t(12 + a0) << topShift), &c3, sizeof c3);
+        }
+    }
+}
+
+VNX_VECTOR_CLONES
 void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
 {
-    constexpr int T = 4;
-    constexpr int W = 1 << T;
+    constexpr int T = kTileBits;
+    constexpr int W = kTile;
     if (log2n < 2 * T + 2) {
         bitReverseSimple(re, im, n);
         return;
     }
-    int revT[W];
-    for (int x = 0; x < W; ++x)
-        revT[x] = static_cast<int>(reverseBits(x, T));
     const int midBits = log2n - 2 * T;
     const int topShift = log2n - T;
     double ar[W][W], ai[W][W], br[W][W], bi[W][W];
-    auto load = [&](std::ptrdiff_t midPart, double (*dr)[W], double (*di)[W]) {
-        for (int hi = 0; hi < W; ++hi) {
-            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
-            std::memcpy(dr[hi], re + row, sizeof dr[hi]);
-            std::memcpy(di[hi], im + row, sizeof di[hi]);
+    // Rows of a tile lie 2^topShift apart: up to a few kilobytes the four rows written side by side
+    // stay in the cache together; further apart they compete for the same cache sets, and the rows
+    // are written one after the other, point by point.
+    const bool transposed = log2n <= 12;
+    int revT[W];
+    for (int x = 0; x < W; ++x)
+        revT[x] = static_cast<int>(reverseBits(x, T));
+    auto store = [&](double *out, std::ptrdiff_t midPart, const double (*src)[W]) {
+        if (transposed) {
+            storeTile(out, midPart, topShift, src);
+            return;
         }
-    };
-    auto store = [&](std::ptrdiff_t midPart, double (*sr)[W], double (*si)[W]) {
         for (int hi = 0; hi < W; ++hi) {
-            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | midPart;
-            for (int lo = 0; lo < W; ++lo) {
-                re[row + lo] = sr[revT[lo]][revT[hi]];
-                im[row + lo] = si[revT[lo]][revT[hi]];
-            }
+            double *row = out + ((std::ptrdiff_t(hi) << topShift) | midPart);
+            for (int lo = 0; lo < W; ++lo)
+                row[lo] = src[revT[lo]][revT[hi]];
         }
     };
     for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
         const std::ptrdiff_t rmid = reverseBits(mid, midBits);
         if (rmid < mid)
             continue;
-        load(mid << T, ar, ai);
+        for (int hi = 0; hi < W; ++hi) {
+            const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | (mid << T);
+            std::memcpy(ar[hi], re + row, sizeof ar[hi]);
+            std::memcpy(ai[hi], im + row, sizeof ai[hi]);
+        }
         if (rmid == mid) {
-            store(mid << T, ar, ai);
+            store(re, mid << T, ar);
+            store(im, mid << T, ai);
         } else {
-            load(rmid << T, br, bi);
-            store(mid << T, br, bi);
-            store(rmid << T, ar, ai);
+            for (int hi = 0; hi < W; ++hi) {
+                const std::ptrdiff_t row = (std::ptrdiff_t(hi) << topShift) | (rmid << T);
+                std::memcpy(br[hi], re + row, sizeof br[hi]);
+                std::memcpy(bi[hi], im + row, sizeof bi[hi]);
+            }
+            store(re, mid << T, br);
+            store(im, mid << T, bi);
+            store(re, rmid << T, ar);
+            store(im, rmid << T, ai);
         }
     }
 }

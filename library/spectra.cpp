@@ -58,6 +58,68 @@ RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBeg
 
 using namespace spectral;
 
+namespace {
+
+// The constant component of the channels of `mask` (bit ch-1 for channel ch) over the rows of
+// `range`, truncated toward zero; 0 for tachometer and pressure channels and when the filter of the
+// constant component is off. One walk over the rows serves all of them (integer sums, so the order
+// does not matter).
+void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
+               const int32_t *types, int32_t constFlag)
+{
+    const int64_t v = int64_t(range.stop) - range.start + 1;
+    int32_t summed[32];
+    int count = 0;
+    for (int32_t ch = 1; ch <= 32; ++ch) {
+        if (!(mask & (uint32_t(1) << (ch - 1))))
+            continue;
+        const int32_t type = types[ch - 1];
+        if (type == 3 || type == 6 || !lowByteSet(constFlag) || v < 1)
+            zeroCode[ch - 1] = 0;
+        else
+            summed[count++] = ch;
+    }
+    if (count == 0)
+        return;
+    int64_t sums[32] = {};
+    for (int64_t s = range.start; s <= range.stop; ++s)
+        for (int k = 0; k < count; ++k)
+            sums[k] += samples[sampleIndex(s, summed[k])];
+    for (int k = 0; k < count; ++k)
+        zeroCode[summed[k] - 1] = static_cast<int32_t>(sums[k] / v);
+}
+
+// Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
+// of them are still clear: a run is written only when one of its values is not +0.0 bit for bit,
+// so that memory that already holds zeros is only read.
+void clearDoubles(double *a, int64_t count)
+{
+    constexpr int64_t kRun = 64; // eight cache lines
+    int64_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        uint64_t bits = 0;
+        for (int64_t k = 0; k < kRun; ++k) {
+            uint64_t b;
+            std::memcpy(&b, a + i + k, sizeof b);
+            bits |= b;
+        }
+        if (bits != 0)
+            std::fill(a + i, a + i + kRun, 0.0);
+    }
+    std::fill(a + i, a + count, 0.0);
+}
+
+// The analysed range of the window or selection, inside the rows that exist.
+RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
+                              int32_t markCount, const int32_t *marks)
+{
+    const int32_t first = std::max<int32_t>(begin, 1);
+    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
+    return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
+}
+
+} // namespace
+
 VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
                                     int32_t *max, int32_t b)
 {
@@ -118,53 +180,56 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     // The sample matrix has capacity rows; the work arrays hold as many elements.
     const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
 
-    // 1. Clear the work arrays over the samples in use (the transform's own length is added below).
+    // 1. The work arrays are cleared over the samples in use (and, below, over the transform's own
+    // length). Elements that a later step of this call writes anyway are left to that step, so the
+    // arrays end as if cleared first: re[0, u) by the resampling, saveRe and saveIm [0, lines) by
+    // the copy of the lines, amp [0, h - 1) by the amplitudes.
     int64_t cleared = rows;
-    std::fill(re, re + cleared, 0.0);
-    std::fill(im, im + cleared, 0.0);
-    std::fill(saveRe, saveRe + cleared, 0.0);
-    std::fill(saveIm, saveIm + cleared, 0.0);
-    std::fill(amp, amp + cleared / 2, 0.0);
+    int64_t reWritten = 0, savedWritten = 0, ampWritten = 0;
 
     // 2. The analysed range, inside the samples that exist.
-    const int32_t first = std::max<int32_t>(begin, 1);
-    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
-    const RevolutionRange range = SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
     const int64_t v = int64_t(range.stop) - range.start + 1;
 
     // 3. Constant component, refreshed even when no spectrum is made.
-    const int32_t type = types[ch - 1];
-    if (type == 3 || type == 6 || !lowByteSet(constFlag) || v < 1) {
-        zeroCode[ch - 1] = 0;
-    } else {
-        int64_t sum = 0;
-        for (int64_t s = range.start; s <= range.stop; ++s)
-            sum += samples[sampleIndex(s, ch)];
-        zeroCode[ch - 1] = static_cast<int32_t>(sum / v);
+    zeroCodes(range, samples, uint32_t(1) << (ch - 1), zeroCode, types, constFlag);
+
+    // 6. Power-of-two length, at most half the matrix (when there is to be a spectrum at all).
+    int64_t u = 0;
+    if (blockSize > 0 && v > 16) {
+        const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
+        u = int64_t(1) << k;
+        if (u < v)
+            u *= 2;
+        if (u > capacity / 2)
+            u = capacity / 2;
+        if (u < 2)
+            u = 0;
     }
-
-    // 4., 5. No block size, or too short a range: no spectrum.
-    if (blockSize <= 0 || v <= 16)
-        return 0;
-
-    // 6. Power-of-two length, at most half the matrix.
-    const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
-    int64_t u = int64_t(1) << k;
-    if (u < v)
-        u *= 2;
-    if (u > capacity / 2)
-        u = capacity / 2;
-    if (u < 2)
-        return 0;
+    const bool transform = u > 0 && lowByteSet(ampFlag);
+    if (u > 0) {
+        reWritten = u;
+        if (transform) {
+            const int64_t L = blockSize < v ? int64_t(blockSize) : v;
+            savedWritten = std::min<int64_t>(L / 2, std::max(cleared, u));
+            const int64_t h = std::min<int64_t>(blockSize, u) / 2;
+            ampWritten = h >= 2 ? h - 1 : 0;
+        }
+    }
     // The transform reads up to u points: those beyond the samples in use are cleared too.
-    if (u > cleared) {
-        std::fill(re + cleared, re + u, 0.0);
-        std::fill(im + cleared, im + u, 0.0);
-        std::fill(saveRe + cleared, saveRe + u, 0.0);
-        std::fill(saveIm + cleared, saveIm + u, 0.0);
-        std::fill(amp + cleared / 2, amp + u / 2, 0.0);
-        cleared = u;
-    }
+    const int64_t clearTo = std::max(cleared, u);
+    auto clear = [](double *a, int64_t from, int64_t to) {
+        if (to > from)
+            clearDoubles(a + from, to - from);
+    };
+    clear(re, std::min(reWritten, clearTo), clearTo);
+    clear(im, 0, clearTo);
+    clear(saveRe, std::min(savedWritten, clearTo), clearTo);
+    clear(saveIm, std::min(savedWritten, clearTo), clearTo);
+    clear(amp, std::min(ampWritten, clearTo / 2), clearTo / 2);
+    if (u == 0)
+        return 0;
+    cleared = clearTo;
 
     // 7. Stretch the range onto u points with one running position.
     const double increment = static_cast<double>(v) / static_cast<double>(u);
@@ -188,7 +253,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     *lines = lineCount;
 
     // 9. Amplitudes only when asked for.
-    if (!lowByteSet(ampFlag))
+    if (!transform)
         return 0;
 
     // 10.-12.
@@ -197,6 +262,19 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     std::memcpy(saveRe, re, saved * sizeof(double));
     std::memcpy(saveIm, im, saved * sizeof(double));
     AccountSpectr(re, im, amp, blockSize, ku[ch - 1], max, static_cast<int32_t>(u));
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                       int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
+                                       int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                       int32_t markCount, const int32_t *marks)
+{
+    if (!samples || !zeroCode || !types || capacity <= 0)
+        return 0;
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
+    zeroCodes(range, samples, channels, zeroCode, types, constFlag);
     return 0;
 }
 

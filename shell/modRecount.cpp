@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace modRecount {
 
@@ -76,13 +79,18 @@ bool parameterBarShown()
     return menuChecked("mnuSignalStatusBarParameter") || menuChecked("mnuSpectrStatusBarParameter");
 }
 
-void probe(int32_t ch)
+void probeValues(int32_t ch)
 {
     MeasurementState &s = modValue;
-    observe(Step::Probe, ch);
     dll::AccountProbe(ch, s.SpectrLines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
                       s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, s.StepDesc,
                       s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
+}
+
+void probe(int32_t ch)
+{
+    observe(Step::Probe, ch);
+    probeValues(ch);
 }
 
 // The pass has found the tachometer marks of the data and window the oscillogram draws (set in
@@ -97,6 +105,94 @@ void marks()
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                     &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                     s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+}
+
+// The constant component of the orbit's partner: all that the pass needs of its spectrum (the
+// current channel's spectrum, made right after it, replaces everything else it would leave).
+void partnerZeroCode(int32_t partner)
+{
+    MeasurementState &s = modValue;
+    observe(Step::ChannelSpectr, partner);
+    dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows, s.SignalDataN,
+                          s.SignalData.data(), uint32_t(1) << (partner - 1), s.ChannelZeroCode.data(),
+                          s.ChannelType.data(), s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data());
+}
+
+// Step 5: the window values of the shown rows and the tachometer marks.
+void windowValuesAndMarks()
+{
+    MeasurementState &s = modValue;
+    observe(Step::SignalMax);
+    // Only rows of the record: those beyond SignalDataN hold an older record's samples.
+    const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
+    const int32_t last = std::min(s.SignalEnd, s.SignalDataN);
+    if (last >= first)
+        dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
+                              s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
+    marks();
+}
+
+// Steps 2 to 5 with the current channel's spectrum made on a worker thread while this thread takes
+// the constant components, the window values and the marks; this thread then waits for it and
+// takes the probe values. The values are those of the steps one after another: the spectrum reads
+// the marks as they were before step 5 (a copy) and writes its constant component into a copy of
+// the table (this thread computes the same values for the window values, from the same range);
+// nothing else is shared but the samples, which nobody writes meanwhile. The step observer sees
+// the steps in their order.
+void spectraBesideWindowValues(int32_t ch, int32_t partner, bool probeWanted)
+{
+    MeasurementState &s = modValue;
+    if (partner)
+        observe(Step::ChannelSpectr, partner);
+    observe(Step::ChannelSpectr, ch);
+
+    // Bound on this thread, so that a missing export is reported here and not from the worker.
+    double none = 0;
+    int32_t noneInt = 0;
+    float noneKu = 0;
+    const bool bound = dll::AccountSpectrFull(&none, &none, &none, &none, &none, 0, 0, 0, 0, 0, 0, s.SignalData.data(),
+                                              ch, &noneInt, s.ChannelType.data(), 0, 0, &none, 0, &noneInt, &noneInt,
+                                              &noneKu, 0, &noneInt, 0)
+                       == 0;
+
+    const std::vector<int32_t> marksBefore(s.Marks.data(), s.Marks.data() + s.Marks.size());
+    const int32_t markCount = s.MarkCount;
+    std::array<int32_t, 32> zeroCodes{};
+    std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodes.begin());
+    const bool amplitudes = amplitudesWanted();
+    const int32_t selBegin = s.SelectBegin, selEnd = s.SelectEnd, begin = s.SignalBegin, end = s.SignalEnd;
+    const int32_t n = s.SignalDataN, blockSize = s.BlockSizeFFT, rate = s.FreqDesc;
+    const int32_t constFlag = s.StatusFilterConst ? -1 : 0;
+    auto spectrumWork = [&] {
+        dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                               s.SpectrAmp.data(), selBegin, selEnd, begin, end, kMatrixRows, n, s.SignalData.data(),
+                               ch, zeroCodes.data(), s.ChannelType.data(), constFlag, blockSize, &s.StepDesc, rate,
+                               &s.SpectrLines, &s.SpectrMax, s.Ku.data(), markCount, marksBefore.data(),
+                               amplitudes ? -1 : 0);
+    };
+    std::thread worker;
+    if (bound) {
+        try {
+            worker = std::thread(spectrumWork);
+        } catch (const std::system_error &) {
+            spectrumWork(); // no thread to be had: one after the other
+        }
+    }
+
+    // The constant components the window values use: the partner's and the current channel's (which
+    // the spectrum, when it can be made at all, gives the same value).
+    const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (partner ? uint32_t(1) << (partner - 1) : 0u);
+    dll::AccountZeroCodes(selBegin, selEnd, begin, end, kMatrixRows, n, s.SignalData.data(), mask,
+                          s.ChannelZeroCode.data(), s.ChannelType.data(), constFlag, markCount, s.Marks.data());
+    if (probeWanted)
+        observe(Step::Probe, ch);
+    windowValuesAndMarks();
+
+    if (worker.joinable())
+        worker.join();
+    s.ChannelZeroCode(ch) = zeroCodes[static_cast<std::size_t>(ch - 1)];
+    if (probeWanted)
+        probeValues(ch);
 }
 
 // The orbit pairs the current channel with the next one; none after the last input.
@@ -118,32 +214,30 @@ void pass()
         ShowNotice(QStringLiteral("Подождите, идет обработка данных ..."), QString(), QString());
     }
 
-    // 2, 3. The orbit's second channel first (only its constant component is needed), so that the
-    // shared spectral arrays end with the current channel's spectrum for the spectrum view, the
-    // probe values and the parameter bars.
-    if (s.TraectoriaViewShown)
-        if (const int32_t next = orbitPartner())
-            channelSpectrum(next, false);
-    if ((s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && validChannel(ch))
-        AccountChannelSpectr(ch);
-
-    // 4. Probe values.
-    if (parameterBarShown() && validChannel(ch))
-        probe(ch);
-
-    // 5. Window values and tachometer marks.
-    if (s.SignalViewShown || s.TraectoriaViewShown) {
-        observe(Step::SignalMax);
-        // Only rows of the record: those beyond SignalDataN hold an older record's samples.
-        const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
-        const int32_t last = std::min(s.SignalEnd, s.SignalDataN);
-        if (last >= first)
-            dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
-                                  s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
-        marks();
-        g_marksKnown = true;
+    // 2.-5. The spectra, the probe values, the window values and the marks. The orbit's second
+    // channel comes first (only its constant component is needed), so that the shared spectral
+    // arrays end with the current channel's spectrum for the spectrum view, the probe values and
+    // the parameter bars.
+    const bool spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && validChannel(ch);
+    const int32_t partner = s.TraectoriaViewShown ? orbitPartner() : 0;
+    const bool windowValues = s.SignalViewShown || s.TraectoriaViewShown;
+    const bool probeWanted = parameterBarShown() && validChannel(ch);
+    // Side by side only where the work outweighs starting a thread (a few hundred microseconds on
+    // a busy machine): the results are the same either way.
+    constexpr int32_t kRowsWorthAThread = 1 << 17;
+    if (spectrum && windowValues && s.SignalDataN >= kRowsWorthAThread) {
+        spectraBesideWindowValues(ch, partner, probeWanted);
+    } else {
+        if (partner)
+            partnerZeroCode(partner);
+        if (spectrum)
+            AccountChannelSpectr(ch);
+        if (probeWanted)
+            probe(ch);
+        if (windowValues)
+            windowValuesAndMarks();
     }
-
+    g_marksKnown = windowValues;
     // 6.-9. The spectral views and the oscillogram.
     if (s.SpectrViewShown) {
         window(Step::SpectrBuild);
@@ -353,7 +447,7 @@ void AccountOrbitSpectra()
     if (!validChannel(ch))
         return;
     if (const int32_t next = orbitPartner())
-        channelSpectrum(next, false);
+        partnerZeroCode(next);
     AccountChannelSpectr(ch);
 }
 

@@ -1,13 +1,17 @@
 // One acquisition tick as the main window runs it during a live measurement: the copy of the
 // stream's window into the sample matrix (CopySignalData) and the recompute step (RecountAll) with
-// the oscillogram, the spectrum and the orbit open and drawing, for 4 channels x 32,768 samples and
-// for 32 channels x 1,048,576 samples.
+// the oscillogram, the spectrum and the orbit open and drawing.
 //
-//  - BM_Tick: copy + RecountAll on the simulated module's running stream (the window fills at the
-//    module's pace, so most of a large window still holds the first block's mean);
-//  - BM_RecountFull: RecountAll alone on a matrix filled whole with signals like the module's
-//    (tachometer, pole coil, runout pairs, vibration), the worst case of the analysis and drawing;
-//  - BM_Copy: the copy alone.
+//   bench_recount_tick [rounds for the large cases]     default 60 (the small case runs 10 times as many)
+//
+// Cases:
+//  - tick on the simulated module's running stream, 4 x 32,768 and 32 x 1,048,576 (the window fills
+//    at the module's pace, so most of a large window still holds the first block's mean);
+//  - RecountAll alone on a 32 x 1,048,576 matrix filled whole with signals like the module's
+//    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing.
+// Each case starts with three passes that are not counted. Printed: best and median of the whole
+// tick, and each step's median and share of the time (its summed time over the summed ticks); a
+// step runs from the moment the recompute step announces it (its step observer) to the next one.
 #include "core/libraryBinding.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -21,14 +25,18 @@
 
 #include <QApplication>
 #include <QMdiArea>
-#include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,71 +154,156 @@ struct Stream {
     int32_t status = -1;
 };
 
-void BM_Tick(benchmark::State &state)
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d)
 {
-    const auto channels = static_cast<int32_t>(state.range(0));
-    const auto rows = static_cast<int32_t>(state.range(1));
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The steps of the passes, timed through the step observer.
+class StepClock {
+public:
+    StepClock()
+    {
+        modRecount::setStepObserver([this](modRecount::Step step, int32_t arg) {
+            std::string name = modRecount::stepName(step).toStdString();
+            if (step == modRecount::Step::ChannelSpectr || step == modRecount::Step::Probe)
+                name += " " + std::to_string(arg);
+            mark(name);
+        });
+    }
+    ~StepClock() { modRecount::setStepObserver(nullptr); }
+
+    // A named stretch of the tick starts now; the one before it ends.
+    void mark(const std::string &name)
+    {
+        const auto now = Clock::now();
+        close(now);
+        current_ = name;
+        since_ = now;
+        if (std::find(order_.begin(), order_.end(), name) == order_.end())
+            order_.push_back(name);
+    }
+    void startTick() { tickStart_ = Clock::now(); }
+    void endTick(bool counted)
+    {
+        const auto now = Clock::now();
+        close(now);
+        current_.clear();
+        if (!counted) {
+            pending_.clear();
+            return;
+        }
+        for (auto &[name, t] : pending_)
+            steps_[name].push_back(t);
+        pending_.clear();
+        ticks_.push_back(ms(now - tickStart_));
+    }
+
+    void print(const char *title) const
+    {
+        double total = 0;
+        for (double t : ticks_)
+            total += t;
+        std::printf("%s: %zu ticks, best %.2f ms, median %.2f ms\n", title, ticks_.size(),
+                    *std::min_element(ticks_.begin(), ticks_.end()), median(ticks_));
+        for (const auto &name : order_) {
+            const auto it = steps_.find(name);
+            if (it == steps_.end())
+                continue;
+            double sum = 0;
+            for (double t : it->second)
+                sum += t;
+            std::printf("    %-30s median %8.3f ms  share %5.1f %%\n", name.c_str(), median(it->second),
+                        100.0 * sum / total);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    void close(Clock::time_point now)
+    {
+        if (!current_.empty())
+            pending_[current_] += ms(now - since_);
+    }
+    std::string current_;
+    Clock::time_point since_{};
+    Clock::time_point tickStart_{};
+    std::map<std::string, double> pending_;
+    std::map<std::string, std::vector<double>> steps_;
+    std::vector<std::string> order_;
+    std::vector<double> ticks_;
+};
+
+constexpr int kWarmUp = 3;
+
+void tick(int32_t channels, int32_t rows, int rounds)
+{
     prepare(channels, rows);
     Stream stream(channels);
     if (stream.status != 0) {
-        state.SkipWithError("the stream did not start");
+        std::printf("tick %d x %d: the stream did not start (%d)\n", channels, rows, stream.status);
         return;
     }
     openViews();
-    for (auto _ : state) {
+    StepClock clock;
+    for (int r = 0; r < kWarmUp + rounds; ++r) {
+        clock.startTick();
+        clock.mark("CopySignalData");
         const int32_t copied = dll::CopySignalData(modValue.SignalData.data());
-        benchmark::DoNotOptimize(copied);
+        if (copied != 0)
+            std::printf("CopySignalData gave %d\n", copied);
         modRecount::RecountAll();
+        clock.endTick(r >= kWarmUp);
     }
     closeViews();
+    const std::string title = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows);
+    clock.print(title.c_str());
 }
 
-void BM_RecountFull(benchmark::State &state)
+void recountFull(int rounds)
 {
-    prepare(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    prepare(32, 1048576);
     fillLikeTheModule();
     openViews();
     const int before = frmViewTraectoria::instance()->drawingsCompleted();
-    for (auto _ : state)
+    StepClock clock;
+    for (int r = 0; r < kWarmUp + rounds; ++r) {
+        clock.startTick();
         modRecount::RecountAll();
-    state.counters["marks"] = modValue.MarkCount;
-    // Every pass draws the orbit to its end (a window too small to draw in would make this 0).
-    state.counters["orbits"] = benchmark::Counter(frmViewTraectoria::instance()->drawingsCompleted() - before,
-                                                  benchmark::Counter::kAvgIterations);
-    closeViews();
-}
-
-void BM_Copy(benchmark::State &state)
-{
-    const auto channels = static_cast<int32_t>(state.range(0));
-    prepare(channels, static_cast<int32_t>(state.range(1)));
-    Stream stream(channels);
-    if (stream.status != 0) {
-        state.SkipWithError("the stream did not start");
-        return;
+        clock.endTick(r >= kWarmUp);
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dll::CopySignalData(modValue.SignalData.data()));
+    // Every pass draws the orbit to its end (a window too small to draw in would show fewer).
+    const int orbits = frmViewTraectoria::instance()->drawingsCompleted() - before;
+    const int32_t marks = modValue.MarkCount;
+    closeViews();
+    clock.print("RecountAll alone, full module-like record, 32 x 1048576");
+    std::printf("    (%d tachometer marks, %d of %d passes drew the orbit)\n", marks, orbits, kWarmUp + rounds);
 }
 
 } // namespace
-
-BENCHMARK(BM_Tick)->Args({4, 32768})->Args({32, 1048576})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecountFull)->Args({4, 32768})->Args({32, 1048576})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Copy)->Args({4, 32768})->Args({32, 1048576})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     unsetenv("VARNETRIX_FAULTS");
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     QApplication app(argc, argv);
     QMdiArea area;
     area.resize(1600, 1000);
     area.show();
     g_area = &area;
     modRecount::connectRecountToWindows();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    tick(4, 32768, 10 * rounds);
+    tick(32, 1048576, rounds);
+    recountFull(rounds);
     return 0;
 }

@@ -169,6 +169,71 @@ TEST(Kernels1Spectra, StretchedRangeIsNotDisturbedByOldArrayContents)
     EXPECT_NEAR(clean.amp[29], 2.5 * 1000 / 10, 2.5);
 }
 
+// What AccountSpectrFull leaves in its arrays, element by element, when the arrays held other
+// values before: the first n elements of re, im, saveRe and saveIm and the first n/2 of amp are
+// cleared (and up to the transform's length), then filled by the resampling, the transform, the
+// copy of the lines and the amplitudes; everything beyond stays as it was.
+TEST(Kernels1Spectra, ArraysHoldTheResultsOrZerosOverTheClearedLength)
+{
+    struct Case {
+        int32_t n, end, blockSize;
+        int64_t u, points, lines; // resampled length, transformed points, lines copied
+    };
+    const Case cases[] = {
+        {4096, 3000, 1048576, 4096, 4096, 1500}, // stretched onto 4096 points, all rows in use
+        {8192, 3000, 1048576, 4096, 4096, 1500}, // rows beyond the transform
+        {4096, 4096, 1024, 4096, 1024, 512},     // a block shorter than the range
+    };
+    constexpr double kOld = 5.5e5;
+    for (const Case &c : cases) {
+        Matrix m(c.n);
+        sine(m, kCh, 1000.0, 30, 3000, 7.0);
+        Spectrum sp;
+        sp.fill(kOld);
+        sp.run(m, c.n, 1, c.end, c.blockSize, 4000);
+        const int64_t cleared = std::max<int64_t>(c.n, c.u);
+        auto where = [&c](int64_t i) {
+            return testing::Message() << "n " << c.n << " block " << c.blockSize << " element " << i;
+        };
+        auto at = [&](const std::vector<double> &a, int64_t i) { return a[static_cast<std::size_t>(i)]; };
+        for (int64_t i = 0; i < sp.capacity; ++i) {
+            if (i < c.points) {
+                ASSERT_NE(at(sp.re, i), kOld) << where(i);
+                ASSERT_NE(at(sp.im, i), kOld) << where(i);
+            } else if (i < c.u) {
+                ASSERT_EQ(at(sp.re, i), m.at(1 + i * c.end / c.u, kCh)) << "resampled, not transformed" << where(i);
+                ASSERT_EQ(at(sp.im, i), 0.0) << where(i);
+            } else if (i < cleared) {
+                ASSERT_EQ(at(sp.re, i), 0.0) << where(i);
+                ASSERT_EQ(at(sp.im, i), 0.0) << where(i);
+            } else {
+                ASSERT_EQ(at(sp.re, i), kOld) << where(i);
+                ASSERT_EQ(at(sp.im, i), kOld) << where(i);
+            }
+            const double saved = i < c.lines ? at(sp.re, i) : i < cleared ? 0.0 : kOld;
+            const double savedIm = i < c.lines ? at(sp.im, i) : i < cleared ? 0.0 : kOld;
+            ASSERT_EQ(at(sp.saveRe, i), saved) << where(i);
+            ASSERT_EQ(at(sp.saveIm, i), savedIm) << where(i);
+            if (i < sp.capacity / 2) {
+                const int64_t amplitudes = c.points / 2 - 1;
+                if (i < amplitudes)
+                    ASSERT_NE(at(sp.amp, i), kOld) << where(i);
+                else
+                    ASSERT_EQ(at(sp.amp, i), i < cleared / 2 ? 0.0 : kOld) << where(i);
+            }
+        }
+    }
+
+    // A negative zero left behind is cleared too: the zeros are +0.0 bit for bit.
+    Matrix m(4096);
+    Spectrum sp;
+    sp.fill(-0.0);
+    sp.run(m, 4096, 1, 4096, 1048576, 4000, {}, 0, 0, -1, 0);
+    for (const auto *a : {&sp.re, &sp.im, &sp.saveRe, &sp.saveIm})
+        EXPECT_EQ(std::count_if(a->begin(), a->begin() + 4096, [](double v) { return std::signbit(v); }), 0);
+    EXPECT_EQ(std::count_if(sp.amp.begin(), sp.amp.begin() + 2048, [](double v) { return std::signbit(v); }), 0);
+}
+
 TEST(Kernels1Spectra, SmallExports)
 {
     // AccountSpectr without a line to measure leaves the amplitudes and reports 0.

@@ -1,3 +1,4 @@
+#include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "reports/notice.h"
 #include "shell/modRecount.h"
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -345,4 +347,123 @@ TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
     modRecount::RecountAll();
     modRecount::RecountSpectr();
     EXPECT_EQ(steps, QStringList({"NoticeShow", "SpectrBuild", "NoticeClose"}));
+}
+
+// On a long record the current channel's spectrum is made on a worker thread beside the window
+// values and the marks. Every value must be the one of the steps taken one after another, as the
+// library calls below make them; the work arrays start with leftovers, so that any element the
+// kernels would clear and do not shows.
+TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = 65536;
+    s.StatusFilterConst = true;
+    s.FreqOneGarmonic = 1;
+    s.FreqRotorN = 60;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.ProbeFreq(1, 1) = 50;
+    s.ChannelType(3) = 3; // the tachometer: one pulse a second
+    fill(1, [](int32_t i) { return 300 + sine(i, 1, 900) + sine(i, 50, 400) + int(int64_t(i) * 7919 % 61) - 30; });
+    fill(2, [](int32_t i) { return -500 + sine(i, 1, 700) + int(int64_t(i) * 104729 % 41) - 20; });
+    fill(3, [](int32_t i) { return (i - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+    fill(4, [](int32_t i) { return sine(i, 3, 2000); });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
+    open(Signal | Spectr | Traectoria);
+
+    auto leftovers = [&s] {
+        std::fill(s.SpectrRe.data(), s.SpectrRe.data() + s.SpectrRe.size(), 7.5);
+        std::fill(s.SpectrIm.data(), s.SpectrIm.data() + s.SpectrIm.size(), -7.5);
+        std::fill(s.SpectrSaveRe.data(), s.SpectrSaveRe.data() + s.SpectrSaveRe.size(), 3.25);
+        std::fill(s.SpectrSaveIm.data(), s.SpectrSaveIm.data() + s.SpectrSaveIm.size(), -3.25);
+        std::fill(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrAmp.size(), 1.5);
+    };
+    struct Inputs {
+        int32_t markCount, level, direct;
+        std::vector<int32_t> marks, zero;
+    };
+    auto inputs = [&s] {
+        return Inputs{s.MarkCount, s.OtmetchickLevel, s.OtmetchickDirect,
+                      std::vector<int32_t>(s.Marks.data(), s.Marks.data() + s.Marks.size()),
+                      std::vector<int32_t>(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32)};
+    };
+    auto restore = [&s](const Inputs &in) {
+        s.MarkCount = in.markCount;
+        s.OtmetchickLevel = in.level;
+        s.OtmetchickDirect = in.direct;
+        std::copy(in.marks.begin(), in.marks.end(), s.Marks.data());
+        std::copy(in.zero.begin(), in.zero.end(), s.ChannelZeroCode.data());
+    };
+    // Everything the steps write, as raw bytes.
+    auto results = [&s] {
+        std::vector<std::vector<char>> r;
+        auto add = [&r](const void *p, std::size_t bytes) {
+            const char *c = static_cast<const char *>(p);
+            r.emplace_back(c, c + bytes);
+        };
+        add(s.SpectrRe.data(), s.SpectrRe.size() * sizeof(double));
+        add(s.SpectrIm.data(), s.SpectrIm.size() * sizeof(double));
+        add(s.SpectrSaveRe.data(), s.SpectrSaveRe.size() * sizeof(double));
+        add(s.SpectrSaveIm.data(), s.SpectrSaveIm.size() * sizeof(double));
+        add(s.SpectrAmp.data(), s.SpectrAmp.size() * sizeof(double));
+        add(s.ChannelZeroCode.data(), 32 * sizeof(int32_t));
+        add(s.ProbeAmpl.data(), s.ProbeAmpl.size() * sizeof(int32_t));
+        add(s.ProbePhase.data(), s.ProbePhase.size() * sizeof(int32_t));
+        add(s.ProbeFreqFound.data(), s.ProbeFreqFound.size() * sizeof(float));
+        add(s.SignalPeak.data(), 32 * sizeof(int32_t));
+        add(s.SignalMean.data(), 32 * sizeof(int32_t));
+        add(s.SignalLast.data(), 32 * sizeof(int32_t));
+        add(s.Marks.data(), s.Marks.size() * sizeof(int32_t));
+        const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), double(s.MarkCount),
+                                  s.RpmStart, s.RpmEnd, double(s.RpmStartPct), double(s.RpmEndPct),
+                                  double(s.OtmetchickLevel), double(s.OtmetchickDirect)};
+        add(scalars, sizeof scalars);
+        return r;
+    };
+    // The steps of the pass one after another: the partner's spectrum without amplitudes, the
+    // current channel's, its probe values, the window values, the marks.
+    auto inOrder = [&s] {
+        for (int32_t ch : {2, 1})
+            dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                                   s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, 1048576,
+                                   s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(),
+                                   s.ChannelType.data(), -1, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
+                                   &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), ch == 1 ? -1 : 0);
+        dll::AccountProbe(1, s.SpectrLines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
+                          s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, s.StepDesc,
+                          s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
+        dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(), s.ChannelOn.data(),
+                              s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
+        dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+                        s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
+                        &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
+                        s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+    };
+
+    // The first pass starts without marks, the second with those of the first (the spectrum then
+    // spans whole revolutions, and the marks change under it).
+    for (int pass = 1; pass <= 2; ++pass) {
+        const Inputs before = inputs();
+        leftovers();
+        inOrder();
+        const auto expected = results();
+        restore(before);
+        leftovers();
+        steps.clear();
+        modRecount::RecountAll();
+        EXPECT_EQ(steps.mid(0, 5), QStringList({"ChannelSpectr(2)", "ChannelSpectr(1)", "Probe(1)", "SignalMax", "Marks"}))
+            << "pass " << pass;
+        const auto got = results();
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == expected[i]) << "pass " << pass << ", result " << i;
+        if (pass == 1) {
+            ASSERT_GT(s.MarkCount, 20) << "the tachometer's pulses are found";
+        }
+        EXPECT_NEAR(s.ChannelZeroCode(2), -500, 2) << "the partner's constant component, pass " << pass;
+        EXPECT_GT(s.ProbeAmpl(0), 0) << "the first harmonic's peak";
+    }
 }
