@@ -82,8 +82,8 @@ typedef double Vec4 __attribute__((vector_size(32)));
 // Butterflies over a run of neighbouring positions, four at a time: a[j] with b[j] for j < count,
 // count a multiple of four.
 VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
-                             double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
-                             std::ptrdiff_t count)
+                                 double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                                 std::ptrdiff_t count)
 {
     for (std::ptrdiff_t j = 0; j < count; j += 4) {
         Vec4 xr, xi, yr, yi, cr, ci;
@@ -108,8 +108,8 @@ VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, d
 
 // The same for any count.
 VNX_INLINE void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
-                         double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
-                         std::ptrdiff_t count)
+                             double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                             std::ptrdiff_t count)
 {
     const std::ptrdiff_t vectors = count & ~std::ptrdiff_t(3);
     butterflyVectors(ar, ai, br, bi, wr, wi, vectors);
@@ -137,8 +137,8 @@ VNX_INLINE void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff
 // multiple of four): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with w1b[j], the
 // smaller one (0, 1) and (2, 3), both with w2[j].
 VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
-                    const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
-                    std::ptrdiff_t len)
+                        const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
+                        std::ptrdiff_t len)
 {
     for (std::ptrdiff_t j = 0; j < len; j += 4) {
         Vec4 x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
@@ -299,7 +299,7 @@ typedef long long Lanes4 __attribute__((vector_size(32)));
 // With `withEight`, the stage of span 8 goes first, in the same registers: it pairs the two
 // halves of each group of eight.
 VNX_INLINE void lastStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi,
-                       bool withEight)
+                           bool withEight)
 {
     Vec4 w8r, w8i;
     std::memcpy(&w8r, twr + 4, sizeof w8r);
@@ -354,7 +354,7 @@ VNX_INLINE void lastStages(double *re, double *im, std::ptrdiff_t block, const d
 // Spans m and m/2 of a block (h = m/2, q = h/2): the twiddles of span m are at [h, m) of the
 // table, those of span m/2 at [q, h).
 VNX_INLINE void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
-                      const double *twi)
+                          const double *twi)
 {
     const std::ptrdiff_t h = m / 2;
     const std::ptrdiff_t q = h / 2;
@@ -364,7 +364,7 @@ VNX_INLINE void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptr
 
 // The stages of spans `top` .. 16 of one block, two at a time where they pair up.
 VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
-                         const double *twi)
+                             const double *twi)
 {
     std::ptrdiff_t m = top;
     int count = 0;
