@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 namespace channelImport {
@@ -136,12 +135,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Импорт");
 
-QPointer<frmImport> &current()
-{
-    static QPointer<frmImport> window;
-    return window;
-}
-
 void message(const QString &text, int icon)
 {
     dialogs::MsgBox(text, icon, kTitle);
@@ -185,35 +178,15 @@ frmImport::frmImport(QWidget *owner, Host host) : QWidget(owner, Qt::Tool), host
     resize(620, 420);
 }
 
-frmImport::~frmImport()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmImport *frmImport::Show(QWidget *owner, Host host)
 {
-    if (current()) {
-        current()->show();
-        current()->raise();
-        return current();
-    }
-    current() = new frmImport(owner, std::move(host));
-    frmImport *w = current();
-    w->show();
-    w->Form_Load();
-    return w;
-}
-
-frmImport *frmImport::instance()
-{
-    return current();
-}
-
-void frmImport::Unload()
-{
-    if (current())
-        current()->close();
+    // A new window is on screen before it loads: its load asks for the source file at once.
+    return showOne([owner, &host] { return new frmImport(owner, std::move(host)); },
+                   [](frmImport *w) {
+                       w->show();
+                       w->Form_Load();
+                   },
+                   ToFront::Raise);
 }
 
 void frmImport::ListBuild()
@@ -425,8 +398,7 @@ void frmImport::cmdOK_Click()
 void frmImport::closeEvent(QCloseEvent *event)
 {
     // Closing discards the source; the channels taken stay in the measurement.
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/modValue.h"
 #include "datafiles/header.h"
+#include "views/toolWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,7 @@ QString versionMessage(int32_t major, int32_t minor);
 
 } // namespace channelImport
 
-class frmImport : public QWidget {
+class frmImport : public QWidget, public ToolWindow<frmImport> {
     Q_OBJECT
 public:
     struct Host {
@@ -57,9 +58,6 @@ public:
     };
 
     static frmImport *Show(QWidget *owner, Host host);
-    static frmImport *instance();
-    static void Unload();
-    ~frmImport() override;
 
     void ListBuild();
     void Form_Load();

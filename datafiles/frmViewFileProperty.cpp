@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 
 namespace fileProperty {
@@ -76,12 +75,6 @@ Fields fields(const QString &path, const MeasurementState &s)
 } // namespace fileProperty
 
 namespace {
-
-QPointer<frmViewFileProperty> &current()
-{
-    static QPointer<frmViewFileProperty> window;
-    return window;
-}
 
 // A small page-shaped picture marked with the file kind.
 QPixmap kindIcon(const QString &key)
@@ -148,26 +141,7 @@ frmViewFileProperty::~frmViewFileProperty()
 
 frmViewFileProperty *frmViewFileProperty::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmViewFileProperty(owner);
-        current()->Form_Load();
-    }
-    frmViewFileProperty *w = current();
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
-frmViewFileProperty *frmViewFileProperty::instance()
-{
-    return current();
-}
-
-void frmViewFileProperty::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmViewFileProperty(owner); }, &frmViewFileProperty::Form_Load);
 }
 
 void frmViewFileProperty::OutData()
@@ -204,8 +178,7 @@ void frmViewFileProperty::Form_Unload()
         return;
     unloaded_ = true;
     modValue.FilePropertyShown = false;
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
 }
 
 void frmViewFileProperty::cmdClose_Click()

@@ -3,6 +3,8 @@
 // and the kind of record. Modeless; the recompute refreshes it, so it follows each file opened.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -37,12 +39,10 @@ Fields fields(const QString &path, const MeasurementState &s);
 
 } // namespace fileProperty
 
-class frmViewFileProperty : public QWidget {
+class frmViewFileProperty : public QWidget, public ToolWindow<frmViewFileProperty> {
     Q_OBJECT
 public:
     static frmViewFileProperty *Show(QWidget *owner);
-    static frmViewFileProperty *instance();
-    static void Unload();
     ~frmViewFileProperty() override;
 
     void OutData();

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -59,12 +58,6 @@ const QString kApp = QStringLiteral("Varnetrix");
 const QString kConfig = QStringLiteral("Config");
 constexpr int kTwips = 15;
 
-QPointer<frmViewFiles> &current()
-{
-    static QPointer<frmViewFiles> window;
-    return window;
-}
-
 int32_t storedTwips(const char *key)
 {
     const auto v = settingsText::toWhole(settings::GetSetting(kApp, kConfig, QString::fromLatin1(key), QStringLiteral("-1")));
@@ -95,25 +88,8 @@ frmViewFiles::~frmViewFiles()
 
 frmViewFiles *frmViewFiles::Show(QWidget *owner, Host host)
 {
-    if (!current()) {
-        current() = new frmViewFiles(owner, std::move(host));
-        current()->Form_Load();
-    }
-    frmViewFiles *w = current();
-    w->show();
-    w->raise();
-    return w;
-}
-
-frmViewFiles *frmViewFiles::instance()
-{
-    return current();
-}
-
-void frmViewFiles::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner, &host] { return new frmViewFiles(owner, std::move(host)); }, &frmViewFiles::Form_Load,
+                   ToFront::Raise);
 }
 
 void frmViewFiles::InitialDir()
@@ -165,8 +141,7 @@ void frmViewFiles::Form_Unload()
         host_.uncheckMenu();
     settings::SaveSetting(kApp, kConfig, QStringLiteral("ViewFiles"), QStringLiteral("False"));
     modValue.FilesViewShown = false;
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
 }
 
 void frmViewFiles::File1_DblClick(const QString &name)

@@ -3,6 +3,8 @@
 // the main window; File > Files shows and closes it, the settings loader shows it at start-up.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -33,7 +35,7 @@ bool geometryApplies(const Geometry &g, int32_t screenWidth, int32_t screenHeigh
 
 } // namespace fileList
 
-class frmViewFiles : public QWidget {
+class frmViewFiles : public QWidget, public ToolWindow<frmViewFiles> {
     Q_OBJECT
 public:
     // What the window needs of the main window.
@@ -45,8 +47,6 @@ public:
     };
 
     static frmViewFiles *Show(QWidget *owner, Host host);
-    static frmViewFiles *instance();
-    static void Unload();
     ~frmViewFiles() override;
 
     void InitialDir();

@@ -62,7 +62,6 @@ double compose(const QDate &day, int hour, int minute, int second)
 } // namespace editdatetime
 
 namespace {
-QPointer<frmEditDateTime> g_modeless;
 }
 
 frmEditDateTime::frmEditDateTime(QWidget *owner, std::function<void()> refreshStatusBar)
@@ -135,25 +134,11 @@ frmEditDateTime::~frmEditDateTime() = default;
 
 frmEditDateTime *frmEditDateTime::Show(QWidget *owner, std::function<void()> refreshStatusBar)
 {
-    if (!g_modeless) {
-        g_modeless = new frmEditDateTime(owner, std::move(refreshStatusBar));
-        g_modeless->setModal(false);
-    }
-    g_modeless->show();
-    g_modeless->raise();
-    g_modeless->activateWindow();
-    return g_modeless;
-}
-
-frmEditDateTime *frmEditDateTime::instance()
-{
-    return g_modeless;
-}
-
-void frmEditDateTime::Unload()
-{
-    if (g_modeless)
-        g_modeless->close();
+    return showOne([owner, &refreshStatusBar] {
+        auto *editor = new frmEditDateTime(owner, std::move(refreshStatusBar));
+        editor->setModal(false);
+        return editor;
+    });
 }
 
 void frmEditDateTime::ShowModal(QWidget *owner, std::function<void()> refreshStatusBar)
@@ -168,8 +153,7 @@ void frmEditDateTime::ShowModal(QWidget *owner, std::function<void()> refreshSta
 void frmEditDateTime::done(int result)
 {
     // The modeless editor is gone once it is closed, before its deferred deletion.
-    if (g_modeless == this)
-        g_modeless = nullptr;
+    releaseInstance();
     QDialog::done(result);
 }
 

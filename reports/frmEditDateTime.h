@@ -4,6 +4,8 @@
 // modal one of its own and hands the time over through FileDateTime.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QDate>
 #include <QDialog>
 #include <functional>
@@ -26,7 +28,7 @@ double compose(const QDate &day, int hour, int minute, int second);
 
 } // namespace editdatetime
 
-class frmEditDateTime : public QDialog {
+class frmEditDateTime : public QDialog, public ToolWindow<frmEditDateTime> {
     Q_OBJECT
 public:
     // `refreshStatusBar` is frmMain.RefreshStatusBar, run by OK.
@@ -35,8 +37,6 @@ public:
 
     // The modeless editor of the status bar: loaded when not open, else raised.
     static frmEditDateTime *Show(QWidget *owner, std::function<void()> refreshStatusBar);
-    static frmEditDateTime *instance(); // the modeless editor while it is open
-    static void Unload();
     // A modal editor of its own, owned by `owner`; returns when it is closed.
     static void ShowModal(QWidget *owner, std::function<void()> refreshStatusBar);
 

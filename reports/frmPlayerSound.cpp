@@ -24,8 +24,6 @@
 
 namespace {
 
-frmPlayerSound *g_player = nullptr;
-
 constexpr int kPictureWidth = 600;
 constexpr int kPictureHeight = 160;
 constexpr int32_t kEmptyColumn = 65536;  // an envelope column no sample fell into
@@ -82,15 +80,12 @@ frmPlayerSound::frmPlayerSound(QWidget *owner) : QWidget(owner, Qt::Window | Qt:
     connect(cmdPlay, &QPushButton::clicked, this, [this] { cmdPlay_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    g_player = this;
 }
 
 frmPlayerSound::~frmPlayerSound()
 {
-    if (g_player == this) {
-        g_player = nullptr;
+    if (isInstance())
         modValue.PlayerShown = false;
-    }
 }
 
 frmPlayerSound *frmPlayerSound::Show(QWidget *owner)
@@ -100,26 +95,7 @@ frmPlayerSound *frmPlayerSound::Show(QWidget *owner)
         if (frmPlayerSound *p = frmPlayerSound::instance())
             p->BuildWaveFile();
     });
-    frmPlayerSound *w = g_player;
-    if (!w) {
-        w = new frmPlayerSound(owner);
-        w->Form_Load();
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
-frmPlayerSound *frmPlayerSound::instance()
-{
-    return g_player;
-}
-
-void frmPlayerSound::Unload()
-{
-    if (g_player)
-        g_player->close();
+    return showOne([owner] { return new frmPlayerSound(owner); }, &frmPlayerSound::Form_Load);
 }
 
 void frmPlayerSound::Form_Load()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "reports/playerSound.h"
+#include "views/toolWindow.h"
 
 #include <QImage>
 #include <QString>
@@ -29,13 +30,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class frmPlayerSound : public QWidget {
+class frmPlayerSound : public QWidget, public ToolWindow<frmPlayerSound> {
     Q_OBJECT
 public:
     // Opens the window (modeless, owned by `owner`) when it is not open; the open window.
     static frmPlayerSound *Show(QWidget *owner);
-    static frmPlayerSound *instance();
-    static void Unload();
     ~frmPlayerSound() override;
 
     void Form_Load();

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
@@ -96,12 +95,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Конфигурации");
 
-QPointer<frmConfig> &current()
-{
-    static QPointer<frmConfig> window;
-    return window;
-}
-
 // The file copied under the new name; the target is replaced only once the copy is complete.
 bool copyFile(const QString &from, const QString &to)
 {
@@ -150,34 +143,15 @@ frmConfig::frmConfig(QWidget *owner) : QWidget(owner, Qt::Dialog)
     resize(420, 300);
 }
 
-frmConfig::~frmConfig()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmConfig *frmConfig::Show(QWidget *owner, Host host)
 {
-    if (!current()) {
-        current() = new frmConfig(owner);
-        current()->host_ = std::move(host);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmConfig *frmConfig::instance()
-{
-    return current();
-}
-
-void frmConfig::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne(
+        [owner, &host] {
+            auto *w = new frmConfig(owner);
+            w->host_ = std::move(host);
+            return w;
+        },
+        &frmConfig::Form_Load);
 }
 
 void frmConfig::Form_Load()
@@ -296,7 +270,6 @@ void frmConfig::cmdClose_Click()
 void frmConfig::closeEvent(QCloseEvent *event)
 {
     // A later Show opens the dialog anew, even before this one is deleted.
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }

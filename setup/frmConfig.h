@@ -5,6 +5,8 @@
 // Modeless, one instance, owned by the main window.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -43,7 +45,7 @@ QStringList list(const QString &folder);
 
 } // namespace configs
 
-class frmConfig : public QWidget {
+class frmConfig : public QWidget, public ToolWindow<frmConfig> {
     Q_OBJECT
 public:
     struct Host {
@@ -53,9 +55,6 @@ public:
     };
 
     static frmConfig *Show(QWidget *owner, Host host = {});
-    static frmConfig *instance();
-    static void Unload();
-    ~frmConfig() override;
 
     // ---- Public methods ----
     void ConfigData();

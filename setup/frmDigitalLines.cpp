@@ -8,17 +8,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QPointer<frmDigitalLines> &current()
-{
-    static QPointer<frmDigitalLines> window;
-    return window;
-}
-} // namespace
 
 frmDigitalLines::frmDigitalLines(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
@@ -57,31 +48,9 @@ frmDigitalLines::frmDigitalLines(QWidget *owner) : QWidget(owner, Qt::Dialog)
     connect(cmdClose, &QPushButton::clicked, this, &frmDigitalLines::cmdClose_Click);
 }
 
-frmDigitalLines::~frmDigitalLines()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmDigitalLines *frmDigitalLines::Show(QWidget *owner)
 {
-    if (!current())
-        current() = new frmDigitalLines(owner);
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmDigitalLines *frmDigitalLines::instance()
-{
-    return current();
-}
-
-void frmDigitalLines::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmDigitalLines(owner); });
 }
 
 void frmDigitalLines::cmdRead_Click()

@@ -3,6 +3,8 @@
 // nothing is read or written at opening.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -11,14 +13,11 @@
 class QCheckBox;
 class QPushButton;
 
-class frmDigitalLines : public QWidget {
+class frmDigitalLines : public QWidget, public ToolWindow<frmDigitalLines> {
     Q_OBJECT
 
 public:
     static frmDigitalLines *Show(QWidget *owner);
-    static frmDigitalLines *instance();
-    static void Unload();
-    ~frmDigitalLines() override;
 
     void cmdRead_Click();
     void cmdRecord_Click();

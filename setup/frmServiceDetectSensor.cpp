@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -33,12 +32,6 @@
 #include <cmath>
 
 namespace {
-
-QPointer<frmServiceDetectSensor> &current()
-{
-    static QPointer<frmServiceDetectSensor> window;
-    return window;
-}
 
 const QString kSection = QStringLiteral("Sensor");
 
@@ -111,31 +104,12 @@ frmServiceDetectSensor::frmServiceDetectSensor(QWidget *owner) : QWidget(owner, 
 frmServiceDetectSensor::~frmServiceDetectSensor()
 {
     Form_Unload();
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
 }
 
 frmServiceDetectSensor *frmServiceDetectSensor::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmServiceDetectSensor(owner);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmServiceDetectSensor *frmServiceDetectSensor::instance()
-{
-    return current();
-}
-
-void frmServiceDetectSensor::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmServiceDetectSensor(owner); }, &frmServiceDetectSensor::Form_Load);
 }
 
 QString frmServiceDetectSensor::cell(int row, int column) const
@@ -302,8 +276,7 @@ void frmServiceDetectSensor::Form_Unload()
 void frmServiceDetectSensor::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "setup/sensorCharacteristic.h"
+#include "views/toolWindow.h"
 
 #include <QWidget>
 
@@ -19,13 +20,11 @@ class QPushButton;
 class QStatusBar;
 class QTableWidget;
 
-class frmServiceDetectSensor : public QWidget {
+class frmServiceDetectSensor : public QWidget, public ToolWindow<frmServiceDetectSensor> {
     Q_OBJECT
 
 public:
     static frmServiceDetectSensor *Show(QWidget *owner);
-    static frmServiceDetectSensor *instance();
-    static void Unload();
     ~frmServiceDetectSensor() override;
 
     void Reset();

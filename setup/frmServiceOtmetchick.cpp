@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -47,12 +46,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Искусственный отметчик");
 const QString kSection = QStringLiteral("Otmetchick");
-
-QPointer<frmServiceOtmetchick> &current()
-{
-    static QPointer<frmServiceOtmetchick> window;
-    return window;
-}
 
 int32_t storedWhole(const char *key, int32_t fallback, int lo, int hi)
 {
@@ -138,33 +131,9 @@ void frmServiceOtmetchick::bind(QLineEdit *text, QSpinBox *updown, int32_t &fiel
             [text](int v) { text->setText(settingsText::wholeText(v)); });
 }
 
-frmServiceOtmetchick::~frmServiceOtmetchick()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmServiceOtmetchick *frmServiceOtmetchick::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmServiceOtmetchick(owner);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmServiceOtmetchick *frmServiceOtmetchick::instance()
-{
-    return current();
-}
-
-void frmServiceOtmetchick::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmServiceOtmetchick(owner); }, &frmServiceOtmetchick::Form_Load);
 }
 
 void frmServiceOtmetchick::Form_Load()

@@ -4,6 +4,8 @@
 // section Otmetchick of the settings store and are written by OK.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -26,14 +28,11 @@ constexpr int16_t kPulse = 8190;
 
 } // namespace artificialmark
 
-class frmServiceOtmetchick : public QWidget {
+class frmServiceOtmetchick : public QWidget, public ToolWindow<frmServiceOtmetchick> {
     Q_OBJECT
 
 public:
     static frmServiceOtmetchick *Show(QWidget *owner);
-    static frmServiceOtmetchick *instance();
-    static void Unload();
-    ~frmServiceOtmetchick() override;
 
     void ConfigElements();
     void Form_Load();

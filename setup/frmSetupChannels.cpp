@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -54,12 +53,6 @@ void pendingEvents()
 
 const QString kTitle = QStringLiteral("Настройка каналов");
 const QString kTabKey = QStringLiteral("SetupChannelTab");
-
-QPointer<frmSetupChannels> &current()
-{
-    static QPointer<frmSetupChannels> window;
-    return window;
-}
 
 int px(int twips)
 {
@@ -305,37 +298,20 @@ void frmSetupChannels::buildSynchroTab(QWidget *page)
     grid->setColumnStretch(1, 1);
 }
 
-frmSetupChannels::~frmSetupChannels()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupChannels *frmSetupChannels::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmSetupChannels(owner);
-        current()->Form_Load();
-        current()->show();
+    frmSetupChannels *w = instance();
+    if (!w) {
+        w = new frmSetupChannels(owner);
+        w->becomeInstance();
+        w->Form_Load();
+        w->show();
     } else {
-        current()->show();
-        current()->raise();
-        current()->activateWindow();
+        toFront(w);
     }
-    current()->show_activation_ = true;
-    current()->Form_Activate();
-    return current();
-}
-
-frmSetupChannels *frmSetupChannels::instance()
-{
-    return current();
-}
-
-void frmSetupChannels::Unload()
-{
-    if (current())
-        current()->close();
+    w->show_activation_ = true;
+    w->Form_Activate();
+    return w;
 }
 
 int frmSetupChannels::rowsInUse() const
@@ -913,8 +889,7 @@ void frmSetupChannels::cmdSetup_Click()
 
 void frmSetupChannels::closeEvent(QCloseEvent *event)
 {
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

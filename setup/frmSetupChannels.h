@@ -7,6 +7,7 @@
 #pragma once
 
 #include "setup/channelTable.h"
+#include "views/toolWindow.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,18 +24,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-class frmSetupChannels : public QWidget {
+class frmSetupChannels : public QWidget, public ToolWindow<frmSetupChannels> {
     Q_OBJECT
 
 public:
     // Loads and shows the window modeless above `owner`, or brings the open one to the front and
     // runs its activation.
     static frmSetupChannels *Show(QWidget *owner);
-    // The window while it is loaded, else nullptr.
-    static frmSetupChannels *instance();
-    // Unloads the window when it is loaded (as Cancel).
-    static void Unload();
-    ~frmSetupChannels() override;
 
     // ---- Public methods ----
     void EnableElements(int index);

@@ -8,19 +8,9 @@
 #include "shell/modRecount.h"
 
 #include <QCheckBox>
-#include <QPointer>
 
 #include <algorithm>
 
-namespace {
-
-QPointer<frmSetupFilter> &current()
-{
-    static QPointer<frmSetupFilter> window;
-    return window;
-}
-
-} // namespace
 
 frmSetupFilter::frmSetupFilter(QWidget *owner) : SetupGridDialog(setupgrid::filterSpec(), owner)
 {
@@ -41,32 +31,12 @@ frmSetupFilter::~frmSetupFilter()
 
 void frmSetupFilter::forgetInstance()
 {
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
 }
 
 frmSetupFilter *frmSetupFilter::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmSetupFilter(owner);
-        current()->Form_Load();
-    }
-    frmSetupFilter *w = current();
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
-frmSetupFilter *frmSetupFilter::instance()
-{
-    return current();
-}
-
-void frmSetupFilter::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmSetupFilter(owner); }, &frmSetupFilter::Form_Load);
 }
 
 float frmSetupFilter::storedValue(int k, int ch) const

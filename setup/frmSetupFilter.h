@@ -4,14 +4,13 @@
 #pragma once
 
 #include "setup/setupGridDialog.h"
+#include "views/toolWindow.h"
 
-class frmSetupFilter : public SetupGridDialog {
+class frmSetupFilter : public SetupGridDialog, public ToolWindow<frmSetupFilter> {
     Q_OBJECT
 public:
     // Opens the window when it is not open; an open window only takes the focus.
     static frmSetupFilter *Show(QWidget *owner);
-    static frmSetupFilter *instance();
-    static void Unload();
     ~frmSetupFilter() override;
 
     QCheckBox *chkSaveFilter = nullptr;

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,12 +77,6 @@ QString unitText(int32_t unit)
 namespace {
 
 using namespace setupObject;
-
-QPointer<frmSetupObject> &current()
-{
-    static QPointer<frmSetupObject> window;
-    return window;
-}
 
 } // namespace
 
@@ -169,34 +162,21 @@ frmSetupObject::frmSetupObject(QWidget *owner) : QDialog(owner)
     outer->addLayout(buttons);
 }
 
-frmSetupObject::~frmSetupObject()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupObject *frmSetupObject::Show(QWidget *owner, Host host)
 {
-    if (!current()) {
-        current() = new frmSetupObject(owner);
-        current()->host_ = std::move(host);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmSetupObject *frmSetupObject::instance()
-{
-    return current();
+    return showOne(
+        [owner, &host] {
+            auto *w = new frmSetupObject(owner);
+            w->host_ = std::move(host);
+            return w;
+        },
+        &frmSetupObject::Form_Load);
 }
 
 void frmSetupObject::Unload()
 {
-    if (current())
-        current()->reject();
+    if (frmSetupObject *open = instance())
+        open->reject();
 }
 
 void frmSetupObject::Form_Load()
@@ -271,8 +251,7 @@ void frmSetupObject::cmdCancel_Click()
 void frmSetupObject::done(int result)
 {
     // A later Show opens the dialog anew, even before this one is deleted.
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QDialog::done(result);
 }
 

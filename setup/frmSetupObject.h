@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/blanks.h"
+#include "views/toolWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,7 +42,7 @@ using blanks::trimBlanks;
 
 } // namespace setupObject
 
-class frmSetupObject : public QDialog {
+class frmSetupObject : public QDialog, public ToolWindow<frmSetupObject> {
     Q_OBJECT
 public:
     struct Host {
@@ -49,9 +50,7 @@ public:
     };
 
     static frmSetupObject *Show(QWidget *owner, Host host = {});
-    static frmSetupObject *instance();
     static void Unload();
-    ~frmSetupObject() override;
 
     // ---- Event handlers ----
     void Form_Load();

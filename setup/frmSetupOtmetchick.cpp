@@ -13,19 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<frmSetupOtmetchick> &current()
-{
-    static QPointer<frmSetupOtmetchick> window;
-    return window;
-}
 
 void store(const char *key, int32_t value)
 {
@@ -80,34 +73,11 @@ frmSetupOtmetchick::frmSetupOtmetchick(QWidget *owner) : QWidget(owner, Qt::Dial
     connect(cmdClose, &QPushButton::clicked, this, &frmSetupOtmetchick::cmdClose_Click);
 }
 
-frmSetupOtmetchick::~frmSetupOtmetchick()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupOtmetchick *frmSetupOtmetchick::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmSetupOtmetchick(owner);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    current()->Form_Activate();
-    return current();
-}
-
-frmSetupOtmetchick *frmSetupOtmetchick::instance()
-{
-    return current();
-}
-
-void frmSetupOtmetchick::Unload()
-{
-    if (current())
-        current()->close();
+    frmSetupOtmetchick *w = showOne([owner] { return new frmSetupOtmetchick(owner); }, &frmSetupOtmetchick::Form_Load);
+    w->Form_Activate();
+    return w;
 }
 
 void frmSetupOtmetchick::showLevelAndPolarity()

@@ -4,6 +4,8 @@
 // Modeless, one instance.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -15,14 +17,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmSetupOtmetchick : public QWidget {
+class frmSetupOtmetchick : public QWidget, public ToolWindow<frmSetupOtmetchick> {
     Q_OBJECT
 
 public:
     static frmSetupOtmetchick *Show(QWidget *owner);
-    static frmSetupOtmetchick *instance();
-    static void Unload();
-    ~frmSetupOtmetchick() override;
 
     void Form_Load();
     void Form_Activate();

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -86,12 +85,6 @@ QString resetDone()
 namespace {
 
 using namespace setupParameters;
-
-QPointer<frmSetupParameters> &current()
-{
-    static QPointer<frmSetupParameters> window;
-    return window;
-}
 
 const QString kParameters = QStringLiteral("Parameters");
 
@@ -231,34 +224,15 @@ frmSetupParameters::frmSetupParameters(QWidget *owner) : QWidget(owner, Qt::Dial
     outer->addLayout(buttons);
 }
 
-frmSetupParameters::~frmSetupParameters()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupParameters *frmSetupParameters::Show(QWidget *owner, Host host)
 {
-    if (!current()) {
-        current() = new frmSetupParameters(owner);
-        current()->host_ = std::move(host);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmSetupParameters *frmSetupParameters::instance()
-{
-    return current();
-}
-
-void frmSetupParameters::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne(
+        [owner, &host] {
+            auto *w = new frmSetupParameters(owner);
+            w->host_ = std::move(host);
+            return w;
+        },
+        &frmSetupParameters::Form_Load);
 }
 
 void frmSetupParameters::setSwatch(int index, int32_t colour)
@@ -444,7 +418,6 @@ bool frmSetupParameters::eventFilter(QObject *watched, QEvent *event)
 void frmSetupParameters::closeEvent(QCloseEvent *event)
 {
     // A later Show opens the dialog anew, even before this one is deleted.
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }

@@ -6,6 +6,8 @@
 // Modeless, one instance, owned by the main window.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -49,7 +51,7 @@ QString resetDone();
 
 } // namespace setupParameters
 
-class frmSetupParameters : public QWidget {
+class frmSetupParameters : public QWidget, public ToolWindow<frmSetupParameters> {
     Q_OBJECT
 public:
     struct Host {
@@ -62,9 +64,6 @@ public:
     };
 
     static frmSetupParameters *Show(QWidget *owner, Host host = {});
-    static frmSetupParameters *instance();
-    static void Unload();
-    ~frmSetupParameters() override;
 
     // ---- Public methods ----
     void SelectColor(int index);

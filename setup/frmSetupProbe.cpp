@@ -7,18 +7,8 @@
 
 #include <QEvent>
 #include <QCheckBox>
-#include <QPointer>
 #include <QTableWidget>
 
-namespace {
-
-QPointer<frmSetupProbe> &current()
-{
-    static QPointer<frmSetupProbe> window;
-    return window;
-}
-
-} // namespace
 
 frmSetupProbe::frmSetupProbe(QWidget *owner) : SetupGridDialog(setupgrid::probeSpec(), owner)
 {
@@ -39,34 +29,15 @@ frmSetupProbe::~frmSetupProbe()
 
 void frmSetupProbe::forgetInstance()
 {
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
 }
 
 frmSetupProbe *frmSetupProbe::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmSetupProbe(owner);
-        current()->Form_Load();
-    }
-    frmSetupProbe *w = current();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    frmSetupProbe *w = showOne([owner] { return new frmSetupProbe(owner); }, &frmSetupProbe::Form_Load);
     // The hand-over does not wait for the window system's activation.
     w->Form_Activate();
     return w;
-}
-
-frmSetupProbe *frmSetupProbe::instance()
-{
-    return current();
-}
-
-void frmSetupProbe::Unload()
-{
-    if (current())
-        current()->close();
 }
 
 void frmSetupProbe::Form_Activate()

@@ -5,14 +5,13 @@
 #pragma once
 
 #include "setup/setupGridDialog.h"
+#include "views/toolWindow.h"
 
-class frmSetupProbe : public SetupGridDialog {
+class frmSetupProbe : public SetupGridDialog, public ToolWindow<frmSetupProbe> {
     Q_OBJECT
 public:
     // Opens the window when it is not open; an open window only takes the focus.
     static frmSetupProbe *Show(QWidget *owner);
-    static frmSetupProbe *instance();
-    static void Unload();
     ~frmSetupProbe() override;
 
     // The hand-over of the spectrum view's probe panel: the current cell on that probe of the

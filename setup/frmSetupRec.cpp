@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStorageInfo>
@@ -263,12 +262,6 @@ namespace {
 
 using namespace setupRec;
 
-QPointer<frmSetupRec> &current()
-{
-    static QPointer<frmSetupRec> window;
-    return window;
-}
-
 const QString kConfig = QStringLiteral("Config");
 
 template <class T>
@@ -466,36 +459,15 @@ void frmSetupRec::buildSolidTab(QWidget *tab)
     fillDrives();
 }
 
-frmSetupRec::~frmSetupRec()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupRec *frmSetupRec::Show(QWidget *owner, Host host)
 {
-    if (!current()) {
-        current() = new frmSetupRec(owner);
-        current()->host_ = std::move(host);
-        current()->Form_Load();
-        current()->show();
-    } else {
-        current()->show();
-    }
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmSetupRec *frmSetupRec::instance()
-{
-    return current();
-}
-
-void frmSetupRec::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne(
+        [owner, &host] {
+            auto *w = new frmSetupRec(owner);
+            w->host_ = std::move(host);
+            return w;
+        },
+        &frmSetupRec::Form_Load);
 }
 
 frmSetupRec::Kept frmSetupRec::keep()
@@ -905,8 +877,7 @@ void frmSetupRec::closeEvent(QCloseEvent *event)
         restore(kept_);
     closing_ = true;
     lockTimer_->stop();
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

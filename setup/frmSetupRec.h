@@ -15,6 +15,7 @@
 
 #include "core/blanks.h"
 #include "platform/disk/diskSpace.h"
+#include "views/toolWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -102,7 +103,7 @@ int itemNotAbove(const std::vector<double> &items, double value);
 
 } // namespace setupRec
 
-class frmSetupRec : public QWidget {
+class frmSetupRec : public QWidget, public ToolWindow<frmSetupRec> {
     Q_OBJECT
 public:
     // What the dialog needs of the main window.
@@ -112,9 +113,6 @@ public:
 
     // Opens the dialog (modeless, owned by `owner`) or brings the open one to the front.
     static frmSetupRec *Show(QWidget *owner, Host host = {});
-    static frmSetupRec *instance();
-    static void Unload();
-    ~frmSetupRec() override;
 
     // ---- Public methods ----
     void AccountData();

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -84,12 +83,6 @@ bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeigh
 namespace {
 
 using statusFileRecord::Bar;
-
-QPointer<frmStatusFileRecord> &current()
-{
-    static QPointer<frmStatusFileRecord> window;
-    return window;
-}
 
 std::function<bool()> &recordChecked()
 {
@@ -160,25 +153,9 @@ frmStatusFileRecord::~frmStatusFileRecord()
 
 frmStatusFileRecord *frmStatusFileRecord::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmStatusFileRecord(owner);
-        current()->Form_Load();
-    } else {
-        current()->show();
-        current()->raise();
-    }
-    return current();
-}
-
-frmStatusFileRecord *frmStatusFileRecord::instance()
-{
-    return current();
-}
-
-void frmStatusFileRecord::Unload()
-{
-    if (current())
-        current()->close();
+    // The window shows itself as it loads, and never takes the focus from the measurement.
+    return showOne([owner] { return new frmStatusFileRecord(owner); }, &frmStatusFileRecord::Form_Load,
+                   ToFront::Raise);
 }
 
 void frmStatusFileRecord::setRecordChecked(std::function<bool()> checked)
@@ -226,8 +203,7 @@ void frmStatusFileRecord::Form_Unload()
         return;
     unloaded_ = true;
     Timer1->stop();
-    if (current() == this)
-        current() = nullptr; // a later Show opens the window anew
+    releaseInstance(); // a later Show opens the window anew
     settings::SaveSetting(kSettingsApp, kSection, kKeyX, settingsText::wholeText(static_cast<int64_t>(x()) * 15));
     settings::SaveSetting(kSettingsApp, kSection, kKeyY, settingsText::wholeText(static_cast<int64_t>(y()) * 15));
     modValue.StatusRecordShown = false;

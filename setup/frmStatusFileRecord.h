@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/disk/diskSpace.h"
+#include "views/toolWindow.h"
 
 #include <QColor>
 #include <QPoint>
@@ -54,16 +55,12 @@ bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeigh
 
 } // namespace statusFileRecord
 
-class frmStatusFileRecord : public QWidget {
+class frmStatusFileRecord : public QWidget, public ToolWindow<frmStatusFileRecord> {
     Q_OBJECT
 public:
     // Opens the window (modeless, owned by `owner`) when it is not open; the open window.
     static frmStatusFileRecord *Show(QWidget *owner);
     ~frmStatusFileRecord() override;
-    // The window while it is open, else nullptr.
-    static frmStatusFileRecord *instance();
-    // Unloads the window when it is open.
-    static void Unload();
     // Whether the main window's record command is checked; the main window installs it. Without it
     // no measurement counts as running.
     static void setRecordChecked(std::function<bool()> checked);

@@ -8,17 +8,8 @@
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 #include <array>
-
-namespace {
-QPointer<frmViewInfoADC> &current()
-{
-    static QPointer<frmViewInfoADC> window;
-    return window;
-}
-} // namespace
 
 frmViewInfoADC::frmViewInfoADC(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
@@ -42,26 +33,12 @@ frmViewInfoADC::~frmViewInfoADC()
 
 frmViewInfoADC *frmViewInfoADC::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmViewInfoADC(owner);
-        setViewUnloader(ViewWindow::InfoADC, [] { Unload(); });
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmViewInfoADC *frmViewInfoADC::instance()
-{
-    return current();
-}
-
-void frmViewInfoADC::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne(
+        [owner] {
+            setViewUnloader(ViewWindow::InfoADC, [] { Unload(); });
+            return new frmViewInfoADC(owner);
+        },
+        &frmViewInfoADC::Form_Load);
 }
 
 void frmViewInfoADC::Form_Load()
@@ -92,9 +69,9 @@ void frmViewInfoADC::Form_Resize()
 
 void frmViewInfoADC::Form_Unload()
 {
-    if (current() == this) {
+    if (isInstance()) {
         modValue.InfoADCShown = false;
-        current() = nullptr;
+        releaseInstance();
     }
 }
 

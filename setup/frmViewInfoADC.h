@@ -3,17 +3,17 @@
 // instance; closing all views closes it too.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
 
-class frmViewInfoADC : public QWidget {
+class frmViewInfoADC : public QWidget, public ToolWindow<frmViewInfoADC> {
     Q_OBJECT
 
 public:
     static frmViewInfoADC *Show(QWidget *owner);
-    static frmViewInfoADC *instance();
-    static void Unload();
     ~frmViewInfoADC() override;
 
     void Form_Load();

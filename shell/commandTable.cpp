@@ -8,6 +8,8 @@
 #include "datafiles/modFileZNT.h"
 #include "core/modHelpers.h"
 #include "core/pictureBox.h"
+#include "reports/frmAbout.h"
+#include "reports/frmAdvice.h"
 #include "reports/frmEditDateTime.h"
 #include "setup/channelTable.h"
 #include "setup/frmSetupChannels.h"
@@ -21,6 +23,7 @@
 #include "setup/frmSetupFilter.h"
 #include "setup/frmSetupObject.h"
 #include "setup/frmSetupParameters.h"
+#include "views/signal/frmServiceLineka.h"
 #include "views/signal/frmViewColorProperty.h"
 #include "views/signal/frmViewParameters.h"
 #include "setup/frmSetupProbe.h"
@@ -318,7 +321,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuSetupConfigs", [](frmMain &m, int) { showWindow(u"frmConfig", m); }, [] { return windowAvailable(u"frmConfig"); }},
     {"mnuSetupParameters", [](frmMain &m, int) { showWindow(u"frmSetupParameters", m); }, [] { return windowAvailable(u"frmSetupParameters"); }},
     // Service
-    {"mnuServiceLineka", nullptr},
+    {"mnuServiceLineka", [](frmMain &m, int) { showWindow(u"frmServiceLineka", m); },
+     [] { return windowAvailable(u"frmServiceLineka"); }},
     {"mnuServiceEvaluation", [](frmMain &m, int) { frmServiceEvaluation::showTool(&m); }},
     {"mnuServiceDetectSensor", [](frmMain &m, int) { frmServiceDetectSensor::Show(&m); }},
     {"mnuServiceOtm", [](frmMain &m, int) { frmServiceOtmetchick::Show(&m); }},
@@ -332,8 +336,8 @@ const std::vector<CommandRow> kCommands = {
     {"mnuHelpContents", [](frmMain &m, int) { m.mnuHelpContents_Click(); }},
     {"mnuHelpSearch", [](frmMain &m, int) { m.mnuHelpSearch_Click(); }},
     {"mnuHelpOnHelp", [](frmMain &m, int) { m.mnuHelpOnHelp_Click(); }},
-    {"mnuHelpAdvice", nullptr},
-    {"mnuHelpAbout", nullptr},
+    {"mnuHelpAdvice", [](frmMain &m, int) { showWindow(u"frmAdvice", m); }, [] { return windowAvailable(u"frmAdvice"); }},
+    {"mnuHelpAbout", [](frmMain &m, int) { showWindow(u"frmAbout", m); }, [] { return windowAvailable(u"frmAbout"); }},
     // The oscillogram's popup
     {"mnuSignalStatusBarParameter", [](frmMain &m, int) { m.mnuSignalStatusBarParameter_Click(); }},
     {"mnuSignalControl", [](frmMain &m, int) { m.mnuSignalControl_Click(); }},
@@ -417,8 +421,12 @@ const std::vector<WindowRow> kWindows = {
      []() -> QWidget * { return frmSetupOtmetchick::instance(); }},
     // Modal: the call returns when the dialog is closed.
     {"frmSetupColorType", [](frmMain &m) { frmSetupColorType::ShowModal(&m); }, nullptr, nullptr},
-    {"frmServiceLineka", nullptr, nullptr, nullptr},
-    {"frmAdvice", nullptr, nullptr, nullptr},
+    {"frmServiceLineka", [](frmMain &m) { frmServiceLineka::Show(&m); }, [] { frmServiceLineka::Unload(); },
+     []() -> QWidget * { return frmServiceLineka::instance(); }},
+    {"frmAdvice", [](frmMain &m) { frmAdvice::Show(&m); }, [] { frmAdvice::Unload(); },
+     []() -> QWidget * { return frmAdvice::instance(); }},
+    {"frmAbout", [](frmMain &m) { frmAbout::Show(&m); }, [] { frmAbout::Unload(); },
+     []() -> QWidget * { return frmAbout::instance(); }},
     {"frmViewFiles", &showFilesList, [] { frmViewFiles::Unload(); }, []() -> QWidget * { return frmViewFiles::instance(); }},
     {"frmImport", &showImport, [] { frmImport::Unload(); }, []() -> QWidget * { return frmImport::instance(); }},
     {"frmViewFileProperty", [](frmMain &m) { frmViewFileProperty::Show(&m); }, [] { frmViewFileProperty::Unload(); },

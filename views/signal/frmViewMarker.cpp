@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -26,7 +25,6 @@ using namespace signaledit;
 
 namespace {
 
-QPointer<frmViewMarker> g_instance;
 constexpr int kTwips = 15;
 const char *const kHeaders[] = {"№", "Время", "Описание", "Вид", "Сдвиг"};
 const int kWidths[] = {300, 1650, 4650, 600, 600}; // twips
@@ -93,23 +91,7 @@ frmViewMarker::~frmViewMarker()
 
 frmViewMarker *frmViewMarker::Show(QWidget *owner, std::function<void()> refreshStatusBar)
 {
-    if (!g_instance)
-        g_instance = new frmViewMarker(owner, std::move(refreshStatusBar));
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
-    return g_instance;
-}
-
-frmViewMarker *frmViewMarker::instance()
-{
-    return g_instance;
-}
-
-void frmViewMarker::Unload()
-{
-    if (g_instance)
-        g_instance->close();
+    return showOne([owner, &refreshStatusBar] { return new frmViewMarker(owner, std::move(refreshStatusBar)); });
 }
 
 // ---- Load, activation, size, unload ----
@@ -184,8 +166,7 @@ void frmViewMarker::resizeEvent(QResizeEvent *event)
 void frmViewMarker::closeEvent(QCloseEvent *event)
 {
     // Gone at once: a Show before the deferred deletion opens a new table.
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     if (!unloaded_)
         Form_Unload();
     event->accept();

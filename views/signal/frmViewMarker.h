@@ -3,20 +3,20 @@
 // stored in section "Marker" at once and redraws the oscillogram when it is open.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 #include <functional>
 
 class QPushButton;
 class QTableWidget;
 
-class frmViewMarker : public QWidget {
+class frmViewMarker : public QWidget, public ToolWindow<frmViewMarker> {
     Q_OBJECT
 public:
     // Opens the table (owned by `owner`) or raises the open one. `refreshStatusBar` is
     // frmMain.RefreshStatusBar, which the date editor runs.
     static frmViewMarker *Show(QWidget *owner, std::function<void()> refreshStatusBar);
-    static frmViewMarker *instance();
-    static void Unload();
     ~frmViewMarker() override;
 
     void SetDataFlexGrid();

@@ -22,8 +22,6 @@
 
 namespace {
 
-frmServiceEvaluation *g_tool = nullptr;
-
 // Design geometry in twips, 15 to the pixel.
 QRect twips(int left, int top, int width, int height)
 {
@@ -97,28 +95,13 @@ frmServiceEvaluation::frmServiceEvaluation(QWidget *owner) : QWidget(owner, Qt::
 
     // The design sizes were made for another font: no caption may be cut.
     fitToTexts(this);
-    g_tool = this;
+    becomeInstance();
     Form_Load();
-}
-
-frmServiceEvaluation::~frmServiceEvaluation()
-{
-    if (g_tool == this)
-        g_tool = nullptr;
-}
-
-frmServiceEvaluation *frmServiceEvaluation::instance()
-{
-    return g_tool;
 }
 
 frmServiceEvaluation *frmServiceEvaluation::showTool(QWidget *owner)
 {
-    frmServiceEvaluation *tool = g_tool ? g_tool : new frmServiceEvaluation(owner);
-    tool->show();
-    tool->raise();
-    tool->activateWindow();
-    return tool;
+    return showOne([owner] { return new frmServiceEvaluation(owner); });
 }
 
 int frmServiceEvaluation::checkedType() const

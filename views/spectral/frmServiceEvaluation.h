@@ -2,6 +2,8 @@
 // the range of each of the five vibration classes. Modeless, owned by the main window, one instance.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,16 +16,14 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmServiceEvaluation : public QWidget {
+class frmServiceEvaluation : public QWidget, public ToolWindow<frmServiceEvaluation> {
     Q_OBJECT
 
 public:
     // Loads the tool (Form_Load) as a window of its own above `owner`.
     explicit frmServiceEvaluation(QWidget *owner = nullptr);
-    ~frmServiceEvaluation() override;
 
     // The loaded tool, or nullptr.
-    static frmServiceEvaluation *instance();
     // Shows the tool modeless above `owner`, or brings the open one to the front.
     static frmServiceEvaluation *showTool(QWidget *owner);
 

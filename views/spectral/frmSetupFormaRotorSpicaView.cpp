@@ -17,8 +17,6 @@
 
 namespace {
 
-frmSetupFormaRotorSpicaView *g_dialog = nullptr;
-
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 // Selects the entry with the text, or none when the list has no such entry.
@@ -63,7 +61,7 @@ frmSetupFormaRotorSpicaView::frmSetupFormaRotorSpicaView(QWidget *owner)
     column->addLayout(grid);
     column->addLayout(buttons);
 
-    g_dialog = this;
+    becomeInstance();
     Form_Load();
 
     connect(cmbSpicaN, &QComboBox::activated, this, [this] { cmbSpicaN_Click(); });
@@ -75,21 +73,9 @@ frmSetupFormaRotorSpicaView::frmSetupFormaRotorSpicaView(QWidget *owner)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
-frmSetupFormaRotorSpicaView::~frmSetupFormaRotorSpicaView()
-{
-    if (g_dialog == this)
-        g_dialog = nullptr;
-}
-
-frmSetupFormaRotorSpicaView *frmSetupFormaRotorSpicaView::instance() { return g_dialog; }
-
 frmSetupFormaRotorSpicaView *frmSetupFormaRotorSpicaView::showDialog(QWidget *owner)
 {
-    frmSetupFormaRotorSpicaView *dialog = g_dialog ? g_dialog : new frmSetupFormaRotorSpicaView(owner);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return showOne([owner] { return new frmSetupFormaRotorSpicaView(owner); });
 }
 
 void frmSetupFormaRotorSpicaView::Form_Load()

@@ -4,6 +4,8 @@
 // instance.
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -11,15 +13,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmSetupFormaRotorSpicaView : public QWidget {
+class frmSetupFormaRotorSpicaView : public QWidget, public ToolWindow<frmSetupFormaRotorSpicaView> {
     Q_OBJECT
 
 public:
     explicit frmSetupFormaRotorSpicaView(QWidget *owner = nullptr);
-    ~frmSetupFormaRotorSpicaView() override;
 
     // The loaded dialog, or nullptr.
-    static frmSetupFormaRotorSpicaView *instance();
     // Shows the dialog modeless above `owner`, or brings the open one to the front.
     static frmSetupFormaRotorSpicaView *showDialog(QWidget *owner);
 

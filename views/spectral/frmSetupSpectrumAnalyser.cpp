@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -98,12 +97,6 @@ std::optional<double> fieldNumber(const QString &text)
 namespace {
 
 using namespace spectrumAnalyser;
-
-QPointer<frmSetupSpectrumAnalyser> &current()
-{
-    static QPointer<frmSetupSpectrumAnalyser> window;
-    return window;
-}
 
 const QString kConfig = QStringLiteral("Config");
 
@@ -193,33 +186,9 @@ frmSetupSpectrumAnalyser::frmSetupSpectrumAnalyser(QWidget *owner) : QWidget(own
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
-frmSetupSpectrumAnalyser::~frmSetupSpectrumAnalyser()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
 frmSetupSpectrumAnalyser *frmSetupSpectrumAnalyser::Show(QWidget *owner)
 {
-    if (!current()) {
-        current() = new frmSetupSpectrumAnalyser(owner);
-        current()->Form_Load();
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-frmSetupSpectrumAnalyser *frmSetupSpectrumAnalyser::instance()
-{
-    return current();
-}
-
-void frmSetupSpectrumAnalyser::Unload()
-{
-    if (current())
-        current()->close();
+    return showOne([owner] { return new frmSetupSpectrumAnalyser(owner); }, &frmSetupSpectrumAnalyser::Form_Load);
 }
 
 void frmSetupSpectrumAnalyser::Form_Load()
@@ -320,8 +289,7 @@ void frmSetupSpectrumAnalyser::cmdCancel_Click()
 void frmSetupSpectrumAnalyser::closeEvent(QCloseEvent *event)
 {
     // A later Show opens the dialog anew, even before this one is deleted.
-    if (current() == this)
-        current() = nullptr;
+    releaseInstance();
     QWidget::closeEvent(event);
 }
 

@@ -7,6 +7,8 @@
 // spectrum view's block-size panel through the window row "frmSetupSpectrumAnalyser".
 #pragma once
 
+#include "views/toolWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -49,13 +51,10 @@ std::optional<double> fieldNumber(const QString &text);
 
 } // namespace spectrumAnalyser
 
-class frmSetupSpectrumAnalyser : public QWidget {
+class frmSetupSpectrumAnalyser : public QWidget, public ToolWindow<frmSetupSpectrumAnalyser> {
     Q_OBJECT
 public:
     static frmSetupSpectrumAnalyser *Show(QWidget *owner);
-    static frmSetupSpectrumAnalyser *instance();
-    static void Unload();
-    ~frmSetupSpectrumAnalyser() override;
 
     // ---- Event handlers ----
     void Form_Load();
