@@ -11,12 +11,12 @@
 //     twiddles of a run come from several cursors on the one recurrence chain of the stage, each
 //     cursor having reached its start by running the chain itself;
 //   - below that, every block of kBlockPoints points runs its remaining stages while it stays in
-//     cache, with the twiddles of those small spans produced once per call by the recurrence
-//     (the longest chain alongside the first block's largest stage);
+//     cache; the twiddles of those small spans come from a table the recurrence fills once per
+//     process for each of the directions +1 and -1 (for any other factor the call fills one);
 //   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
 //     tile.
-// Nothing is allocated on the heap; twiddles and the gather buffers live on the stack (at most
-// 64 KB at a time).
+// Nothing is allocated on the heap; the shared twiddle tables are static (64 KB per direction), the
+// other twiddles and the gather buffers live on the stack (at most 64 KB at a time).
 #include "library/Varnetrix.h"
 #include "library/spectral_internal.h"
 
@@ -71,11 +71,19 @@ struct Rotor {
 
 typedef double Vec4 __attribute__((vector_size(32)));
 
+// The vector helpers are always built into their (cloned) callers, so that each clone gets them
+// compiled for its own processor.
+#if defined(__GNUC__)
+#define VNX_INLINE inline __attribute__((always_inline))
+#else
+#define VNX_INLINE inline
+#endif
+
 // Butterflies over a run of neighbouring positions, four at a time: a[j] with b[j] for j < count,
 // count a multiple of four.
-inline void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
-                             double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
-                             std::ptrdiff_t count)
+VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
+                                 double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                                 std::ptrdiff_t count)
 {
     for (std::ptrdiff_t j = 0; j < count; j += 4) {
         Vec4 xr, xi, yr, yi, cr, ci;
@@ -99,9 +107,9 @@ inline void butterflyVectors(double *__restrict ar, double *__restrict ai, doubl
 }
 
 // The same for any count.
-inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
-                         double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
-                         std::ptrdiff_t count)
+VNX_INLINE void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
+                             double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
+                             std::ptrdiff_t count)
 {
     const std::ptrdiff_t vectors = count & ~std::ptrdiff_t(3);
     butterflyVectors(ar, ai, br, bi, wr, wi, vectors);
@@ -115,7 +123,7 @@ inline void butterflyRun(double *__restrict ar, double *__restrict ai, double *_
     }
 }
 
-inline void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b, double wr, double wi)
+VNX_INLINE void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b, double wr, double wi)
 {
     const double tr = re[a] - re[b];
     const double ti = im[a] - im[b];
@@ -128,9 +136,9 @@ inline void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b
 // Two neighbouring stages in one visit of memory on the points j, j+q, j+2q, j+3q (j < len, len a
 // multiple of four): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with w1b[j], the
 // smaller one (0, 1) and (2, 3), both with w2[j].
-inline void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
-                    const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
-                    std::ptrdiff_t len)
+VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
+                        const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
+                        std::ptrdiff_t len)
 {
     for (std::ptrdiff_t j = 0; j < len; j += 4) {
         Vec4 x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
@@ -290,8 +298,8 @@ typedef long long Lanes4 __attribute__((vector_size(32)));
 
 // With `withEight`, the stage of span 8 goes first, in the same registers: it pairs the two
 // halves of each group of eight.
-inline void lastStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi,
-                       bool withEight)
+VNX_INLINE void lastStages(double *re, double *im, std::ptrdiff_t block, const double *twr, const double *twi,
+                           bool withEight)
 {
     Vec4 w8r, w8i;
     std::memcpy(&w8r, twr + 4, sizeof w8r);
@@ -345,8 +353,8 @@ inline void lastStages(double *re, double *im, std::ptrdiff_t block, const doubl
 
 // Spans m and m/2 of a block (h = m/2, q = h/2): the twiddles of span m are at [h, m) of the
 // table, those of span m/2 at [q, h).
-inline void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
-                      const double *twi)
+VNX_INLINE void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
+                          const double *twi)
 {
     const std::ptrdiff_t h = m / 2;
     const std::ptrdiff_t q = h / 2;
@@ -355,8 +363,8 @@ inline void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff
 }
 
 // The stages of spans `top` .. 16 of one block, two at a time where they pair up.
-inline void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
-                         const double *twi)
+VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
+                             const double *twi)
 {
     std::ptrdiff_t m = top;
     int count = 0;
@@ -372,101 +380,61 @@ inline void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdif
         twoStages(r, i, block, m, twr, twi);
 }
 
-// The twiddle chains of the spans below the largest one, side by side as the lanes of three
-// vectors (lane k: half 2^k): each lane does the recurrence of its own chain, so the lanes stay in
-// registers and advance together. A lane past the end of its chain is still advanced but no longer
-// stored.
-struct ChainLanes {
-    static constexpr int kLanes = 12;
-    Vec4 c[3], s[3], wr[3], wi[3];
-    int count = 0;
+// The twiddles of the spans below `points`, span m at [m/2, m) of the table: each span's chain
+// starts at 1 + 0i and runs the recurrence.
+void fillTwiddles(double *twr, double *twi, std::ptrdiff_t points, int32_t sign)
+{
+    twr[0] = 1.0;
+    twi[0] = 0.0;
+    for (std::ptrdiff_t h = 1; h < points; h *= 2) {
+        Rotor chain(h, sign);
+        for (std::ptrdiff_t j = 0; j < h; ++j) {
+            twr[h + j] = chain.wr;
+            twi[h + j] = chain.wi;
+            chain.advance();
+        }
+    }
+}
 
-    ChainLanes(int chains, int32_t sign) : count(chains)
-    {
-        for (int v = 0; v < 3; ++v)
-            for (int l = 0; l < 4; ++l) {
-                const int k = 4 * v + l;
-                const Rotor r = k < chains ? Rotor(std::ptrdiff_t(1) << k, sign) : Rotor();
-                c[v][l] = r.c;
-                s[v][l] = r.s;
-                wr[v][l] = r.wr;
-                wi[v][l] = r.wi;
-            }
-    }
-    // Stores the current twiddle of every chain still running at position j, then advances all.
-    inline void step(std::ptrdiff_t j, double *twr, double *twi)
-    {
-#pragma GCC unroll 12
-        for (int k = 0; k < kLanes; ++k) {
-            const std::ptrdiff_t h = std::ptrdiff_t(1) << k;
-            if (k < count && j < h) {
-                twr[h + j] = wr[k / 4][k % 4];
-                twi[h + j] = wi[k / 4][k % 4];
-            }
-        }
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v) {
-            const Vec4 r = c[v] * wr[v] - s[v] * wi[v];
-            const Vec4 i = s[v] * wr[v] + c[v] * wi[v];
-            wr[v] = r;
-            wi[v] = i;
-        }
-    }
+// The table of the spans up to the block length for the two usual directions, made once per
+// process: the values a call would make itself, only their reading is shared between calls and
+// threads.
+struct SmallTwiddles {
+    double re[kBlockPoints];
+    double im[kBlockPoints];
+
+    explicit SmallTwiddles(int32_t sign) { fillTwiddles(re, im, kBlockPoints, sign); }
 };
 
-// All stages of spans up to the block length, block after block. The twiddles of these small spans
-// are produced once, span m at [m/2, m) of the table.
-VNX_VECTOR_CLONES
-void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, int32_t sign)
+const SmallTwiddles *smallTwiddles(int32_t sign)
 {
-    double twr[kBlockPoints];
-    double twi[kBlockPoints];
-    const std::ptrdiff_t H = block / 2;
-
-    // The chain of the largest span is the longest: it runs in registers, and the butterflies of
-    // the first block's largest span and the chains of the smaller spans (independent of it) go
-    // alongside.
-    {
-        int chains = 0;
-        while ((std::ptrdiff_t(1) << chains) < H)
-            ++chains;
-        ChainLanes lanes(chains, sign);
-        const Rotor first(H, sign);
-        const double c = first.c;
-        const double sn = first.s;
-        double wr = 1.0;
-        double wi = 0.0;
-        // The butterflies of a piece run while the chains make the next piece, whose twiddles they
-        // do not need.
-        constexpr std::ptrdiff_t kPiece = 64;
-        for (std::ptrdiff_t j0 = 0; j0 < H; j0 += kPiece) {
-            const std::ptrdiff_t j1 = std::min(H, j0 + kPiece);
-            for (std::ptrdiff_t j = j0; j < j1; ++j) {
-                twr[H + j] = wr;
-                twi[H + j] = wi;
-                const double nr = c * wr - sn * wi;
-                const double ni = sn * wr + c * wi;
-                wr = nr;
-                wi = ni;
-                if (j < H / 2)
-                    lanes.step(j, twr, twi);
-            }
-            if (j0 > 0)
-                butterflyVectors(re + j0 - kPiece, im + j0 - kPiece, re + j0 - kPiece + H, im + j0 - kPiece + H,
-                             twr + H + j0 - kPiece, twi + H + j0 - kPiece, kPiece);
-        }
-        const std::ptrdiff_t last = (H - 1) / kPiece * kPiece;
-        const std::ptrdiff_t tail = std::min(H - last, kPiece);
-        butterflyRun(re + last, im + last, re + last + H, im + last + H, twr + H + last, twi + H + last, tail);
+    if (sign == 1) {
+        static const SmallTwiddles forward(1);
+        return &forward;
     }
+    if (sign == -1) {
+        static const SmallTwiddles inverse(-1);
+        return &inverse;
+    }
+    return nullptr;
+}
 
+// All stages of spans up to the block length, block after block, with the twiddle table at hand.
+VNX_VECTOR_CLONES
+void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                 const double *twi)
+{
+    const std::ptrdiff_t H = block / 2;
     for (std::ptrdiff_t o = 0; o < n; o += block) {
         double *r = re + o;
         double *i = im + o;
-        middleStages(r, i, block, o == 0 ? block / 2 : block, twr, twi);
-        if (block >= 16)
+        if (block >= 16) {
+            middleStages(r, i, block, block, twr, twi);
             lastStages(r, i, block, twr, twi, true);
-        else if (block == 8)
+            continue;
+        }
+        butterflyRun(r, i, r + H, i + H, twr + H, twi + H, H);
+        if (block == 8)
             lastStages(r, i, block, twr, twi, false);
         else if (block == 4)
             for (std::ptrdiff_t base = 0; base < 4; base += 2)
@@ -628,7 +596,14 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
         m >>= levels;
     }
 
-    blockStages(re, im, N, block, sign);
+    if (const SmallTwiddles *shared = smallTwiddles(sign)) {
+        blockStages(re, im, N, block, shared->re, shared->im);
+    } else {
+        double twr[kBlockPoints];
+        double twi[kBlockPoints];
+        fillTwiddles(twr, twi, block, sign);
+        blockStages(re, im, N, block, twr, twi);
+    }
 
     bitReverse(re, im, N, log2n);
     return 0;

@@ -52,6 +52,21 @@ TEST(Kernels1Fft, BitIdenticalToTheWrittenAlgorithmForEveryPowerOfTwo)
     }
 }
 
+TEST(Kernels1Fft, DirectionFactorsOtherThanPlusMinusOneFollowTheWrittenAlgorithm)
+{
+    // +1 and -1 take their twiddles from a table made once; any other factor makes its own.
+    std::mt19937_64 gen(11);
+    for (int32_t sign : {2, 0, -3}) {
+        for (int32_t n : {2, 4, 8, 16, 1024, 8192}) {
+            Seq ours = randomSeq(n, gen);
+            Seq ref = ours;
+            FFT(ours.re.data(), ours.im.data(), n, sign, n);
+            ReferenceFFT(ref.re.data(), ref.im.data(), n, sign, n);
+            EXPECT_TRUE(sameBits(ours.re, ref.re) && sameBits(ours.im, ref.im)) << "n = " << n << " sign " << sign;
+        }
+    }
+}
+
 TEST(Kernels1Fft, LimitTransformsOnlyThePrefix)
 {
     std::mt19937_64 gen(7);
