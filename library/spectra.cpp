@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace spectral {
 
@@ -107,6 +112,55 @@ void clearDoubles(double *a, int64_t count)
             std::fill(a + i, a + i + kRun, 0.0);
     }
     std::fill(a + i, a + count, 0.0);
+}
+
+// Whether no two of the memory stretches (start, bytes) share a byte.
+bool disjoint(std::initializer_list<std::pair<const void *, std::size_t>> stretches)
+{
+    for (auto a = stretches.begin(); a != stretches.end(); ++a)
+        for (auto b = a + 1; b != stretches.end(); ++b) {
+            const auto a0 = reinterpret_cast<std::uintptr_t>(a->first);
+            const auto b0 = reinterpret_cast<std::uintptr_t>(b->first);
+            if (a0 < b0 + b->second && b0 < a0 + a->second)
+                return false;
+        }
+    return true;
+}
+
+// Runs before() on this thread, then stretch(from, to) over [0, u), in a few parts side by side
+// when the gather is long enough to outweigh starting threads (before() then runs beside the
+// other parts: it must not touch what they do). The parts give the serial loop's positions bit for bit: u is a power
+// of two, so the increment v / u is exact and every running position start + i * v / u is a
+// multiple of 1 / u below 2^32, held exactly while u <= 2^21; each part starts from that exact
+// value. Longer transforms (larger matrices) keep the single loop.
+template <class Stretch, class Before>
+void stretchInParts(const Stretch &stretch, int64_t u, const Before &before)
+{
+    constexpr int64_t kPointsWorthThreads = int64_t(1) << 17;
+    constexpr int64_t kExactPoints = int64_t(1) << 21;
+    constexpr int64_t kParts = 4;
+    if (u < kPointsWorthThreads || u > kExactPoints) {
+        before();
+        stretch(0, u);
+        return;
+    }
+    const int64_t part = u / kParts; // u is a power of two of at least 2^17
+    std::vector<std::thread> helpers;
+    int64_t done = kParts; // parts from here on are this thread's
+    try {
+        for (int64_t k = 1; k < kParts; ++k) {
+            helpers.emplace_back(stretch, k * part, (k + 1) * part);
+            done = k + 1;
+        }
+    } catch (const std::system_error &) {
+        // No more threads to be had: this thread takes the parts not started.
+    }
+    before();
+    stretch(0, part);
+    if (done < kParts)
+        stretch(done * part, u);
+    for (std::thread &t : helpers)
+        t.join();
 }
 
 // The analysed range of the window or selection, inside the rows that exist.
@@ -222,23 +276,44 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
         if (to > from)
             clearDoubles(a + from, to - from);
     };
-    clear(re, std::min(reWritten, clearTo), clearTo);
-    clear(im, 0, clearTo);
-    clear(saveRe, std::min(savedWritten, clearTo), clearTo);
-    clear(saveIm, std::min(savedWritten, clearTo), clearTo);
-    clear(amp, std::min(ampWritten, clearTo / 2), clearTo / 2);
-    if (u == 0)
+    auto clearAll = [&] {
+        clear(re, std::min(reWritten, clearTo), clearTo);
+        clear(im, 0, clearTo);
+        clear(saveRe, std::min(savedWritten, clearTo), clearTo);
+        clear(saveIm, std::min(savedWritten, clearTo), clearTo);
+        clear(amp, std::min(ampWritten, clearTo / 2), clearTo / 2);
+    };
+    if (u == 0) {
+        clearAll();
         return 0;
+    }
     cleared = clearTo;
+    // The clears may run beside the stretch below only when the arrays and the samples are apart
+    // (the stretch writes re[0, u), which no clear touches, and reads the samples).
+    const auto bytes = [](int64_t count, std::size_t size) { return static_cast<std::size_t>(count) * size; };
+    const bool apart = disjoint({{re, bytes(clearTo, sizeof(double))},
+                                 {im, bytes(clearTo, sizeof(double))},
+                                 {saveRe, bytes(clearTo, sizeof(double))},
+                                 {saveIm, bytes(clearTo, sizeof(double))},
+                                 {amp, bytes(clearTo / 2, sizeof(double))},
+                                 {samples, bytes(rows * 32, sizeof(int16_t))}});
+    if (!apart)
+        clearAll();
 
     // 7. Stretch the range onto u points with one running position.
     const double increment = static_cast<double>(v) / static_cast<double>(u);
-    double p = range.start;
-    for (int64_t i = 0; i < u; ++i) {
-        const int64_t s = std::min<int64_t>(static_cast<int64_t>(p), range.stop);
-        re[i] = samples[sampleIndex(s, ch)];
-        p += increment;
-    }
+    auto stretch = [&](int64_t from, int64_t to) {
+        double p = range.start + static_cast<double>(from) * increment;
+        for (int64_t i = from; i < to; ++i) {
+            const int64_t s = std::min<int64_t>(static_cast<int64_t>(p), range.stop);
+            re[i] = samples[sampleIndex(s, ch)];
+            p += increment;
+        }
+    };
+    if (apart)
+        stretchInParts(stretch, u, clearAll);
+    else
+        stretchInParts(stretch, u, [] {});
 
     // 8. Line spacing and count.
     int64_t L;

@@ -169,6 +169,39 @@ TEST(Kernels1Spectra, StretchedRangeIsNotDisturbedByOldArrayContents)
     EXPECT_NEAR(clean.amp[29], 2.5 * 1000 / 10, 2.5);
 }
 
+// Long stretches (the live record's 2^17 points and more) follow the written running position
+// point for point: shrunk (about two rows a point) and widened (a row repeated), with old values
+// in the arrays, as the transform's input (no amplitudes asked for).
+TEST(Kernels1Spectra, LongStretchFollowsTheRunningPositionPointForPoint)
+{
+    struct Case {
+        int32_t capacity, n, begin, end;
+        int64_t u;
+    };
+    const Case cases[] = {
+        {1 << 18, 1 << 18, 3, (1 << 18) - 7, 1 << 17}, // held to half the matrix
+        {1 << 19, 200003, 1, 200003, 1 << 18},         // widened onto the next power of two
+    };
+    for (const Case &c : cases) {
+        Matrix m(c.n);
+        for (int64_t s = 1; s <= c.n; ++s)
+            m.at(s, kCh) = static_cast<int16_t>((s * 7919) % 65521 - 32760);
+        Spectrum sp(c.capacity);
+        sp.fill(3.25);
+        sp.run(m, c.n, c.begin, c.end, 1048576, 4000, {}, 0, 0, -1, 0);
+        const double increment = static_cast<double>(c.end - c.begin + 1) / static_cast<double>(c.u);
+        double p = c.begin;
+        for (int64_t i = 0; i < c.u; ++i) {
+            const int64_t s = std::min<int64_t>(static_cast<int64_t>(p), c.end);
+            ASSERT_EQ(sp.re[static_cast<std::size_t>(i)], m.at(s, kCh)) << "n " << c.n << " point " << i;
+            p += increment;
+        }
+        const int64_t cleared = std::max<int64_t>(c.n, c.u);
+        for (int64_t i = 0; i < c.capacity; ++i)
+            ASSERT_EQ(sp.im[static_cast<std::size_t>(i)], i < cleared ? 0.0 : 3.25) << "n " << c.n << " element " << i;
+    }
+}
+
 // What AccountSpectrFull leaves in its arrays, element by element, when the arrays held other
 // values before: the first n elements of re, im, saveRe and saveIm and the first n/2 of amp are
 // cleared (and up to the transform's length), then filled by the resampling, the transform, the
