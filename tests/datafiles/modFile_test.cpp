@@ -9,6 +9,7 @@
 #include "tests/datafiles/support.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SmallFileSystem.h"
+#include "tests/support/FileBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DataFiles : public ::testing::Test {
 protected:
@@ -87,7 +82,7 @@ TEST_F(DataFiles, ReadThenSavedFileIsTheSameByteForByte)
 
     modValue.PathFileData = path("out.vnx");
     ASSERT_TRUE(modFile::SaveDataFile());
-    const QByteArray out = readAll(path("out.vnx"));
+    const QByteArray out = readFile(path("out.vnx"));
     ASSERT_EQ(static_cast<std::size_t>(out.size()), bytes.size());
     for (int i = 0; i < out.size(); ++i)
         ASSERT_EQ(static_cast<uint8_t>(out[i]), bytes[static_cast<std::size_t>(i)]) << "byte " << i;
@@ -173,7 +168,7 @@ TEST_F(DataFiles, DifferentialSaveStoresTheFirstSixteenChannelsOnly)
     }
     s.PathFileData = path("diff.vnx");
     ASSERT_TRUE(modFile::SaveDataFile());
-    const QByteArray bytes = readAll(s.PathFileData);
+    const QByteArray bytes = readFile(s.PathFileData);
     ASSERT_EQ(bytes.size(), 14173 + 2 * 64 * 2);
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
     EXPECT_EQ(vnx::getInteger(b + 14173 + 2 * 64), 1);  // channel 2 follows channel 1
@@ -328,7 +323,7 @@ TEST_F(DataFiles, FailedSaveReportsAndKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(readAll(s.PathFileData), QByteArray("old"));
+    EXPECT_EQ(readFile(s.PathFileData), QByteArray("old"));
 
     s.PathFileData = path("no/such/folder/x.vnx");
     ScriptedDialogs boxes;
@@ -364,7 +359,7 @@ TEST_F(DataFiles, HeaderIsRewrittenInPlaceBeforeTheSamples)
     modValue.SolidRecordLoaded = true;
     modFile::FillDataFileHeader();
     ASSERT_TRUE(modFile::WriteDataFileHeader(p));
-    const QByteArray bytes = readAll(p);
+    const QByteArray bytes = readFile(p);
     ASSERT_EQ(bytes.size(), 14173 + 12);
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
     EXPECT_EQ(cp1251::decode(bytes.mid(70, 6)), QStringLiteral("Новая "));

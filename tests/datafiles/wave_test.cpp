@@ -7,6 +7,7 @@
 #include "tests/datafiles/fixtures.h"
 #include "tests/datafiles/support.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/FileBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 int32_t at32(const QByteArray &b, int offset)
 {
     int32_t v = 0;
@@ -258,7 +254,7 @@ TEST_F(Wave, ExportWritesTheChannelsThatAreOn)
             s.SignalData(c, k) = static_cast<int16_t>(c * 1000 - k);
     const QString target = dir.filePath(QStringLiteral("out.wav"));
     ASSERT_TRUE(modFileWave::ExportWaveFile(target));
-    QByteArray b = readAll(target);
+    QByteArray b = readFile(target);
     ASSERT_EQ(b.size(), 6188);
     EXPECT_EQ(b.left(4), "RIFF");
     EXPECT_EQ(at32(b, 4), 6144 + 36);
@@ -288,7 +284,7 @@ TEST_F(Wave, ExportWritesTheChannelsThatAreOn)
     s.ChannelDifferential = 1;
     s.ChannelOn(2) = s.ChannelOn(20) = 1;
     ASSERT_TRUE(modFileWave::ExportWaveFile(target));
-    b = readAll(target);
+    b = readFile(target);
     EXPECT_EQ(at16(b, 22), 1);
     EXPECT_EQ(b.size(), 44 + 2 * 16);
 
@@ -324,7 +320,7 @@ TEST_F(Wave, SoundFileOfTheCurrentChannel)
         s.SignalData(4, k) = static_cast<int16_t>(10 + k);
     const QString path = dir.filePath(QStringLiteral("sound.wav"));
     ASSERT_TRUE(modFileWave::WriteChannelWaveFile(path, 11025));
-    const QByteArray b = readAll(path);
+    const QByteArray b = readFile(path);
     ASSERT_EQ(b.size(), 44 + 16);
     EXPECT_EQ(at16(b, 22), 1);
     EXPECT_EQ(at32(b, 24), 11025);

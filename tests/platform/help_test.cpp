@@ -1,6 +1,7 @@
 #include "platform/help/help.h"
 #include "platform/help/helpWindow.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/FileBytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,13 +30,6 @@ const char *kFixture = R"(<html><body>
 <!--keywords:Спектр-->
 <h4><a name="four"></a>Не раздел</h4>
 </body></html>)";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Types text the way a keyboard does (QTest knows only Latin keys).
 void typeText(QWidget *w, const QString &text)

@@ -7,6 +7,7 @@
 #include "shell/commandTable.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "tests/support/FileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,18 +28,6 @@ void store(const char *section, const char *key, const QString &text)
 {
     settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), QString::fromLatin1(key), text);
 }
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(ConfigValues, Names)
