@@ -52,17 +52,17 @@ const Vendor *vendor()
 int32_t openModule(ModuleSession &s, OpenMode mode)
 {
     const Vendor *lib = vendor();
-    // 1. Interface library version (information only in the information set).
+    // The interface library's version (only information for the information set).
     if (!lib)
         return mode == OpenMode::Info ? kCreate : kVersion;
     s.version = lib->getDllVersion();
     if (mode != OpenMode::Info && s.version != lusbapi::kInterfaceVersion)
         return kVersion;
-    // 2. Module interface.
+    // The module's interface.
     s.module = lib->createLInstance("e140");
     if (!s.module)
         return kCreate;
-    // 3. The first virtual slot that answers.
+    // The first virtual slot that answers.
     for (int slot = 0; slot < lusbapi::kVirtualSlots; ++slot) {
         if (s.module->OpenLDevice(static_cast<uint16_t>(slot))) {
             s.slot = slot;
@@ -73,11 +73,11 @@ int32_t openModule(ModuleSession &s, OpenMode mode)
         return kNoSlot;
     if (mode == OpenMode::Lines)
         return kOk;
-    // 4. Device handle.
+    // The device handle.
     s.handle = s.module->GetModuleHandle();
     if (s.handle == lusbapi::INVALID_HANDLE_VALUE)
         return kHandle;
-    // 5. Module name.
+    // The module's name.
     char name[lusbapi::kModuleNameSize] = {};
     if (!s.module->GetModuleName(name))
         return kName;
@@ -85,10 +85,10 @@ int32_t openModule(ModuleSession &s, OpenMode mode)
     s.name[lusbapi::kModuleNameSize] = '\0';
     if (mode == OpenMode::Full && std::strcmp(s.name, "E140") != 0)
         return kNotE140;
-    // 6. USB speed.
+    // The USB speed.
     if (!s.module->GetUsbSpeed(&s.usbSpeed))
         return kUsbSpeed;
-    // 7. Module description.
+    // The module's description.
     if (!s.module->GET_MODULE_DESCRIPTION(&s.description))
         return kDescription;
     return kOk;

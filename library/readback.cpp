@@ -70,7 +70,7 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
     if (rows < 1 || rows > kMatrixRows || channelCount < 1 || channelCount > kSlots || headerSize < 0 ||
         firstPage < 1 || scale < 1 || !fileName || !channelOn || !samples)
         return vnx::kBadParameters;
-    // 4. The slots scanned, and which of them are filled.
+    // The slots scanned, and which of them are filled.
     const int scanned = differential == 1 ? 16 : 32;
     int slots[kSlots];
     int on = 0;
@@ -81,7 +81,7 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
     if (on > channelCount)
         return vnx::kBadParameters;
 
-    // 1. The read buffer: the page is read in pieces of about 1 MiB, each scattered into the
+    // The read buffer: the page is read in pieces of about 1 MiB, each scattered into the
     // matrix while it is in the cache.
     const int64_t frameCodes = channelCount;
     const int64_t frameBytes = frameCodes * 2;
@@ -93,13 +93,13 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
     if (!buffer)
         return kPageMemory;
 
-    // 2. The file, which must be a regular one (a pipe or a device would block or never end).
+    // The file, which must be a regular one (a pipe or a device would block or never end).
     Fd fd(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st{};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return kOpenFile;
 
-    // 3. Where the first page starts.
+    // Where the first page starts.
     const int64_t start = headerSize + (static_cast<int64_t>(firstPage) - 1) * pageBytes;
     const int64_t fileLength = st.st_size;
     // Rows that take a run of slots copy it whole.
@@ -112,7 +112,7 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
         }
     };
 
-    // 5. Page j of the file gives rows first .. end - 1: its frames 0, s, 2s, ...
+    // Page j of the file gives rows first .. end - 1: its frames 0, s, 2s, ...
     for (int64_t j = 1; j <= scale; ++j) {
         const auto first = static_cast<int32_t>((j - 1) * rows / scale);
         const auto end = static_cast<int32_t>(j * rows / scale);

@@ -131,15 +131,14 @@ bool writeBlock(RecordContext &c, const int16_t *block)
     return ok;
 }
 
-// Steps 5 to 7 of the record thread: the blocks up to the last, then the last one.
+// The record thread's blocks: those up to the last, then the last one.
 void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
 {
     lusbapi::DeviceHandle *device = c.session.handle;
-    // 5.
     int current = 0;
     int last = 0; // the request issued last
     if (c.maxBlocks > 1) {
-        // 6. Blocks 1 .. M - 1; one request is always queued while a block is handled.
+        // Blocks 1 .. M - 1; one request is always queued while a block is handled.
         for (int32_t k = 1;;) {
             const int next = 1 - current;
             if (!c.session.module->ReadData(&request[next])) {
@@ -171,7 +170,7 @@ void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
             current = next;
         }
     }
-    // 7. The last block, which is not put into the ring. A request that failed leaves its half
+    // The last block, which is not put into the ring. A request that failed leaves its half
     // of the buffer as it was, so nothing of it is written.
     if (c.endCode == 0) {
         if (!vnx::waitRequest(device, c.overlapped[last]))
@@ -181,8 +180,8 @@ void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
     }
 }
 
-// 1 - 3: converter stopped, the two requests laid out, the first queued; 4: converter started;
-// 5 - 7: the blocks; 8: the exit sequence.
+// The record thread: the converter stopped, the two requests laid out and the first queued, the
+// converter started; then the blocks (recordBlocks), and the exit sequence.
 void serviceReadThreadRDTF()
 {
     RecordContext &c = ctx();
@@ -258,7 +257,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (c.active)
         return vnx::kThread; // one record at a time
 
-    // 1. Reset.
+    // The context of the last record cleared.
     c.wordsPerBlock = wordsPerBlock;
     c.maxBlocks = maxBlocks;
     c.rateKHz = rateKHz;
@@ -277,7 +276,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
                          ringFrames))
         return vnx::kBadParameters;
 
-    // 2. Open the module.
+    // Open the module.
     std::unique_ptr<char[]> headline;
     auto fail = [&](int32_t code) {
         closeFile(c);
@@ -287,7 +286,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (int32_t r = vnx::openForAcquisition(c.session, serial))
         return fail(r);
 
-    // 3. ADC parameters: what the module holds, with ours on top.
+    // ADC parameters: what the module holds, with ours on top.
     lusbapi::AdcParameters &p = c.adc;
     if (!c.session.module->GET_ADC_PARS(&p))
         return fail(vnx::kGetAdcPars);
@@ -296,11 +295,10 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     p.adcRateKHz = rateKHz;
     p.interFrameDelayMs = 0.0;
 
-    // 4.
     if (!c.session.module->SET_ADC_PARS(&p))
         return fail(vnx::kSetAdcPars);
 
-    // 5. The header buffer, then the read buffer.
+    // The header buffer, then the read buffer.
     if (!vnx::faultInjected("BufferHeadline"))
         headline.reset(new (std::nothrow) char[static_cast<std::size_t>(headerSize) + 1]);
     if (!headline)
@@ -308,11 +306,11 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (!vnx::allocateReadBuffer(c.readBuffer, static_cast<std::size_t>(wordsPerBlock)))
         return fail(vnx::kReadBuffer);
 
-    // 6. The header the program wrote; a file shorter than it is refused before anything is lost.
+    // The header the program wrote; a file shorter than it is refused before anything is lost.
     if (int32_t r = readHeadline(fileName, headline.get(), headerSize))
         return fail(r);
 
-    // 7. The file anew, holding just that header; every block is written through to the disk.
+    // The file anew, holding just that header; every block is written through to the disk.
     c.file = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
     if (c.file < 0)
         return fail(kRecreate);
@@ -322,11 +320,10 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
         return fail(kWriteHeader);
     headline.reset();
 
-    // 8.
     c.headerBytes = headerSize;
     setFileBytes(c, headerSize);
 
-    // 9. The display ring, zeroed.
+    // The display ring, zeroed.
     bool ringMade = false;
     if (!vnx::faultInjected("DisplayRing")) {
         std::lock_guard lock(c.ringLock);
@@ -335,7 +332,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (!ringMade)
         return fail(kRingMemory);
 
-    // 10. The record thread.
+    // The record thread.
     if (!vnx::startWorker(c.thread, c.overlapped, "VnxRecord", "ServiceReadThreadRDTF", serviceReadThreadRDTF))
         return fail(vnx::kThread);
     c.active = true;

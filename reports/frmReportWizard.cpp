@@ -59,6 +59,24 @@ QPushButton *button(const QString &text, QWidget *parent, const char *name)
     return b;
 }
 
+// The frame of every step: the decoration beside the step's text on top, its lists below (when it
+// has any, taking the room), its buttons at the bottom right.
+void layOutStep(QDialog *step, QWidget *text, QLayout *lists, std::initializer_list<QPushButton *> buttons)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(decoration(step));
+    top->addWidget(text, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    auto *layout = new QVBoxLayout(step);
+    layout->addLayout(top, lists ? 0 : 1);
+    if (lists)
+        layout->addLayout(lists, 1);
+    layout->addLayout(row);
+}
+
 } // namespace
 
 // ---- Step 1 ----
@@ -99,17 +117,7 @@ frmReport01Files::frmReport01Files(QWidget *owner) : QDialog(owner)
     auto *lists = new QHBoxLayout;
     lists->addLayout(left, 1);
     lists->addLayout(right, 1);
-    auto *top = new QHBoxLayout;
-    top->addWidget(decoration(this));
-    top->addWidget(lblInfo, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmbNext);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutStep(this, lblInfo, lists, {cmbNext, cmdCancel});
     resize(620, 420);
 
     connect(cmbTypeFiles, &QComboBox::currentIndexChanged, this, [this] { cmbTypeFiles_Click(); });
@@ -256,18 +264,7 @@ ReportListStep::ReportListStep(QWidget *owner, const QString &caption, const QSt
     auto *lists = new QHBoxLayout;
     lists->addWidget(lstList, 1);
     lists->addLayout(side);
-    auto *top = new QHBoxLayout;
-    top->addWidget(decoration(this));
-    top->addWidget(lblInfo, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdPrevious);
-    buttons->addWidget(cmbNext);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutStep(this, lblInfo, lists, {cmdPrevious, cmbNext, cmdCancel});
     resize(560, 380);
 
     connect(lstList, &QListWidget::currentRowChanged, this, [this] { lstList_Click(); });
@@ -318,6 +315,7 @@ void ReportListStep::swapEntries(int a, int b)
     QStringList list = entries();
     list.swapItemsAt(a, b);
     fill(list);
+    storeList(list);
 }
 
 void ReportListStep::cmdUp_Click()
@@ -375,30 +373,31 @@ void ReportListStep::cmdCancel_Click()
     reject();
 }
 
-// ---- Step 2 ----
-
-frmReport02SelectFiles::frmReport02SelectFiles(QWidget *owner)
-    : ReportListStep(owner, QStringLiteral("Мастер протокола (Шаг 2)"),
-                     QStringLiteral("Выберите и отсортируйте необходимые файлы для формирования отчета."))
+ReportStoredListStep::ReportStoredListStep(QWidget *owner, const char *name, const QString &caption,
+                                           const QString &info, Read read, Write write)
+    : ReportListStep(owner, caption, info), read_(read), write_(write)
 {
-    setObjectName(QStringLiteral("frmReport02SelectFiles"));
+    setObjectName(QLatin1String(name));
     Form_Load();
 }
 
-void frmReport02SelectFiles::BuildList()
+void ReportStoredListStep::BuildList()
 {
-    fill(wizard::storedFiles(modValue));
+    fill(read_(modValue));
 }
 
-void frmReport02SelectFiles::swapEntries(int a, int b)
+void ReportStoredListStep::storeList(const QStringList &list)
 {
-    std::swap(modValue.ReportFiles(a), modValue.ReportFiles(b));
-    BuildList();
+    write_(modValue, list);
 }
 
-void frmReport02SelectFiles::storeList(const QStringList &list)
+// ---- Step 2 ----
+
+frmReport02SelectFiles::frmReport02SelectFiles(QWidget *owner)
+    : ReportStoredListStep(owner, "frmReport02SelectFiles", QStringLiteral("Мастер протокола (Шаг 2)"),
+                           QStringLiteral("Выберите и отсортируйте необходимые файлы для формирования отчета."),
+                           wizard::storedFiles, wizard::storeFiles)
 {
-    wizard::storeFiles(modValue, list);
 }
 
 void frmReport02SelectFiles::cmbNext_Click()
@@ -410,33 +409,16 @@ void frmReport02SelectFiles::cmbNext_Click()
     if (!reports::loadReportFile(QDir(s.ReportFolder).filePath(s.ReportFiles(0))))
         return; // its reader has said why; another first file can be chosen
     wizard::storeChannels(s, wizard::channelsOn(s));
-    ReportListStep::cmbNext_Click();
+    ReportStoredListStep::cmbNext_Click();
 }
 
 // ---- Step 3 ----
 
 frmReport03SelectChannels::frmReport03SelectChannels(QWidget *owner)
-    : ReportListStep(owner, QStringLiteral("Мастер протокола (Шаг 3)"),
-                     QStringLiteral("Выберите и отсортируйте необходимые каналы для формирования отчета."))
+    : ReportStoredListStep(owner, "frmReport03SelectChannels", QStringLiteral("Мастер протокола (Шаг 3)"),
+                           QStringLiteral("Выберите и отсортируйте необходимые каналы для формирования отчета."),
+                           wizard::storedChannels, wizard::storeChannels)
 {
-    setObjectName(QStringLiteral("frmReport03SelectChannels"));
-    Form_Load();
-}
-
-void frmReport03SelectChannels::BuildList()
-{
-    fill(wizard::storedChannels(modValue));
-}
-
-void frmReport03SelectChannels::swapEntries(int a, int b)
-{
-    std::swap(modValue.ReportChannels(a), modValue.ReportChannels(b));
-    BuildList();
-}
-
-void frmReport03SelectChannels::storeList(const QStringList &list)
-{
-    wizard::storeChannels(modValue, list);
 }
 
 // ---- Step 4 ----
@@ -484,17 +466,7 @@ frmReport05OK::frmReport05OK(QWidget *owner) : QDialog(owner)
     cmdCancel = button(QStringLiteral("Отмена"), this, "cmdCancel");
     cmdOK->setDefault(true);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(decoration(this));
-    top->addWidget(txtInfo, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdPrevious);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layOutStep(this, txtInfo, nullptr, {cmdPrevious, cmdOK, cmdCancel});
     resize(560, 420);
 
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });

@@ -84,36 +84,48 @@ public:
 protected:
     ReportListStep(QWidget *owner, const QString &caption, const QString &info);
     void fill(const QStringList &entries);
-    // Up and Down swap in the shared array and rebuild (steps 2, 3) or swap in the list (step 4).
-    virtual void swapEntries(int a, int b);
-    // Remove writes the list back into the shared array (steps 2, 3) or not (step 4).
+    // Up, Down and Remove hand the changed list here: steps 2 and 3 write it into the shared state
+    // at once, step 4 only when Next is pressed.
     virtual void storeList(const QStringList &) {}
     // Whether Next stays enabled when the list opens empty.
     virtual bool nextWhenEmpty() const { return false; }
+
+private:
+    void swapEntries(int a, int b);
 };
 
-class frmReport02SelectFiles : public ReportListStep {
+// Steps 2 and 3: a list the shared state keeps (the files, the channels), read by the load and
+// written back by every change.
+class ReportStoredListStep : public ReportListStep {
+    Q_OBJECT
+public:
+    void BuildList() override;
+
+protected:
+    using Read = QStringList (*)(const MeasurementState &);
+    using Write = void (*)(MeasurementState &, const QStringList &);
+    // Builds the step and loads it.
+    ReportStoredListStep(QWidget *owner, const char *name, const QString &caption, const QString &info, Read read,
+                         Write write);
+    void storeList(const QStringList &list) override;
+
+private:
+    Read read_;
+    Write write_;
+};
+
+class frmReport02SelectFiles : public ReportStoredListStep {
     Q_OBJECT
 public:
     explicit frmReport02SelectFiles(QWidget *owner = nullptr);
-    void BuildList() override;
     // Opens the first file; a file not read keeps the step open.
     void cmbNext_Click() override;
-
-protected:
-    void swapEntries(int a, int b) override;
-    void storeList(const QStringList &list) override;
 };
 
-class frmReport03SelectChannels : public ReportListStep {
+class frmReport03SelectChannels : public ReportStoredListStep {
     Q_OBJECT
 public:
     explicit frmReport03SelectChannels(QWidget *owner = nullptr);
-    void BuildList() override;
-
-protected:
-    void swapEntries(int a, int b) override;
-    void storeList(const QStringList &list) override;
 };
 
 class frmReport04SelectParameters : public ReportListStep {

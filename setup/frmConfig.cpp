@@ -112,7 +112,7 @@ bool copyFile(const QString &from, const QString &to)
 
 } // namespace
 
-frmConfig::frmConfig(QWidget *owner) : QWidget(owner, Qt::Dialog)
+frmConfig::frmConfig(QWidget *owner, Host host) : QWidget(owner, Qt::Dialog), host_(std::move(host))
 {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(kTitle);
@@ -145,13 +145,7 @@ frmConfig::frmConfig(QWidget *owner) : QWidget(owner, Qt::Dialog)
 
 frmConfig *frmConfig::Show(QWidget *owner, Host host)
 {
-    return showOne(
-        [owner, &host] {
-            auto *w = new frmConfig(owner);
-            w->host_ = std::move(host);
-            return w;
-        },
-        &frmConfig::Form_Load);
+    return showOne([owner, &host] { return new frmConfig(owner, std::move(host)); }, &frmConfig::Form_Load);
 }
 
 void frmConfig::Form_Load()

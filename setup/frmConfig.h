@@ -81,7 +81,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    explicit frmConfig(QWidget *owner);
+    frmConfig(QWidget *owner, Host host);
     QString selected() const;
 
     Host host_;

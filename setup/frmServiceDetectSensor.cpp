@@ -161,7 +161,7 @@ void frmServiceDetectSensor::cmdOK_Click()
 {
     MeasurementState &s = modValue;
     const int k = std::clamp(GapStep, 0, 10);
-    // 1.-5. One reading of all inputs.
+    // One reading of all inputs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cmdOK->setEnabled(false);
     cmdClose->setEnabled(false);
@@ -172,18 +172,17 @@ void frmServiceDetectSensor::cmdOK_Click()
     cmdOK->setEnabled(true);
     cmdClose->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    // 6.
     if (status != 0) {
         modError::ShowLibraryError(status);
         return;
     }
     LevelCode[static_cast<size_t>(k)] = static_cast<int16_t>(std::clamp(std::nearbyint(read), -32768.0, 32767.0));
-    // 7., 8.
+    // The level of this gap; the channel stays until the table is reset.
     setCell(k + 1, 1, sensorchar::levelText(LevelCode[static_cast<size_t>(k)]));
     cmdReset->setEnabled(true);
     cmdCopy->setEnabled(true);
     cmbChannel->setEnabled(false);
-    // 9.
+    // From the second gap on, the sensitivity of the last segment; from the third, the recommendation.
     if (k >= 1) {
         const float ku = sensorchar::segmentKu(LevelCode[static_cast<size_t>(k - 1)], LevelCode[static_cast<size_t>(k)]);
         KuStep[static_cast<size_t>(k - 1)] = ku;
@@ -210,7 +209,7 @@ void frmServiceDetectSensor::cmdOK_Click()
             txtInfo->setPlainText(info);
         }
     }
-    // 10., 11.
+    // The last gap ends the run with a copy; otherwise the next gap is asked for.
     if (k == 10) {
         CopyData();
         cmdOK->setEnabled(false);

@@ -139,20 +139,18 @@ frmServiceOtmetchick *frmServiceOtmetchick::Show(QWidget *owner)
 void frmServiceOtmetchick::Form_Load()
 {
     const MeasurementState &s = modValue;
-    // 1. Stored values are kept inside the up-down ranges.
+    // Stored values are kept inside the up-down ranges.
     PeriodN = storedWhole("PeriodN", 16, 1, 1024);
     ChannelA = storedWhole("ChannelA", 1, 1, 32);
     ChannelO = storedWhole("ChannelO", s.ChannelDifferential == 1 ? 16 : 32, 1, 32);
     ShiftF = storedWhole("ShiftF", 0, 0, 359);
     Front = settingsText::toBool(settings::GetSetting(kSettingsApp, kSection, QStringLiteral("Front"))).value_or(true);
     OnZero = storedWhole("OnZero", 1, -2147483647, 2147483647);
-    // 2.
     const int32_t p = PeriodN, a = ChannelA, o = ChannelO, f = ShiftF;
     txtPeriodN->setText(settingsText::wholeText(p));
     txtChannelA->setText(settingsText::wholeText(a));
     txtChannelO->setText(settingsText::wholeText(o));
     txtShiftF->setText(settingsText::wholeText(f));
-    // 3., 4.
     optFront[Front ? 0 : 1]->setChecked(true);
     chkOnZero->setChecked(OnZero > 0);
     ConfigElements();

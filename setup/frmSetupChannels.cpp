@@ -13,6 +13,7 @@
 #include "setup/calibration.h"
 #include "setup/setupHost.h"
 #include "shell/commandTable.h"
+#include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmSetupLine.h"
 
@@ -198,6 +199,7 @@ frmSetupChannels::frmSetupChannels(QWidget *owner) : QWidget(owner, Qt::Dialog)
     connect(cmdSetup, &QPushButton::clicked, this, &frmSetupChannels::cmdSetup_Click);
     for (int i = 1; i <= 32; ++i)
         connect(cmdSetKu[i], &QPushButton::clicked, this, [this, i] { cmdSetKu_Click(i); });
+    modMeasurement::followRunning(this, [this] { LockWhileMeasuring(); });
 }
 
 void frmSetupChannels::buildRows(QWidget *page, int first, int last, const QString &factorHeading)
@@ -328,20 +330,9 @@ void frmSetupChannels::Form_Load()
     // The tab last shown, read before the differential box (whose handler turns to the first tab).
     const int tab = channeltable::initialTab(
         settings::GetSetting(kSettingsApp, QStringLiteral("Config"), kTabKey, QStringLiteral("0")), n);
-    // 1., 2. The measurement lock.
-    RecordLock = modRecount::measurementRunning();
-    for (int i = 1; i <= 32; ++i) {
-        chkChannel[i]->setEnabled(!RecordLock);
-        cmbVolume[i]->setEnabled(!RecordLock);
-        cmdSetKu[i]->setEnabled(!RecordLock && kCalibrationBuilt);
-    }
-    for (QWidget *w : {static_cast<QWidget *>(cmbInputMode), static_cast<QWidget *>(cmbSynchroAdType),
-                       static_cast<QWidget *>(cmbSynchroAdMode), static_cast<QWidget *>(cmbSynchroAdChannel),
-                       static_cast<QWidget *>(txtSynchroAdPorog), static_cast<QWidget *>(chkChannelDifferential),
-                       static_cast<QWidget *>(cmdSetup)})
-        w->setEnabled(!RecordLock);
+    lockControls();
 
-    // 3. Every row from the channel table; with 16 inputs rows 17 to 32 are filled too but stay
+    // Every row from the channel table; with 16 inputs rows 17 to 32 are filled too but stay
     // off, so that switching to 32 inputs never stores empty rows.
     for (int i = 1; i <= 32; ++i) {
         chkChannel[i]->setText(QStringLiteral("Канал №") + QString::number(i));
@@ -382,17 +373,17 @@ void frmSetupChannels::Form_Load()
     for (int i = 1; i <= 32; ++i)
         EnableElements(i);
 
-    // 4., 5. Differential inputs.
+    // Differential inputs.
     chkChannelDifferential->setChecked(s.ChannelDifferential == 1);
     SSTab1->setTabEnabled(1, s.ChannelDifferential != 1);
 
-    // 6. The colour kits.
+    // The colour kits.
     ImageCombo1->clear();
     for (const channeltable::KitEntry &k : channeltable::kits())
         ImageCombo1->addItem(kitIcon(k.kit), QString::fromUtf8(k.text), QString::fromLatin1(k.key));
     ImageCombo1->setCurrentIndex(-1);
 
-    // 7. Synchronisation.
+    // Synchronisation.
     cmbInputMode->setCurrentIndex(std::clamp<int>(s.InputMode, 0, 3));
     cmbSynchroAdType->setCurrentIndex(std::clamp<int>(s.SynchroAdType, 0, 1));
     ConfigSynchro();
@@ -403,15 +394,36 @@ void frmSetupChannels::Form_Load()
     cmbSynchroAdChannel->setCurrentIndex(channeltable::syncChannelPosition(s.SynchroAdChannel, n));
     txtSynchroAdPorog->setText(settingsText::wholeText(s.SynchroAdPorog));
 
-    // 8.
     SetInfoButtonClearance();
-    // 9. The tab last shown.
+    // The tab last shown.
     if (SSTab1->currentIndex() == tab)
         SSTab1_Click(tab);
     else
         SSTab1->setCurrentIndex(tab);
-    // 11.
-    cmdReset->setEnabled(!RecordLock);
+}
+
+void frmSetupChannels::lockControls()
+{
+    RecordLock = modRecount::measurementRunning();
+    for (int i = 1; i <= 32; ++i) {
+        chkChannel[i]->setEnabled(!RecordLock);
+        cmbVolume[i]->setEnabled(!RecordLock);
+        cmdSetKu[i]->setEnabled(!RecordLock && kCalibrationBuilt);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(cmbInputMode), static_cast<QWidget *>(cmbSynchroAdType),
+                       static_cast<QWidget *>(cmbSynchroAdMode), static_cast<QWidget *>(cmbSynchroAdChannel),
+                       static_cast<QWidget *>(txtSynchroAdPorog), static_cast<QWidget *>(chkChannelDifferential),
+                       static_cast<QWidget *>(cmdSetup), static_cast<QWidget *>(cmdReset)})
+        w->setEnabled(!RecordLock);
+}
+
+void frmSetupChannels::LockWhileMeasuring()
+{
+    lockControls();
+    // The rows and the synchronisation fields free again only what their own state allows.
+    for (int i = 1; i <= 32; ++i)
+        EnableElements(i);
+    ConfigSynchro();
 }
 
 void frmSetupChannels::Form_Activate()
@@ -623,14 +635,14 @@ void frmSetupChannels::cmdApply_Click()
 {
     MeasurementState &s = modValue;
     const int n = rowsInUse();
-    // 1., 2.
+    // Until the check has passed, OK does not close; with differential inputs rows 17 to 32 are off.
     RejectAllOff = true;
     RejectKuZero = false;
     RejectOtmetchick = false;
     if (s.ChannelDifferential == 1)
         for (int i = 17; i <= 32; ++i)
             s.ChannelOn(i) = 0;
-    // 3., 4. The check pass and its refusals.
+    // The check pass and its refusals.
     const std::vector<RowEdit> rows = rowEdits(n);
     const channeltable::Refusals refusals = channeltable::checkRows(rows);
     RejectAllOff = refusals.allOff;
@@ -641,12 +653,12 @@ void frmSetupChannels::cmdApply_Click()
         dialogs::MsgBox(channeltable::refusalText(refusals), dialogs::vbOKOnly | dialogs::vbExclamation, kTitle);
         return;
     }
-    // 5., 6., 7.
+    // The rows into the channel table.
     channeltable::writeRows(rows, s);
     s.ChannelDifferential = chkChannelDifferential->isChecked() ? 1 : 0;
     CountChannelsOn();
     EnsureActiveChannel();
-    // 8. Synchronisation.
+    // Synchronisation.
     if (cmbInputMode->currentIndex() >= 0)
         s.InputMode = static_cast<int16_t>(cmbInputMode->currentIndex());
     if (cmbSynchroAdType->currentIndex() >= 0)
@@ -657,13 +669,12 @@ void frmSetupChannels::cmdApply_Click()
         s.SynchroAdChannel = static_cast<int16_t>(cmbSynchroAdChannel->currentIndex() + 1);
     if (const auto porog = channeltable::thresholdValue(txtSynchroAdPorog->text()))
         s.SynchroAdPorog = *porog;
-    // 9.
     SaveConfig();
     if (!settings::lastWriteOk())
         dialogs::MsgBox(QStringLiteral("Настройки каналов не удалось записать в хранилище настроек. "
                                        "Они действуют до выхода из программы."),
                         dialogs::vbOKOnly | dialogs::vbExclamation, kTitle);
-    // 10., 11., 12.
+    // The program shows the new table.
     setuphost::RefreshToolbarChannels();
     setuphost::RefreshToolbarMainMenu();
     setuphost::RefreshStatusBar();

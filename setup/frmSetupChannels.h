@@ -3,7 +3,8 @@
 // the colour kits, the synchronisation of the acquisition start (third tab) and the printout of the
 // table. Modeless, owned by the main window, one instance. Edits stay in the controls until Apply
 // or OK writes them into the channel table, saves the settings and refreshes the program; curve
-// colours reach the channel table at once. What the window decides is in setup/channelTable.h.
+// colours reach the channel table at once. While a measurement runs, what it owns is locked. What
+// the window decides is in setup/channelTable.h.
 #pragma once
 
 #include "setup/channelTable.h"
@@ -37,6 +38,10 @@ public:
     void SaveSetColor(int32_t color);
     void SetInfoButtonClearance();
     void ConfigSynchro();
+    // Locks what a running measurement owns (the on/off boxes, input ranges, calibration buttons,
+    // differential inputs, synchronisation fields and Reset), or frees it, by whether a measurement
+    // runs now. The window follows every start and stop with it.
+    void LockWhileMeasuring();
 
     // ---- Event handlers ----
     void Form_Load();
@@ -109,6 +114,8 @@ protected:
 
 private:
     explicit frmSetupChannels(QWidget *owner);
+    // RecordLock, and the controls it locks, from whether a measurement runs.
+    void lockControls();
     void buildRows(QWidget *page, int first, int last, const QString &factorHeading);
     void buildSynchroTab(QWidget *page);
     int rowsInUse() const;

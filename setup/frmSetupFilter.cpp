@@ -62,11 +62,11 @@ bool &frmSetupFilter::openFlag() const
 bool frmSetupFilter::applyResult(const setupgrid::ApplyResult &result)
 {
     MeasurementState &s = modValue;
-    // 2., 3.
+    // The filter bounds of every channel the table lists.
     for (const auto &[ch, values] : result.values)
         for (int k = 1; k <= 4 && k <= static_cast<int>(values.size()); ++k)
             s.Filter(k, ch) = values[static_cast<std::size_t>(k - 1)];
-    // 4. One tachometer channel is asked about.
+    // One tachometer channel is asked about.
     if (const int ch = setupgrid::tachometerToAsk(s)) {
         switch (dialogs::MsgBox(QStringLiteral("Фильтровать сигнал отметчика?"),
                                 dialogs::vbYesNoCancel + dialogs::vbExclamation, QStringLiteral("Фильтр"))) {
@@ -80,13 +80,12 @@ bool frmSetupFilter::applyResult(const setupgrid::ApplyResult &result)
             return false; // the table stays changed in memory only
         }
     }
-    // 5.-7.
+    // Stored, and applied to the samples in memory.
     s.SaveFilter = chkSaveFilter->isChecked();
     SaveConfig();
     const int32_t n = std::clamp<int32_t>(s.SignalDataN, 0, 1048576);
     dll::AccountFilter(s.ChannelOn.data(), s.Filter.data(), s.SpectrRe.data(), s.SpectrIm.data(), s.SignalData.data(),
                        n, setupgrid::filterRate(s.FreqDesc, s.BlockScale), s.BlockSizeFFT);
-    // 8., 9.
     commands::RecountAll();
     s.DataSaved = false;
     return true;

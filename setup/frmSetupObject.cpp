@@ -1,4 +1,5 @@
 #include "setup/frmSetupObject.h"
+#include "core/dialogParts.h"
 
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
@@ -80,7 +81,7 @@ using namespace setupObject;
 
 } // namespace
 
-frmSetupObject::frmSetupObject(QWidget *owner) : QDialog(owner)
+frmSetupObject::frmSetupObject(QWidget *owner, Host host) : QDialog(owner), host_(std::move(host))
 {
     setObjectName(QStringLiteral("frmSetupObject"));
     setWindowTitle(QStringLiteral("Описание режима"));
@@ -136,41 +137,19 @@ frmSetupObject::frmSetupObject(QWidget *owner) : QDialog(owner)
     txtNote->setFixedHeight(90);
 
     cmdClear = new QPushButton(QStringLiteral("Очистка"), this);
-    cmdApply = new QPushButton(QStringLiteral("Применить"), this);
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton *b : {cmdClear, cmdApply, cmdCancel})
-        b->setAutoDefault(false);
-    cmdOK->setDefault(true);
     connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdClear);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(head);
     outer->addLayout(readings);
     outer->addWidget(new QLabel(QStringLiteral("Примечание:"), this));
     outer->addWidget(txtNote);
-    outer->addLayout(buttons);
+    outer->addLayout(dialogparts::applyOkCancel(this, cmdClear, true));
 }
 
 frmSetupObject *frmSetupObject::Show(QWidget *owner, Host host)
 {
-    return showOne(
-        [owner, &host] {
-            auto *w = new frmSetupObject(owner);
-            w->host_ = std::move(host);
-            return w;
-        },
-        &frmSetupObject::Form_Load);
+    return showOne([owner, &host] { return new frmSetupObject(owner, std::move(host)); }, &frmSetupObject::Form_Load);
 }
 
 void frmSetupObject::Unload()

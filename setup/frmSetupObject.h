@@ -80,6 +80,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmSetupObject(QWidget *owner);
+    frmSetupObject(QWidget *owner, Host host);
     Host host_;
 };

@@ -1,5 +1,6 @@
 #include "setup/frmSetupParameters.h"
 
+#include "core/dialogParts.h"
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -8,6 +9,7 @@
 #include "platform/settings/settings.h"
 #include "setup/storeWarning.h"
 #include "shell/commandTable.h"
+#include "shell/measurement.h"
 #include "shell/modRecount.h"
 
 #include <QCheckBox>
@@ -27,21 +29,18 @@ namespace setupParameters {
 
 std::optional<int32_t> wholeOf(const QString &text)
 {
-    return settingsText::toWhole(text);
+    return dialogparts::fieldWhole(text);
 }
 
 std::optional<int32_t> freqDescOf(const QString &text)
 {
-    const std::optional<int32_t> f = wholeOf(text);
-    if (!f || *f < 122 || *f > 100000)
-        return std::nullopt;
-    return f;
+    return dialogparts::fieldWhole(text, 122, 100000);
 }
 
 std::optional<int32_t> polusOf(const QString &text, int32_t current)
 {
-    const std::optional<int32_t> p = wholeOf(text);
-    if (!p || *p < 3 || *p == current)
+    const std::optional<int32_t> p = dialogparts::fieldWhole(text, 3);
+    if (p == current)
         return std::nullopt;
     return p;
 }
@@ -93,6 +92,36 @@ void saveParameter(const char *key, const QString &text)
     settings::SaveSetting(kSettingsApp, kParameters, QString::fromLatin1(key), text);
 }
 
+// The Boolean switches: the check box, the state's member and its key of section Parameters.
+struct SwitchRow {
+    QCheckBox *frmSetupParameters::*box;
+    bool MeasurementState::*value;
+    const char *key;
+};
+
+const std::array<SwitchRow, 14> &switchRows()
+{
+    using F = frmSetupParameters;
+    using S = MeasurementState;
+    static const std::array<SwitchRow, 14> rows = {{
+        {&F::chkVisibleChannels, &S::VisibleChannels, "VisibleChannels"},
+        {&F::chkColorType, &S::ColorType, "ColorType"},
+        {&F::chkFileLastLoad, &S::FileLastLoad, "FileLastLoad"},
+        {&F::chkAutoY0, &S::AutoY0, "AutoY0"},
+        {&F::chkViewRealTime, &S::ViewRealTime, "ViewRealTime"},
+        {&F::chkAccountOffset, &S::AccountOffset, "AccountOffset"},
+        {&F::chkStatusFilterConst, &S::StatusFilterConst, "StatusFilterConst"},
+        {&F::chkStatusFilterBienie, &S::StatusFilterBienie, "StatusFilterBienie"},
+        {&F::chkSignalParameterMax, &S::SignalParameterMax, "SignalParameterMax"},
+        {&F::chkReminderConvertFile, &S::ReminderConvertFile, "ReminderConvertFile"},
+        {&F::chkReminderOverload, &S::ReminderOverload, "ReminderOverload"},
+        {&F::chkReminderClearenceMin, &S::ReminderClearenceMin, "ReminderClearenceMin"},
+        {&F::chkReminderClearenceMax, &S::ReminderClearenceMax, "ReminderClearenceMax"},
+        {&F::chkReminderFileSave, &S::ReminderFileSave, "ReminderFileSave"},
+    }};
+    return rows;
+}
+
 QColor colorOf(int32_t bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
@@ -100,7 +129,7 @@ QColor colorOf(int32_t bgr)
 
 } // namespace
 
-frmSetupParameters::frmSetupParameters(QWidget *owner) : QWidget(owner, Qt::Dialog)
+frmSetupParameters::frmSetupParameters(QWidget *owner, Host host) : QWidget(owner, Qt::Dialog), host_(std::move(host))
 {
     setObjectName(QStringLiteral("frmSetupParameters"));
     setWindowTitle(QStringLiteral("Параметры"));
@@ -113,12 +142,11 @@ frmSetupParameters::frmSetupParameters(QWidget *owner) : QWidget(owner, Qt::Dial
         layout->addWidget(c);
         return c;
     };
-    auto numeric = [this](QWidget *tab, const char *name) {
+    auto numeric = [](QWidget *tab, const char *name) {
         auto *e = new QLineEdit(tab);
         e->setObjectName(QString::fromLatin1(name));
         e->setFixedWidth(90);
-        e->installEventFilter(numericKeyFilter());
-        e->installEventFilter(this);
+        dialogparts::numberField(e);
         return e;
     };
 
@@ -203,36 +231,25 @@ frmSetupParameters::frmSetupParameters(QWidget *owner) : QWidget(owner, Qt::Dial
     SSTab1->addTab(colours, QStringLiteral("Цвета"));
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
 
-    cmdApply = new QPushButton(QStringLiteral("Применить"), this);
     cmdReset = new QPushButton(QStringLiteral("Сброс"), this);
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton *b : {cmdApply, cmdReset, cmdOK, cmdCancel})
-        b->setAutoDefault(false);
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdReset);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(SSTab1);
-    outer->addLayout(buttons);
+    outer->addLayout(dialogparts::applyOkCancel(this, cmdReset));
+
+    // A measurement owns the rate and the pole count: at its start the two fields show the values it
+    // runs with and lock; at its stop they show those of the data it left and are free again.
+    modMeasurement::followRunning(this, [this] {
+        txtFreqDesc->setText(QString::number(modValue.FreqDesc));
+        txtPolus->setText(QString::number(modValue.Polus));
+        LockWhileMeasuring();
+    });
 }
 
 frmSetupParameters *frmSetupParameters::Show(QWidget *owner, Host host)
 {
-    return showOne(
-        [owner, &host] {
-            auto *w = new frmSetupParameters(owner);
-            w->host_ = std::move(host);
-            return w;
-        },
-        &frmSetupParameters::Form_Load);
+    return showOne([owner, &host] { return new frmSetupParameters(owner, std::move(host)); },
+                   &frmSetupParameters::Form_Load);
 }
 
 void frmSetupParameters::setSwatch(int index, int32_t colour)
@@ -247,21 +264,9 @@ void frmSetupParameters::setSwatch(int index, int32_t colour)
 void frmSetupParameters::Form_Load()
 {
     const MeasurementState &s = modValue;
-    chkVisibleChannels->setChecked(s.VisibleChannels);
-    chkColorType->setChecked(s.ColorType);
-    chkFileLastLoad->setChecked(s.FileLastLoad);
-    chkAutoY0->setChecked(s.AutoY0);
-    chkViewRealTime->setChecked(s.ViewRealTime);
-    chkStatusFilterBienie->setChecked(s.StatusFilterBienie);
-    chkStatusFilterConst->setChecked(s.StatusFilterConst);
-    chkAccountOffset->setChecked(s.AccountOffset);
-    chkSignalParameterMax->setChecked(s.SignalParameterMax);
+    for (const SwitchRow &row : switchRows())
+        (this->*row.box)->setChecked(s.*row.value);
     chkClearData->setChecked(s.SolidClerData != 0);
-    chkReminderFileSave->setChecked(s.ReminderFileSave);
-    chkReminderClearenceMin->setChecked(s.ReminderClearenceMin);
-    chkReminderClearenceMax->setChecked(s.ReminderClearenceMax);
-    chkReminderOverload->setChecked(s.ReminderOverload);
-    chkReminderConvertFile->setChecked(s.ReminderConvertFile);
     txtFreqDesc->setText(QString::number(s.FreqDesc));
     txtPolus->setText(QString::number(s.Polus));
     txtClearenceMin->setText(QString::number(s.ValueClearenceMin));
@@ -274,6 +279,14 @@ void frmSetupParameters::Form_Load()
         settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ParametersTab"), QStringLiteral("0")));
     const QSignalBlocker block(SSTab1);
     SSTab1->setCurrentIndex(tab && *tab >= 0 && *tab < SSTab1->count() ? *tab : 0);
+    LockWhileMeasuring();
+}
+
+void frmSetupParameters::LockWhileMeasuring()
+{
+    const bool running = modRecount::measurementRunning();
+    txtFreqDesc->setEnabled(!running);
+    txtPolus->setEnabled(!running);
 }
 
 void frmSetupParameters::SSTab1_Click()
@@ -303,23 +316,18 @@ void frmSetupParameters::UnderLineLabelColor(int index)
 void frmSetupParameters::cmdApply_Click()
 {
     MeasurementState &s = modValue;
-    const auto flag = [](bool &variable, QCheckBox *box, const char *key) {
-        variable = box->isChecked();
-        saveParameter(key, settingsText::boolText(variable));
-    };
     {
     settings::Batch batch; // one write of the store
-    // 1.
-    flag(s.VisibleChannels, chkVisibleChannels, "VisibleChannels");
-    flag(s.ColorType, chkColorType, "ColorType");
-    flag(s.FileLastLoad, chkFileLastLoad, "FileLastLoad");
-    flag(s.AutoY0, chkAutoY0, "AutoY0");
-    flag(s.ViewRealTime, chkViewRealTime, "ViewRealTime");
-    flag(s.AccountOffset, chkAccountOffset, "AccountOffset");
-    flag(s.StatusFilterConst, chkStatusFilterConst, "StatusFilterConst");
-    flag(s.StatusFilterBienie, chkStatusFilterBienie, "StatusFilterBienie");
-    // 2. Without samples there is no line spacing to derive. While a measurement runs, its rate and
-    // the rotor it was set up for stay as they are (the stop makes the library's rate FreqDesc).
+    // The switches.
+    for (const SwitchRow &row : switchRows()) {
+        s.*row.value = (this->*row.box)->isChecked();
+        saveParameter(row.key, settingsText::boolText(s.*row.value));
+    }
+    s.SolidClerData = chkClearData->isChecked() ? 1 : 0;
+    saveParameter("SolidClerData", settingsText::wholeText(s.SolidClerData));
+    // The sampling frequency; without samples there is no line spacing to derive. While a
+    // measurement runs, its rate and the rotor it was set up for stay as they are (the stop makes
+    // the library's rate FreqDesc).
     const bool running = modRecount::measurementRunning();
     if (const std::optional<int32_t> f = running ? std::nullopt : freqDescOf(txtFreqDesc->text())) {
         s.FreqDesc = *f;
@@ -327,30 +335,22 @@ void frmSetupParameters::cmdApply_Click()
         if (s.SignalDataN > 0)
             s.StepDesc = static_cast<double>(*f) / s.SignalDataN;
     }
-    // 3.
+    // The pole count, with the rotor speed it gives.
     if (const std::optional<int32_t> poles = running ? std::nullopt : polusOf(txtPolus->text(), s.Polus)) {
         s.Polus = *poles;
         s.FreqRotorN = freqRotorN(s.FreqSety, *poles);
         s.FreqOneGarmonic = s.FreqRotorN / 60.0;
     }
-    // 4.
-    flag(s.SignalParameterMax, chkSignalParameterMax, "SignalParameterMax");
-    s.SolidClerData = chkClearData->isChecked() ? 1 : 0;
-    saveParameter("SolidClerData", settingsText::wholeText(s.SolidClerData));
-    flag(s.ReminderConvertFile, chkReminderConvertFile, "ReminderConvertFile");
-    flag(s.ReminderOverload, chkReminderOverload, "ReminderOverload");
-    flag(s.ReminderClearenceMin, chkReminderClearenceMin, "ReminderClearenceMin");
+    // The gap limits.
     if (const std::optional<int32_t> v = wholeOf(txtClearenceMin->text())) {
         s.ValueClearenceMin = *v;
         saveParameter("ValueClearenceMin", settingsText::wholeText(*v));
     }
-    flag(s.ReminderClearenceMax, chkReminderClearenceMax, "ReminderClearenceMax");
     if (const std::optional<int32_t> v = wholeOf(txtClearenceMax->text())) {
         s.ValueClearenceMax = *v;
         saveParameter("ValueClearenceMax", settingsText::wholeText(*v));
     }
-    flag(s.ReminderFileSave, chkReminderFileSave, "ReminderFileSave");
-    // 5.
+    // The colours.
     for (int i = 0; i < 11; ++i) {
         const ColorRow &row = colorRows()[static_cast<std::size_t>(i)];
         s.*(row.value) = swatch(i);
@@ -359,7 +359,7 @@ void frmSetupParameters::cmdApply_Click()
     }
     }
     const bool stored = settings::lastWriteOk();
-    // 6., 7.
+    // The channel toolbar and every open view show the new switches and colours.
     if (host_.RefreshToolbarChannels)
         host_.RefreshToolbarChannels();
     commands::RecountAll();
@@ -397,10 +397,6 @@ void frmSetupParameters::cmdSelectColorType_Click()
 
 bool frmSetupParameters::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(edit, [edit] { edit->selectAll(); }, Qt::QueuedConnection);
-    }
     // Events arrive while the labels are still being made.
     const int made = static_cast<int>(std::min(Label1.size(), pctColor.size()));
     for (int i = 0; i < made; ++i) {

@@ -2,6 +2,8 @@
 // gap limits, the sampling frequency of the data in memory, the rotor's pole count and the eleven
 // line colours of section Color, on four tabs; "Типы" opens the colours per channel type; "Сброс"
 // deletes every setting. Apply never refuses: a value that fails its test is left as it was.
+// While a measurement runs, the sampling frequency and the pole count belong to it: their fields
+// are locked, and at each start and stop they show the values then in use.
 //
 // Modeless, one instance, owned by the main window.
 #pragma once
@@ -68,6 +70,8 @@ public:
     // ---- Public methods ----
     void SelectColor(int index);
     void UnderLineLabelColor(int index);
+    // Locks or frees the sampling frequency and pole count fields by whether a measurement runs.
+    void LockWhileMeasuring();
 
     // ---- Event handlers ----
     void Form_Load();
@@ -115,7 +119,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmSetupParameters(QWidget *owner);
+    frmSetupParameters(QWidget *owner, Host host);
     void setSwatch(int index, int32_t colour);
 
     Host host_;

@@ -82,16 +82,14 @@ bool &frmSetupProbe::openFlag() const
 bool frmSetupProbe::applyResult(const setupgrid::ApplyResult &result)
 {
     MeasurementState &s = modValue;
-    // 2., 3.
+    // The frequencies of every channel the table lists.
     for (const auto &[ch, values] : result.values)
         for (int k = 1; k <= 7 && k <= static_cast<int>(values.size()); ++k)
             s.ProbeFreq(k, ch) = values[static_cast<std::size_t>(k - 1)];
-    // 4.
     s.SaveProbe = chkSaveProbe->isChecked();
-    // 5.
+    // The spectrum's read-out bar shows the new frequencies.
     if (s.SpectrViewShown && modRecount::menuChecked("mnuSpectrStatusBarParameter"))
         commands::callView(commands::ViewMethod::SpectrOutStatusBarParameter);
-    // 6.-8.
     SaveConfig();
     s.DataSaved = false;
     commands::RecountAll();

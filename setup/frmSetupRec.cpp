@@ -1,5 +1,6 @@
 #include "setup/frmSetupRec.h"
 
+#include "core/dialogParts.h"
 #include "core/modConfig.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
@@ -29,7 +30,6 @@
 #include <QStorageInfo>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -61,10 +61,7 @@ QString crlf()
 
 std::optional<int32_t> fieldWhole(const QString &text)
 {
-    const std::optional<int32_t> v = settingsText::toWhole(text);
-    if (!v || *v < 1)
-        return std::nullopt;
-    return v;
+    return dialogparts::fieldWhole(text, 1);
 }
 
 Derived derive(int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t signalDataN, int32_t channelsOn)
@@ -284,7 +281,7 @@ QLabel *valueLabel(QWidget *parent, const char *name)
 
 } // namespace
 
-frmSetupRec::frmSetupRec(QWidget *owner) : QWidget(owner, Qt::Dialog)
+frmSetupRec::frmSetupRec(QWidget *owner, Host host) : QWidget(owner, Qt::Dialog), host_(std::move(host))
 {
     setObjectName(QStringLiteral("frmSetupRec"));
     setWindowTitle(QStringLiteral("Настройка измерений"));
@@ -300,34 +297,12 @@ frmSetupRec::frmSetupRec(QWidget *owner) : QWidget(owner, Qt::Dialog)
     SSTab1->addTab(solid, QStringLiteral(" Непрерывный сбор"));
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
 
-    cmdApply = new QPushButton(QStringLiteral("Применить"), this);
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *b : {cmdApply, cmdOK, cmdCancel})
-        b->setAutoDefault(false);
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(SSTab1);
-    outer->addLayout(buttons);
+    outer->addLayout(dialogparts::applyOkCancel(this));
 
     // A measurement may start or stop while the dialog is open.
-    lockTimer_ = new QTimer(this);
-    lockTimer_->setInterval(250);
-    connect(lockTimer_, &QTimer::timeout, this, [this] {
-        if (locked() != was_locked_)
-            LockWhileMeasuring();
-    });
+    modMeasurement::followRunning(this, [this] { LockWhileMeasuring(); });
 }
 
 void frmSetupRec::buildCyclicTab(QWidget *tab)
@@ -347,8 +322,7 @@ void frmSetupRec::buildCyclicTab(QWidget *tab)
         c->setObjectName(QString::fromLatin1(names[i]));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->installEventFilter(numericKeyFilter());
-        c->lineEdit()->installEventFilter(this);
+        dialogparts::numberField(c->lineEdit());
         connect(c, &QComboBox::editTextChanged, this, [this, i] { cmbData_Change(i); });
         connect(c, &QComboBox::activated, this, [this, i] { cmbData_Change(i); });
         cmbData.push_back(c);
@@ -446,7 +420,7 @@ void frmSetupRec::buildSolidTab(QWidget *tab)
     nameRow->addWidget(new QLabel(QStringLiteral("Имя файла данных"), tab));
     txtSolidFileName = new QLineEdit(tab);
     txtSolidFileName->setObjectName(QStringLiteral("txtSolidFileName"));
-    txtSolidFileName->installEventFilter(this);
+    dialogparts::selectAllOnFocus(txtSolidFileName);
     nameRow->addWidget(txtSolidFileName, 1);
     layout->addLayout(nameRow);
 
@@ -461,13 +435,7 @@ void frmSetupRec::buildSolidTab(QWidget *tab)
 
 frmSetupRec *frmSetupRec::Show(QWidget *owner, Host host)
 {
-    return showOne(
-        [owner, &host] {
-            auto *w = new frmSetupRec(owner);
-            w->host_ = std::move(host);
-            return w;
-        },
-        &frmSetupRec::Form_Load);
+    return showOne([owner, &host] { return new frmSetupRec(owner, std::move(host)); }, &frmSetupRec::Form_Load);
 }
 
 frmSetupRec::Kept frmSetupRec::keep()
@@ -519,31 +487,28 @@ void frmSetupRec::Form_Load()
 {
     MeasurementState &s = modValue;
     CountChannelsOn();
-    // 1.
+    // The kept copy, which Cancel writes back; the derived values wait for the lists.
     accepted_ = true;
     kept_ = keep();
     ready_ = false;
-    // 2., 3.
     cmbData[0]->setEditText(QString::number(s.Polus));
     cmbData[1]->setEditText(QString::number(s.FreqSety));
     cmbData[2]->setEditText(QString::number(s.NumberRotorRecord));
-    // 4. A count the list lacks (a cut or imported record) shows the largest item not above it.
+    // A count the list lacks (a cut or imported record) shows the largest item not above it.
     cmbSignalDataN->setCurrentIndex(itemNotAbove(asDoubles(samplesItems()), s.SignalDataN));
-    // 5.
     cmbTimeRefresh->setCurrentIndex(itemNotAbove(asDoubles(refreshValues()), s.TimeRefresh));
     cmbTimeRefresh_Click();
-    // 6.
+    // The lists are filled: the derived values follow the fields from here on.
     ready_ = true;
     AccountData();
-    // 7.
     txtSolidFileName->setText(trimBlanks(s.SolidFileName));
-    // 8.
+    // The slider at the stored rate; a rate it lacks gives its first position.
     {
         const QSignalBlocker block(sldFreq);
         sldFreq->setValue(sliderPosition(s.FreqADC));
     }
     sldFreq_Change();
-    // 10. A path naming a file opens its folder; a folder that is missing leaves the list as it is.
+    // A path naming a file opens its folder; a folder that is missing leaves the list as it is.
     QString folder = s.InitDirSave;
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) {
         const QFileInfo named(folder);
@@ -557,20 +522,17 @@ void frmSetupRec::Form_Load()
         OutInfoRecord();
     }
     selectDriveOf(dir_path_);
-    // 11.
+    // The tab shown is the mode.
     {
         const QSignalBlocker block(SSTab1);
         SSTab1->setCurrentIndex(s.SolidMode ? 1 : 0);
     }
-    // 12.
     LockWhileMeasuring();
-    lockTimer_->start();
 }
 
 void frmSetupRec::LockWhileMeasuring()
 {
     const bool on = !locked();
-    was_locked_ = !on;
     SSTab1->tabBar()->setEnabled(on);
     for (QComboBox *c : cmbData)
         c->setEnabled(on);
@@ -784,6 +746,7 @@ void frmSetupRec::cmdApply_Click()
     if (locked())
         return;
     MeasurementState &s = modValue;
+    takeShownTab();
 
     if (s.SolidMode) {
         const QString name = trimBlanks(txtSolidFileName->text());
@@ -810,30 +773,24 @@ void frmSetupRec::cmdApply_Click()
         }
     }
 
-    // 1.
     setCursor(Qt::WaitCursor);
-    // 3.
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
-    // 4.
+    // The samples of the old set-up are gone; the derived rates are those of the new one.
     std::fill_n(s.SignalData.data(), s.SignalData.size(), int16_t(0));
-    // 5.
     s.FreqOneGarmonic = s.FreqRotorN / 60.0;
     s.FreqDesc = s.FreqDescR;
     s.RecordDuration = s.FreqDescR > 0 ? static_cast<double>(s.SignalDataN) / s.FreqDescR : 0.0;
-    // 6.
+    // The oscillogram back at 1:1 over the whole new record.
     if (s.SignalViewShown)
         commands::callView(commands::ViewMethod::SignalResetZoom);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SliderH"), QStringLiteral("0"));
-    // 7.
     s.SignalBegin = 1;
     s.SignalEnd = s.SignalDataN;
-    // 8.
     int32_t n = s.SignalDataN;
     modRecount::AccountStepDesc(n);
-    // 9.
     if (!dir_path_.isEmpty())
         s.InitDirSave = dir_path_;
-    // 10. A name that could not build the record's path is not stored (the cyclic tab does not check it).
+    // A name that could not build the record's path is not stored (the cyclic tab does not check it).
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SolidMode"), settingsText::boolText(s.SolidMode));
     const QString name = trimBlanks(txtSolidFileName->text());
     if (!name.isEmpty() && nameVerdict(name) == Name::Ok) {
@@ -841,16 +798,32 @@ void frmSetupRec::cmdApply_Click()
         settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SolidFileName"), name);
     }
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("FreqADC"), settingsText::wholeText(s.FreqADC));
-    // 11.
     SaveConfig();
     if (host_.RefreshToolbarMainMenu)
         host_.RefreshToolbarMainMenu();
     commands::RecountAll();
-    // 12. The kept copy (step 2) is taken once every value of this Apply is in place.
+    // The kept copy is taken once every value of this Apply is in place.
     kept_ = keep();
     s.DataSaved = false;
     accepted_ = true;
     unsetCursor();
+}
+
+void frmSetupRec::takeShownTab()
+{
+    MeasurementState &s = modValue;
+    s.SolidMode = SSTab1->currentIndex() != 0;
+    if (s.SolidMode) {
+        s.FreqADC = sliderFreq(sldFreq->value());
+        return;
+    }
+    // The other tab's Apply, or the record a measurement just made, may have changed these since the
+    // fields were last edited.
+    const int refresh = cmbTimeRefresh->currentIndex();
+    if (refresh >= 0)
+        s.TimeRefresh = refreshValues()[static_cast<std::size_t>(refresh)];
+    modMeasurement::AccountRefreshBlock();
+    AccountData();
 }
 
 void frmSetupRec::cmdOK_Click()
@@ -876,17 +849,6 @@ void frmSetupRec::closeEvent(QCloseEvent *event)
     if (!closing_ && !locked())
         restore(kept_);
     closing_ = true;
-    lockTimer_->stop();
     releaseInstance();
     QWidget::closeEvent(event);
-}
-
-bool frmSetupRec::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            // After the field's own focus handling, which would drop the selection.
-            QMetaObject::invokeMethod(edit, [edit] { edit->selectAll(); }, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
 }

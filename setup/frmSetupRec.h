@@ -34,7 +34,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
-class QTimer;
 class QTreeView;
 
 // What the dialog shows and checks, from plain values.
@@ -117,8 +116,8 @@ public:
     // ---- Public methods ----
     void AccountData();
     void OutInfoRecord();
-    // Locks or frees the inputs, Apply and OK by whether a measurement runs; the dialog asks this
-    // itself while it is open.
+    // Locks or frees the inputs, Apply and OK by whether a measurement runs; the dialog follows
+    // every start and stop with it while it is open.
     void LockWhileMeasuring();
 
     // ---- Event handlers ----
@@ -166,10 +165,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmSetupRec(QWidget *owner);
+    frmSetupRec(QWidget *owner, Host host);
     struct Kept {
         int32_t Polus = 0, FreqSety = 0;
         double FreqRotorN = 0;
@@ -184,6 +182,10 @@ private:
     static Kept keep();
     static void restore(const Kept &k);
     bool locked() const;
+    // What the tab shown holds, written into the state before Apply checks and stores it: the
+    // mode; on the cyclic tab the fields and the values derived from them, on the continuous tab
+    // the slider's rate.
+    void takeShownTab();
     void refuse(const QString &message, QWidget *focus);
     void setRateRed(bool red);
     void refreshOK();
@@ -200,9 +202,7 @@ private:
     bool rate_red_ = false;
     bool rate_ok_ = true;
     bool closing_ = false;  // OK or Cancel closes: no restore on the close event
-    bool was_locked_ = false;
     bool setting_dir_ = false; // the folder list is being set from code
     QString dir_path_;
     QFileSystemModel *dirModel_ = nullptr;
-    QTimer *lockTimer_ = nullptr;
 };

@@ -165,12 +165,10 @@ void frmStatusFileRecord::setRecordChecked(std::function<bool()> checked)
 
 void frmStatusFileRecord::Form_Load()
 {
-    // 1.
     first_activation_ = true;
     show();
-    // 2. The rounded outline; the window has no frame, so its outer size is its client size.
+    // The rounded outline; the window has no frame, so its outer size is its client size.
     setMask(splashRegion(width() * 15, height() * 15));
-    // 3., 4.
     SetProgress();
     modValue.StatusRecordShown = true;
     Timer1->start();
@@ -240,14 +238,14 @@ void frmStatusFileRecord::drawBar(int width, Bar kind)
 void frmStatusFileRecord::Timer1_Timer()
 {
     MeasurementState &s = modValue;
-    // 1. A failed query keeps the counts of the last one that worked.
+    // The free space; a failed query keeps the counts of the last one that worked.
     disk::GetDiskFreeSpace(s.InitDirSave, counts_);
     s.DiskFreeSpace = disk::freeBytes(counts_);
-    // 2., 3.
+    // The bytes written so far.
     const double written = dll::InformationFileData();
     lblInfo->setText(statusFileRecord::infoText(written));
     lblInfo->repaint();
-    // 4.-6.
+    // Their share of the free space, as text and as the bar (red from 90 %).
     const statusFileRecord::Share share = statusFileRecord::share(written, s.DiskFreeSpace, box_width_);
     lblFreeSpase->setText(share.text);
     lblFreeSpase->repaint();
@@ -255,11 +253,11 @@ void frmStatusFileRecord::Timer1_Timer()
     bar_width_ = share.barWidth;
     bar_kind_ = share.red ? Bar::Red : Bar::Blue;
     drawBar(bar_width_, bar_kind_);
-    // 7.
+    // The time the record has run.
     txtTimeRecord->setText(
         statusFileRecord::durationText(statusFileRecord::elapsedSeconds(s.FileDateTime, oledate::now())));
     txtTimeRecord->repaint();
-    // 8.
+    // The window goes when the record has stopped.
     if (!(recordChecked() && recordChecked()()))
         close();
 }

@@ -111,7 +111,7 @@ void SetupGridDialog::fill()
     const MeasurementState &s = modValue;
     MSFlexGrid1->clearContents();
     rowChannels_ = listedChannels(s);
-    // 1.-4. Widths, the "Все" row, a row per listed channel.
+    // The "Все" row, and a row per listed channel.
     MSFlexGrid1->setRowCount(2 + static_cast<int>(rowChannels_.size()));
     setCellText(1, 0, QStringLiteral("Все"));
     if (traits_.allLabelRight)
@@ -132,13 +132,13 @@ void SetupGridDialog::fill()
             MSFlexGrid1->item(row, c)->setForeground(color);
         }
     }
-    // 6. The first "Все" cell.
+    // The first "Все" cell.
     MSFlexGrid1->setCurrentCell(1, 1);
-    // 7., 8.
+    // The common-store box and the unit.
     chkSave->setChecked(savedAsCommon());
     const QString stored = settings::GetSetting(kSettingsApp, QStringLiteral("Config"), unitKey(), QStringLiteral("0"));
     optType[stored.trimmed() == QLatin1String("1") ? 1 : 0]->setChecked(true);
-    // 9.
+    // The column captions and the values.
     OutCaptionCol();
     OutData();
     layOut();

@@ -315,64 +315,75 @@ void frmMain::addSeparator(QMenu *parent, const QString &name)
     }
 }
 
+void frmMain::addItems(QMenu *parent, std::initializer_list<MenuRow> rows)
+{
+    for (const MenuRow &row : rows) {
+        if (!row.name)
+            addSeparator(parent);
+        else
+            addItem(parent, QString::fromLatin1(row.name), QString::fromUtf8(row.caption),
+                    QString::fromLatin1(row.shortcut), row.index, row.checkable);
+    }
+}
+
 void frmMain::buildMenus()
 {
+    constexpr MenuRow line{};
+
     // File
     QMenu *file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("Файл"));
-    addItem(file, QStringLiteral("mnuFileRecord"), QStringLiteral("Пуск измерений"), QStringLiteral("F9"), -1, true);
-    addSeparator(file);
-    addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("Открыть ..."), QStringLiteral("Ctrl+O"));
-    addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("Сохранить ..."), QStringLiteral("Ctrl+S"));
-    addSeparator(file);
-    addItem(file, QStringLiteral("mnuFileFiles"), QStringLiteral("Файлы"), {}, -1, true);
-    addSeparator(file);
-    addItem(file, QStringLiteral("mnuFileImport"), QStringLiteral("Импорт"));
-    addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("Экспорт"));
-    addSeparator(file);
-    addItem(file, QStringLiteral("mnuFileCopy"), QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"));
-    addSeparator(file);
-    addItem(file, QStringLiteral("mnuFileProperty"), QStringLiteral("Свойства"));
-    addSeparator(file);
+    addItems(file, {{"mnuFileRecord", "Пуск измерений", "F9", -1, true},
+                    line,
+                    {"mnuFileOpen", "Открыть ...", "Ctrl+O"},
+                    {"mnuFileSave", "Сохранить ...", "Ctrl+S"},
+                    line,
+                    {"mnuFileFiles", "Файлы", "", -1, true},
+                    line,
+                    {"mnuFileImport", "Импорт"},
+                    {"mnuFileExport", "Экспорт"},
+                    line,
+                    {"mnuFileCopy", "Копировать", "Ctrl+C"},
+                    line,
+                    {"mnuFileProperty", "Свойства"},
+                    line});
     for (int k = 1; k <= 9; ++k)
         addItem(file, QStringLiteral("mnuFileRecentFile"), QString(), {}, k)->setVisible(false);
     addSeparator(file, QStringLiteral("mnuFileLineRecent"));
     items_[QStringLiteral("mnuFileLineRecent")]->setVisible(false);
-    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("Выход"));
+    addItems(file, {{"mnuFileExit", "Выход"}});
 
     // View
     QMenu *view = addMenu(nullptr, QStringLiteral("mnuView"), QStringLiteral("Вид"));
-    addItem(view, QStringLiteral("mnuViewToolbarMain"), QStringLiteral("Панель инструментов"));
-    addItem(view, QStringLiteral("mnuViewToolbarChannels"), QStringLiteral("Панель каналов"));
-    addItem(view, QStringLiteral("mnuViewStatusBar"), QStringLiteral("Информационная строка"));
-    addSeparator(view);
-    addItem(view, QStringLiteral("mnuViewSignal"), QStringLiteral("Сигнал"), QStringLiteral("F5"));
-    addItem(view, QStringLiteral("mnuViewSpectr"), QStringLiteral("Спектр"), QStringLiteral("F6"));
-    addItem(view, QStringLiteral("mnuViewSpectrum"), QStringLiteral("Каскад спектров"), QStringLiteral("F7"));
-    addItem(view, QStringLiteral("mnuViewTraectoia"), QStringLiteral("Траектория"), QStringLiteral("F8"));
-    addItem(view, QStringLiteral("mnuViewFormaRotor"), QStringLiteral("Форма ротора"), QStringLiteral("Ctrl+F5"));
-    addItem(view, QStringLiteral("mnuViewFormaRotorDiagram"), QStringLiteral("Диаграмма формы ротора"),
-            QStringLiteral("Ctrl+F6"));
-    addItem(view, QStringLiteral("mnuViewFormaRotorSpectr"), QStringLiteral("Спектр формы ротора"),
-            QStringLiteral("Ctrl+F7"));
-    addItem(view, QStringLiteral("mnuViewParameters"), QStringLiteral("Параметры"));
-    addSeparator(view);
+    addItems(view, {{"mnuViewToolbarMain", "Панель инструментов"},
+                    {"mnuViewToolbarChannels", "Панель каналов"},
+                    {"mnuViewStatusBar", "Информационная строка"},
+                    line,
+                    {"mnuViewSignal", "Сигнал", "F5"},
+                    {"mnuViewSpectr", "Спектр", "F6"},
+                    {"mnuViewSpectrum", "Каскад спектров", "F7"},
+                    {"mnuViewTraectoia", "Траектория", "F8"},
+                    {"mnuViewFormaRotor", "Форма ротора", "Ctrl+F5"},
+                    {"mnuViewFormaRotorDiagram", "Диаграмма формы ротора", "Ctrl+F6"},
+                    {"mnuViewFormaRotorSpectr", "Спектр формы ротора", "Ctrl+F7"},
+                    {"mnuViewParameters", "Параметры"},
+                    line});
     QMenu *channels = addMenu(view, QStringLiteral("mnuViewChannels"), QStringLiteral("Каналы"));
     for (int i = 1; i <= 32; ++i)
         addItem(channels, QStringLiteral("mnuViewChannel"), QStringLiteral("Канал №%1").arg(i), {}, i, true);
     QMenu *blocks = addMenu(view, QStringLiteral("mnuViewBlock"), QStringLiteral("Блоки"));
-    addItem(blocks, QStringLiteral("mnuViewBlockFirst"), QStringLiteral("Первый"));
-    addItem(blocks, QStringLiteral("mnuViewBlockPrevious"), QStringLiteral("Предыдущий"));
-    addItem(blocks, QStringLiteral("mnuViewBlockNext"), QStringLiteral("Следующий"));
-    addItem(blocks, QStringLiteral("mnuViewBlockLast"), QStringLiteral("Последний"));
-    addSeparator(blocks);
-    addItem(blocks, QStringLiteral("mnuViewBlockMin"), QStringLiteral("Минимальный"));
-    addItem(blocks, QStringLiteral("mnuViewBlockMinus"), QStringLiteral("Уменьшить"));
-    addItem(blocks, QStringLiteral("mnuViewBlockPlus"), QStringLiteral("Увеличить"));
-    addItem(blocks, QStringLiteral("mnuViewBlockMax"), QStringLiteral("Максимальный"));
-    addItem(view, QStringLiteral("mnuViewImposition"), QStringLiteral("Наложение сигналов"), {}, -1, true);
-    addItem(view, QStringLiteral("mnuViewMarker"), QStringLiteral("Маркеры"));
-    addItem(view, QStringLiteral("mnuViewStatusFile"), QStringLiteral("Информация файла данных"));
-    addSeparator(view);
+    addItems(blocks, {{"mnuViewBlockFirst", "Первый"},
+                      {"mnuViewBlockPrevious", "Предыдущий"},
+                      {"mnuViewBlockNext", "Следующий"},
+                      {"mnuViewBlockLast", "Последний"},
+                      line,
+                      {"mnuViewBlockMin", "Минимальный"},
+                      {"mnuViewBlockMinus", "Уменьшить"},
+                      {"mnuViewBlockPlus", "Увеличить"},
+                      {"mnuViewBlockMax", "Максимальный"}});
+    addItems(view, {{"mnuViewImposition", "Наложение сигналов", "", -1, true},
+                    {"mnuViewMarker", "Маркеры"},
+                    {"mnuViewStatusFile", "Информация файла данных"},
+                    line});
     QMenu *styles = addMenu(view, QStringLiteral("mnuViewStyles"), QStringLiteral("Стиль"));
     const char *styleCaptions[] = {"Сигнал",
                                    "Сигнал + Спектр",
@@ -394,41 +405,41 @@ void frmMain::buildMenus()
 
     // Report
     QMenu *report = addMenu(nullptr, QStringLiteral("mnuReport"), QStringLiteral("Отчет"));
-    addItem(report, QStringLiteral("mnuReportMaster"), QStringLiteral("Мастер протокола"));
-    addItem(report, QStringLiteral("mnuReportProtokol"), QStringLiteral("Протокол"));
-    addItem(report, QStringLiteral("mnuReportPattern"), QStringLiteral("По шаблону"));
+    addItems(report, {{"mnuReportMaster", "Мастер протокола"},
+                      {"mnuReportProtokol", "Протокол"},
+                      {"mnuReportPattern", "По шаблону"}});
 
     // Setup
     QMenu *setup = addMenu(nullptr, QStringLiteral("mnuSetup"), QStringLiteral("Настройка"));
-    addItem(setup, QStringLiteral("mnuSetupChannels"), QStringLiteral("Настройка каналов"), QStringLiteral("F2"));
-    addItem(setup, QStringLiteral("mnuSetupObject"), QStringLiteral("Описание режима"), QStringLiteral("F3"));
-    addItem(setup, QStringLiteral("mnuSetupRecord"), QStringLiteral("Установка записи"), QStringLiteral("F4"));
-    addItem(setup, QStringLiteral("mnuSetupCheckF"), QStringLiteral("Проверочные частоты"), QStringLiteral("F11"));
-    addItem(setup, QStringLiteral("mnuSetupFiltr"), QStringLiteral("Фильтр"), QStringLiteral("F12"));
-    addItem(setup, QStringLiteral("mnuSetupSpectrumAnalyser"), QStringLiteral("Спектральный анализ"));
-    addItem(setup, QStringLiteral("mnuSetupOtmetchick"), QStringLiteral("Отметчик"));
-    addSeparator(setup);
-    addItem(setup, QStringLiteral("mnuSetupReAccount"), QStringLiteral("Вырезка эффективного сигнала"));
-    addSeparator(setup);
-    addItem(setup, QStringLiteral("mnuSetupConfigs"), QStringLiteral("Конфигурации"));
-    addItem(setup, QStringLiteral("mnuSetupParameters"), QStringLiteral("Параметры"));
+    addItems(setup, {{"mnuSetupChannels", "Настройка каналов", "F2"},
+                     {"mnuSetupObject", "Описание режима", "F3"},
+                     {"mnuSetupRecord", "Установка записи", "F4"},
+                     {"mnuSetupCheckF", "Проверочные частоты", "F11"},
+                     {"mnuSetupFiltr", "Фильтр", "F12"},
+                     {"mnuSetupSpectrumAnalyser", "Спектральный анализ"},
+                     {"mnuSetupOtmetchick", "Отметчик"},
+                     line,
+                     {"mnuSetupReAccount", "Вырезка эффективного сигнала"},
+                     line,
+                     {"mnuSetupConfigs", "Конфигурации"},
+                     {"mnuSetupParameters", "Параметры"}});
 
     // Service
     QMenu *service = addMenu(nullptr, QStringLiteral("mnuService"), QStringLiteral("Сервис"));
-    addItem(service, QStringLiteral("mnuServiceLineka"), QStringLiteral("Линейка"));
-    addItem(service, QStringLiteral("mnuServiceEvaluation"), QStringLiteral("Оценка"));
-    addItem(service, QStringLiteral("mnuServiceDetectSensor"), QStringLiteral("Тарировка датчиков биения"));
-    addItem(service, QStringLiteral("mnuServiceOtm"), QStringLiteral("Искуственный отметчик"));
-    addItem(service, QStringLiteral("mnuHelpADC"), QStringLiteral("Информация АЦП"));
-    addItem(service, QStringLiteral("mnuServiceDigitalLines"), QStringLiteral("Цифровые линии"));
-    addItem(service, QStringLiteral("mnuServicePlayerSound"), QStringLiteral("Проигрыватель"));
+    addItems(service, {{"mnuServiceLineka", "Линейка"},
+                       {"mnuServiceEvaluation", "Оценка"},
+                       {"mnuServiceDetectSensor", "Тарировка датчиков биения"},
+                       {"mnuServiceOtm", "Искуственный отметчик"},
+                       {"mnuHelpADC", "Информация АЦП"},
+                       {"mnuServiceDigitalLines", "Цифровые линии"},
+                       {"mnuServicePlayerSound", "Проигрыватель"}});
 
     // Window, with the list of the open child windows after its own items
     QMenu *window = addMenu(nullptr, QStringLiteral("mnuWindow"), QStringLiteral("Окно"));
-    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Каскад"), {}, 0);
-    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Мозаика (горизонталь)"), {}, 1);
-    addItem(window, QStringLiteral("mnuWindowArrange"), QStringLiteral("Мозаика (вертикаль)"), {}, 2);
-    addItem(window, QStringLiteral("mnuWindowClose"), QStringLiteral("Закрыть все окна"));
+    addItems(window, {{"mnuWindowArrange", "Каскад", "", 0},
+                      {"mnuWindowArrange", "Мозаика (горизонталь)", "", 1},
+                      {"mnuWindowArrange", "Мозаика (вертикаль)", "", 2},
+                      {"mnuWindowClose", "Закрыть все окна"}});
     connect(window, &QMenu::aboutToShow, this, [this, window] {
         for (QAction *a : window->actions())
             if (a->property("windowList").toBool()) {
@@ -455,125 +466,117 @@ void frmMain::buildMenus()
 
     // Help
     QMenu *help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("?"));
-    addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("Содержание"));
-    addItem(help, QStringLiteral("mnuHelpSearch"), QStringLiteral("Поиск"));
-    addItem(help, QStringLiteral("mnuHelpOnHelp"), QStringLiteral("Как получить помощь"));
-    addSeparator(help);
-    addItem(help, QStringLiteral("mnuHelpAdvice"), QStringLiteral("Совет дня"));
-    addSeparator(help);
-    addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("О программе"));
+    addItems(help, {{"mnuHelpContents", "Содержание"},
+                    {"mnuHelpSearch", "Поиск"},
+                    {"mnuHelpOnHelp", "Как получить помощь"},
+                    line,
+                    {"mnuHelpAdvice", "Совет дня"},
+                    line,
+                    {"mnuHelpAbout", "О программе"}});
 
     // The views' popup menus: part of the menu bar, hidden by the load.
     QMenu *sig = addMenu(nullptr, QStringLiteral("mnuSignal"), QStringLiteral("Сигнал"));
-    addItem(sig, QStringLiteral("mnuSignalStatusBarParameter"), QStringLiteral("Строка параметров сигнала"));
-    addItem(sig, QStringLiteral("mnuSignalControl"), QStringLiteral("Элементы управления"));
-    addItem(sig, QStringLiteral("mnuSignalStatusBar"), QStringLiteral("Информационная строка"));
-    addSeparator(sig);
+    addItems(sig, {{"mnuSignalStatusBarParameter", "Строка параметров сигнала"},
+                   {"mnuSignalControl", "Элементы управления"},
+                   {"mnuSignalStatusBar", "Информационная строка"},
+                   line});
     QMenu *sigCursor = addMenu(sig, QStringLiteral("mnuSignalCursorMenu"), QStringLiteral("Курсор"));
-    addItem(sigCursor, QStringLiteral("mnuSignalCursor"), QStringLiteral("Свободный"), {}, 0);
-    addItem(sigCursor, QStringLiteral("mnuSignalCursor"), QStringLiteral("Привязанный"), {}, 1);
-    addSeparator(sig);
-    addItem(sig, QStringLiteral("mnuSignalScaleX"), QStringLiteral("Шкала Х"));
-    addItem(sig, QStringLiteral("mnuSignalScaleY"), QStringLiteral("Шкала Y"));
-    addItem(sig, QStringLiteral("mnuSignalLineCenter"), QStringLiteral("Линия центрирования"));
-    addItem(sig, QStringLiteral("mnuSignalLineZero"), QStringLiteral("Нулевая линия"));
-    addItem(sig, QStringLiteral("mnuSignalOtmetchickLine"), QStringLiteral("Линии отметчика"));
-    addItem(sig, QStringLiteral("mnuSignalBeginPoint"), QStringLiteral("Начальная точка"));
-    addItem(sig, QStringLiteral("mnuSignalOtmetchick"), QStringLiteral("Порог отметчика"));
-    addItem(sig, QStringLiteral("mnuSignalViewColorProperty"), QStringLiteral("Окно каналов"));
-    addSeparator(sig);
-    addItem(sig, QStringLiteral("mnuSignalDelete"), QStringLiteral("Вырезать"));
-    addItem(sig, QStringLiteral("mnuSignalSmoothly"), QStringLiteral("Сгладить"));
-    addItem(sig, QStringLiteral("mnuSignalZero"), QStringLiteral("Обнулить"));
-    addItem(sig, QStringLiteral("mnuSignalMemory"), QStringLiteral("Запомнить"));
-    addItem(sig, QStringLiteral("mnuSignalPaste"), QStringLiteral("Вставить"));
-    addItem(sig, QStringLiteral("mnuSignalShift"), QStringLiteral("Сдвинуть"));
-    addSeparator(sig);
-    addItem(sig, QStringLiteral("mnuSignalCopy"), QStringLiteral("Копировать"));
-    addItem(sig, QStringLiteral("mnuSignalCopyData"), QStringLiteral("Копировать значения"));
+    addItems(sigCursor, {{"mnuSignalCursor", "Свободный", "", 0}, {"mnuSignalCursor", "Привязанный", "", 1}});
+    addItems(sig, {line,
+                   {"mnuSignalScaleX", "Шкала Х"},
+                   {"mnuSignalScaleY", "Шкала Y"},
+                   {"mnuSignalLineCenter", "Линия центрирования"},
+                   {"mnuSignalLineZero", "Нулевая линия"},
+                   {"mnuSignalOtmetchickLine", "Линии отметчика"},
+                   {"mnuSignalBeginPoint", "Начальная точка"},
+                   {"mnuSignalOtmetchick", "Порог отметчика"},
+                   {"mnuSignalViewColorProperty", "Окно каналов"},
+                   line,
+                   {"mnuSignalDelete", "Вырезать"},
+                   {"mnuSignalSmoothly", "Сгладить"},
+                   {"mnuSignalZero", "Обнулить"},
+                   {"mnuSignalMemory", "Запомнить"},
+                   {"mnuSignalPaste", "Вставить"},
+                   {"mnuSignalShift", "Сдвинуть"},
+                   line,
+                   {"mnuSignalCopy", "Копировать"},
+                   {"mnuSignalCopyData", "Копировать значения"}});
 
     QMenu *spectr = addMenu(nullptr, QStringLiteral("mnuSpectr"), QStringLiteral("Спектр"));
-    addItem(spectr, QStringLiteral("mnuSpectrStatusBarParameter"), QStringLiteral("Строка параметров спектра"));
-    addItem(spectr, QStringLiteral("mnuSpectrStatusBar"), QStringLiteral("Информационная строка"));
-    addSeparator(spectr);
+    addItems(spectr, {{"mnuSpectrStatusBarParameter", "Строка параметров спектра"},
+                      {"mnuSpectrStatusBar", "Информационная строка"},
+                      line});
     QMenu *spCursor = addMenu(spectr, QStringLiteral("mnuSpectrCursorMenu"), QStringLiteral("Курсор"));
-    addItem(spCursor, QStringLiteral("mnuSpectrCursor"), QStringLiteral("Свободный"), {}, 0);
-    addItem(spCursor, QStringLiteral("mnuSpectrCursor"), QStringLiteral("Привязанный"), {}, 1);
+    addItems(spCursor, {{"mnuSpectrCursor", "Свободный", "", 0}, {"mnuSpectrCursor", "Привязанный", "", 1}});
     QMenu *lines = addMenu(spectr, QStringLiteral("mnuSpectrLines"), QStringLiteral("Линии ориентиры"));
     QMenu *harmonics = addMenu(lines, QStringLiteral("mnuSpectrGarmonica"), QStringLiteral("Гармоники"));
     addItem(harmonics, QStringLiteral("mnuSpectrGarmonicaN"), QStringLiteral("Нет"), {}, 0);
     for (int i = 1; i <= 20; ++i)
         addItem(harmonics, QStringLiteral("mnuSpectrGarmonicaN"), QString::number(i), {}, i);
-    addItem(lines, QStringLiteral("mnuSpectrLinesProbeFreq"), QStringLiteral("Проверочные частоты"));
+    addItems(lines, {{"mnuSpectrLinesProbeFreq", "Проверочные частоты"}});
     QMenu *spType = addMenu(spectr, QStringLiteral("mnuSpectrViewTypeMenu"), QStringLiteral("Тип диаграммы"));
-    addItem(spType, QStringLiteral("mnuSpectrViewType"), QStringLiteral("Гистограмма"), {}, 0);
-    addItem(spType, QStringLiteral("mnuSpectrViewType"), QStringLiteral("График"), {}, 1);
+    addItems(spType, {{"mnuSpectrViewType", "Гистограмма", "", 0}, {"mnuSpectrViewType", "График", "", 1}});
     QMenu *evaluation = addMenu(spectr, QStringLiteral("mnuSpectrEvaluationMenu"), QStringLiteral("Оценка"));
-    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Опорные конструкции гидроагрегата"), {},
-            1);
-    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Стальные конструкции статора"), {}, 2);
-    addItem(evaluation, QStringLiteral("mnuSpectrEvaluation"), QStringLiteral("Лобовые части обмотки статора"), {}, 3);
-    addSeparator(spectr);
-    addItem(spectr, QStringLiteral("mnuSpectrIntegral"), QStringLiteral("Интегрирование"));
-    addItem(spectr, QStringLiteral("mnuSpectrCopy"), QStringLiteral("Копировать"));
+    addItems(evaluation, {{"mnuSpectrEvaluation", "Опорные конструкции гидроагрегата", "", 1},
+                          {"mnuSpectrEvaluation", "Стальные конструкции статора", "", 2},
+                          {"mnuSpectrEvaluation", "Лобовые части обмотки статора", "", 3}});
+    addItems(spectr, {line, {"mnuSpectrIntegral", "Интегрирование"}, {"mnuSpectrCopy", "Копировать"}});
 
     QMenu *spectrum = addMenu(nullptr, QStringLiteral("mnuSpectrum"), QStringLiteral("Каскад спектров"));
-    addItem(spectrum, QStringLiteral("mnuSpectrumStatusBar"), QStringLiteral("Информационная строка"));
+    addItems(spectrum, {{"mnuSpectrumStatusBar", "Информационная строка"}});
     QMenu *smType = addMenu(spectrum, QStringLiteral("mnuSpectrumViewTypeMenu"), QStringLiteral("Тип диаграммы"));
-    addItem(smType, QStringLiteral("mnuSpectrumViewType"), QStringLiteral("Гистограма"), {}, 0);
-    addItem(smType, QStringLiteral("mnuSpectrumViewType"), QStringLiteral("График"), {}, 1);
-    addSeparator(spectrum);
-    addItem(spectrum, QStringLiteral("mnuSpectrumCopy"), QStringLiteral("Копировать"));
+    addItems(smType, {{"mnuSpectrumViewType", "Гистограма", "", 0}, {"mnuSpectrumViewType", "График", "", 1}});
+    addItems(spectrum, {line, {"mnuSpectrumCopy", "Копировать"}});
 
     QMenu *orbit = addMenu(nullptr, QStringLiteral("mnuTraectoria"), QStringLiteral("Траектория"));
-    addItem(orbit, QStringLiteral("mnuTraectoriaStatusBar"), QStringLiteral("Информационная строка"));
-    addSeparator(orbit);
-    addItem(orbit, QStringLiteral("mnuTraectoriaCursor"), QStringLiteral("Курсор"));
-    addItem(orbit, QStringLiteral("mnuTraectoriaCopy"), QStringLiteral("Копировать"));
-    addSeparator(orbit);
-    addItem(orbit, QStringLiteral("mnuTraectoriaFirstGarmonic"), QStringLiteral("Оборотная траектория"));
-    addItem(orbit, QStringLiteral("mnuTraectoriaCenterRotor"), QStringLiteral("Центр вращения"));
-    addItem(orbit, QStringLiteral("mnuTraectoriaOtmetchick"), QStringLiteral("Срабатывания отметчика"));
-    addItem(orbit, QStringLiteral("mnuTraectoriaBeginPoint"), QStringLiteral("Начальная точка"));
+    addItems(orbit, {{"mnuTraectoriaStatusBar", "Информационная строка"},
+                     line,
+                     {"mnuTraectoriaCursor", "Курсор"},
+                     {"mnuTraectoriaCopy", "Копировать"},
+                     line,
+                     {"mnuTraectoriaFirstGarmonic", "Оборотная траектория"},
+                     {"mnuTraectoriaCenterRotor", "Центр вращения"},
+                     {"mnuTraectoriaOtmetchick", "Срабатывания отметчика"},
+                     {"mnuTraectoriaBeginPoint", "Начальная точка"}});
 
     QMenu *diagram = addMenu(nullptr, QStringLiteral("mnuFormaRotorDiagrams"), QStringLiteral("Диаграмма формы ротора"));
-    addItem(diagram, QStringLiteral("mnuDiagramaViewType"), QStringLiteral("Гистограмма"), {}, 1);
-    addItem(diagram, QStringLiteral("mnuDiagramaViewType"), QStringLiteral("Диаграмма"), {}, 2);
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Стандартная"), {}, 1);
-    addItem(diagram, QStringLiteral("mnuDiagramaView"), QStringLiteral("Расширенная"), {}, 2);
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuDiagramaViewColor"), QStringLiteral("Монотонная"));
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuDiagramaViewScale"), QStringLiteral("Границы"));
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuDiagramaValue"), QStringLiteral("Значения"));
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuFormaRotorDiagramConsole"), QStringLiteral("Консоль"));
-    addSeparator(diagram);
-    addItem(diagram, QStringLiteral("mnuDiagramaCopy"), QStringLiteral("Копировать"));
+    addItems(diagram, {{"mnuDiagramaViewType", "Гистограмма", "", 1},
+                       {"mnuDiagramaViewType", "Диаграмма", "", 2},
+                       line,
+                       {"mnuDiagramaView", "Стандартная", "", 1},
+                       {"mnuDiagramaView", "Расширенная", "", 2},
+                       line,
+                       {"mnuDiagramaViewColor", "Монотонная"},
+                       line,
+                       {"mnuDiagramaViewScale", "Границы"},
+                       line,
+                       {"mnuDiagramaValue", "Значения"},
+                       line,
+                       {"mnuFormaRotorDiagramConsole", "Консоль"},
+                       line,
+                       {"mnuDiagramaCopy", "Копировать"}});
 
     QMenu *forma = addMenu(nullptr, QStringLiteral("mnuFormaRotorS"), QStringLiteral("Форма ротора"));
-    addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Прямоугольная"), {}, 0);
-    addItem(forma, QStringLiteral("mnuFormaView"), QStringLiteral("Линейная"), {}, 1);
-    addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormaViewColor"), QStringLiteral("Монотонная"));
-    addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormaViewScale"), QStringLiteral("Границы"));
-    addItem(forma, QStringLiteral("mnuFormRotorSpica"), QStringLiteral("Спицы"));
-    addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormaValue"), QStringLiteral("Значения"));
-    addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormaConsole"), QStringLiteral("Консоль"));
-    addSeparator(forma);
-    addItem(forma, QStringLiteral("mnuFormaCopy"), QStringLiteral("Копировать"));
+    addItems(forma, {{"mnuFormaView", "Прямоугольная", "", 0},
+                     {"mnuFormaView", "Линейная", "", 1},
+                     line,
+                     {"mnuFormaViewColor", "Монотонная"},
+                     line,
+                     {"mnuFormaViewScale", "Границы"},
+                     {"mnuFormRotorSpica", "Спицы"},
+                     line,
+                     {"mnuFormaValue", "Значения"},
+                     line,
+                     {"mnuFormaConsole", "Консоль"},
+                     line,
+                     {"mnuFormaCopy", "Копировать"}});
 
     QMenu *shapes = addMenu(nullptr, QStringLiteral("mnuFormaRotorSpectrs"), QStringLiteral("Спектр формы ротора"));
-    addItem(shapes, QStringLiteral("mnuSpectrFormsValue"), QStringLiteral("Значения"));
-    addSeparator(shapes);
-    addItem(shapes, QStringLiteral("mnuSpectrFormsConsole"), QStringLiteral("Консоль"));
-    addSeparator(shapes);
-    addItem(shapes, QStringLiteral("mnuSpectrFormsCopy"), QStringLiteral("Копировать"));
+    addItems(shapes, {{"mnuSpectrFormsValue", "Значения"},
+                      line,
+                      {"mnuSpectrFormsConsole", "Консоль"},
+                      line,
+                      {"mnuSpectrFormsCopy", "Копировать"}});
 }
 
 QAction *frmMain::menuItem(const QString &name, int index) const

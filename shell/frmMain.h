@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -226,6 +227,15 @@ private:
         QString name;
         int index;
     };
+    // One row of a menu's table: an item (name, caption, shortcut, index in its item array or -1,
+    // and whether it carries a check mark of its own), or a separator line where the name is empty.
+    struct MenuRow {
+        const char *name = nullptr;
+        const char *caption = "";
+        const char *shortcut = "";
+        int index = -1;
+        bool checkable = false;
+    };
 
     void buildBars();
     void buildMenus();
@@ -239,6 +249,8 @@ private:
     QAction *addItem(QMenu *parent, const QString &name, const QString &caption, const QString &shortcut = {},
                      int index = -1, bool checkable = false);
     void addSeparator(QMenu *parent, const QString &name = {});
+    // The rows of a menu's table, in order.
+    void addItems(QMenu *parent, std::initializer_list<MenuRow> rows);
     void onTriggered(QAction *action);
     void setItemEnabled(const QString &name, int index, bool enabled);
     void syncOptionItems();

@@ -141,31 +141,29 @@ bool frmStart::Form_Initialize(startup::SingleInstance &instance)
 
 void frmStart::Form_Load()
 {
-    // 1. Whatever the clipboard held is gone.
+    // Whatever the clipboard held is gone.
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-    // 2. Round corners; the window has no frame, so its outer size is its client size.
+    // Round corners; the window has no frame, so its outer size is its client size.
     setMask(splashRegion(width() * 15, height() * 15));
-    // 3.
     lblVer[0]->setText(QStringLiteral("v ") + programVersionText());
-    // 4. The picture of this start; a number that is not one of the pictures starts again at 1.
+    // The picture of this start; a number that is not one of the pictures starts again at 1.
     int n = settingsText::toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Config"),
                                                        QStringLiteral("StartUpPicture"), QStringLiteral("1")))
                 .value_or(1);
     if (n > kSplashPictureCount || n < 1)
         n = 1;
-    // 5., 6.
     picture_number_ = n;
     picture_ = splashPicture(n);
     lblHPE[0]->setText(splashCaption(n));
-    // 7., 8.
+    // Centred on the screen, its captions shadowed.
     ShadowLabels();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    // 9.
+    // The next start shows the next picture.
     settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("StartUpPicture"),
                           settingsText::wholeText(n + 1));
-    // 10., 11., 12.
+    // The progress bar runs; the shadow is drawn; the program knows the splash is up.
     Timer1->start(1);
     SetDropShadow(winId());
     modValue.SplashShown = true;

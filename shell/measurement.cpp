@@ -96,9 +96,23 @@ void stop(MeasurementSeam &main, int32_t streamStatus)
     // The running state, the record date and the saved state changed.
     main.RefreshToolbarMainMenu();
     main.RefreshStatusBar();
+    emit MeasurementControl::instance().runningChanged(false);
 }
 
 } // namespace
+
+MeasurementControl &MeasurementControl::instance()
+{
+    // Never destroyed: windows may still disconnect from it while the program ends.
+    static auto *control = new MeasurementControl;
+    return *control;
+}
+
+void followRunning(QObject *window, std::function<void()> follow)
+{
+    QObject::connect(&MeasurementControl::instance(), &MeasurementControl::runningChanged, window,
+                     [follow = std::move(follow)](bool) { follow(); });
+}
 
 RecordMode setRecordMode(RecordMode mode)
 {
@@ -160,6 +174,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     if (loadedBefore != s.SolidRecordLoaded)
         main.RefreshToolbarMainMenu(); // the paging bar of a record loaded before goes, or comes
     main.RefreshStatusBar();
+    emit MeasurementControl::instance().runningChanged(true);
 }
 
 void Timer1_Timer(MeasurementSeam &main)

@@ -5,13 +5,36 @@
 //
 // The main window's controls are reached through MeasurementSeam, which frmMain implements (tests
 // use their own); frmMain.mnuFileRecord_Click and frmMain.Timer1_Timer only forward here.
+//
+// Windows learn that a measurement started or stopped from the control's one signal, runningChanged;
+// none of them asks in a loop.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 namespace modMeasurement {
+
+// The measurement control as the windows see it: it tells them when a measurement has started
+// (the module delivers, the command reads "Останов измерений") and when it has stopped (the last
+// samples are in memory and the command is free again). Between the two, modRecount's
+// measurementRunning() is true. A start that is refused tells nothing.
+class MeasurementControl : public QObject {
+    Q_OBJECT
+public:
+    static MeasurementControl &instance();
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    MeasurementControl() = default;
+};
+
+// Connects `window` to the control: `follow` runs at every start and stop, until the window goes.
+void followRunning(QObject *window, std::function<void()> follow);
 
 // What the command and the tick need of the main window.
 class MeasurementSeam {

@@ -363,6 +363,44 @@ TEST_F(SetupRecWindow, ContinuousApplyChecksTheNameAndTheChannels)
     EXPECT_EQ(recounts, 1);
 }
 
+// Apply on the continuous tab, then on the cyclic tab: each Apply stores what its own tab shows,
+// not what the other tab's Apply left in the state.
+TEST_F(SetupRecWindow, EachTabAppliesWhatItShows)
+{
+    MeasurementState &s = modValue;
+    frmSetupRec *w = open();
+    ASSERT_EQ(w->lblFreqDesc->text(), QStringLiteral("2 677"));
+    w->SSTab1->setCurrentIndex(1);
+    w->cmdApply_Click();
+    ASSERT_TRUE(w->accepted());
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(s.FreqDescR, 8000); // 32000 Hz over 4 channels
+
+    w->SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("32768"));
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("2 677"));
+    w->cmdApply_Click();
+    ASSERT_TRUE(w->accepted());
+    EXPECT_FALSE(s.SolidMode);
+    EXPECT_EQ(s.SignalDataN, 32768);
+    EXPECT_EQ(s.FreqDescR, 2677);
+    EXPECT_EQ(s.FreqDesc, 2677);
+    EXPECT_EQ(s.SignalEnd, 32768);
+    EXPECT_DOUBLE_EQ(s.RecordDuration, 32768.0 / 2677);
+    EXPECT_EQ(s.RefreshBlock, 512) << "a quarter second at 2677 Hz";
+    EXPECT_EQ(config("SignalDataN"), QStringLiteral("32768"));
+    EXPECT_EQ(config("FreqDescR"), QStringLiteral("2677"));
+    EXPECT_EQ(config("SolidMode"), QStringLiteral("False"));
+
+    // And back: the continuous tab's Apply again takes the slider's rate.
+    w->SSTab1->setCurrentIndex(1);
+    w->sldFreq->setValue(12); // 8000 Hz
+    w->cmdApply_Click();
+    EXPECT_EQ(s.FreqDescR, 2000);
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(config("FreqADC"), QStringLiteral("8000"));
+}
+
 TEST_F(SetupRecWindow, ARateTheSliderLacksComesBackOnCancel)
 {
     modValue.FreqADC = 32768;

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using modMeasurement::MeasurementSeam;
 
@@ -199,6 +201,38 @@ TEST_F(Measurement, RefusedStartsLeaveTheProgramIdle)
             }
         }
     }
+}
+
+// The windows' one signal: at a start that goes ahead (the measurement then counts as running) and
+// once its stop has been made (no longer running); a start that is refused, and a stop that is only
+// asked for, say nothing.
+TEST_F(Measurement, StartAndStopAreAnnouncedOnce)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    std::vector<std::pair<bool, bool>> told; // what was announced, and measurementRunning() then
+    QObject window;
+    QObject::connect(&modMeasurement::MeasurementControl::instance(),
+                     &modMeasurement::MeasurementControl::runningChanged, &window,
+                     [&told](bool running) { told.emplace_back(running, modRecount::measurementRunning()); });
+    int followed = 0;
+    modMeasurement::followRunning(&window, [&followed] { ++followed; });
+    FakeMain main;
+    main.click();
+    ASSERT_TRUE(main.timer.isActive());
+    EXPECT_EQ(told, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    main.click();
+    EXPECT_EQ(told.size(), 1u) << "the stop is made by the next tick";
+    ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
+    EXPECT_EQ(told, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+    EXPECT_EQ(followed, 2);
+
+    modValue.DataSaved = false;
+    modValue.ReminderFileSave = true;
+    boxes.expectMessage("Данные не сохранены, продолжить?", dialogs::vbNo);
+    main.click();
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_EQ(told.size(), 2u) << "a refused start";
 }
 
 // A stream thread that ends with an error stops the measurement with a message.

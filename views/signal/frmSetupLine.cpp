@@ -145,16 +145,16 @@ void frmSetupLine::Form_Load()
 {
     const MeasurementState &s = modValue;
     channel_ = channelOf(s);
-    // 1. The palette, the cell of the channel's colour marked.
+    // The palette, the cell of the channel's colour marked.
     mark(setupline::cellOf(s.ChannelColor(channel_)).value_or(-1));
-    // 2. The widths; the change handlers draw the previews.
+    // The widths; the change handlers draw the previews.
     const int sig = std::clamp<int32_t>(s.ChannelLineWidthSignal(channel_), 1, 5);
     const int spe = std::clamp<int32_t>(s.ChannelLineWidthSpectr(channel_), 1, 5);
     scrLineSignal->setValue(sig);
     scrLineSpectr->setValue(spe);
     scrLineSignal_Change();
     scrLineSpectr_Change();
-    // 3.
+    // The sample line in the channel's colour.
     selected_ = s.ChannelColor(channel_);
     BuildLine();
 }

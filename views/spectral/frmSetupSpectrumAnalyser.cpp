@@ -1,5 +1,6 @@
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
 
+#include "core/dialogParts.h"
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modFormat.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +89,7 @@ int overlapPosition(double value)
 
 std::optional<double> fieldNumber(const QString &text)
 {
-    return settingsText::toDouble(text);
+    return dialogparts::fieldNumber(text);
 }
 
 } // namespace spectrumAnalyser
@@ -157,32 +157,17 @@ frmSetupSpectrumAnalyser::frmSetupSpectrumAnalyser(QWidget *owner) : QWidget(own
     smoothGrid->addWidget(txtOverlapping, 2, 1);
     smoothGrid->addWidget(vscOverlapping, 2, 2);
 
-    for (QLineEdit *field : {txtAlphaParametr, txtOverlapping}) {
-        field->installEventFilter(numericKeyFilter());
-        field->installEventFilter(this);
-    }
+    dialogparts::numberField(txtAlphaParametr);
+    dialogparts::numberField(txtOverlapping);
+    txtAlphaParametr->installEventFilter(this);
     connect(vscAlphaParametr, &QScrollBar::valueChanged, this, [this] { vscAlphaParametr_Change(); });
     connect(txtOverlapping, &QLineEdit::textChanged, this, [this] { txtOverlapping_Change(); });
     connect(vscOverlapping, &QScrollBar::valueChanged, this, [this] { vscOverlapping_Change(); });
 
-    cmdApply = new QPushButton(QStringLiteral("Применить"), this);
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton *b : {cmdApply, cmdOK, cmdCancel})
-        b->setAutoDefault(false);
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(blocks);
     outer->addWidget(smoothing);
-    outer->addLayout(buttons);
+    outer->addLayout(dialogparts::applyOkCancel(this));
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
@@ -194,19 +179,18 @@ frmSetupSpectrumAnalyser *frmSetupSpectrumAnalyser::Show(QWidget *owner)
 void frmSetupSpectrumAnalyser::Form_Load()
 {
     const MeasurementState &s = modValue;
-    // 1., 2.
+    // The lists.
     cmbBlockSizeFFTa->clear();
     cmbBlockSizeFFTr->clear();
     cmbBlockSizeFFTa->addItems(blockSizeItems());
     cmbBlockSizeFFTr->addItems(blockSizeItems());
     cmbSmoothingWindow->clear();
     cmbSmoothingWindow->addItems(windowItems());
-    // 3. A size the list lacks (from a data file's header, say) shows the largest item not above it.
+    // A size the list lacks (from a data file's header, say) shows the largest item not above it.
     cmbBlockSizeFFTr->setCurrentIndex(blockSizeIndex(s.BlockSizeFFTr));
     cmbBlockSizeFFTa->setCurrentIndex(blockSizeIndex(s.BlockSizeFFTa));
-    // 4.
     cmbSmoothingWindow->setCurrentIndex(windowIndex(setting("SmoothingWindow", QStringLiteral("0"))));
-    // 5. The alpha field as stored (its scroll bar stays); the overlap field moves its scroll bar.
+    // The alpha field as stored (its scroll bar stays); the overlap field moves its scroll bar.
     txtAlphaParametr->setText(setting("AlphaParametr", QStringLiteral("0")));
     txtOverlapping->setText(setting("Overlapping", QStringLiteral("50")));
     txtOverlapping_Change();
@@ -250,28 +234,24 @@ void frmSetupSpectrumAnalyser::vscOverlapping_Change()
 void frmSetupSpectrumAnalyser::cmdApply_Click()
 {
     MeasurementState &s = modValue;
-    // 1.
     s.BlockSizeFFTr = blockSizeOf(cmbBlockSizeFFTr->currentIndex());
     s.BlockSizeFFTa = blockSizeOf(cmbBlockSizeFFTa->currentIndex());
-    // 2.
+    // A running measurement analyses with the live block size.
     s.BlockSizeFFT = modRecount::measurementRunning() ? s.BlockSizeFFTr : s.BlockSizeFFTa;
-    // 3.
     int32_t n = s.SignalDataN;
     modRecount::AccountStepDesc(n);
-    // 4.
     const int window = std::max(0, cmbSmoothingWindow->currentIndex());
     save("BlockSizeFFTa", settingsText::wholeText(s.BlockSizeFFTa));
     save("BlockSizeFFTr", settingsText::wholeText(s.BlockSizeFFTr));
     save("SmoothingWindow", settingsText::wholeText(window));
     save("AlphaParametr", txtAlphaParametr->text());
     save("Overlapping", txtOverlapping->text());
-    // 5. The window is an edit of the samples: they are no longer those saved.
+    // The window is an edit of the samples: they are no longer those saved.
     const int32_t rows = std::clamp(s.SignalDataN, 0, 1048576);
     if (window > 0 && rows > 0) {
         dll::FillBpfWindow(s.SignalData.data(), rows, window);
         s.DataSaved = false;
     }
-    // 6.
     commands::RecountAll();
 }
 
@@ -295,11 +275,7 @@ void frmSetupSpectrumAnalyser::closeEvent(QCloseEvent *event)
 
 bool frmSetupSpectrumAnalyser::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (edit && event->type() == QEvent::FocusIn)
-        // After the field's own focus handling, which would drop the selection.
-        QMetaObject::invokeMethod(edit, [edit] { edit->selectAll(); }, Qt::QueuedConnection);
-    if (edit == txtAlphaParametr && event->type() == QEvent::FocusOut)
+    if (watched == txtAlphaParametr && event->type() == QEvent::FocusOut)
         txtAlphaParametr_LostFocus();
     return QWidget::eventFilter(watched, event);
 }
