@@ -26,6 +26,7 @@ inline constexpr int32_t kNotBound = -1;
       kNotBound)                                                                                                      \
     X(int32_t, StopPotok, (), (), kNotBound)                                                                          \
     X(int32_t, CopySignalData, (int16_t *samples), (samples), kNotBound)                                             \
+    X(int32_t, FilledRowsPotok, (), (), kNotBound)                                                                    \
     X(int32_t, ReadDataToFile,                                                                                        \
       (const char *fileName, int32_t headerSize, int32_t wordsPerBlock, int32_t maxBlocks, double rateKHz,            \
        int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,               \

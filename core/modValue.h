@@ -64,6 +64,11 @@ struct MeasurementState {
     int32_t SelectBegin = 0;  // first sample of the selection; 0 = none
     int32_t SelectEnd = 0;    // last sample of the selection; 0 = none
     int32_t SignalStep = 0;   // scroll step of the oscillogram and orbit views, samples
+    // A live measurement stopped before its window was full keeps only the rows acquired
+    // (ShortRecordN, then SignalDataN); the next live start takes its window (LiveWindowN) again
+    // while SignalDataN still holds ShortRecordN. Both 0: none. Never stored.
+    int32_t ShortRecordN = 0;
+    int32_t LiveWindowN = 0;
     // Per pixel column {largest, smallest} code of the drawn span, (1..2, 1..width).
     ResizableArr2<int32_t, 1, 2> DataBuildSignal;
 

@@ -40,6 +40,11 @@ VARNETRIX_API int32_t StopPotok(void);
 // 34 CancelIo); the copy is made all the same.
 VARNETRIX_API int32_t CopySignalData(int16_t *samples);
 
+// Rows of the stream's window that blocks have written so far (at most the window's rows; 0 when
+// no stream runs). Until the window is full these are its first rows: the rest still hold the first
+// block's means. A copy taken after this call holds at least these rows.
+VARNETRIX_API int32_t FilledRowsPotok(void);
+
 // Continuous record to a file and its read-back. File names are the file system's bytes.
 //
 // Starts the record: opens the module, sets the converter (`rateKHz` aggregate), re-creates

@@ -358,3 +358,12 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples)
     }
     return vnx::kOk;
 }
+
+VARNETRIX_API int32_t FilledRowsPotok(void)
+{
+    StreamContext &c = ctx();
+    if (!c.active)
+        return 0;
+    std::lock_guard lock(c.windowLock);
+    return c.filled;
+}

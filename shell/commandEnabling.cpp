@@ -83,6 +83,9 @@ std::vector<Setting> byRunningState(const MeasurementState &s, bool running)
     add(out, "mnuFileImport", nullptr, e);
     add(out, "mnuFileExport", nullptr, e);
     add(out, "mnuFileCopy", nullptr, e);
+    // The same copy from the views' pop-up menus.
+    for (const char *item : kViewCopyItems)
+        add(out, item, nullptr, e);
     add(out, "mnuFileProperty", nullptr, e);
     for (int k = 1; k <= 9; ++k)
         out.push_back({Target::MenuItem, QStringLiteral("mnuFileRecentFile"), k, e});

@@ -28,6 +28,12 @@ std::vector<Setting> byChannelType(const MeasurementState &s);
 // True when some channel that is on (among the 16 or 32 inputs in use) is a tachometer channel.
 bool tachometerChannelOn(const MeasurementState &s);
 
+// The "Копировать" items of the views' pop-up menus: they run File > Копировать and follow its
+// enabled state.
+inline constexpr const char *kViewCopyItems[] = {"mnuSignalCopy",     "mnuSpectrCopy", "mnuSpectrumCopy",
+                                                 "mnuTraectoriaCopy", "mnuFormaCopy",  "mnuDiagramaCopy",
+                                                 "mnuSpectrFormsCopy"};
+
 // The settings by the running state; the artificial tachometer is also disabled while a tachometer
 // channel is on.
 std::vector<Setting> byRunningState(const MeasurementState &s, bool running);

@@ -6,6 +6,7 @@
 #include "core/oledate.h"
 #include "platform/dialogs/dialogs.h"
 #include "reports/notice.h"
+#include "shell/commandTable.h"
 #include "shell/modRecount.h"
 #include "shell/overload.h"
 
@@ -28,6 +29,48 @@ bool g_ticking = false;
 // what SolidMode holds by then.
 bool g_solidRun = false;
 
+// The record in memory becomes n samples long: the selection goes, the shown time window covers
+// the record (the oscillogram, when open, starts again at 1:1 as after opening a file), and the
+// duration follows.
+void setRecordLength(int32_t n)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = n;
+    s.SelectBegin = 0;
+    s.SelectEnd = 0;
+    s.SignalBegin = 1;
+    s.SignalEnd = n;
+    if (s.FreqDescR > 0)
+        s.RecordDuration = static_cast<double>(n) / s.FreqDescR;
+    commands::callView(commands::ViewMethod::SignalResetZoom);
+}
+
+// The stop of a live measurement whose stream had written `acquired` rows (taken before the last
+// copy, so all of them are in the sample matrix, from row 1). Before the window is full the rows
+// past them hold no measured values (the stream's first-block means): the record keeps the rows
+// acquired alone, so the views, the read-outs and a save all see just those.
+void keepAcquiredRows(int32_t acquired)
+{
+    MeasurementState &s = modValue;
+    // A full window, or no block at all (nothing measured to keep): the window stays as it is.
+    if (acquired < 1 || acquired >= s.SignalDataN)
+        return;
+    s.LiveWindowN = s.SignalDataN;
+    s.ShortRecordN = acquired;
+    setRecordLength(acquired);
+}
+
+// The rows of the next live window: the window of a measurement that stopped short while
+// SignalDataN still holds the rows it kept; otherwise SignalDataN (a cut, the recording setup or a
+// file of another length has chosen a new length since).
+int32_t liveWindowRows()
+{
+    const MeasurementState &s = modValue;
+    if (s.LiveWindowN > 0 && s.SignalDataN == s.ShortRecordN)
+        return s.LiveWindowN;
+    return s.SignalDataN;
+}
+
 // A start that does not go ahead: the command unchecked and the button released again.
 void refuseStart(MeasurementSeam &main)
 {
@@ -36,13 +79,13 @@ void refuseStart(MeasurementSeam &main)
     main.RefreshToolbarMainMenu();
 }
 
-// The live start: the stream keeps the latest SignalDataN frames.
-int32_t startLive(char *serial)
+// The live start: the stream keeps the latest `rows` frames.
+int32_t startLive(char *serial, int32_t rows)
 {
     MeasurementState &s = modValue;
     // The stream takes no block larger than its window.
-    const int32_t block = std::clamp(s.RefreshBlock, 1, std::max(s.SignalDataN, 1));
-    return dll::StartPotok(s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), s.SignalDataN, &s.FreqDescR,
+    const int32_t block = std::clamp(s.RefreshBlock, 1, std::max(rows, 1));
+    return dll::StartPotok(s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), rows, &s.FreqDescR,
                            block, s.InputMode, s.SynchroAdType, s.SynchroAdMode, s.SynchroAdChannel,
                            s.SynchroAdPorog, serial, s.ChannelDifferential);
 }
@@ -55,8 +98,9 @@ void rateFromAcquisition()
         s.StepDesc = static_cast<double>(s.FreqDescR) / s.SignalDataN;
 }
 
-// The stop, on the tick after it was asked for; `streamStatus` is a failed stream's copy status.
-void stop(MeasurementSeam &main, int32_t streamStatus)
+// The stop, on the tick after it was asked for; `streamStatus` is a failed stream's copy status,
+// `acquired` the rows the stream had written before the last copy.
+void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
 {
     MeasurementState &s = modValue;
     main.setWaitCursor(true);
@@ -78,6 +122,8 @@ void stop(MeasurementSeam &main, int32_t streamStatus)
         dialogs::MsgBox(streamErrorText(streamStatus), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 
     CloseNotice();
+    if (!solid)
+        keepAcquiredRows(acquired);
     rateFromAcquisition();
 
     if (s.StatusFilterBienie) {
@@ -157,7 +203,8 @@ void mnuFileRecord_Click(MeasurementSeam &main)
 
     char serial[17] = {};
     g_solidRun = solid;
-    const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial);
+    const int32_t liveRows = liveWindowRows();
+    const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial, liveRows);
 
     if (status != 0) {
         modError::ShowLibraryError(status);
@@ -168,6 +215,14 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         return;
     }
     s.E140SerialNumber = dll::fromAnsi(serial, 16);
+    // The live frames replace the samples in memory: no file holds them until they are saved (a
+    // continuous record names its own file).
+    if (!solid) {
+        main.setDataFilePath(QString());
+        if (liveRows != s.SignalDataN)
+            setRecordLength(liveRows);
+    }
+    s.LiveWindowN = s.ShortRecordN = 0;
     rateFromAcquisition();
     main.ActivateElements(false);
     main.setTimersRunning(true);
@@ -187,7 +242,7 @@ void Timer1_Timer(MeasurementSeam &main)
     } reset;
 
     MeasurementState &s = modValue;
-    int32_t streamStatus = 0;
+    int32_t streamStatus = 0, acquired = 0;
     const bool solid = g_solidRun && recordMode().installed();
     if (solid) {
         if (recordMode().copy(main)) {
@@ -195,6 +250,7 @@ void Timer1_Timer(MeasurementSeam &main)
             main.RefreshToolbarMainMenu();
         }
     } else {
+        acquired = dll::FilledRowsPotok();
         streamStatus = dll::CopySignalData(s.SignalData.data());
         // A stream that ended with an error delivers nothing new: stop instead of showing old frames as live.
         if (streamStatus != 0 && main.recordChecked()) {
@@ -206,7 +262,7 @@ void Timer1_Timer(MeasurementSeam &main)
     modOverload::CheckOverloadClearance();
 
     if (!main.recordChecked())
-        stop(main, streamStatus);
+        stop(main, streamStatus, acquired);
 
     modRecount::RecountAll();
 }

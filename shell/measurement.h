@@ -56,6 +56,9 @@ public:
     virtual void RestoreIconToTask() = 0;
     // The main window's hourglass, or the default cursor again.
     virtual void setWaitCursor(bool wait) = 0;
+    // The data file whose samples are in memory (frmMain.setDataFilePath); empty: none, the samples
+    // are a live measurement's that no file holds yet.
+    virtual void setDataFilePath(const QString &path) = 0;
 };
 
 // The continuous record's own steps. Until the recording module installs them, a start with

@@ -55,6 +55,7 @@ public:
         }
     }
     void RestoreIconToTask() override { m_.RestoreIconToTask(); }
+    void setDataFilePath(const QString &path) override { m_.setDataFilePath(path); }
     void setWaitCursor(bool wait) override
     {
         if (wait)

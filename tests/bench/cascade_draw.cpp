@@ -48,6 +48,7 @@ void draw(benchmark::State &state, int32_t freqDesc)
     in.N = 32;
     in.origin = cascadeOrigin(kW, kH, 1.4, 1.9);
     in.cascadeMax = cascadeMaximum(modValue, kernels, 1, 32, work);
+    in.blockLength = cascadeBlockLength(modValue.SignalDataN, 32);
     in.background = QImage(kW, kH, QImage::Format_RGB32);
     const float start[3] = {200, 220, 240}, inc[3] = {-0.1f, -0.1f, -0.1f};
     drawBackgroundGradient(in.background, kW, kH, 1, start, inc);

@@ -166,6 +166,42 @@ TEST(DeviceStream, WindowKeepsTheLatestFramesInOrder)
     }
 }
 
+// The rows written so far, asked for before a copy: whole blocks of measured frames in the copy's
+// first rows until the window is full, then the whole window; 0 without a stream.
+TEST(DeviceStream, FilledRowsAreMeasuredRowsOfTheNextCopy)
+{
+    EXPECT_EQ(FilledRowsPotok(), 0);
+    SimulatedModule module(std::string(kPlainCalibration) + "input3 = counter\n");
+    Stream s;
+    s.channel(2);
+    s.rate = 25000; // one block per 41 ms
+    const int32_t rows = 4096, F = 1024;
+    ASSERT_EQ(s.start(rows, F), 0);
+    std::vector<int32_t> seen;
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (seen.empty() || seen.back() < rows) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the stream stalled";
+        const int32_t filled = FilledRowsPotok();
+        Matrix m(static_cast<std::size_t>(rows) * 32, 0);
+        ASSERT_EQ(CopySignalData(m.data()), 0);
+        ASSERT_EQ(filled % F, 0);
+        ASSERT_LE(filled, rows);
+        // The counter starts at 0: measured row r holds r until the window scrolls.
+        if (filled < rows) {
+            for (int32_t r = 0; r < filled; ++r)
+                ASSERT_EQ(at(m, r, 2), r) << "row " << r << " of " << filled;
+        }
+        if (seen.empty() || seen.back() != filled)
+            seen.push_back(filled);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the count only grows";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(FilledRowsPotok(), rows) << "a full window stays full";
+    EXPECT_EQ(StopPotok(), 0);
+    EXPECT_EQ(FilledRowsPotok(), 0);
+}
+
 // The copied window equals, code for code, the calibrated stream for every range code, before the
 // first block, before the window is full (the first block's mean of the codes, calibrated) and
 // after the ring has wrapped; with a few channels and with all 32 (whose rows are copied whole).

@@ -9,6 +9,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "shell/statusbar.h"
 #include "shell/toolbars.h"
 #include "tests/library/device_sim.h"
 #include "tests/support/MainWindowState.h"
@@ -24,10 +25,12 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -94,6 +97,27 @@ protected:
 std::vector<int16_t> samples(int32_t rows)
 {
     return {modValue.SignalData.data(), modValue.SignalData.data() + static_cast<std::size_t>(rows) * 32};
+}
+
+// Rows 1..n of channel ch up to the last one that differs from row n: while the stream's window is
+// not yet full, the rows it has not reached hold one value (the first block's mean).
+int32_t rowsBeforeFlatTail(int ch, int32_t n)
+{
+    const MeasurementState &s = modValue;
+    for (int32_t r = n; r >= 1; --r)
+        if (s.SignalData(ch, r) != s.SignalData(ch, n))
+            return r;
+    return 0;
+}
+
+// Distinct values of channel ch over rows first..last.
+int distinctValues(int ch, int32_t first, int32_t last)
+{
+    std::vector<int16_t> v;
+    for (int32_t r = first; r <= last; ++r)
+        v.push_back(modValue.SignalData(ch, r));
+    std::sort(v.begin(), v.end());
+    return static_cast<int>(std::unique(v.begin(), v.end()) - v.begin());
 }
 
 } // namespace
@@ -239,4 +263,139 @@ TEST_F(LiveMeasurement, FirstStartReadsTheSimulatedFirstHarmonic)
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
     EXPECT_TRUE(boxes.messages().isEmpty());
+}
+
+TEST_F(LiveMeasurement, CopyIsOffAtEveryDoorWhileMeasuring)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    frmMain &m = load();
+    QAction *button = static_cast<MainToolbar *>(m.ToolbarMain)->button(QStringLiteral("Copy"));
+    ASSERT_NE(button, nullptr);
+    // File > Копировать (with its Ctrl+C), the toolbar button and the views' pop-up items.
+    std::vector<std::pair<QString, QAction *>> doors = {{QStringLiteral("mnuFileCopy"), m.menuItem(QStringLiteral("mnuFileCopy"))},
+                                                        {QStringLiteral("button Copy"), button}};
+    for (const char *item : {"mnuSignalCopy", "mnuSpectrCopy", "mnuSpectrumCopy", "mnuTraectoriaCopy", "mnuFormaCopy",
+                             "mnuDiagramaCopy", "mnuSpectrFormsCopy"})
+        doors.emplace_back(QString::fromLatin1(item), m.menuItem(QString::fromLatin1(item)));
+    auto expectAll = [&](bool enabled, const char *when) {
+        for (const auto &[name, action] : doors) {
+            ASSERT_NE(action, nullptr) << name.toStdString();
+            EXPECT_EQ(action->isEnabled(), enabled) << name.toStdString() << " " << when;
+        }
+    };
+    expectAll(true, "idle");
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    expectAll(false, "while measuring");
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    expectAll(true, "after the stop");
+    EXPECT_TRUE(boxes.messages().isEmpty());
+}
+
+TEST_F(LiveMeasurement, StatusBarNamesNoFileOnceLiveDataReplaceIt)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.vnx"));
+    const QString second = dir.filePath(QStringLiteral("second.vnx"));
+    frmMain &m = load();
+    auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
+    ASSERT_NE(bar, nullptr);
+    StatusPanel *path = bar->panel(QStringLiteral("FileData"));
+    ASSERT_NE(path, nullptr);
+
+    boxes.expectFile(first);
+    m.runCommand(QStringLiteral("mnuFileSave"));
+    ASSERT_EQ(modValue.PathFileData, first);
+    EXPECT_FALSE(path->isHidden());
+    EXPECT_TRUE(path->text().contains(QStringLiteral("first.vnx"))) << path->text().toStdString();
+
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    EXPECT_TRUE(modValue.PathFileData.isEmpty()) << "the live frames are in no file";
+    EXPECT_TRUE(m.dataFilePath().isEmpty());
+    EXPECT_TRUE(path->isHidden());
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    EXPECT_TRUE(modValue.PathFileData.isEmpty());
+    EXPECT_TRUE(path->isHidden());
+
+    // Saved, they are in that file.
+    boxes.expectFile(second);
+    m.runCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(modValue.PathFileData, second);
+    EXPECT_FALSE(path->isHidden());
+    EXPECT_TRUE(path->text().contains(QStringLiteral("second.vnx"))) << path->text().toStdString();
+    EXPECT_TRUE(boxes.allUsed());
+}
+
+TEST_F(LiveMeasurement, StopBeforeTheWindowIsFullKeepsTheRowsAcquired)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("short.vnx"));
+    frmMain &m = load();
+    ASSERT_EQ(modValue.FirstChannelActive, 1);
+    m.runCommand(QStringLiteral("mnuViewSignal"));
+    if (!viewopt::viewOptions().isOn(u"mnuSignalStatusBarParameter"))
+        m.runCommand(QStringLiteral("mnuSignalStatusBarParameter"));
+    frmViewSignal *signal = frmViewSignal::instance();
+    ASSERT_NE(signal, nullptr);
+    const int32_t window = modValue.SignalDataN;
+    const int32_t F = modValue.RefreshBlock;
+    ASSERT_EQ(window, 32768);
+    ASSERT_EQ(F, 512);
+
+    // A few blocks into a window of 64, the stop.
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    ASSERT_TRUE(waitUntil([&] { return rowsBeforeFlatTail(1, window) >= 3 * F; }));
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+
+    // The record is the rows acquired: whole blocks, the last of them measured, none of the rows
+    // the stream had not reached.
+    const int32_t n = modValue.SignalDataN;
+    EXPECT_GE(n, 3 * F);
+    EXPECT_LT(n, window);
+    EXPECT_EQ(n % F, 0);
+    EXPECT_GT(distinctValues(1, n - F + 1, n), 10) << "the record's last block holds measured values";
+    EXPECT_EQ(modValue.SignalBegin, 1);
+    EXPECT_EQ(modValue.SignalEnd, n);
+    EXPECT_DOUBLE_EQ(modValue.StepDesc, static_cast<double>(modValue.FreqDescR) / n);
+    EXPECT_DOUBLE_EQ(modValue.RecordDuration, static_cast<double>(n) / modValue.FreqDescR);
+    EXPECT_EQ(signal->StatusBar1->text(signal->StatusBar1->indexOf(QStringLiteral("SignalDataN"))),
+              QStringLiteral("N: %1 ").arg(n));
+
+    // The read-outs are those the same rows give when saved and opened again.
+    std::vector<QString> shown;
+    for (int i = 1; i <= signal->StatusBarParameter->count(); ++i)
+        shown.push_back(signal->StatusBarParameter->text(i));
+    const double amplitude = modValue.ProbeAmpl(0);
+    boxes.expectFile(file);
+    m.runCommand(QStringLiteral("mnuFileSave"));
+    boxes.expectFile(file);
+    m.runCommand(QStringLiteral("mnuFileOpen"));
+    ASSERT_EQ(modValue.PathFileData, file);
+    EXPECT_EQ(modValue.SignalDataN, n);
+    for (int i = 1; i <= signal->StatusBarParameter->count(); ++i)
+        EXPECT_EQ(signal->StatusBarParameter->text(i), shown[static_cast<std::size_t>(i - 1)]) << "panel " << i;
+    EXPECT_EQ(modValue.ProbeAmpl(0), amplitude);
+
+    // The next measurement has its whole window again.
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    EXPECT_EQ(modValue.SignalDataN, window);
+    EXPECT_EQ(modValue.SignalEnd, window);
+    EXPECT_DOUBLE_EQ(modValue.StepDesc, static_cast<double>(modValue.FreqDescR) / window);
+    EXPECT_DOUBLE_EQ(modValue.RecordDuration, static_cast<double>(window) / modValue.FreqDescR);
+    ASSERT_TRUE(waitUntil([&] { return rowsBeforeFlatTail(1, window) >= 2 * F; }));
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    EXPECT_LT(modValue.SignalDataN, window);
+    EXPECT_TRUE(boxes.allUsed());
 }

@@ -57,9 +57,11 @@ public:
     }
     void RestoreIconToTask() override { ++iconRestores; }
     void setWaitCursor(bool w) override { waitCursor = w; }
+    void setDataFilePath(const QString &path) override { dataFile = path; }
 
     bool checked = false, enabled = true, pressed = false, waitCursor = false;
     QString caption = "Пуск измерений";
+    QString dataFile = "<unchanged>";
     int menuRefreshes = 0, statusRefreshes = 0, iconRestores = 0;
     QTimer timer;
 };
@@ -141,6 +143,7 @@ TEST_F(Measurement, LiveRunStartsTicksAndStops)
     EXPECT_EQ(s.E140SerialNumber, "3T140SIM00000001");
     EXPECT_EQ(s.FreqDesc, s.FreqDescR);
     EXPECT_DOUBLE_EQ(s.StepDesc, s.FreqDescR / 4096.0);
+    EXPECT_EQ(main.dataFile, "") << "the live frames are in no file";
 
     ASSERT_TRUE(waitUntil([&] { return samplesChanged(before); })) << "the stream's frames reach the matrix";
     EXPECT_EQ(noticeSteps, 0) << "the recompute step leaves the notice alone while measuring";
@@ -286,6 +289,7 @@ TEST_F(Measurement, ContinuousRecordRunsThroughTheRecordingModule)
         FakeMain main;
         main.click();
         EXPECT_EQ(modValue.E140SerialNumber, "ABCD");
+        EXPECT_EQ(main.dataFile, "<unchanged>") << "a record names its own file";
         ASSERT_TRUE(waitUntil([&] { return calls.contains("copy"); }));
         ended = true;
         ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));

@@ -240,11 +240,15 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
     const bool selection = s.SelectBegin >= 1;
     panel(PanelSelect).enabled = panel(PanelSelectLen).enabled = selection;
     if (selection) {
-        const auto from = sampleTime(in.dragSelectBegin);
-        const auto to = sampleTime(in.dragSelectEnd);
+        // The selection as dragged, which may reach beyond the shown window but not beyond the
+        // record: its ends are held to samples 1..SignalDataN, as the editing commands hold them.
+        const int32_t first = std::max(in.dragSelectBegin, 1);
+        const int32_t last = std::max(std::min(in.dragSelectEnd, s.SignalDataN), first);
+        const auto from = sampleTime(first);
+        const auto to = sampleTime(last);
         if (from && to)
             panel(PanelSelect).text = QStringLiteral("S: ") + *from + QStringLiteral(" - ") + *to + QLatin1Char(' ');
-        const int64_t length = static_cast<int64_t>(in.dragSelectEnd) - in.dragSelectBegin + 1;
+        const int64_t length = static_cast<int64_t>(last) - first + 1;
         if (length >= kMinLong && length <= kMaxLong)
             if (const auto len = sampleTime(static_cast<int32_t>(length)))
                 panel(PanelSelectLen).text = QStringLiteral("L: ") + *len + QLatin1Char(' ');

@@ -126,17 +126,27 @@ int32_t cascadeTransformLength(int32_t blockLength, int32_t blockSizeFFT)
     return p;
 }
 
-bool CascadeBlockSpectrum::compute(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N, int i)
+namespace {
+
+int32_t samplesInUse(const MeasurementState &s)
+{
+    return std::clamp(s.SignalDataN, 0, static_cast<int32_t>(decltype(s.SignalData)::cols));
+}
+
+} // namespace
+
+bool CascadeBlockSpectrum::computeBlock(const MeasurementState &s, const SpectrKernels &kernels, int ch, int i,
+                                        int32_t blockLength)
 {
     lines_ = 0;
     max_ = 0;
     step_ = 0;
     if (ch < 1 || ch > 32 || !kernels.FFT || !kernels.AccountSpectr || !kernels.CopyData)
         return false;
-    const int32_t n = std::clamp(s.SignalDataN, 0, static_cast<int32_t>(decltype(s.SignalData)::cols));
-    const int32_t B = cascadeBlockLength(n, N);
+    const int32_t n = samplesInUse(s);
+    const int32_t B = blockLength;
     const int32_t M = cascadeTransformLength(B, s.BlockSizeFFT);
-    if (M < 2 || i < 0 || i >= N)
+    if (M < 2 || i < 0)
         return false;
     re_.assign(static_cast<std::size_t>(M), 0.0);
     im_.assign(static_cast<std::size_t>(M), 0.0);
@@ -160,9 +170,10 @@ bool CascadeBlockSpectrum::compute(const MeasurementState &s, const SpectrKernel
 int32_t cascadeMaximum(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N,
                        CascadeBlockSpectrum &work)
 {
+    const int32_t B = cascadeBlockLength(samplesInUse(s), N);
     int32_t best = 0;
     for (int i = 0; i < N; ++i)
-        if (work.compute(s, kernels, ch, N, i))
+        if (work.computeBlock(s, kernels, ch, i, B))
             best = std::max(best, work.max());
     return best;
 }

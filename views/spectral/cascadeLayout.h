@@ -101,9 +101,11 @@ int32_t cascadeTransformLength(int32_t blockLength, int32_t blockSizeFFT);
 // as they are).
 class CascadeBlockSpectrum {
 public:
-    // Block i (from 0) of N of channel ch; false when there is no spectrum to compute (no FFT block
-    // size, a block below 2 samples, a channel outside 1..32, a kernel missing).
-    bool compute(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N, int i);
+    // Block i (from 0) of channel ch, the blocks `blockLength` samples long (the length the window's
+    // last search of the maximum used, so that blocks and amplitude scale agree); false when there is
+    // no spectrum to compute (no FFT block size, a block below 2 samples, a channel outside 1..32, a
+    // kernel missing). A block that runs past the samples in use is filled up with zeros.
+    bool computeBlock(const MeasurementState &s, const SpectrKernels &kernels, int ch, int i, int32_t blockLength);
     // Amplitude of line k (1 .. lines() - 1).
     double amp(int32_t k) const { return amp_[static_cast<std::size_t>(k - 1)]; }
     int32_t lines() const { return lines_; }
@@ -117,7 +119,8 @@ private:
     double step_ = 0;
 };
 
-// The largest block maximum over the N blocks of channel ch, from 0; 0 with no FFT block size.
+// The largest block maximum over the N blocks of channel ch, each cascadeBlockLength(SignalDataN, N)
+// samples long; 0 with no FFT block size.
 int32_t cascadeMaximum(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N,
                        CascadeBlockSpectrum &work);
 

@@ -104,7 +104,8 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
             rectangle(p, g.frame(i));
     }
 
-    // The spectra, back to front, each block computed in the view's own buffers.
+    // The spectra, back to front, each block computed in the view's own buffers. The blocks are
+    // those the maximum was found over, so the scale always fits what is drawn.
     if (g.drawable()) {
         const double P = factor * *FS / g.Ly;
         const bool graph = s.SpectrumViewType != 0;
@@ -113,7 +114,7 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         for (int i = 0; i < N; ++i) {
-            if (!work.compute(s, kernels, ch, N, i))
+            if (!work.computeBlock(s, kernels, ch, i, in.blockLength))
                 continue;
             const SpectrTrace t = cascadeBlockTrace(g, i, G, work, P, graph);
             if (graph) {

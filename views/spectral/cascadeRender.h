@@ -17,6 +17,7 @@ struct CascadeDrawInput {
     int N = 4;               // SpectrumCount
     QPoint origin;           // CascadeOriginX, CascadeOriginY
     int32_t cascadeMax = 0;  // CascadeMax: fixes the amplitude scale
+    int32_t blockLength = 0; // SpectrumBlockN: samples per block, found with CascadeMax
     QFont font;
     QImage background;
     QColor backColor = Qt::white;

@@ -244,6 +244,7 @@ void frmViewSpectrum::BuildCascadeSpectrum()
     in.N = SpectrumCount;
     in.origin = QPoint(CascadeOriginX, CascadeOriginY);
     in.cascadeMax = CascadeMax;
+    in.blockLength = SpectrumBlockN;
     in.font = pctSpectrum->font();
     in.background = pctSpectrum->picture();
     in.backColor = pctSpectrum->backColor();

@@ -268,6 +268,31 @@ TEST_F(InfoBarTest, CursorAndSelection)
     EXPECT_TRUE(f.selectionItems);
 }
 
+TEST_F(InfoBarTest, SelectionReadsNoTimeOutsideTheRecord)
+{
+    // 32768 samples at 1000 Hz: the record ends at 32.767 s.
+    MeasurementState &s = modValue;
+    s.SelectBegin = 1;
+    s.SelectEnd = 1;
+    struct Case {
+        int32_t dragBegin, dragEnd;
+        const char *select, *length;
+    };
+    const Case cases[] = {
+        {30001, 40000, "S: 00:00:30.000 - 00:00:32.767 ", "L: 00:00:02.767 "}, // past the end
+        {-499, 251, "S: 00:00:00.000 - 00:00:00.250 ", "L: 00:00:00.250 "},     // before the start
+        {-10, 40000, "S: 00:00:00.000 - 00:00:32.767 ", "L: 00:00:32.767 "},    // both
+        {20001, 30001, "S: 00:00:20.000 - 00:00:30.000 ", "L: 00:00:10.000 "},  // inside the record
+    };
+    for (const Case &c : cases) {
+        in.dragSelectBegin = c.dragBegin;
+        in.dragSelectEnd = c.dragEnd;
+        const InfoBarFill f = infoBarFill(s, in);
+        EXPECT_EQ(text(f, PanelSelect), QString::fromLatin1(c.select)) << c.dragBegin << ".." << c.dragEnd;
+        EXPECT_EQ(text(f, PanelSelectLen), QString::fromLatin1(c.length)) << c.dragBegin << ".." << c.dragEnd;
+    }
+}
+
 TEST_F(InfoBarTest, ZeroLineAndBeginPoint)
 {
     MeasurementState &s = modValue;

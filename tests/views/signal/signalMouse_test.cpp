@@ -164,6 +164,22 @@ TEST_F(SignalMouseTest, DragSelectsAndALeftPressClears)
     EXPECT_EQ(popups, 1);
 }
 
+TEST_F(SignalMouseTest, SelectionPanelStopsAtTheRecordsEnds)
+{
+    // 1000 samples at 1000 Hz: the record runs from 0.000 s to 0.999 s.
+    cursorItem = 0;
+    frmViewSignal &v = open();
+    const int W = v.PictureWidth;
+    v.pctSignal_MouseMove(0, 0, W / 4.0, 50);
+    v.pctSignal_MouseDown(1, 0, W / 4.0, 50);
+    v.pctSignal_MouseMove(1, 0, W * 1.5, 60); // dragged past the right edge
+    ASSERT_EQ(v.DragSelectEnd, 1501);
+    EXPECT_EQ(panel("Select"), QStringLiteral("S: 00:00:00.250 - 00:00:00.999 "));
+    EXPECT_EQ(panel("SelectLen"), QStringLiteral("L: 00:00:00.749 "));
+    v.pctSignal_MouseUp(1, 0, W * 1.5, 60);
+    EXPECT_EQ(panel("Select"), QStringLiteral("S: 00:00:00.250 - 00:00:00.999 "));
+}
+
 TEST_F(SignalMouseTest, PanMovesTheZeroLineAndTheTimeBar)
 {
     frmViewSignal &v = open();

@@ -110,7 +110,7 @@ TEST_F(CascadeLayout, BlockSpectraUseTheirOwnBuffers)
     s.SpectrRe(0) = 5;
 
     CascadeBlockSpectrum b;
-    ASSERT_TRUE(b.compute(s, spectrtest::fakeKernels(), 3, 32, 2));
+    ASSERT_TRUE(b.computeBlock(s, spectrtest::fakeKernels(), 3, 2, cascadeBlockLength(32768, 32)));
     // Block 2 of 32: samples 2049.. of 1024-sample blocks; only the first 512 enter the transform.
     ASSERT_EQ(spectrtest::copyCalls.size(), 1u);
     EXPECT_EQ(spectrtest::copyCalls[0].first, 2049);
@@ -142,7 +142,7 @@ TEST_F(CascadeLayout, BlockSpectraUseTheirOwnBuffers)
     s.BlockSizeFFT = 65536;
     s.SignalDataN = 1023; // blocks of 512 (511.5 to even): the second ends at 1024
     spectrtest::reset();
-    ASSERT_TRUE(b.compute(s, spectrtest::fakeKernels(), 3, 2, 1));
+    ASSERT_TRUE(b.computeBlock(s, spectrtest::fakeKernels(), 3, 1, cascadeBlockLength(1023, 2)));
     EXPECT_EQ(spectrtest::copyCalls[0].first, 513);
     EXPECT_EQ(spectrtest::copyCalls[0].last, 1023);
     EXPECT_EQ(spectrtest::fftCounts, std::vector<int32_t>{512});
@@ -158,7 +158,7 @@ TEST_F(CascadeLayout, BlockTraceFollowsTheDecadesUpTo1000Hz)
         s.SignalData(1, i) = 100;
     CascadeBlockSpectrum b;
     const CascadeGeometry g = cascadeGeometry(800, 600, 2, QPoint(571, 316));
-    ASSERT_TRUE(b.compute(s, spectrtest::fakeKernels(), 1, 2, 1));
+    ASSERT_TRUE(b.computeBlock(s, spectrtest::fakeKernels(), 1, 1, cascadeBlockLength(8192, 2)));
     // Line k of block 1 reads sample 4096 + 1 + k: 100 everywhere, so 100 / 2 = 50 px high.
     const SpectrTrace bars = cascadeBlockTrace(g, 1, 37, b, 2.0, false);
     const SpectrTrace graph = cascadeBlockTrace(g, 1, 37, b, 2.0, true);

@@ -31,6 +31,7 @@ protected:
         for (int i = 1; i <= 8192; ++i)
             s.SignalData(1, i) = static_cast<int16_t>(std::lround(1000 * std::sin(2 * M_PI * 50 * (i - 1) / 8192.0)));
         in.N = 2;
+        in.blockLength = 4096;
         in.background = QImage(800, 600, QImage::Format_RGB32);
         in.background.fill(Qt::white);
     }
@@ -70,7 +71,7 @@ TEST_F(CascadeRender, SpectraOfTheBlocksLeaveTheSharedResultsAlone)
     // The 50 Hz line (line 25) of the front spectrum: 2000 of 5000 over Ly = 254 px.
     const CascadeGeometry g = cascadeGeometry(800, 600, 2, in.origin);
     CascadeBlockSpectrum front;
-    ASSERT_TRUE(front.compute(s, libraryKernels(), 1, 2, 1));
+    ASSERT_TRUE(front.computeBlock(s, libraryKernels(), 1, 1, in.blockLength));
     const SpectrTrace t = cascadeBlockTrace(g, 1, 19, front, 5000.0 / 254, false);
     auto peak = std::min_element(t.bars.begin(), t.bars.end(),
                                  [](const Bar &a, const Bar &b) { return a.top < b.top; });
@@ -119,6 +120,7 @@ TEST_F(CascadeRender, StopsAndDegenerateOrigins)
     // Blocks too short for a transform: frame and axes only.
     s.SignalDataN = 3;
     in.N = 4;
+    in.blockLength = cascadeBlockLength(3, 4);
     in.origin = QPoint(571, 316);
     EXPECT_EQ(draw().stop, CascadeDrawResult::Stop::None);
 }

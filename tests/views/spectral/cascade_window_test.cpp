@@ -189,3 +189,34 @@ TEST_F(CascadeWindow, TypeDiagramPanelSwitchesBarsAndGraph)
     v->StatusBar1_PanelClick(2);
     EXPECT_EQ(typeChanges, (std::vector<int16_t>{1, 0}));
 }
+
+TEST_F(CascadeWindow, RedrawsDrawTheBlocksTheScaleWasFoundOver)
+{
+    // Four spectra of 32768 samples: blocks of 8192, the scale found over them.
+    frmViewSpectrum *v = open();
+    ASSERT_EQ(v->SpectrumBlockN, 8192);
+    ASSERT_EQ(v->CascadeMax, 95);
+
+    // A shorter record comes into memory; the recompute step only redraws the cascade.
+    modValue.SignalDataN = 16384;
+    spectrtest::reset();
+    v->BuildCascadeSpectrum();
+    // The blocks drawn are still the 8192-sample blocks of the scale: the first two hold the
+    // record, the two past its end read nothing (no samples of an earlier record).
+    ASSERT_EQ(spectrtest::copyCalls.size(), 2u);
+    EXPECT_EQ(spectrtest::copyCalls[0].first, 1);
+    EXPECT_EQ(spectrtest::copyCalls[0].last, 8192);
+    EXPECT_EQ(spectrtest::copyCalls[1].first, 8193);
+    EXPECT_EQ(spectrtest::copyCalls[1].last, 16384);
+    EXPECT_EQ(spectrtest::fftCounts, (std::vector<int32_t>{8192, 8192, 8192, 8192}));
+    EXPECT_EQ(v->SpectrumBlockN, 8192);
+
+    // A new search (the toolbar) takes the new record: blocks and scale renewed together.
+    v->Toolbar_ButtonClick("Plus");
+    EXPECT_EQ(v->SpectrumBlockN, 2048);
+    spectrtest::reset();
+    v->BuildCascadeSpectrum();
+    ASSERT_EQ(spectrtest::copyCalls.size(), 8u);
+    EXPECT_EQ(spectrtest::copyCalls[7].first, 7 * 2048 + 1);
+    EXPECT_EQ(spectrtest::copyCalls[7].last, 16384);
+}
