@@ -67,7 +67,7 @@ void fillMatrix(MeasurementState &s)
             s.SignalData(c, i) = static_cast<int16_t>(i * 7 + c);
 }
 
-// The child's part: one open of `path`, with a whole record in the matrix first when `loaded`.
+// In the fresh process: one open of `path`, with a whole record in the matrix first when `loaded`.
 int measureOpen(const char *path, bool loaded)
 {
     MeasurementState &s = modValue;
