@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vnx {
@@ -152,22 +153,74 @@ void keepWindowInsideRecord(MeasurementState &s)
     s.SignalEnd = s.SignalDataN;
 }
 
-void readCyclicBody(const unsigned char *body, MeasurementState &s)
+bool readCyclicBody(ByteSource &source, int64_t offset, const int *chan, int count, int64_t n, int16_t *matrix)
 {
-    int chan[Channels];
-    const int count = storedChannels(s, chan);
-    const int64_t n = clampedSamples(s);
-    int16_t *matrix = s.SignalData.data();
-    alignas(64) Tile tile;
-    for (int64_t s0 = 0; s0 < n; s0 += kTile) {
-        const int64_t len = std::min(kTile, n - s0);
-        for (int i = 0; i < count; ++i)
-            codesFromFile(tile[i], body + (i * n + s0) * 2, len);
-        int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
-        for (int64_t k = 0; k < len; ++k)
-            for (int i = 0; i < count; ++i)
-                rows[static_cast<std::size_t>(k) * kRow + static_cast<std::size_t>(chan[i])] = tile[i][k];
+    // A stretch of kChunk samples of every stored channel is read at a time (one read per channel)
+    // before its rows are touched. The rows as they were are then kept aside, unless they held only
+    // zeros, and the stretch is written into them a tile at a time. When a later read fails, every
+    // stretch written is put back from what was kept aside.
+    constexpr int64_t kChunk = 16384;
+    constexpr std::size_t kChunkRows = static_cast<std::size_t>(kChunk) * kRow;
+    static const int16_t zeros[2048] = {};  // one page
+    const int64_t width = std::min(kChunk, n);
+    std::vector<int16_t> chunk;
+    std::vector<std::unique_ptr<int16_t[]>> before;  // per stretch written; empty: it was all zeros
+    auto putBack = [&] {
+        for (std::size_t j = 0; j < before.size(); ++j) {
+            int16_t *rows = matrix + j * kChunkRows;
+            const std::size_t codes = static_cast<std::size_t>(std::min(kChunk, n - static_cast<int64_t>(j) * kChunk)) * kRow;
+            if (before[j])
+                std::memcpy(rows, before[j].get(), codes * sizeof(int16_t));
+            else
+                std::memset(rows, 0, codes * sizeof(int16_t));
+        }
+        return false;
+    };
+    auto allZero = [&](const int16_t *p, std::size_t codes) {
+        for (std::size_t k = 0; k < codes; k += std::size(zeros))
+            if (std::memcmp(p + k, zeros, std::min(std::size(zeros), codes - k) * sizeof(int16_t)) != 0)
+                return false;
+        return true;
+    };
+    try {
+        chunk.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+        before.reserve(static_cast<std::size_t>((n + kChunk - 1) / kChunk));
+    } catch (const std::bad_alloc &) {
+        return false;
     }
+    for (int64_t s0 = 0; s0 < n; s0 += kChunk) {
+        const int64_t len = std::min(kChunk, n - s0);
+        for (int i = 0; i < count; ++i) {
+            auto *into = reinterpret_cast<unsigned char *>(chunk.data() + i * width);
+            if (!source.read(offset + (i * n + s0) * 2, into, static_cast<std::size_t>(len) * 2))
+                return putBack();
+            if constexpr (std::endian::native != std::endian::little)
+                codesFromFile(chunk.data() + i * width, into, len);
+        }
+        int16_t *rows = matrix + static_cast<std::size_t>(s0) * kRow;
+        const std::size_t codes = static_cast<std::size_t>(len) * kRow;
+        std::unique_ptr<int16_t[]> kept;
+        if (!allZero(rows, codes)) {
+            kept.reset(new (std::nothrow) int16_t[codes]);
+            if (!kept)
+                return putBack();
+            std::memcpy(kept.get(), rows, codes * sizeof(int16_t));
+        }
+        before.push_back(std::move(kept));
+        // Whole rows: the channels that are not stored become 0.
+        for (int64_t t0 = 0; t0 < len; t0 += kTile) {
+            const int64_t tile = std::min(kTile, len - t0);
+            int16_t *tileRows = rows + static_cast<std::size_t>(t0) * kRow;
+            std::memset(tileRows, 0, static_cast<std::size_t>(tile) * kRow * sizeof(int16_t));
+            for (int i = 0; i < count; ++i) {
+                const int16_t *from = chunk.data() + i * width + t0;
+                const auto c = static_cast<std::size_t>(chan[i]);
+                for (int64_t k = 0; k < tile; ++k)
+                    tileRows[static_cast<std::size_t>(k) * kRow + c] = from[k];
+            }
+        }
+    }
+    return true;
 }
 
 LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecord *probe)
@@ -212,7 +265,6 @@ LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecor
     const int channels = countChannelsOn(record, version);
     result.continuous = isContinuous(record, version);
 
-    std::unique_ptr<unsigned char[]> body;
     const int64_t behindHeader = length - size;
     if (result.continuous) {
         if (behindHeader < 2LL * channels)
@@ -221,11 +273,17 @@ LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecor
         if (pages > std::numeric_limits<int32_t>::max())
             return refuse(result, Problem::RecordTooLong, length);
     } else {
-        const int64_t bytes = 2LL * record.SignalDataN * channels;
-        if (behindHeader < bytes)
+        const int64_t n = record.SignalDataN;
+        if (behindHeader < 2LL * n * channels)
             return refuse(result, Problem::ShortBody, length);
-        body = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(bytes));
-        if (!source.read(size, body.get(), static_cast<std::size_t>(bytes)))
+        // The samples go straight from the file into the matrix, without a second copy of the body;
+        // a read that fails part-way puts back the rows it had written.
+        int chan[Channels];
+        int count = 0;
+        for (int c = 1; c <= Channels; ++c)
+            if (channelInUse(record, version, c))
+                chan[count++] = c - 1;
+        if (!readCyclicBody(source, size, chan, count, n, state.SignalData.data()))
             return refuse(result, Problem::ReadError);
     }
 
@@ -240,10 +298,10 @@ LoadResult loadDataFile(ByteSource &source, MeasurementState &state, HeaderRecor
         keepWindowInsideRecord(state);
         clearChannelsOff(state);
     } else {
-        clearChannelsOff(state);
+        // The samples are in place, with the channels that are off in this file cleared over the
+        // record's rows; rows above the record keep their codes.
         state.SignalBegin = 1;
         state.SignalEnd = state.SignalDataN;
-        readCyclicBody(body.get(), state);
     }
     return result;
 }

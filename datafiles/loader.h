@@ -72,7 +72,11 @@ void keepWindowInsideRecord(MeasurementState &state);
 // the 16 or 32 in use, ascending. cyclicBodyBytes counts its bytes for the state as it stands.
 int64_t cyclicBodyBytes(const MeasurementState &state);
 void writeCyclicBody(const MeasurementState &state, unsigned char *out);
-void readCyclicBody(const unsigned char *body, MeasurementState &state);
+// Reads such a body of `count` channels of `n` codes, starting at `offset` in `source`, into rows
+// 0..n-1 of `matrix` (32 codes a row), channel i into column chan[i] (0-based, ascending); the
+// other columns of those rows become 0. False when a read (or the memory to keep the rows aside)
+// fails; the matrix is then as it was.
+bool readCyclicBody(ByteSource &source, int64_t offset, const int *chan, int count, int64_t n, int16_t *matrix);
 
 // The message that refuses a file, in the program's words; `path` names the file where the
 // message shows it.

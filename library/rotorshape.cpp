@@ -169,18 +169,26 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
     }
     rpm[0] = rpmSum / revs;
 
-    // Pole RMS values; the first section in time is the highest pole number.
+    // Pole RMS values; the first section in time is the highest pole number. A revolution of N rows
+    // rarely holds a whole number of rows per pole, so pole m starts at row ((m - 1) x N) div P of
+    // the revolution: every row belongs to exactly one pole and no section drifts away from its
+    // pole along the revolution. Each section's mean square is taken over the pole's true length
+    // N / P, so that sections one row longer or shorter weigh alike; where P divides N this is the
+    // section's own row count.
     for (int32_t r = 1; r <= revs; ++r) {
-        const int32_t L = (marks[r] - marks[r - 1]) / P;
+        const int32_t first = marks[r - 1];
+        const int64_t N = marks[r] - first;
+        const double poleRows = static_cast<double>(N) / P;
         double meanSum = 0;
         for (int32_t m = 1; m <= P; ++m) {
-            const int32_t a = marks[r - 1] + (m - 1) * L;
+            const int32_t a = first + static_cast<int32_t>((m - 1) * N / P);
+            const int32_t b = first + static_cast<int32_t>(m * N / P);
             double squares = 0;
-            for (int32_t i = a; i < a + L; ++i) {
+            for (int32_t i = a; i < b; ++i) {
                 const double v = x(i) - coilMean;
                 squares += v * v;
             }
-            const double value = L > 0 ? std::sqrt(squares / L) : 0.0;
+            const double value = b > a ? std::sqrt(squares / poleRows) : 0.0;
             rms[at(r, P - m + 1)] = value;
             meanSum += value;
         }

@@ -297,6 +297,8 @@ Settings parseSettings(std::string_view text, std::string *errors)
             number(s.tachoVolts, -10, 10);
         } else if (key == "tacho_width") {
             number(s.tachoWidth, 0.001, 0.5);
+        } else if (key == "tacho_phase") {
+            number(s.tachoPhase, 0, 1);
         } else if (key == "coil_volts") {
             number(s.coilVolts, 0, 10);
         } else if (key == "runout_gap_volts") {

@@ -83,6 +83,9 @@ struct Settings {
     int poles = 72;
     double poleVariation = 0.03; // relative spread of the pole amplitudes
     double tachoVolts = 5.0, tachoWidth = 0.02;
+    // Share of a revolution (0..1) where the mark pulse starts; below 0: half a pole after half a
+    // revolution, inside a pole rather than on the boundary between two, where the coil crosses 0.
+    double tachoPhase = -1;
     double coilVolts = 2.0;
     double runoutGapVolts = 2.0;
     double runout1xMajor = 1.0, runout1xMinor = 0.6; // orbit semi-axes of the first harmonic, volts

@@ -29,6 +29,11 @@ SignalModel::SignalModel(const Settings &settings) : s_(settings)
     poleGain_.resize(static_cast<std::size_t>(std::max(s_.poles, 1)));
     for (std::size_t p = 0; p < poleGain_.size(); ++p)
         poleGain_[p] = 1.0 + s_.poleVariation * (2.0 * unit(mix(s_.seed * 7919u + 0xC011u + p)) - 1.0);
+    // Half a revolution on, so that a record never begins inside the pulse; by default half a pole
+    // further, where the coil is at its peak: the mark (the coil's next zero crossing) is then the
+    // end of that pole whatever the noise, as it would be with the sensor placed anywhere but on a
+    // pole boundary.
+    pulsePhase_ = s_.tachoPhase >= 0 ? s_.tachoPhase : 0.5 + 0.5 / std::max(s_.poles, 1);
 }
 
 double SignalModel::gauss(int input, uint64_t frame) const
@@ -55,8 +60,10 @@ double SignalModel::volts(int input, uint64_t frame, double frameRateHz) const
     case SignalKind::Noise:
         return in.gain * s_.noiseVolts * gauss(input, frame);
     case SignalKind::Tacho: {
-        // The pulse sits half a revolution after the start, so a record never begins inside it.
-        double pulse = (phi >= 0.5 && phi < 0.5 + s_.tachoWidth) ? s_.tachoVolts : 0.0;
+        // A pulse that would pass the end of the revolution continues at its start.
+        const double end = pulsePhase_ + s_.tachoWidth;
+        const bool on = end <= 1.0 ? phi >= pulsePhase_ && phi < end : phi >= pulsePhase_ || phi < end - 1.0;
+        double pulse = on ? s_.tachoVolts : 0.0;
         return in.gain * pulse + 0.2 * s_.noiseVolts * gauss(input, frame);
     }
     case SignalKind::Coil: {

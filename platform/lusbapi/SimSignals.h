@@ -23,6 +23,11 @@ public:
 
     // Input voltage of `input` (0..31) at frame `frame` of a stream of `frameRateHz` frames per second.
     double volts(int input, uint64_t frame, double frameRateHz) const;
+    // Gain of pole q (0..poles-1, in the order the poles pass the coil from the start of a
+    // revolution): 1 plus its share of the spread.
+    double poleGain(int q) const { return poleGain_[static_cast<std::size_t>(q)]; }
+    // Share of a revolution (0..1) where the mark pulse starts.
+    double pulsePhase() const { return pulsePhase_; }
     // The code the converter delivers for it at range code `range` (0..3), before the module's
     // calibration is applied by the reader (so that (code + offset) x scale gives the true code back).
     int16_t code(int input, int range, uint64_t frame, double frameRateHz) const;
@@ -32,6 +37,7 @@ private:
 
     const Settings &s_;
     std::vector<double> poleGain_; // 1 + spread of each pole
+    double pulsePhase_ = 0.5;
 };
 
 } // namespace e140sim

@@ -6,6 +6,7 @@
 #include "tests/datafiles/support.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -310,6 +311,75 @@ TEST_F(Loading, HostileFilesAreRefusedAndChangeNothing)
         EXPECT_FALSE(vnx::refusalMessage(r, QStringLiteral("x.vnx")).isEmpty()) << c.name;
         EXPECT_TRUE(dftest::fingerprint(modValue) == before) << c.name;
     }
+}
+
+namespace {
+
+// A file whose reads fail from byte `failFrom` on: a disk error, or a file cut short while it is read.
+class FailingSource final : public vnx::ByteSource {
+public:
+    FailingSource(const std::vector<uint8_t> &bytes, int64_t failFrom) : inner_(bytes.data(), bytes.size()), failFrom_(failFrom) {}
+    int64_t length() const override { return inner_.length(); }
+    bool read(int64_t offset, unsigned char *out, std::size_t size) override
+    {
+        if (offset + static_cast<int64_t>(size) > failFrom_)
+            return false;
+        return inner_.read(offset, out, size);
+    }
+
+private:
+    vnx::MemorySource inner_;
+    int64_t failFrom_;
+};
+
+} // namespace
+
+TEST_F(Loading, ReadThatFailsAmongTheSamplesChangesNothing)
+{
+    // 40,000 samples of channels 1, 2 and 4: the body is read in several stretches, and the read
+    // fails in the third stretch of the last channel, after two have been written: one over rows
+    // that held codes, one over rows of zeros.
+    fixtures::VnxFile f = fixtures::sample(12, 4, 40000);
+    f.ChannelOn[2] = 0;
+    f.body.clear();
+    for (int c : {1, 2, 4})
+        for (int s = 1; s <= 40000; ++s)
+            f.body.push_back(fixtures::code(c, s));
+    const std::vector<uint8_t> bytes = fixtures::fileBytes(f);
+
+    fixtures::VnxFile first = fixtures::sample(11, 5, 256);
+    first.Station = "first";
+    ASSERT_TRUE(loadBytes(fixtures::fileBytes(first)).ok());
+    for (long s = 257; s <= 50000; ++s)
+        for (long c = 1; c <= 32; ++c)
+            modValue.SignalData(c, s) = 0;
+    for (long s = 257; s <= 50000; ++s)
+        if (s <= 16384 || s > 32768)
+            modValue.SignalData(3, s) = 33;
+    modValue.SignalData(1, 40001) = 11;
+    const QByteArray before = dftest::fingerprint(modValue);
+    const std::vector<int16_t> matrixBefore(modValue.SignalData.begin(), modValue.SignalData.end());
+
+    const int64_t failFrom = 14173 + 2LL * (2 * 40000 + 35000);
+    FailingSource failing(bytes, failFrom);
+    const vnx::LoadResult r = vnx::loadDataFile(failing, modValue);
+    EXPECT_EQ(r.refusal.problem, vnx::Problem::ReadError);
+    EXPECT_TRUE(dftest::fingerprint(modValue) == before);
+    EXPECT_TRUE(std::equal(matrixBefore.begin(), matrixBefore.end(), modValue.SignalData.begin()));
+
+    // The same file read whole: every stretch lands in its rows, the channel that is off holds
+    // zeros over the record, and rows above the record keep their codes.
+    FailingSource whole(bytes, static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(vnx::loadDataFile(whole, modValue).ok());
+    for (int s : {1, 512, 513, 16384, 16385, 32768, 32769, 39999, 40000}) {
+        for (int c : {1, 2, 4})
+            ASSERT_EQ(modValue.SignalData(c, s), fixtures::code(c, s)) << c << " " << s;
+        ASSERT_EQ(modValue.SignalData(3, s), 0) << s;
+        ASSERT_EQ(modValue.SignalData(5, s), 0) << s;
+    }
+    EXPECT_EQ(modValue.SignalData(3, 40001), 33);
+    EXPECT_EQ(modValue.SignalData(3, 50000), 33);
+    EXPECT_EQ(modValue.SignalData(1, 40001), 11);
 }
 
 // Values that harm nothing do not refuse a file: codes of a channel that is off (or beyond the 16

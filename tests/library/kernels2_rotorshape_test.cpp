@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,49 @@ struct RotorRecord {
         const int32_t count = pulses >= 0 ? pulses : revolutions + 1;
         for (int32_t j = 0; j < count; ++j)
             for (int32_t row = lead() + j * rowsPerRevolution() - 5; row < lead() + j * rowsPerRevolution() - 2; ++row)
+                m.at(row, TachCh) = 2000;
+        return m;
+    }
+};
+
+// A generator whose revolutions last `lengths` rows each, so that a pole passes in N / P rows, a
+// fraction of a row more or less than a whole number. Pole q (0-based in time) of every revolution
+// is the half-wave gain(q) x 1000 sin(pi u P / N) over the revolution's rows u = 0..N-1: the coil
+// is exactly 0 at each revolution's first row, which is therefore its mark, and a tachometer pulse
+// lies a few rows before it. Lead and tail continue the pattern of the first and last revolution
+// over about six poles each, so that the positive and negative half-waves stay in balance.
+struct UnevenRecord {
+    int32_t poles = 72;
+    std::vector<int32_t> lengths;
+    std::function<double(int32_t)> gain = [](int32_t) { return 1.0; };
+
+    int32_t rowsOfSixPoles(int32_t n) const { return (6 * n + poles / 2) / poles; }
+    std::vector<int32_t> starts() const
+    {
+        std::vector<int32_t> v{rowsOfSixPoles(lengths.front())};
+        for (int32_t n : lengths)
+            v.push_back(v.back() + n);
+        return v;
+    }
+
+    TestMatrix make() const
+    {
+        const std::vector<int32_t> start = starts();
+        const int32_t lead = start.front();
+        TestMatrix m(start.back() + rowsOfSixPoles(lengths.back()));
+        const double pi = 3.14159265358979;
+        for (int32_t row = 0; row < m.rows; ++row) {
+            std::size_t j = 0;
+            while (j + 1 < start.size() && row >= start[j + 1])
+                ++j;
+            int32_t n = row < lead ? lengths.front() : (j < lengths.size() ? lengths[j] : lengths.back());
+            const int32_t u = row < lead ? row - lead + n : row - start[j];
+            const double x = static_cast<double>(u) * poles / n;
+            const int32_t q = static_cast<int32_t>(x);
+            m.at(row, CoilCh) = static_cast<int16_t>(1000 * gain(q) * std::sin(pi * x));
+        }
+        for (int32_t s : start)
+            for (int32_t row = s - 5; row < s - 2; ++row)
                 m.at(row, TachCh) = 2000;
         return m;
     }
@@ -236,6 +282,114 @@ TEST(FormaRotorAccount, FailureCodes)
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(s.revolutions, 99);
     EXPECT_EQ(s.poles, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The pole values the kernel must give for a record whose marks are `marks`: revolution r of N rows
+// is cut into P poles, pole m (from 1, in time) covering the rows from the mark plus
+// ((m - 1) N) div P up to the next pole's first row, and its value is the root of the squared
+// deviations from the coil's mean summed over the section, times P / N. The first pole in time is
+// pole number P. Element (r, p) at p x 100 + r.
+std::vector<double> expectedPoleRms(TestMatrix &m, const std::vector<int32_t> &marks, int32_t P)
+{
+    const std::vector<int16_t> coil = m.column(CoilCh);
+    const double mean = std::accumulate(coil.begin(), coil.end(), 0.0) / static_cast<double>(coil.size());
+    std::vector<double> rms(100 * 200, 0.0);
+    for (std::size_t r = 1; r < marks.size(); ++r) {
+        const int64_t N = marks[r] - marks[r - 1];
+        for (int64_t m1 = 0; m1 < P; ++m1) {
+            long double sum = 0;
+            for (int64_t row = marks[r - 1] + m1 * N / P; row < marks[r - 1] + (m1 + 1) * N / P; ++row) {
+                const long double d = coil[static_cast<std::size_t>(row)] - static_cast<long double>(mean);
+                sum += d * d;
+            }
+            const int32_t pole = P - static_cast<int32_t>(m1);
+            rms[static_cast<std::size_t>(pole) * 100 + r] = static_cast<double>(std::sqrt(sum * P / N));
+        }
+    }
+    return rms;
+}
+
+TEST(FormaRotorAccount, PolesCutAtTheirTrueBoundariesWhenARevolutionIsNoWholeNumberOfPoles)
+{
+    // Pole gains that differ from pole to pole, so a section that strays into its neighbour shows.
+    auto gain = [](int32_t q) { return 1 + 0.03 * std::sin(2 * 3.14159265358979 * 5 * q / 72.0) + 0.02 * (q % 3); };
+    struct Case {
+        const char *name;
+        int32_t poles;
+        std::vector<int32_t> lengths;
+        bool balanced; // the positive and negative half-waves are as strong: the coil's mean is 0
+    };
+    const Case cases[] = {
+        // 26.76 and 26.78 rows a pole: the program's default rate with the simulated unit.
+        {"26.77 rows a pole", 72, {1927, 1928, 1927, 1928}, true},
+        {"100.37 rows a pole", 72, {7227, 7226, 7227}, true},
+        {"10 poles of 26.3 to 26.7 rows", 10, {263, 267, 265}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnevenRecord rec;
+        rec.poles = c.poles;
+        rec.lengths = c.lengths;
+        rec.gain = gain;
+        TestMatrix m = rec.make();
+        const Shape s = runShape(m, OnRotor, TypesRotor);
+        ASSERT_EQ(s.result, 0);
+        ASSERT_EQ(s.poles, c.poles);
+        const int32_t R = static_cast<int32_t>(c.lengths.size());
+        ASSERT_EQ(s.revolutions, R);
+        const std::vector<double> expected = expectedPoleRms(m, rec.starts(), c.poles);
+        for (int32_t r = 1; r <= R; ++r) {
+            EXPECT_DOUBLE_EQ(s.rpm[r], 2880 * 60.0 / c.lengths[static_cast<std::size_t>(r - 1)]);
+            for (int32_t p = 1; p <= c.poles; ++p) {
+                const double want = expected[static_cast<std::size_t>(p) * 100 + r];
+                ASSERT_NEAR(s.rms[static_cast<std::size_t>(p) * 100 + r], want, want * 1e-12) << r << " " << p;
+            }
+        }
+        // Cut at their boundaries, the poles come out as the generator made them: pole p is the
+        // half-wave P - p in time, and its share of the mean matches its gain within a tenth of a
+        // percentage point (where the coil's mean is not 0, the kernel's subtraction of it makes
+        // the half-waves of one sign a little weaker than the others).
+        if (!c.balanced)
+            continue;
+        double gainMean = 0;
+        for (int32_t q = 0; q < c.poles; ++q)
+            gainMean += gain(q) / c.poles;
+        for (int32_t p = 1; p <= c.poles; ++p)
+            EXPECT_NEAR(s.pct(0, p), (gain(c.poles - p) - gainMean) / gainMean * 100, 0.1) << p;
+    }
+}
+
+TEST(FormaRotorAccount, WholeRowsAPoleKeepTheSectionsOwnLength)
+{
+    // 40 rows a pole: every section is 40 rows from the mark and its value the root of its mean
+    // square over those rows, summed from the first row on, bit for bit.
+    RotorRecord rec;
+    rec.amplitude = [](int32_t r, int32_t q) { return 900.0 + 3 * q + 17 * r + (q % 7) * 11; };
+    TestMatrix m = rec.make();
+    const Shape s = runShape(m, OnRotor, TypesRotor);
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.poles, 72);
+    const std::vector<int16_t> coil = m.column(CoilCh);
+    int64_t total = 0;
+    for (int16_t v : coil)
+        total += v;
+    const double mean = static_cast<double>(total) / m.rows;
+    for (int32_t r = 1; r <= 3; ++r) {
+        const int32_t mark = rec.lead() + (r - 1) * rec.rowsPerRevolution();
+        for (int32_t m1 = 0; m1 < 72; ++m1) {
+            double squares = 0;
+            for (int32_t row = mark + m1 * 40; row < mark + (m1 + 1) * 40; ++row) {
+                const double v = coil[static_cast<std::size_t>(row)] - mean;
+                squares += v * v;
+            }
+            const double want = std::sqrt(squares / 40);
+            ASSERT_EQ(s.rms[static_cast<std::size_t>(72 - m1) * 100 + r], want) << r << " " << m1;
+        }
+    }
 }
 
 } // namespace
