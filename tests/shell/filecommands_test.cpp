@@ -595,7 +595,7 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     s.Place(5) = QStringLiteral("Подпятник");
     s.SignalDataN = s.SignalEnd = 8192;
     for (int k = 1; k <= 8192; ++k)
-        s.SignalData(1, k) = s.SignalData(5, k) = 777;
+        s.SignalData(1, k) = s.SignalData(5, k) = -777;
 
     fixtures::WaveFile w;
     w.rate = 8000;
@@ -631,7 +631,7 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     int old = 0;
     for (int k = 1; k <= 8192; ++k)
         for (int c : {1, 5})
-            old += s.SignalData(c, k) == 777;
+            old += s.SignalData(c, k) == -777;
     EXPECT_EQ(old, 0);
     EXPECT_EQ(s.SignalData(1, 2049), 0);
     EXPECT_EQ(s.SignalData(5, 1), 0);
