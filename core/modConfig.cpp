@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/fftBlockSizes.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
@@ -178,8 +179,10 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     s.SignalBegin = 1;
     s.SignalEnd = s.SignalDataN;
     seam.AccountStepDesc(s.SignalDataN);
-    s.BlockSizeFFTa = config.whole("BlockSizeFFTa", 1048576, 0, kMaxSamples);
-    s.BlockSizeFFTr = config.whole("BlockSizeFFTr", 1048576, 0, kMaxSamples);
+    // A size off the spectrum-analyser's list (stored from a data file by an earlier version) is
+    // the one the dialog shows for it.
+    s.BlockSizeFFTa = fftBlockSizes::shown(config.whole("BlockSizeFFTa", 1048576, 0, kMaxSamples));
+    s.BlockSizeFFTr = fftBlockSizes::shown(config.whole("BlockSizeFFTr", 1048576, 0, kMaxSamples));
     s.BlockSizeFFT = s.BlockSizeFFTa;
     s.Station = config.text("Station");
     s.Agregat = config.whole("Agregat", 1);

@@ -68,7 +68,9 @@ Fields fields(const QString &path, const MeasurementState &s)
     if (exists)
         f.dateEdit = settingsText::dateText(oledate::fromDateTime(info.lastModified()));
     f.serial = s.E140SerialNumber;
-    f.recordKind = s.SolidMode ? QStringLiteral("Непрерывный") : QStringLiteral("Циклический");
+    // The kind of the record in memory (a page of a continuous record on disk or a cyclic one), not
+    // the record command's setting SolidMode.
+    f.recordKind = s.SolidRecordLoaded ? QStringLiteral("Непрерывный") : QStringLiteral("Циклический");
     return f;
 }
 

@@ -1,5 +1,7 @@
 #include "datafiles/versions.h"
 
+#include "core/fftBlockSizes.h"
+
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,9 @@ void setHeaderDefaults(MeasurementState &s)
     s.FreqOneGarmonic = s.FreqRotorN / 60.0;
 
     s.BlockSizeFFT = s.BlockSizeFFTa = s.BlockSizeFFTr = MaxSamples;
+    // The revolutions of a cut describe the samples they were cut from: the new file's samples are
+    // uncut until a reader (or the user) cuts them.
+    s.NumberRotorCut = 0;
 
     for (int c = 1; c <= Channels; ++c) {
         s.Zero(c) = 0;
@@ -133,13 +138,17 @@ void convertHeader(const HeaderRecord &r, int version, MeasurementState &s)
     s.FileDateTime = r.FileDateTime;
     s.Imposition = r.Imposition != 0;
     s.FirstChannelActive = r.FirstChannelActive;
+    // Only the sizes the spectrum-analyser dialog offers are used: a size off its list becomes the
+    // one the dialog shows for it, so the spectra, the dialog, the settings and the next saved file
+    // agree.
+    using fftBlockSizes::shown;
     if (v == 5) {
         // Version 5 kept one block size for every use.
-        s.BlockSizeFFT = s.BlockSizeFFTa = s.BlockSizeFFTr = r.BlockSizeFFT;
+        s.BlockSizeFFT = s.BlockSizeFFTa = s.BlockSizeFFTr = shown(r.BlockSizeFFT);
     } else if (v >= 6) {
-        s.BlockSizeFFT = r.BlockSizeFFT;
-        s.BlockSizeFFTa = r.BlockSizeFFTa;
-        s.BlockSizeFFTr = r.BlockSizeFFTr;
+        s.BlockSizeFFT = shown(r.BlockSizeFFT);
+        s.BlockSizeFFTa = shown(r.BlockSizeFFTa);
+        s.BlockSizeFFTr = shown(r.BlockSizeFFTr);
     }
 
     for (int c = 1; c <= Channels; ++c) {

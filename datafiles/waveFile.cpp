@@ -191,8 +191,13 @@ void commitWave(const WaveRecord &r, double fileDateTime)
 {
     MeasurementState &s = modValue;
     const int32_t n = r.resampling.SignalDataN;
+    // Only the header takes its defaults: the station, unit, poles, mode, remarks and the probe and
+    // filter tables stay as they were.
     setHeaderDefaults(s);
-    ClearMeasurementData();
+    // No sample of the data before shows through: every channel is cleared over the longer of the
+    // old and the new record, then the file's channels are written.
+    const auto rows = static_cast<std::size_t>(std::clamp<int64_t>(std::max<int64_t>(s.SignalDataN, n), 0, MaxSamples));
+    std::fill(s.SignalData.data(), s.SignalData.data() + rows * Channels, int16_t(0));
     for (long c = 1; c <= Channels; ++c) {
         s.ChannelOn(c) = 0;
         s.Active(c) = 0;

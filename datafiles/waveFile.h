@@ -79,8 +79,10 @@ struct WaveParse {
 
 WaveParse parseWave(ByteSource &source);
 
-// Replaces the measurement in modValue with the record: header defaults, cleared data, one voltage
-// channel per file channel, the record values. The line spacing (AccountStepDesc) is the reader's.
+// Replaces the measurement in modValue with the record: header defaults, cleared samples (no old one
+// in any row of the old or the new record), one voltage channel per file channel, the record values.
+// What the header does not hold (station, unit, poles, mode, remarks, probe and filter tables, the
+// other channels' settings) stays. The line spacing (AccountStepDesc) is the reader's.
 void commitWave(const WaveRecord &record, double fileDateTime);
 
 // ---- Writing ----

@@ -16,27 +16,102 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace modReg {
 
-bool isConfigurationFile(const QString &fileName)
+namespace {
+
+// The mark Save leaves in the store, and so in every configuration saved since: section Config,
+// key ConfigurationFile, the application's name.
+const QString kMarkSection = QStringLiteral("Config");
+const QString kMarkKey = QStringLiteral("ConfigurationFile");
+// The key every run of the program writes first (LoadConfig); a configuration saved before the mark
+// existed is recognised by it.
+const QString kRunKey = QStringLiteral("GoodRun");
+// A store is a few hundred kilobytes at most; a larger file is not read.
+constexpr qint64 kMaxConfigurationBytes = 16 * 1024 * 1024;
+
+// The text the store writes: UTF-8 lines, each a section header "[name]" or a "key=value" entry
+// (values with line breaks are escaped onto one line), blank lines between. Anything else (binary
+// bytes, another kind of text) is not a store, however much of it the INI reader would accept.
+bool storeText(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(bytes);
+    if (decode.hasError())
+        return false;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        for (const QChar c : line)
+            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
+                return false;
+        const QStringView entry = line.trimmed();
+        if (entry.isEmpty())
+            continue;
+        if (entry.startsWith(QLatin1Char('[')) && entry.endsWith(QLatin1Char(']')) && entry.size() > 2)
+            continue;
+        if (entry.indexOf(QLatin1Char('=')) > 0)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// The stored text of a key of the file's section, sections and keys compared without regard to
+// case (as the store compares them); empty when absent.
+QString fileValue(QSettings &file, const QString &section, const QString &key)
+{
+    for (const QString &group : file.childGroups()) {
+        if (group.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        file.beginGroup(group);
+        const QStringList keys = file.childKeys();
+        file.endGroup();
+        for (const QString &k : keys)
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return file.value(group + QLatin1Char('/') + k).toString();
+    }
+    return {};
+}
+
+// A store file that names `application` in the mark, or holds the key of a run.
+bool recognised(const QString &fileName, const QString &application)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile() || !info.isReadable() || info.size() == 0)
+    if (!info.isFile() || !info.isReadable() || info.size() == 0 || info.size() > kMaxConfigurationBytes)
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kMaxConfigurationBytes + 1);
+    if (file.error() != QFile::NoError || bytes.size() > kMaxConfigurationBytes || !storeText(bytes))
         return false;
     QSettings source(fileName, QSettings::IniFormat);
-    return source.status() == QSettings::NoError && !source.allKeys().isEmpty();
+    if (source.status() != QSettings::NoError)
+        return false;
+    return fileValue(source, kMarkSection, kMarkKey).compare(application, Qt::CaseInsensitive) == 0 ||
+           !fileValue(source, kMarkSection, kRunKey).isEmpty();
+}
+
+} // namespace
+
+bool isConfigurationFile(const QString &fileName)
+{
+    return recognised(fileName, kSettingsApp);
 }
 
 bool SaveRegistryKey(const QString &keyPath, const QString &fileName)
 {
+    settings::SaveSetting(keyPath, kMarkSection, kMarkKey, keyPath);
     return settings::exportApplication(keyPath, fileName);
 }
 
 bool RestoreRegistryKey(const QString &keyPath, const QString &fileName)
 {
-    if (!isConfigurationFile(fileName))
+    if (!recognised(fileName, keyPath))
         return false;
     return settings::importApplication(keyPath, fileName);
 }

@@ -19,12 +19,15 @@ class QPushButton;
 namespace modReg {
 
 // The whole store of application `keyPath` written to `fileName` (replaced only once the new file is
-// complete); false when it could not be written.
+// complete), with the mark that tells a configuration (key ConfigurationFile of section Config, the
+// application's name) set in the store first; false when it could not be written.
 bool SaveRegistryKey(const QString &keyPath, const QString &fileName);
 // The store of application `keyPath` replaced by the file's content; false, with the store untouched,
-// for a file that is not a saved store (unreadable, malformed, or holding no setting).
+// for a file that is not a saved configuration (see isConfigurationFile).
 bool RestoreRegistryKey(const QString &keyPath, const QString &fileName);
-// Whether the file holds a saved store with at least one setting.
+// Whether the file is a configuration of the program: store text throughout (UTF-8 lines of section
+// headers and key=value entries, at most 16 MiB) holding the mark Save writes or, for one saved
+// before the mark existed, the key GoodRun of section Config that every run writes.
 bool isConfigurationFile(const QString &fileName);
 
 } // namespace modReg

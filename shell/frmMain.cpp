@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -746,6 +747,14 @@ void frmMain::MDIForm_Unload()
     ShowHelp(this, help::HELP_QUIT);
     if (modValue.LinekaShown)
         commands::closeWindow(u"frmServiceLineka");
+    // Every other window goes with the main window: the tool windows it owns, and the free-standing
+    // ones (the legend, the console) that would otherwise keep the program running on their own.
+    // Each closes as its own close button closes it, so it stores what it stores then.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const QPointer<QWidget> open(window);
+        if (open && open != this && open->isVisible())
+            open->close();
+    }
 }
 
 void frmMain::MDIForm_Resize()

@@ -25,6 +25,8 @@ int main(int argc, char **argv)
     startup::setMainWindowFactory([] {
         auto *main = new frmMain;
         main->setAttribute(Qt::WA_DeleteOnClose);
+        // The program ends with its main window, whatever else is still open.
+        QObject::connect(main, &QObject::destroyed, qApp, &QCoreApplication::quit);
         main->setCommandLine(QCoreApplication::arguments().mid(1));
         main->MDIForm_Load();
         return main;

@@ -547,6 +547,18 @@ TEST_F(ConfigTest, CountsCodesAndIndexesStayInRange)
     EXPECT_EQ(s.MarkerShift(100), 100);
 }
 
+// A block size off the analyser's list, stored from a data file by an earlier version, loads as the
+// size the dialog shows for it.
+TEST_F(ConfigTest, BlockSizesOffTheAnalysersListLoadAsTheDialogShowsThem)
+{
+    store("Config", "BlockSizeFFTa", "1000");
+    store("Config", "BlockSizeFFTr", "300");
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.BlockSizeFFTa, 512);
+    EXPECT_EQ(modValue.BlockSizeFFT, 512);
+    EXPECT_EQ(modValue.BlockSizeFFTr, 0);
+}
+
 TEST_F(ConfigTest, StoredOverlayIsSwitchedOnOnceAndKeptOnReload)
 {
     store("Config", "Imposition", "True");

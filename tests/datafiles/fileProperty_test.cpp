@@ -54,7 +54,7 @@ TEST_F(FileProperty, KindTextsBySizeAndRecordKind)
     EXPECT_EQ(f.version, QStringLiteral("-"));
     EXPECT_FALSE(f.dateEdit.isEmpty());
     EXPECT_EQ(f.recordKind, QStringLiteral("Циклический"));
-    modValue.SolidMode = true;
+    modValue.SolidRecordLoaded = true;
     f = fileProperty::fields(dir.filePath(QStringLiteral("gone.vnx")), modValue);
     EXPECT_EQ(f.recordKind, QStringLiteral("Непрерывный"));
     EXPECT_EQ(f.version, QStringLiteral("1.12.379"));
@@ -89,6 +89,35 @@ TEST_F(FileProperty, WindowFollowsTheFileInMemory)
     w->cmdClose_Click();
     EXPECT_FALSE(modValue.FilePropertyShown);
     EXPECT_EQ(frmViewFileProperty::instance(), nullptr);
+}
+
+// "Тип записи" is the kind of the file shown, whatever the record command's setting says.
+TEST_F(FileProperty, RecordKindIsTheFilesNotTheSetting)
+{
+    fixtures::VnxFile continuous = fixtures::sample(12);
+    continuous.SolidMode = -1;
+    const QString continuousPath = put("continuous.vnx", fixtures::fileBytes(continuous));
+    const QString cyclicPath = put("cyclic.vnx", fixtures::fileBytes(fixtures::sample(12)));
+    const struct {
+        QString path;
+        bool setting;
+        const char *kind;
+    } cases[] = {
+        {continuousPath, false, "Непрерывный"},
+        {cyclicPath, true, "Циклический"},
+        {continuousPath, true, "Непрерывный"},
+        {cyclicPath, false, "Циклический"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + (c.setting ? " setting on" : " setting off"));
+        modValue.SolidMode = c.setting;
+        modValue.PathFileData = c.path;
+        ASSERT_TRUE(modFile::OpenDataFile());
+        frmViewFileProperty *w = frmViewFileProperty::Show(nullptr);
+        w->OutData();
+        EXPECT_EQ(w->txtSolidFile->text(), QString::fromUtf8(c.kind));
+        w->cmdClose_Click();
+    }
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(Wave, ReadingTurnsChannelsIntoVoltageChannels)
     EXPECT_FLOAT_EQ(s.Ku(1), 1.0f);
     EXPECT_EQ(s.SignalBegin, 1);
     EXPECT_EQ(s.SignalEnd, 65536);
-    EXPECT_TRUE(s.Station.isEmpty());  // nothing of the file before
+    EXPECT_EQ(s.Station, QStringLiteral("Прежняя")); // a WAVE file has no station: the one in use stays
     EXPECT_EQ(s.SignalData(1, 1), -500);
     EXPECT_NEAR(s.FileDateTime, oledate::fromDateTime(QFileInfo(s.PathFileData).lastModified()), 1e-9);
 

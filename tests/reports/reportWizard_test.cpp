@@ -8,6 +8,9 @@
 #include "reports/frmWait.h"
 #include "reports/protocolOutput.h"
 #include "reports/reportWizard.h"
+#include "reports/standardProtocol.h"
+#include "shell/commandTable.h"
+#include "tests/datafiles/fixtures.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -442,6 +445,61 @@ TEST_F(ReportWizard, ProtocolSheet)
     ASSERT_EQ(progress.size(), 9u);
     for (size_t k = 0; k < progress.size(); ++k)
         EXPECT_EQ(progress[k], std::make_pair(int(k) + 1, 9));
+}
+
+// The revolution count of a protocol row is its own file's: a vnx opened after a tvl (whose reading
+// cut its samples to 3 revolutions) gives the count the same vnx gives after a fresh start, in the
+// wizard's "Количество оборотов" and in the standard protocol's N column.
+TEST_F(ReportWizard, RevolutionCountComesFromTheRowsOwnFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    fixtures::VnxFile vnxFile = fixtures::sample(12);
+    vnxFile.NumberRotorRecord = 17;
+    vnxFile.ChannelType[0] = 3; // channel 1: the tachometer, with the N column
+    ASSERT_TRUE(fixtures::writeFile(dir.filePath("b.vnx").toStdString(), fixtures::fileBytes(vnxFile)));
+    ASSERT_TRUE(fixtures::writeFile(dir.filePath("a.tvl").toStdString(), fixtures::tvlBytes(fixtures::tvlSample())));
+
+    // The readers of File > Open; the report's recompute leaves the revolutions alone.
+    const auto open = [&dir](const char *name) {
+        modValue.PathFileData = dir.filePath(QString::fromLatin1(name));
+        return commands::readDataFile(modValue.PathFileData).value_or(false);
+    };
+    reports::reportHost().openFile = [] { return commands::readDataFile(modValue.PathFileData).value_or(false); };
+    reports::reportHost().recountChannel = [](int32_t) {};
+    struct Counts {
+        QString wizard, standard;
+    };
+    const auto protocol = [&dir] {
+        const reports::ReportRunScope running;
+        choose({"b.vnx"}, {channelString(modValue, 1)}, {{"Количество оборотов"}});
+        modValue.ReportFolder = dir.path();
+        spreadsheet::Workbook book;
+        ProtocolIo io;
+        io.loadFile = [](const QString &path) { return reports::loadReportFile(path); };
+        io.recount = [](int32_t ch) { reports::recountReportChannel(ch); };
+        EXPECT_TRUE(writeProtocol(modValue, book, io));
+        spreadsheet::Workbook standard;
+        EXPECT_EQ(reports::writeStandardChannel(standard, 0, 2, modValue, 1), 3);
+        EXPECT_EQ(standard.text({2, 4}), "N");
+        return Counts{cell(book, 3, 2), standard.text({3, 4})};
+    };
+
+    ASSERT_TRUE(open("b.vnx"));
+    const Counts fresh = protocol();
+    EXPECT_EQ(fresh.wizard, "17");
+    EXPECT_EQ(fresh.standard, "17");
+
+    resetMeasurementState();
+    InitLookupTables();
+    modValue.OtmetchickLevel = 500;
+    modValue.OtmetchickDirect = 1;
+    ASSERT_TRUE(open("a.tvl"));
+    ASSERT_EQ(modValue.NumberRotorCut, 3) << "the tvl's samples are cut to whole revolutions";
+    ASSERT_TRUE(open("b.vnx"));
+    const Counts after = protocol();
+    EXPECT_EQ(after.wizard, fresh.wizard);
+    EXPECT_EQ(after.standard, fresh.standard);
 }
 
 TEST_F(ReportWizard, CancelKeepsTheRowsWritten)

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/FileBytes.h"
+#include "tests/datafiles/fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -160,6 +163,78 @@ TEST_F(ConfigWindow, WhatIsNoConfigurationIsRefused)
     w->cmdSave_Click();
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("x"))));
     EXPECT_EQ(w->lstConfig->count(), 2);
+}
+
+// Random bytes, another program's settings or a data file dropped into the folder: refused with the
+// message before anything is replaced, the store stays byte for byte and nothing is reloaded. A
+// configuration saved before Save marked its files (a store with the key every run writes) opens.
+TEST_F(ConfigWindow, OnlyASavedConfigurationReplacesTheSettings)
+{
+    QDir().mkpath(folder);
+    store("Config", "GoodRun", QStringLiteral("1"));
+    store("Config", "Station", QStringLiteral("Саяно-Шушенская"));
+    store("Channel", "Ku1", QStringLiteral("3"));
+    modValue.Ku(1) = 3;
+    const QString storeFile = settings::applicationFile(kSettingsApp);
+    const QByteArray storeBefore = readFile(storeFile);
+    ASSERT_FALSE(storeBefore.isEmpty());
+
+    std::mt19937 generator(41);
+    QByteArray noise(4096, '\0');
+    for (char &b : noise)
+        b = static_cast<char>(generator() & 0xFF);
+    ASSERT_TRUE(noise.contains('=') && noise.contains('\n')); // the INI reader finds keys in it
+    const std::vector<uint8_t> data = fixtures::fileBytes(fixtures::sample(12));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } refused[] = {
+        {"noise", noise},
+        {"other program", "[General]\nlanguage=de\n\n[Window]\nwidth=800\nStation=x\n"},
+        {"data file", QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size()))},
+        {"text", "Channel1=1\nэто не конфигурация\nGoodRun=1\n"},
+    };
+    for (const auto &r : refused)
+        writeFile(folder + QLatin1Char('/') + QLatin1String(r.name), r.bytes);
+    frmConfig *w = open();
+    qsizetype shown = 0;
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(r.name);
+        select(w, QLatin1String(r.name));
+        boxes.expectMessage(QStringLiteral("Файл не является сохраненной конфигурацией:\n") + path);
+        w->cmdOpen_Click();
+        ASSERT_EQ(boxes.messages().size(), ++shown);
+        EXPECT_EQ(boxes.messages().back().title, QStringLiteral("Конфигурации"));
+        EXPECT_EQ(boxes.messages().back().style, dialogs::vbCritical);
+        EXPECT_EQ(readFile(storeFile), storeBefore);
+        EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Саяно-Шушенская"));
+        EXPECT_FLOAT_EQ(modValue.Ku(1), 3.0f);
+    }
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(recounts, 0);
+
+    // Saved before the mark: the store as it was then.
+    writeFile(folder + QStringLiteral("/earlier"),
+              QStringLiteral("[Channel]\nKu1=\"2,5\"\n\n[Config]\nGoodRun=1\nStation=ГЭС\n").toUtf8());
+    w->ConfigData();
+    select(w, QStringLiteral("earlier"));
+    w->cmdOpen_Click();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FLOAT_EQ(modValue.Ku(1), 2.5f);
+    EXPECT_EQ(stored("Config", "Station"), QStringLiteral("ГЭС"));
+    EXPECT_EQ(boxes.messages().size(), shown);
+
+    // Saved now: the file carries the mark, and opens.
+    boxes.expectInput(QString(), QStringLiteral("marked"));
+    w->cmdSave_Click();
+    EXPECT_TRUE(readFile(folder + QStringLiteral("/marked")).contains("ConfigurationFile=Varnetrix"));
+    EXPECT_TRUE(modReg::isConfigurationFile(folder + QStringLiteral("/marked")));
+    store("Channel", "Ku1", QStringLiteral("9"));
+    select(w, QStringLiteral("marked"));
+    w->cmdOpen_Click();
+    EXPECT_EQ(reloads, 2);
+    EXPECT_FLOAT_EQ(modValue.Ku(1), 2.5f);
 }
 
 TEST_F(ConfigWindow, DeleteAndRename)

@@ -12,8 +12,10 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "views/spectral/frmSetupSpectrumAnalyser.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QDir>
 #include <QFile>
@@ -507,6 +509,132 @@ TEST_F(FileCommandsTest, AContinuousRecordLeavesNoContinuousModeBehind)
     main_->runCommand("mnuFileSave");
     ASSERT_EQ(boxes.files().size(), 1) << "Save asks for a name";
     EXPECT_EQ(boxes.files().front().title, QStringLiteral("Сохранение"));
+}
+
+// A data file's FFT block size that the spectrum-analyser dialog does not offer (512 .. 1048576 in
+// powers of two, or "Нет") is, from the opening on, the size the dialog shows for it: in the state,
+// in the settings store and in the next file saved.
+TEST_F(FileCommandsTest, BlockSizesOffTheAnalysersListBecomeTheShownSizeEverywhere)
+{
+    struct Case {
+        int32_t inUse, analysis, acquisition;       // as the file holds them
+        int32_t shownInUse, shownAnalysis, shownAcquisition;
+    };
+    const Case cases[] = {
+        {1000, 1000, 1000, 512, 512, 512},
+        {700, 4096, 3000000, 512, 4096, 1048576},
+        {0, 100, -5, 0, 0, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inUse << " " << c.analysis << " " << c.acquisition);
+        fixtures::VnxFile f = fixtures::sample(12);
+        f.BlockSizeFFT = c.inUse;
+        f.BlockSizeFFTa = c.analysis;
+        f.BlockSizeFFTr = c.acquisition;
+        const QString path = files.filePath(QStringLiteral("fft%1.vnx").arg(++n));
+        ASSERT_TRUE(fixtures::writeFile(path.toStdString(), fixtures::fileBytes(f)));
+        {
+            ScriptedDialogs none;
+            modValue.PathFileData = path;
+            ASSERT_TRUE(main_->OpenFile());
+        }
+        const MeasurementState &s = modValue;
+        EXPECT_EQ(s.BlockSizeFFT, c.shownInUse);
+        EXPECT_EQ(s.BlockSizeFFTa, c.shownAnalysis);
+        EXPECT_EQ(s.BlockSizeFFTr, c.shownAcquisition);
+        EXPECT_EQ(stored("Config", "BlockSizeFFTa"), QString::number(c.shownAnalysis));
+        EXPECT_EQ(stored("Config", "BlockSizeFFTr"), QString::number(c.shownAcquisition));
+
+        // The dialog shows the sizes in use.
+        frmSetupSpectrumAnalyser *dialog = frmSetupSpectrumAnalyser::Show(main_.get());
+        const auto shown = [](int32_t size) { return size == 0 ? QStringLiteral("Нет") : QString::number(size); };
+        EXPECT_EQ(dialog->cmbBlockSizeFFTa->currentText(), shown(s.BlockSizeFFTa));
+        EXPECT_EQ(dialog->cmbBlockSizeFFTr->currentText(), shown(s.BlockSizeFFTr));
+        frmSetupSpectrumAnalyser::Unload();
+
+        // The next file saved: the header's three sizes at bytes 190, 194 and 198.
+        const QString saved = files.filePath(QStringLiteral("saved%1.vnx").arg(n));
+        {
+            ScriptedDialogs boxes;
+            boxes.expectFile(saved);
+            main_->runCommand("mnuFileSave");
+        }
+        const QByteArray bytes = contents(saved);
+        ASSERT_GE(bytes.size(), 202);
+        const auto field = [&bytes](int offset) {
+            return vnx::getLong(reinterpret_cast<const unsigned char *>(bytes.constData()) + offset);
+        };
+        EXPECT_EQ(field(190), c.shownInUse);
+        EXPECT_EQ(field(194), c.shownAnalysis);
+        EXPECT_EQ(field(198), c.shownAcquisition);
+    }
+}
+
+// A WAVE file holds samples and a rate only: opening one gives the header its defaults and keeps
+// what the file cannot say (station, unit, poles, mode, remarks, probe and filter tables), while no
+// old sample shows in a channel that is off or in a row past the new record.
+TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
+{
+    MeasurementState &s = modValue;
+    s.Station = QStringLiteral("Братская");
+    s.Agregat = 4;
+    s.Polus = 48;
+    s.Mode = QStringLiteral("Холостой ход");
+    s.Remark(3) = QStringLiteral("опора 2");
+    s.Remark(27) = QStringLiteral("после ремонта");
+    s.SaveProbe = true;
+    s.SaveFilter = true;
+    for (int c = 1; c <= 32; ++c) {
+        s.ProbeFreq(1, c) = 12.5f;
+        s.ProbeFreq(6, c) = 3.0f;
+        s.Filter(1, c) = 40.0f;
+        s.Filter(4, c) = 2.0f;
+        s.ChannelOn(c) = c == 1 || c == 5;
+    }
+    s.Place(5) = QStringLiteral("Подпятник");
+    s.SignalDataN = s.SignalEnd = 8192;
+    for (int k = 1; k <= 8192; ++k)
+        s.SignalData(1, k) = s.SignalData(5, k) = -777;
+
+    fixtures::WaveFile w;
+    w.rate = 8000;
+    w.data = fixtures::pcm16(1024, 1, [](int64_t f, int) { return static_cast<int16_t>(f + 1); });
+    const QString path = files.filePath(QStringLiteral("sound.wav"));
+    ASSERT_TRUE(fixtures::writeFile(path.toStdString(), fixtures::waveBytes(w)));
+    {
+        ScriptedDialogs none;
+        s.PathFileData = path;
+        ASSERT_TRUE(main_->OpenFile());
+    }
+    EXPECT_EQ(s.Station, QStringLiteral("Братская"));
+    EXPECT_EQ(s.Agregat, 4);
+    EXPECT_EQ(s.Polus, 48);
+    EXPECT_EQ(s.Mode, QStringLiteral("Холостой ход"));
+    EXPECT_EQ(s.Remark(3), QStringLiteral("опора 2"));
+    EXPECT_EQ(s.Remark(27), QStringLiteral("после ремонта"));
+    EXPECT_EQ(s.Place(5), QStringLiteral("Подпятник"));
+    for (int c : {1, 2, 5, 32}) {
+        EXPECT_FLOAT_EQ(s.ProbeFreq(1, c), 12.5f) << c;
+        EXPECT_FLOAT_EQ(s.Filter(1, c), 40.0f) << c;
+        EXPECT_FLOAT_EQ(s.ProbeFreq(6, c), -1.0f) << c; // the header's defaults
+        EXPECT_FLOAT_EQ(s.Filter(4, c), -1.0f) << c;
+    }
+    EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Братская"));
+    EXPECT_EQ(stored("Config", "Polus"), QStringLiteral("48"));
+
+    // 1024 frames become 2048 samples of channel 1; nothing of the 8192 before is left anywhere.
+    ASSERT_EQ(s.SignalDataN, 2048);
+    EXPECT_EQ(s.ChannelOn(5), 0);
+    EXPECT_EQ(s.SignalData(1, 1), 1);
+    EXPECT_EQ(s.SignalData(1, 2048), 1024);
+    int old = 0;
+    for (int k = 1; k <= 8192; ++k)
+        for (int c : {1, 5})
+            old += s.SignalData(c, k) == -777;
+    EXPECT_EQ(old, 0);
+    EXPECT_EQ(s.SignalData(1, 2049), 0);
+    EXPECT_EQ(s.SignalData(5, 1), 0);
 }
 
 TEST_F(FileCommandsTest, AFileOpenedFromDiskCountsAsSaved)

@@ -6,6 +6,9 @@
 #include "reports/protocolOutput.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "shell/toolbars.h"
+#include "views/signal/frmViewColorProperty.h"
+#include "views/spectral/frmViewConsole.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -13,6 +16,8 @@
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -422,6 +427,45 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheStoredSettings)
     modValue.PathFileData = broken;
     m.OpenFile();
     EXPECT_EQ(stored("Config", "PathFileData"), modValue.PathFileData);
+}
+
+// Closing the main window (File > Выход, Alt+F4, its close button all end in its close) closes every
+// other window with it: the channel legend that the overlay button opens and the console, which have
+// no owner, and the owned tool windows. No window is left on screen to keep the program running.
+TEST_F(MainWindowTest, ClosingTheMainWindowLeavesNoWindowOpen)
+{
+    ScriptedDialogs boxes; // no box may appear
+    frmMain &m = load();
+    modValue.PathFileData = makeFile(QStringLiteral("shown.vnx")); // for File > Свойства
+    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true); // "Окно каналов"
+    qobject_cast<ChannelToolbar *>(m.ToolbarChannels)->button(QStringLiteral("Imposition"))->trigger();
+    const QPointer<frmViewColorProperty> legend = frmViewColorProperty::instance();
+    ASSERT_TRUE(legend && legend->isVisible()) << "the overlay button opens the legend";
+    EXPECT_EQ(legend->parentWidget(), nullptr) << "a window of its own";
+    const QPointer<frmViewConsole> console = frmViewConsole::load();
+    console->show();
+    m.runCommand("mnuServiceLineka");
+    m.runCommand("mnuFileProperty");
+    QStringList open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &m)
+            open << w->objectName();
+    ASSERT_GE(open.size(), 4) << open.join(u' ').toStdString();
+
+    m.mnuFileExit_Click();
+    EXPECT_FALSE(m.isVisible());
+    QStringList left;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            left << w->objectName() + QLatin1Char('(') + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_FALSE(modValue.ColorPropertyShown);
+    EXPECT_FALSE(modValue.ConsoleShown);
+    EXPECT_FALSE(modValue.LinekaShown);
+    EXPECT_FALSE(modValue.FilePropertyShown);
+    EXPECT_EQ(stored("Config", "GoodRun"), "1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(legend.isNull()) << "closed windows are gone";
 }
 
 TEST_F(MainWindowTest, MinimisingHidesTheChannelLegend)

@@ -176,9 +176,11 @@ ShiftAngle parseShiftAngle(const QString &answer)
     const double v = text.toDouble(&ok);
     if (!ok || std::isnan(v))
         return {};
-    if (!(v >= -360 && v <= 360))
+    // Whole degrees first (halves to even), then the range: "360,4" is 360.
+    const double degrees = std::nearbyint(v);
+    if (!(degrees >= -360 && degrees <= 360))
         return {ShiftAngle::OutOfRange, 0};
-    return {ShiftAngle::Angle, static_cast<int32_t>(std::nearbyint(v))};
+    return {ShiftAngle::Angle, static_cast<int32_t>(degrees)};
 }
 
 QString shiftPreset(const QString &stored)

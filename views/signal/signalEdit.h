@@ -42,8 +42,8 @@ struct ShiftAngle {
     enum Kind { None, OutOfRange, Angle } kind = None;
     int32_t degrees = 0;
 };
-// The answer of the angle box: empty or not a number -> None; outside -360..360 -> OutOfRange
-// (checked before it is made whole); else the nearest whole angle.
+// The answer of the angle box: empty or not a number -> None; else the nearest whole angle (halves
+// to even), OutOfRange when that lies outside -360..360 ("360,4" is 360, "360,6" is refused).
 ShiftAngle parseShiftAngle(const QString &answer);
 // The input box's preset from the stored angle text: the number when it is not 0, else empty.
 QString shiftPreset(const QString &stored);

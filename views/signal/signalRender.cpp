@@ -275,11 +275,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                     p.setPen(textColor);
                     drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
                 }
-                // The scale reads from its zero line too.
-                if (s.ChannelY(ch) >= 0 && s.ChannelY(ch) <= H) {
-                    p.setPen(textColor);
-                    drawTextAt(p, fm, 0, s.ChannelY(ch), QStringLiteral("0"));
-                }
+                // The zero line itself carries no label.
             }
         }
 

@@ -1,6 +1,7 @@
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
 
 #include "core/dialogParts.h"
+#include "core/fftBlockSizes.h"
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modFormat.h"
@@ -27,33 +28,22 @@
 
 namespace spectrumAnalyser {
 
-namespace {
-constexpr int kFirstPower = 9;
-constexpr int kLastPower = 20;
-} // namespace
-
 QStringList blockSizeItems()
 {
     QStringList items{QStringLiteral("Нет")};
-    for (int k = kFirstPower; k <= kLastPower; ++k)
-        items << QString::number(int32_t(1) << k);
+    for (int item = 1; item < fftBlockSizes::kItems; ++item)
+        items << QString::number(fftBlockSizes::sizeOf(item));
     return items;
 }
 
 int blockSizeIndex(int32_t blockSize)
 {
-    int index = 0;
-    for (int k = kFirstPower; k <= kLastPower; ++k)
-        if ((int32_t(1) << k) <= blockSize)
-            index = k - kFirstPower + 1;
-    return index;
+    return fftBlockSizes::itemOf(blockSize);
 }
 
 int32_t blockSizeOf(int index)
 {
-    if (index < 1 || index > kLastPower - kFirstPower + 1)
-        return 0;
-    return int32_t(1) << (kFirstPower + index - 1);
+    return fftBlockSizes::sizeOf(index);
 }
 
 QStringList windowItems()

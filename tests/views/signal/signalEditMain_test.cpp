@@ -124,6 +124,25 @@ TEST_F(SignalEditCommandsTest, ShiftByAnAngleOfTheShaft)
     EXPECT_EQ(s.SignalData(1, 1), 1);
     EXPECT_EQ(recounts, 1);
 
+    // The angle is made whole before the range is checked: "360,4" is 360, "-360,5" is -360 (halves
+    // to even), "360,6" is 361 and refused.
+    const struct {
+        const char *answer, *stored;
+    } edges[] = {{"360,4", "360"}, {"-360,5", "-360"}, {"360,6", nullptr}};
+    for (const auto &e : edges) {
+        SCOPED_TRACE(e.answer);
+        const int before = recounts;
+        settings::SaveSetting(kSettingsApp, "Signal", "Corner", "0");
+        boxes.expectInput(QStringLiteral("Угол сдвига"), QString::fromLatin1(e.answer));
+        if (!e.stored)
+            boxes.expectMessage(QStringLiteral("от -360 до 360"));
+        m.mnuSignalShift_Click();
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_EQ(settings::GetSetting(kSettingsApp, "Signal", "Corner", "none"), e.stored ? e.stored : "0");
+        EXPECT_EQ(recounts, before + (e.stored ? 1 : 0));
+    }
+    EXPECT_EQ(s.SignalData(1, 1), 1) << "360 degrees one way and 360 back: every sample where it was";
+
     s.DataSaved = true;
     boxes.expectInput(QStringLiteral("Угол сдвига"), QStringLiteral("90"));
     m.mnuSignalShift_Click();

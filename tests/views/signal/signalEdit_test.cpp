@@ -143,7 +143,9 @@ TEST_F(SignalEditTest, ShiftAngles)
     const Case cases[] = {{"", ShiftAngle::None, 0},         {"abc", ShiftAngle::None, 0},
                           {"90", ShiftAngle::Angle, 90},     {" -360 ", ShiftAngle::Angle, -360},
                           {"2,5", ShiftAngle::Angle, 2},     {"400", ShiftAngle::OutOfRange, 0},
-                          {"1e20", ShiftAngle::OutOfRange, 0}, {"0", ShiftAngle::Angle, 0}};
+                          {"1e20", ShiftAngle::OutOfRange, 0}, {"0", ShiftAngle::Angle, 0},
+                          {"360,4", ShiftAngle::Angle, 360}, {"-360,5", ShiftAngle::Angle, -360},
+                          {"360,6", ShiftAngle::OutOfRange, 0}};
     for (const Case &c : cases) {
         const ShiftAngle a = parseShiftAngle(QString::fromLatin1(c.answer));
         EXPECT_EQ(a.kind, c.kind) << c.answer;

@@ -81,6 +81,35 @@ TEST_F(SignalRenderTest, ZeroLineFrameAndTracePixels)
     EXPECT_TRUE(kernelCalls().empty());
 }
 
+// The amplitude grid labels its lines (20, 40 ... up, -20, -40 ... down for ChannelYm 100) and
+// writes nothing on the zero line.
+TEST_F(SignalRenderTest, AmplitudeGridLabelsEveryLineButTheZeroLine)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 400;
+    s.ChannelY(1) = 200;
+    s.ColorText = 0xFF0000; // blue labels
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = 40; // the trace 100 pixels above the zero line, away from the labels
+    in.options.scaleY = true;
+    QImage image = canvas(400, 400);
+    ASSERT_TRUE(render(image).drawn);
+    ASSERT_EQ(s.ChannelY(1), 200);
+    // Label pixels (blue, or blended towards it) below a line at y, in the labels' column.
+    const auto labelPixels = [&image](int y) {
+        int n = 0;
+        for (int row = y + 1; row < y + 35; ++row)
+            for (int x = 1; x < 30; ++x) {
+                const QColor c = image.pixelColor(x, row);
+                n += c.blue() > c.red() + 40 && c.blue() > c.green() + 40;
+            }
+        return n;
+    };
+    EXPECT_GT(labelPixels(160), 0) << "the line of 20 carries its label";
+    EXPECT_GT(labelPixels(240), 0) << "the line of -20 carries its label";
+    EXPECT_EQ(labelPixels(200), 0) << "the zero line carries none";
+}
+
 TEST_F(SignalRenderTest, SelectionBandInvertsAndASecondInversionUndoesIt)
 {
     MeasurementState &s = modValue;
