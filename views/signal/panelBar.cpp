@@ -215,10 +215,17 @@ std::vector<QRect> PanelBar::panelPlaces(const std::vector<int> &widths, const s
         }
         int w = widths[i];
         if (wrap) {
-            w = std::max(w, i < needed.size() ? needed[i] : 0);
+            const int text = i < needed.size() ? needed[i] : 0;
+            w = std::max(w, text);
+            // A panel that would pass the bar's edge shrinks to the room left when its text fits
+            // there; otherwise it starts a new row.
             if (x > 0 && x + w > barWidth) {
-                x = 0;
-                y += rowHeight;
+                if (x + text <= barWidth) {
+                    w = barWidth - x;
+                } else {
+                    x = 0;
+                    y += rowHeight;
+                }
             }
         }
         out.emplace_back(x, y, w, rowHeight);

@@ -54,8 +54,9 @@ public:
 
     // Where the panels stand: `widths` are the set widths in pixels (negative: hidden, no place),
     // `needed` the widths their texts need. Without wrapping the set widths stand side by side on
-    // one row; with it each is widened to its text and moves to a new row when it would pass
-    // `barWidth` (unless it is the row's first).
+    // one row; with it each is widened to its text, and one that would pass `barWidth` shrinks to
+    // the room left on its row when its text fits there, else moves to a new row (unless it is the
+    // row's first).
     static std::vector<QRect> panelPlaces(const std::vector<int> &widths, const std::vector<int> &needed,
                                           int barWidth, int rowHeight, bool wrap);
     // The places of a wrapping bar as drawn: a panel that would reach past `barWidth` ends at it.

@@ -364,6 +364,17 @@ TEST(PanelPlaces, WrappingWidensToTheTextAndStartsNewRows)
               (std::vector<QRect>{QRect(0, 0, 400, 20), QRect(0, 20, 100, 20)}));
 }
 
+TEST(PanelPlaces, ThePanelAtARowsEndShrinksToTheRoomLeftWhenItsTextFits)
+{
+    // Five shares of a 1349-pixel bar, rounded up to 270 each: the last keeps the row.
+    const std::vector<int> shares(5, 270), texts = {200, 100, 150, 150, 180};
+    const std::vector<QRect> one = PanelBar::panelPlaces(shares, texts, 1349, 20, true);
+    EXPECT_EQ(one.back(), QRect(1080, 0, 269, 20));
+    // A text that does not fit the room left still starts a new row.
+    const std::vector<QRect> two = PanelBar::panelPlaces(shares, {200, 100, 150, 150, 280}, 1349, 20, true);
+    EXPECT_EQ(two.back(), QRect(0, 20, 280, 20));
+}
+
 TEST(PanelPlaces, APanelWiderThanTheBarEndsAtItsEdge)
 {
     const std::vector<QRect> places = PanelBar::panelPlaces({100, 100, -1}, {400, 50, 0}, 250, 20, true);
