@@ -37,8 +37,8 @@ QSize StatusPanel::sizeHint() const
 QSize StatusPanel::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    const int least = fontMetrics().horizontalAdvance(QStringLiteral("W\u2026")) + frameRoom();
-    return QSize(std::min(hint.width(), least), hint.height());
+    const int bar = parentWidget() ? parentWidget()->width() : 0;
+    return QSize(statusPanelLeast(hint.width(), bar), hint.height());
 }
 
 void StatusPanel::paintEvent(QPaintEvent *)

@@ -355,6 +355,11 @@ int statusPanelWidth(int needed, int barWidth)
     return std::clamp(needed, 0, most);
 }
 
+int statusPanelLeast(int width, int barWidth)
+{
+    return std::min(width, std::max(barWidth / 8, 60));
+}
+
 StatusPanelClick statusPanelClick(const QString &key)
 {
     if (key == QLatin1String("DateTime"))

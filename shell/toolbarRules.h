@@ -122,6 +122,10 @@ QString statusPanelLine(const QString &text);
 // pixels: what it needs, but never more than a quarter of the bar (and not less than 80 pixels of
 // it), so that one long text leaves the other panels their room; what does not fit is elided.
 int statusPanelWidth(int needed, int barWidth);
+// The least width such a panel keeps when the bar is too narrow for all of them: a short text
+// (up to an eighth of the bar, at least 60 pixels) stays whole, a longer one may be elided down to
+// that; so the long texts give way first.
+int statusPanelLeast(int width, int barWidth);
 
 struct StatusPanelClick {
     enum Kind { Nothing, DateEditor, ObjectDialog, ChannelDialog, TachometerSetup, SaveCommand };

@@ -188,6 +188,9 @@ TEST(StatusPanelText, OneLineOfAtMostItsStartAndAQuarterOfTheBar)
     EXPECT_EQ(statusPanelWidth(900, 1366), 341); // a quarter of the bar
     EXPECT_EQ(statusPanelWidth(900, 200), 80);   // never below 80 pixels
     EXPECT_EQ(statusPanelWidth(60, 200), 60);
+    EXPECT_EQ(statusPanelLeast(50, 926), 50);   // short: whole
+    EXPECT_EQ(statusPanelLeast(231, 926), 115); // long: down to an eighth of the bar
+    EXPECT_EQ(statusPanelLeast(231, 300), 60);
 }
 
 // A station name of 3 MB, with line breaks: its panel shows one line elided to a quarter of the
@@ -219,4 +222,14 @@ TEST_F(ToolbarWidgets, LongStatusTextsAreElidedInTheirPanel)
             << key << " " << bar->panel(key)->width() << " of " << bar->panel(key)->sizeHint().width();
     EXPECT_LE(window.minimumSizeHint().width(), 1366);
     EXPECT_LE(bar->height(), 2 * p->fontMetrics().height() + 12);
+
+    // A narrow window: the long texts give way, the short ones stay whole.
+    s.Agregat = 1;
+    bar->apply(statusBarPanels(s));
+    window.resize(926, 500);
+    QCoreApplication::processEvents();
+    for (const char *key : {"Agregat", "Type"})
+        EXPECT_EQ(bar->panel(key)->shownText(), bar->panel(key)->text()) << key;
+    EXPECT_TRUE(p->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(window.minimumSizeHint().width(), 926);
 }
