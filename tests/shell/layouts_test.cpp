@@ -455,3 +455,49 @@ TEST(MdiLayout, ArrangementsStayInsideTheArea)
     EXPECT_EQ(placeInside(QRect(700, 500, 300, 200), {800, 600}), QRect(500, 400, 300, 200));
     EXPECT_EQ(placeInside(QRect(100, 50, 900, 200), {800, 600}), QRect(0, 50, 900, 200));
 }
+
+// A view maximised by the user, then a file opened (the layout in force applied again, as each
+// file of a protocol run does): every view of the layout comes back at its place, none maximised
+// and none squeezed.
+TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
+{
+    for (const FakeView &v : kViews)
+        if (v.unloadAs)
+            setViewUnloader(*v.unloadAs, nullptr);
+    commands::clearOverrides();
+    commands::overrideProcedure("RecountAll", [] {});
+    frmMain &main = m();
+    main.resize(1366, 768 - 60);
+    main.show();
+    QCoreApplication::processEvents();
+    QMdiArea *area = main.mdiArea();
+    auto sub = [](const char16_t *window) {
+        QWidget *w = commands::windowWidget(window);
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    };
+    for (int style : {1, 3}) {
+        SCOPED_TRACE(style);
+        main.runCommand("mnuViewStyle", style);
+        QCoreApplication::processEvents();
+        std::map<QString, QRect> placed;
+        for (QMdiSubWindow *w : area->subWindowList())
+            placed[w->widget()->objectName()] = w->geometry();
+        ASSERT_TRUE(sub(u"frmViewSignal"));
+        sub(u"frmViewSignal")->showMaximized();
+        QCoreApplication::processEvents();
+        for (int file = 0; file < 3; ++file) { // a protocol run opens one file after another
+            main.SetViewStyle();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        std::map<QString, QRect> now;
+        for (QMdiSubWindow *w : area->subWindowList()) {
+            if (!w->isVisible())
+                continue;
+            EXPECT_FALSE(w->isMaximized()) << w->windowTitle().toStdString();
+            now[w->widget()->objectName()] = w->geometry();
+        }
+        EXPECT_EQ(now, placed);
+    }
+}
