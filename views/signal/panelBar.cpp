@@ -118,7 +118,10 @@ bool PanelBar::isPanelEnabled(int index) const
 void PanelBar::setPanelWidth(int index, int twips)
 {
     if (Panel *p = panel(index)) {
-        p->width = std::max(twips, 0);
+        const int width = std::max(twips, 0);
+        if (width == p->width)
+            return;
+        p->width = width;
         relayout();
     }
 }
