@@ -433,9 +433,14 @@ void showAtDesignSize(QMdiSubWindow *sub, const QSize &design)
     if (QWidget *view = sub->widget())
         sub->resize(sub->size() - view->size() + design);
     sub->setProperty("designSize", sub->size());
-    // The area places a new window beside the last one; it must not open partly out of sight.
-    if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized())
-        sub->setGeometry(placeInside(sub->geometry(), area->viewport()->size()));
+    // The area places a new window beside the last one; it must not open partly out of sight, nor
+    // larger than the area (an area not shown yet has no size to keep to).
+    if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized()) {
+        QRect frame = sub->geometry();
+        if (area->isVisible())
+            frame.setSize(frame.size().boundedTo(area->maximumViewportSize()));
+        sub->setGeometry(placeInside(frame, area->maximumViewportSize()));
+    }
 }
 
 void fitToTexts(QWidget *window, int margin)

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -60,17 +62,31 @@ frmServiceDetectSensor::frmServiceDetectSensor(QWidget *owner) : QWidget(owner, 
     fields->addWidget(txtRazbros, 3, 1);
     outer->addLayout(fields);
 
-    MSFlexGrid = new QTableWidget(11, 3, this);
-    MSFlexGrid->setHorizontalHeaderLabels(
-        {QStringLiteral("Уровень, мВ"), QStringLiteral("Ку, мВ/мкм"), QStringLiteral("Разброс, %")});
-    QStringList gaps;
-    for (int r = 0; r < 11; ++r)
-        gaps << QString::number(r * 500);
-    MSFlexGrid->setVerticalHeaderLabels(gaps); // the fixed gap column, "Зазор, мкм"
-    MSFlexGrid->setCornerButtonEnabled(false);
+    // Row 0 is the header; column 0, the gaps, is fixed like it: shaded and never selected.
+    const QStringList headings = {QStringLiteral("Зазор, мкм"), QStringLiteral("Уровень, мВ"),
+                                  QStringLiteral("Ку, мВ/мкм"), QStringLiteral("Разброс, %")};
+    MSFlexGrid = new QTableWidget(11, 4, this);
+    MSFlexGrid->setHorizontalHeaderLabels(headings);
+    MSFlexGrid->verticalHeader()->hide();
     MSFlexGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    MSFlexGrid->setMinimumSize(420, 360);
+    for (int r = 0; r < 11; ++r) {
+        auto *gap = new QTableWidgetItem(QString::number(r * 500));
+        gap->setFlags(Qt::ItemIsEnabled);
+        gap->setTextAlignment(Qt::AlignCenter);
+        gap->setBackground(palette().button());
+        MSFlexGrid->setItem(r, 0, gap);
+    }
+    // Every column a quarter of the table, and each as wide as the widest heading needs.
+    QHeaderView *header = MSFlexGrid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    int widest = 0;
+    for (const QString &h : headings)
+        widest = std::max(widest, header->fontMetrics().horizontalAdvance(h));
+    widest += 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
+    header->setMinimumSectionSize(widest);
+    MSFlexGrid->setMinimumSize(std::max(420, 4 * widest + 2 * MSFlexGrid->frameWidth() +
+                                                 MSFlexGrid->verticalScrollBar()->sizeHint().width()),
+                               360);
     outer->addWidget(MSFlexGrid, 1);
     txtInfo = new QPlainTextEdit(this);
     txtInfo->setReadOnly(true);
@@ -114,11 +130,11 @@ frmServiceDetectSensor *frmServiceDetectSensor::Show(QWidget *owner)
 
 QString frmServiceDetectSensor::cell(int row, int column) const
 {
+    if (row < 0 || row > 11 || column < 0 || column > 3)
+        return QString();
     if (row == 0)
-        return column == 0 ? QStringLiteral("Зазор, мкм") : MSFlexGrid->horizontalHeaderItem(column - 1)->text();
-    if (column == 0)
-        return QString::number((row - 1) * 500);
-    const QTableWidgetItem *item = MSFlexGrid->item(row - 1, column - 1);
+        return MSFlexGrid->horizontalHeaderItem(column)->text();
+    const QTableWidgetItem *item = MSFlexGrid->item(row - 1, column);
     return item ? item->text() : QString();
 }
 
@@ -128,7 +144,7 @@ void frmServiceDetectSensor::setCell(int row, int column, const QString &text)
         return;
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
-    MSFlexGrid->setItem(row - 1, column - 1, item);
+    MSFlexGrid->setItem(row - 1, column, item);
 }
 
 void frmServiceDetectSensor::Form_Load()
@@ -149,7 +165,9 @@ void frmServiceDetectSensor::Reset()
     GapStep = 0;
     LevelCode.fill(0);
     cmbChannel->setEnabled(true);
-    MSFlexGrid->clearContents();
+    for (int r = 0; r < 11; ++r)
+        for (int c = 1; c <= 3; ++c)
+            delete MSFlexGrid->takeItem(r, c);
     txtInfo->clear();
     cmdOK->setEnabled(true);
     cmdReset->setEnabled(false);

@@ -247,6 +247,20 @@ int frmCopy::textHeightTwips(const QString &text) const
     return static_cast<int>(text.split(QStringLiteral("\r\n")).size()) * fm.height() * copycmd::kTwips;
 }
 
+void frmCopy::widenToText(const QString &text, bool stampBeside)
+{
+    const QFontMetrics fm(font);
+    int need = textWidthTwips(text) / copycmd::kTwips;
+    if (stampBeside) {
+        const QString first = text.section(QStringLiteral("\r\n"), 0, 0);
+        // A gap of four blanks between the first line and the stamp.
+        need = std::max(need, lineWidth(fm, first) + fm.horizontalAdvance(QStringLiteral("    ")) +
+                                  fm.horizontalAdvance(copycmd::stampText()));
+    }
+    if (need > pctCopy.width())
+        pctCopy = resized(pctCopy, need, pctCopy.height());
+}
+
 void frmCopy::print(const QString &text)
 {
     const QFontMetrics fm(font);
@@ -295,7 +309,11 @@ void PrintCopyHeader(const PictureBox &source, const QString &diagramType, const
     canvas.setWidthTwips(source.width() * copycmd::kTwips);
     const QFontMetrics fm(canvas.font);
     HeaderHeight = 0;
-    for (const copycmd::HeaderLine &line : copycmd::copyHeaderLines(modValue, diagramType, extra)) {
+    const std::vector<copycmd::HeaderLine> lines = copycmd::copyHeaderLines(modValue, diagramType, extra);
+    // A header wider than the picture widens the canvas: no header text is cut.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        canvas.widenToText(lines[i].text, i == 0);
+    for (const copycmd::HeaderLine &line : lines) {
         canvas.foreColor = line.color;
         canvas.print(line.text);
         HeaderHeight += fm.height() * copycmd::kTwips;

@@ -72,6 +72,10 @@ public:
     // Text sizes in the canvas's font, in twips: the widest line, the height of all lines.
     int textWidthTwips(const QString &text) const;
     int textHeightTwips(const QString &text) const;
+    // Widens the canvas (never narrows it) so that every line of `text`, printed from its left
+    // edge, fits; with `stampBeside`, the first line also leaves room for the stamp that
+    // OutNameProductOfCopy puts at the top right.
+    void widenToText(const QString &text, bool stampBeside);
     // Prints text at the print position in the text colour: CR LF breaks lines, TAB goes to the next
     // fixed tab stop; the position then moves to the start of the next line.
     void print(const QString &text);

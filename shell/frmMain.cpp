@@ -1105,15 +1105,8 @@ void frmMain::SetViewStyle()
             // The spectrum and the oscillogram in the left third, the third window beside them.
             const char *third = style == 2 ? "frmViewSpectrum" : "frmViewTraectoria";
             showAll({third});
-            const std::array<QMdiSubWindow *, 3> windows = {subWindow("frmViewSpectr"), subWindow("frmViewSignal"),
-                                                             subWindow(third)};
-            std::vector<QSize> designs;
-            for (QMdiSubWindow *w : windows)
-                designs.push_back(designSize(w));
-            const std::vector<QRect> rects = mdilayout::threeWindowRects(mdi_->viewport()->size(), designs);
-            for (std::size_t i = 0; i < windows.size(); ++i)
-                if (windows[i])
-                    windows[i]->setGeometry(rects[i]);
+            placeSubWindows({subWindow("frmViewSpectr"), subWindow("frmViewSignal"), subWindow(third)},
+                            mdilayout::threeWindowRects(clientSize()));
         }
         break;
     case 4: maximise("frmViewFormaRotor"); break;
@@ -1170,41 +1163,47 @@ void frmMain::mnuViewColorBack_Click(int index)
 
 // ---- Window menu ----
 
-void frmMain::tileSubWindows(bool horizontal)
+QSize frmMain::clientSize() const
+{
+    // The whole area, as it is once every window lies inside it and no scroll bar is needed.
+    return mdi_->maximumViewportSize();
+}
+
+void frmMain::placeSubWindows(const std::vector<QMdiSubWindow *> &windows, const std::vector<QRect> &frames)
+{
+    for (std::size_t i = 0; i < windows.size() && i < frames.size(); ++i) {
+        QMdiSubWindow *w = windows[i];
+        if (!w)
+            continue;
+        if (w->isMaximized() || w->isMinimized())
+            w->showNormal();
+        w->setGeometry(mdilayout::fitInside(frames[i], clientSize()));
+    }
+}
+
+std::vector<QMdiSubWindow *> frmMain::arrangedSubWindows(QMdiArea::WindowOrder order) const
 {
     std::vector<QMdiSubWindow *> shown;
-    for (QMdiSubWindow *w : mdi_->subWindowList())
+    for (QMdiSubWindow *w : mdi_->subWindowList(order))
         if (w->isVisible() && !w->isMinimized())
             shown.push_back(w);
-    std::vector<QSize> designs;
-    for (QMdiSubWindow *w : shown)
-        designs.push_back(designSize(w));
-    const auto rects = mdilayout::tileRects(mdi_->viewport()->size(), designs, horizontal);
-    for (std::size_t i = 0; i < shown.size() && i < rects.size(); ++i) {
-        if (shown[i]->isMaximized())
-            shown[i]->showNormal();
-        shown[i]->setGeometry(rects[i]);
-    }
+    return shown;
+}
+
+void frmMain::tileSubWindows(bool horizontal)
+{
+    const std::vector<QMdiSubWindow *> shown = arrangedSubWindows(QMdiArea::CreationOrder);
+    placeSubWindows(shown, mdilayout::tileRects(clientSize(), static_cast<int>(shown.size()), horizontal));
 }
 
 void frmMain::cascadeSubWindows()
 {
-    std::vector<QMdiSubWindow *> shown;
-    for (QMdiSubWindow *w : mdi_->subWindowList(QMdiArea::StackingOrder))
-        if (w->isVisible() && !w->isMinimized())
-            shown.push_back(w);
-    std::vector<QSize> designs;
-    for (QMdiSubWindow *w : shown)
-        designs.push_back(designSize(w));
+    const std::vector<QMdiSubWindow *> shown = arrangedSubWindows(QMdiArea::StackingOrder);
     // Each window one title bar below and right of the one before.
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdi_) + 4;
-    const auto rects = mdilayout::cascadeRects(mdi_->viewport()->size(), designs, step);
-    for (std::size_t i = 0; i < shown.size() && i < rects.size(); ++i) {
-        if (shown[i]->isMaximized())
-            shown[i]->showNormal();
-        shown[i]->setGeometry(rects[i]);
-        shown[i]->raise();
-    }
+    placeSubWindows(shown, mdilayout::cascadeRects(clientSize(), static_cast<int>(shown.size()), step));
+    for (QMdiSubWindow *w : shown)
+        w->raise();
 }
 
 void frmMain::mnuWindowArrange_Click(int index)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -262,6 +263,12 @@ private:
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
     void cascadeSubWindows();
+    // The client area the arrangements fill.
+    QSize clientSize() const;
+    // The shown windows that are not minimised, in the given order.
+    std::vector<QMdiSubWindow *> arrangedSubWindows(QMdiArea::WindowOrder order) const;
+    // Each window restored to normal and its frame put at its place, inside the client area.
+    void placeSubWindows(const std::vector<QMdiSubWindow *> &windows, const std::vector<QRect> &frames);
 
     QMdiArea *mdi_ = nullptr;
     // The samples Memory kept for Paste (empty until the first Memory).

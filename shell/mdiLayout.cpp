@@ -4,15 +4,6 @@
 
 namespace mdilayout {
 
-namespace {
-
-QSize designAt(const std::vector<QSize> &designs, std::size_t i)
-{
-    return i < designs.size() && designs[i].isValid() ? designs[i] : QSize(0, 0);
-}
-
-} // namespace
-
 std::vector<QRect> tileRects(QSize client, int count, bool horizontal)
 {
     std::vector<QRect> out;
@@ -28,54 +19,43 @@ std::vector<QRect> tileRects(QSize client, int count, bool horizontal)
     return out;
 }
 
-std::vector<QRect> tileRects(QSize client, const std::vector<QSize> &designs, bool horizontal)
-{
-    std::vector<QRect> out = tileRects(client, static_cast<int>(designs.size()), horizontal);
-    int shift = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        QRect &r = out[i];
-        const QSize d = designAt(designs, i);
-        if (horizontal) {
-            r.translate(0, shift);
-            const int h = std::max(r.height(), d.height());
-            shift += h - r.height();
-            r.setSize({std::max(r.width(), d.width()), h});
-        } else {
-            r.translate(shift, 0);
-            const int w = std::max(r.width(), d.width());
-            shift += w - r.width();
-            r.setSize({w, std::max(r.height(), d.height())});
-        }
-    }
-    return out;
-}
-
-std::vector<QRect> cascadeRects(QSize client, const std::vector<QSize> &designs, int step)
+std::vector<QRect> cascadeRects(QSize client, int count, int step)
 {
     std::vector<QRect> out;
-    const int n = static_cast<int>(designs.size());
-    if (n == 0)
+    if (count <= 0 || client.isEmpty())
         return out;
-    const QSize room(std::max(client.width() - (n - 1) * step, 0), std::max(client.height() - (n - 1) * step, 0));
-    for (int i = 0; i < n; ++i) {
-        const QSize d = designAt(designs, static_cast<std::size_t>(i));
-        out.emplace_back(QPoint(i * step, i * step), room.expandedTo(d));
+    // The corners of all windows take at most half of each side.
+    if (count > 1) {
+        const int most = std::min(client.width(), client.height()) / 2 / (count - 1);
+        step = std::clamp(step, 0, most);
     }
+    const QSize room(client.width() - (count - 1) * step, client.height() - (count - 1) * step);
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(QPoint(i * step, i * step), room);
     return out;
 }
 
-std::vector<QRect> threeWindowRects(QSize client, const std::vector<QSize> &designs)
+std::vector<QRect> threeWindowRects(QSize client)
 {
-    const QSize a = designAt(designs, 0), b = designAt(designs, 1), c = designAt(designs, 2);
     const int W = client.width(), H = client.height();
-    const int left = std::max({W / 3, a.width(), b.width()});
-    const int topHeight = std::max(H / 2, a.height());
-    const int bottomHeight = std::max(H - H / 2, b.height());
+    const int left = W / 3;
+    const int top = H / 2;
     return {
-        QRect(0, 0, left, topHeight),
-        QRect(0, topHeight, left, bottomHeight),
-        QRect(left, 0, std::max(W - left, c.width()), std::max(topHeight + bottomHeight, c.height())),
+        QRect(0, 0, left, top),
+        QRect(0, top, left, H - top),
+        QRect(left, 0, W - left, H),
     };
+}
+
+QRect fitInside(QRect frame, QSize client)
+{
+    frame.setSize(frame.size().boundedTo(client));
+    if (frame.right() >= client.width())
+        frame.moveLeft(client.width() - frame.width());
+    if (frame.bottom() >= client.height())
+        frame.moveTop(client.height() - frame.height());
+    frame.moveTo(std::max(frame.left(), 0), std::max(frame.top(), 0));
+    return frame;
 }
 
 } // namespace mdilayout

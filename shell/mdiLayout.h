@@ -1,7 +1,7 @@
 // Placement of the child windows of the main window: tiling one above the other or side by side,
-// the cascade, the three-window layouts, and a new window kept inside the visible area. A window's
-// design size (the size it opens at) is the least any arrangement gives it; where the windows need
-// more room than the client area has, they reach past it and the area scrolls.
+// the cascade and the three-window layouts. Every arrangement keeps each window's whole frame
+// inside the client area, however small it is: a window smaller than the size it opened at is
+// better than one whose controls lie out of sight.
 #pragma once
 
 #include <QRect>
@@ -14,17 +14,16 @@ namespace mdilayout {
 // (horizontal), or side by side, each as high as it (vertical). Leftover pixels go to the last.
 std::vector<QRect> tileRects(QSize client, int count, bool horizontal);
 
-// The same tiling for windows of the given design sizes (an empty size: none): each rectangle
-// grows to its window's design size, and the ones after it move on by as much.
-std::vector<QRect> tileRects(QSize client, const std::vector<QSize> &designs, bool horizontal);
-
-// The cascade: window i at (i × step, i × step), as large as the room left below and right of that
-// corner allows when all are cascaded, but never smaller than its design size.
-std::vector<QRect> cascadeRects(QSize client, const std::vector<QSize> &designs, int step);
+// The cascade of `count` windows: window i at (i × step, i × step), each as large as the room
+// below and right of the last corner. Where that room would be less than half the client area,
+// the step shrinks so that it is half.
+std::vector<QRect> cascadeRects(QSize client, int count, int step);
 
 // The layouts with a third window: the first two one above the other in the left third of the
-// client area, the third over the right two-thirds from the top, over the whole height. Each keeps
-// at least its design size; the third starts where the left column ends.
-std::vector<QRect> threeWindowRects(QSize client, const std::vector<QSize> &designs);
+// client area, the third over the right two-thirds from the top, over the whole height.
+std::vector<QRect> threeWindowRects(QSize client);
+
+// A frame moved, and where it is larger than the area shrunk, into the client area.
+QRect fitInside(QRect frame, QSize client);
 
 } // namespace mdilayout

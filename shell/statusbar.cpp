@@ -1,7 +1,9 @@
 #include "shell/statusbar.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 
 StatusPanel::StatusPanel(const QString &key, QWidget *parent) : QLabel(parent)
 {
@@ -9,6 +11,43 @@ StatusPanel::StatusPanel(const QString &key, QWidget *parent) : QLabel(parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setMargin(1);
     setTextFormat(Qt::PlainText);
+}
+
+int StatusPanel::frameRoom() const
+{
+    return 2 * (frameWidth() + margin()) + 4;
+}
+
+QString StatusPanel::shownText() const
+{
+    // The path panel keeps both ends of its path; the others the start of their text.
+    const Qt::TextElideMode mode = key() == QLatin1String("FileData") ? Qt::ElideMiddle : Qt::ElideRight;
+    return fontMetrics().elidedText(statusPanelLine(text()), mode, std::max(width() - frameRoom(), 0));
+}
+
+QSize StatusPanel::sizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    // Two pixels over the advance: the eliding measures glyph by glyph and may come out wider.
+    const int needed = fm.horizontalAdvance(statusPanelLine(text())) + frameRoom() + 2;
+    const int bar = parentWidget() ? parentWidget()->width() : 0;
+    return QSize(statusPanelWidth(needed, bar), fm.height() + 2 * (frameWidth() + margin()));
+}
+
+QSize StatusPanel::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    const int bar = parentWidget() ? parentWidget()->width() : 0;
+    return QSize(statusPanelLeast(hint.width(), bar), hint.height());
+}
+
+void StatusPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect inside = contentsRect().adjusted(margin() + 2, 0, -(margin() + 2), 0);
+    style()->drawItemText(&p, inside, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }
 
 void StatusPanel::mouseReleaseEvent(QMouseEvent *event)
@@ -65,6 +104,15 @@ void MainStatusBar::apply(const std::vector<StatusPanelState> &panels)
             p->setVisible(state.visible);
             p->setText(state.text);
         }
+}
+
+void MainStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    // The panels' widths depend on the bar's.
+    if (event->size().width() != event->oldSize().width())
+        for (StatusPanel *p : panels_)
+            p->updateGeometry();
 }
 
 double MainStatusBar::pathPanelWidthTwips() const

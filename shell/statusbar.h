@@ -8,11 +8,18 @@
 #include <QStatusBar>
 #include <vector>
 
+// A panel holds its whole text (text()) but shows one line of it, elided where the panel is too
+// narrow: it asks for at most a quarter of its bar, so a long text never crowds out the others.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
     StatusPanel(const QString &key, QWidget *parent);
     QString key() const { return objectName(); }
+    // What the panel shows now: its line, elided to its width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void clicked(const QString &key);
@@ -21,6 +28,10 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int frameRoom() const;
 };
 
 class MainStatusBar : public QStatusBar {
@@ -42,6 +53,9 @@ public:
 
 signals:
     void panelClicked(const QString &key);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void shortenPath();

@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "core/oledate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -336,6 +337,27 @@ QString shortenedPath(const QString &path, double panelWidthTwips)
     if (h < 2)
         return QStringLiteral("-");
     return path.left(h) + QStringLiteral(" ... ") + path.right(h + 1);
+}
+
+QString statusPanelLine(const QString &text)
+{
+    QString line = text.left(512);
+    for (QChar &c : line)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return line;
+}
+
+int statusPanelWidth(int needed, int barWidth)
+{
+    const int most = std::max(barWidth / 4, 80);
+    return std::clamp(needed, 0, most);
+}
+
+int statusPanelLeast(int width, int barWidth)
+{
+    return std::min(width, std::max(barWidth / 8, 60));
 }
 
 StatusPanelClick statusPanelClick(const QString &key)

@@ -115,6 +115,18 @@ QString generalDateText(double date);
 // " ... " at 90 twips per character, or "-" when not even two characters fit on each side.
 QString shortenedPath(const QString &path, double panelWidthTwips);
 
+// The one line a status panel shows of its text: at most its first 512 characters (a longer text
+// could not show more on any screen), with line breaks and tabs as blanks.
+QString statusPanelLine(const QString &text);
+// The width a panel of a status bar `barWidth` pixels wide asks for when its line needs `needed`
+// pixels: what it needs, but never more than a quarter of the bar (and not less than 80 pixels of
+// it), so that one long text leaves the other panels their room; what does not fit is elided.
+int statusPanelWidth(int needed, int barWidth);
+// The least width such a panel keeps when the bar is too narrow for all of them: a short text
+// (up to an eighth of the bar, at least 60 pixels) stays whole, a longer one may be elided down to
+// that; so the long texts give way first.
+int statusPanelLeast(int width, int barWidth);
+
 struct StatusPanelClick {
     enum Kind { Nothing, DateEditor, ObjectDialog, ChannelDialog, TachometerSetup, SaveCommand };
     Kind kind = Nothing;

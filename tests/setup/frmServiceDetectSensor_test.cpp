@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,5 +140,43 @@ TEST(SensorCharacteristicWindow, StepsFaultAndReport)
     EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Sensor"), QStringLiteral("RazbrosIOP")),
               QStringLiteral("15"));
     EXPECT_TRUE(commands::available(u"mnuServiceDetectSensor"));
+    resetMeasurementState();
+}
+
+// The table as the window shows it: the four headings on screen ("Зазор, мкм" over the gap column
+// too), every column a quarter of the table and wide enough for its heading and its texts.
+TEST(SensorCharacteristicWindow, TableShowsEveryHeadingAndFitsItsTexts)
+{
+    resetMeasurementState();
+    InitLookupTables();
+    frmServiceDetectSensor &w = *frmServiceDetectSensor::Show(nullptr);
+    w.show();
+    QCoreApplication::processEvents();
+    QTableWidget *grid = w.MSFlexGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    ASSERT_EQ(grid->columnCount(), 4);
+    const QStringList headings = {QStringLiteral("Зазор, мкм"), QStringLiteral("Уровень, мВ"),
+                                  QStringLiteral("Ку, мВ/мкм"), QStringLiteral("Разброс, %")};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headings[c]);
+        EXPECT_EQ(w.cell(0, c), headings[c]);
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(headings[c]) + 8) << c;
+        EXPECT_NEAR(header->sectionSize(c), grid->viewport()->width() / 4, 1) << c;
+    }
+    // The gap column: "0" to "5000", whole, and never selected.
+    EXPECT_FALSE(grid->verticalHeader()->isVisible());
+    for (int r = 1; r <= 11; ++r) {
+        EXPECT_EQ(w.cell(r, 0), QString::number((r - 1) * 500));
+        EXPECT_FALSE(grid->item(r - 1, 0)->flags() & Qt::ItemIsSelectable);
+    }
+    EXPECT_GE(header->sectionSize(0), grid->fontMetrics().horizontalAdvance(QStringLiteral("5000")) + 8);
+    // All of the table in sight, no column scrolled away.
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    // Reset empties the readings, not the gaps.
+    w.Reset();
+    EXPECT_EQ(w.cell(11, 0), QStringLiteral("5000"));
+    frmServiceDetectSensor::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resetMeasurementState();
 }

@@ -211,14 +211,13 @@ TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
     QMdiSubWindow *signal = sub(commands::windowWidget(u"frmViewSignal"));
     QMdiSubWindow *orbit = sub(commands::windowWidget(u"frmViewTraectoria"));
     ASSERT_TRUE(spectr && signal && orbit);
-    // Apart from each other, each at least at its design size.
+    // Apart from each other, each inside the area.
     EXPECT_FALSE(orbit->geometry().intersects(signal->geometry()));
     EXPECT_FALSE(orbit->geometry().intersects(spectr->geometry()));
     EXPECT_FALSE(signal->geometry().intersects(spectr->geometry()));
-    for (QMdiSubWindow *w : {spectr, signal, orbit}) {
-        EXPECT_GE(w->width(), designSize(w).width()) << w->windowTitle().toStdString();
-        EXPECT_GE(w->height(), designSize(w).height()) << w->windowTitle().toStdString();
-    }
+    const QRect visible(QPoint(0, 0), main.mdiArea()->maximumViewportSize());
+    for (QMdiSubWindow *w : {spectr, signal, orbit})
+        EXPECT_TRUE(visible.contains(w->frameGeometry())) << w->windowTitle().toStdString();
 
     main.runCommand("mnuViewStyle", 0);
     EXPECT_EQ(openViews(), QStringList{"frmViewSignal"});
@@ -353,7 +352,10 @@ TEST_F(LayoutsTest, OverlayOffLeavesOnlyTheCurrentChannel)
 
 } // namespace
 
-TEST_F(LayoutsTest, ArrangingKeepsTheViewsAtTheirDesignSizeAndTheAreaScrolls)
+// Every arrangement of the real views at the main window size a user has on a 1366 × 768 screen:
+// each view's whole frame lies inside the area, none covers another in the tilings and layouts, and
+// no view collapses.
+TEST_F(LayoutsTest, EveryArrangementKeepsEachViewInsideTheArea)
 {
     for (const FakeView &v : kViews)
         if (v.unloadAs)
@@ -361,38 +363,51 @@ TEST_F(LayoutsTest, ArrangingKeepsTheViewsAtTheirDesignSizeAndTheAreaScrolls)
     commands::clearOverrides();
     commands::overrideProcedure("RecountAll", [] {});
     frmMain &main = m();
+    main.resize(1366, 768 - 60); // a maximised window under a 60-pixel panel and title bar
     main.show();
+    QCoreApplication::processEvents();
     QMdiArea *area = main.mdiArea();
-    auto sub = [](QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; };
 
-    // Views opened one by one, without a layout, open inside the visible area.
+    auto views = [&] {
+        std::vector<QMdiSubWindow *> out;
+        for (QMdiSubWindow *w : area->subWindowList())
+            if (w->isVisible())
+                out.push_back(w);
+        return out;
+    };
+    auto allInside = [&](const std::string &what) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const QRect visible(QPoint(0, 0), area->viewport()->size());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        for (QMdiSubWindow *w : views()) {
+            EXPECT_TRUE(visible.contains(w->frameGeometry())) << w->windowTitle().toStdString() << " at "
+                                                              << w->frameGeometry().x() << "," << w->frameGeometry().y()
+                                                              << " " << w->width() << "x" << w->height();
+            // No strip: each view at least a quarter of the area's smaller side.
+            const int least = std::min(visible.width(), visible.height()) / 4;
+            EXPECT_GE(w->width(), least) << w->windowTitle().toStdString();
+            EXPECT_GE(w->height(), least) << w->windowTitle().toStdString();
+        }
+    };
+
+    // The layouts the View menu offers (the rotor-shape ones with their shape computed).
+    modValue.FormaRotorCount = 1;
+    modValue.Polus = 4;
+    for (int style = 0; style <= 7; ++style) {
+        main.runCommand("mnuViewStyle", style);
+        allInside("layout " + std::to_string(style));
+    }
+    // The four views opened one by one, then each arrangement of the Window menu.
+    main.runCommand("mnuWindowClose");
     for (const char *command : {"mnuViewSignal", "mnuViewSpectr", "mnuViewSpectrum", "mnuViewTraectoia"})
         main.runCommand(command);
-    const QRect visible(QPoint(0, 0), area->viewport()->size());
-    std::vector<QMdiSubWindow *> views;
-    for (QMdiSubWindow *w : area->subWindowList()) {
-        views.push_back(w);
-        if (w->width() <= visible.width() && w->height() <= visible.height())
-            EXPECT_TRUE(visible.contains(w->geometry())) << w->windowTitle().toStdString();
-    }
-    ASSERT_EQ(views.size(), 4u);
-    ASSERT_TRUE(sub(commands::windowWidget(u"frmViewTraectoria")));
-
-    // A small main window: Cascade and both tilings keep every view at least at its design size.
-    main.resize(500, 400);
-    QCoreApplication::processEvents();
+    ASSERT_EQ(views().size(), 4u);
+    allInside("opened one by one");
     for (int arrangement : {0, 1, 2}) {
-        SCOPED_TRACE(arrangement);
         main.runCommand("mnuWindowArrange", arrangement);
-        QCoreApplication::processEvents();
-        for (QMdiSubWindow *w : views) {
-            const QSize design = designSize(w);
-            ASSERT_TRUE(design.isValid());
-            EXPECT_GE(w->width(), design.width()) << w->windowTitle().toStdString();
-            EXPECT_GE(w->height(), design.height()) << w->windowTitle().toStdString();
-        }
-        // What lies past the window's edge is reachable.
-        EXPECT_TRUE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+        allInside("arrangement " + std::to_string(arrangement));
     }
     // The cascade: each window a step further right and down.
     main.runCommand("mnuWindowArrange", 0);
@@ -401,28 +416,88 @@ TEST_F(LayoutsTest, ArrangingKeepsTheViewsAtTheirDesignSizeAndTheAreaScrolls)
         EXPECT_GT(stacked[i]->x(), stacked[i - 1]->x());
         EXPECT_GT(stacked[i]->y(), stacked[i - 1]->y());
     }
+    // A small main window: still inside, the area never scrolls.
+    main.resize(500, 400);
+    QCoreApplication::processEvents();
+    for (int arrangement : {0, 1, 2}) {
+        main.runCommand("mnuWindowArrange", arrangement);
+        allInside("small, arrangement " + std::to_string(arrangement));
+    }
 }
 
-TEST(MdiLayout, ArrangementsGiveEachWindowAtLeastItsDesignSize)
+TEST(MdiLayout, ArrangementsStayInsideTheArea)
 {
-    const std::vector<QSize> designs = {{400, 300}, {200, 100}, {QSize()}};
-    // Room enough: the cascade fills what is left below and right of each corner.
-    EXPECT_EQ(mdilayout::cascadeRects({1000, 800}, designs, 30),
+    // Room enough: the cascade fills what is left below and right of the last corner.
+    EXPECT_EQ(mdilayout::cascadeRects({1000, 800}, 3, 30),
               (std::vector<QRect>{QRect(0, 0, 940, 740), QRect(30, 30, 940, 740), QRect(60, 60, 940, 740)}));
-    // A small area: no window below its design size.
-    EXPECT_EQ(mdilayout::cascadeRects({300, 200}, designs, 30),
-              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(30, 30, 240, 140), QRect(60, 60, 240, 140)}));
-    // Tiling one above the other: a window taller than its share pushes the next down.
-    EXPECT_EQ(mdilayout::tileRects({300, 400}, designs, true),
-              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(0, 300, 300, 133), QRect(0, 433, 300, 134)}));
-    EXPECT_EQ(mdilayout::tileRects({900, 200}, designs, false),
-              (std::vector<QRect>{QRect(0, 0, 400, 300), QRect(400, 0, 300, 200), QRect(700, 0, 300, 200)}));
-    // The three-window layouts: apart from each other.
-    EXPECT_EQ(mdilayout::threeWindowRects({900, 600}, {QSize(), QSize(), QSize()}),
+    EXPECT_EQ(mdilayout::cascadeRects({300, 200}, 3, 30),
+              (std::vector<QRect>{QRect(0, 0, 240, 140), QRect(30, 30, 240, 140), QRect(60, 60, 240, 140)}));
+    // A low area: the step shrinks so that each window keeps half of its height.
+    EXPECT_EQ(mdilayout::cascadeRects({300, 100}, 3, 30),
+              (std::vector<QRect>{QRect(0, 0, 250, 50), QRect(25, 25, 250, 50), QRect(50, 50, 250, 50)}));
+    EXPECT_EQ(mdilayout::cascadeRects({300, 200}, 1, 30), (std::vector<QRect>{QRect(0, 0, 300, 200)}));
+    EXPECT_TRUE(mdilayout::cascadeRects({300, 200}, 0, 30).empty());
+    // Tiling: shares of the area, the leftover to the last.
+    EXPECT_EQ(mdilayout::tileRects({300, 400}, 3, true),
+              (std::vector<QRect>{QRect(0, 0, 300, 133), QRect(0, 133, 300, 133), QRect(0, 266, 300, 134)}));
+    EXPECT_EQ(mdilayout::tileRects({900, 200}, 2, false),
+              (std::vector<QRect>{QRect(0, 0, 450, 200), QRect(450, 0, 450, 200)}));
+    // The three-window layouts: apart from each other, together the whole area.
+    EXPECT_EQ(mdilayout::threeWindowRects({900, 600}),
               (std::vector<QRect>{QRect(0, 0, 300, 300), QRect(0, 300, 300, 300), QRect(300, 0, 600, 600)}));
-    EXPECT_EQ(mdilayout::threeWindowRects({900, 600}, {QSize(466, 291), QSize(400, 350), QSize(500, 700)}),
-              (std::vector<QRect>{QRect(0, 0, 466, 300), QRect(0, 300, 466, 350), QRect(466, 0, 500, 700)}));
+    EXPECT_EQ(mdilayout::threeWindowRects({1366, 601}),
+              (std::vector<QRect>{QRect(0, 0, 455, 300), QRect(0, 300, 455, 301), QRect(455, 0, 911, 601)}));
+    // A frame larger than the area is shrunk to it, one outside moved in.
+    EXPECT_EQ(mdilayout::fitInside(QRect(700, 500, 300, 200), {800, 600}), QRect(500, 400, 300, 200));
+    EXPECT_EQ(mdilayout::fitInside(QRect(100, 50, 900, 700), {800, 600}), QRect(0, 0, 800, 600));
+    EXPECT_EQ(mdilayout::fitInside(QRect(-20, 10, 100, 100), {800, 600}), QRect(0, 10, 100, 100));
     // A new window kept inside the visible area.
     EXPECT_EQ(placeInside(QRect(700, 500, 300, 200), {800, 600}), QRect(500, 400, 300, 200));
     EXPECT_EQ(placeInside(QRect(100, 50, 900, 200), {800, 600}), QRect(0, 50, 900, 200));
+}
+
+// A view maximised by the user, then a file opened (the layout in force applied again, as each
+// file of a protocol run does): every view of the layout comes back at its place, none maximised
+// and none squeezed.
+TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
+{
+    for (const FakeView &v : kViews)
+        if (v.unloadAs)
+            setViewUnloader(*v.unloadAs, nullptr);
+    commands::clearOverrides();
+    commands::overrideProcedure("RecountAll", [] {});
+    frmMain &main = m();
+    main.resize(1366, 768 - 60);
+    main.show();
+    QCoreApplication::processEvents();
+    QMdiArea *area = main.mdiArea();
+    auto sub = [](const char16_t *window) {
+        QWidget *w = commands::windowWidget(window);
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    };
+    for (int style : {1, 3}) {
+        SCOPED_TRACE(style);
+        main.runCommand("mnuViewStyle", style);
+        QCoreApplication::processEvents();
+        std::map<QString, QRect> placed;
+        for (QMdiSubWindow *w : area->subWindowList())
+            placed[w->widget()->objectName()] = w->geometry();
+        ASSERT_TRUE(sub(u"frmViewSignal"));
+        sub(u"frmViewSignal")->showMaximized();
+        QCoreApplication::processEvents();
+        for (int file = 0; file < 3; ++file) { // a protocol run opens one file after another
+            main.SetViewStyle();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        std::map<QString, QRect> now;
+        for (QMdiSubWindow *w : area->subWindowList()) {
+            if (!w->isVisible())
+                continue;
+            EXPECT_FALSE(w->isMaximized()) << w->windowTitle().toStdString();
+            now[w->widget()->objectName()] = w->geometry();
+        }
+        EXPECT_EQ(now, placed);
+    }
 }

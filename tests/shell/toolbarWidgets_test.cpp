@@ -179,3 +179,57 @@ TEST_F(ToolbarWidgets, TrayIconAnimatesWhileTheTimerRuns)
     EXPECT_NE(TrayIcon::picture(1).pixmap(32).toImage(), TrayIcon::picture(2).pixmap(32).toImage());
     EXPECT_NE(TrayIcon::picture(2).pixmap(32).toImage(), TrayIcon::picture(3).pixmap(32).toImage());
 }
+
+TEST(StatusPanelText, OneLineOfAtMostItsStartAndAQuarterOfTheBar)
+{
+    EXPECT_EQ(statusPanelLine(QStringLiteral("ГЭС\r\nпервая\tочередь")), QStringLiteral("ГЭС  первая очередь"));
+    EXPECT_EQ(statusPanelLine(QString(100000, QLatin1Char('x'))).size(), 512);
+    EXPECT_EQ(statusPanelWidth(100, 1366), 100);
+    EXPECT_EQ(statusPanelWidth(900, 1366), 341); // a quarter of the bar
+    EXPECT_EQ(statusPanelWidth(900, 200), 80);   // never below 80 pixels
+    EXPECT_EQ(statusPanelWidth(60, 200), 60);
+    EXPECT_EQ(statusPanelLeast(50, 926), 50);   // short: whole
+    EXPECT_EQ(statusPanelLeast(231, 926), 115); // long: down to an eighth of the bar
+    EXPECT_EQ(statusPanelLeast(231, 300), 60);
+}
+
+// A station name of 3 MB, with line breaks: its panel shows one line elided to a quarter of the
+// bar, the others keep their texts whole, and the main window still fits an ordinary screen.
+TEST_F(ToolbarWidgets, LongStatusTextsAreElidedInTheirPanel)
+{
+    QMainWindow window;
+    auto *bar = new MainStatusBar(&window);
+    window.setStatusBar(bar);
+    window.resize(1366, 700);
+    window.show();
+    s.ChannelType(1) = 0;
+    s.Place(1) = "Турбинный подшипник";
+    QString station;
+    for (int i = 0; i < 100000; ++i)
+        station += QStringLiteral("Станция номер %1\r\n").arg(i);
+    s.Station = station;
+    s.Mode = "Холостой ход";
+    bar->apply(statusBarPanels(s));
+    QCoreApplication::processEvents();
+    StatusPanel *p = bar->panel("Station");
+    EXPECT_EQ(p->text(), station + " "); // the whole text is kept
+    EXPECT_LE(p->width(), bar->width() / 4);
+    EXPECT_EQ(p->height(), bar->panel("Mode")->height()); // one line
+    EXPECT_TRUE(p->shownText().startsWith("Станция номер 0  Станция номер 1"));
+    EXPECT_TRUE(p->shownText().endsWith(QChar(0x2026)));
+    for (const char *key : {"Mode", "Type", "Place"})
+        EXPECT_EQ(bar->panel(key)->shownText(), bar->panel(key)->text())
+            << key << " " << bar->panel(key)->width() << " of " << bar->panel(key)->sizeHint().width();
+    EXPECT_LE(window.minimumSizeHint().width(), 1366);
+    EXPECT_LE(bar->height(), 2 * p->fontMetrics().height() + 12);
+
+    // A narrow window: the long texts give way, the short ones stay whole.
+    s.Agregat = 1;
+    bar->apply(statusBarPanels(s));
+    window.resize(926, 500);
+    QCoreApplication::processEvents();
+    for (const char *key : {"Agregat", "Type"})
+        EXPECT_EQ(bar->panel(key)->shownText(), bar->panel(key)->text()) << key;
+    EXPECT_TRUE(p->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(window.minimumSizeHint().width(), 926);
+}

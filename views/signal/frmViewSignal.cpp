@@ -93,11 +93,9 @@ void recountSpectr()
         signalViewHost().RecountSpectr();
 }
 
-// Samples of the longest text of each information panel: the panel is made as wide.
-const char *const kInfoWidest[] = {"D: 100 000 мкм ", "M: 1048576:1 ", "W: 00:00:00.000 - 00:00:00.000 ",
-                                   "F: 00:00:00.000 ", "C2: 00:00:00.000 ", "V: -999 999 999 кгс/см2 ",
-                                   "S: 00:00:00.000 - 00:00:00.000 ", "L: 00:00:00.000 ", "Y0: -100% ",
-                                   "BP: 10000 мкм ", "N: 1048576 "};
+// The longest level read-out: while a cursor is on, the level panel keeps this width, so that
+// moving the cursor moves no panel.
+constexpr const char *kWidestLevelText = "V: -99 999,999 кгс/см2 ";
 
 } // namespace
 
@@ -121,22 +119,22 @@ frmViewSignal::frmViewSignal(QWidget *parent) : QWidget(parent)
     for (int i = 1; i <= 11; ++i) {
         StatusBar1->setKey(i, QString::fromLatin1(kInfoKeys[i - 1]));
         StatusBar1->setToolTip(i, QString::fromUtf8(kInfoTips[i - 1]));
-        const int widest = StatusBar1->fontMetrics().horizontalAdvance(QString::fromUtf8(kInfoWidest[i - 1])) + 12;
-        StatusBar1->setPanelWidth(i, widest * kTwipsPerPixel);
     }
     connect(StatusBar1, &PanelBar::panelPressed, this, [this](int, Qt::MouseButton button) {
         StatusBar1_MouseDown(buttonCode(button), shiftCode(QGuiApplication::keyboardModifiers()), 0, 0);
     });
     connect(StatusBar1, &PanelBar::panelClicked, this,
             [this](int index) { StatusBar1_PanelClick(StatusBar1->key(index)); });
+    // Each read-out as wide as its text; a window narrower than the eleven puts the rest on further
+    // rows.
+    StatusBar1->setWrapping(true);
+    connect(StatusBar1, &PanelBar::rowsChanged, this, [this] { FormResize(); });
 
     StatusBarParameter = new PanelBar(5, this);
     StatusBarParameter->setObjectName(QStringLiteral("StatusBarParameter"));
     // A narrow window puts the read-outs on further rows rather than cutting them.
     StatusBarParameter->setWrapping(true);
-    connect(StatusBarParameter, &PanelBar::rowsChanged, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { FormResize(); }, Qt::QueuedConnection);
-    });
+    connect(StatusBarParameter, &PanelBar::rowsChanged, this, [this] { FormResize(); });
     connect(StatusBarParameter, &PanelBar::panelClicked, this,
             [this](int index) { StatusBarParameter_PanelClick(StatusBarParameter->key(index)); });
 
@@ -329,7 +327,8 @@ void frmViewSignal::FormResize()
     StatusBar1->setVisible(S);
 
     int parameterBarHeight = StatusBarParameter->heightForWidth(StatusBarParameter->width());
-    const int statusBarHeight = StatusBar1->sizeHint().height();
+    // The information bar spans the window: its rows follow from the window's width.
+    const int statusBarHeight = StatusBar1->heightForWidth(width());
     SignalLayoutInput in;
     in.innerWidth = width() * kTwipsPerPixel;
     in.innerHeight = height() * kTwipsPerPixel;
@@ -634,11 +633,15 @@ void frmViewSignal::OutInfoToStatusBar()
     const InfoBarFill fill = infoBarFill(modValue, in);
     if (!fill.filled)
         return;
+    const bool cursorOn = in.freeCursor || in.boundCursor;
     for (int i = 1; i <= kInfoPanels; ++i) {
         const InfoPanelFill &p = fill.panels[static_cast<std::size_t>(i - 1)];
         if (p.text)
             StatusBar1->setText(i, *p.text);
         StatusBar1->setPanelEnabled(i, p.enabled);
+        StatusBar1->fitPanelToText(i, cursorOn && StatusBar1->key(i) == QLatin1String("Level")
+                                          ? QString::fromUtf8(kWidestLevelText)
+                                          : QString());
     }
     if (host.setItemEnabled) {
         for (const char *item : {"mnuSignalDelete", "mnuSignalSmoothly", "mnuSignalZero", "mnuSignalMemory",

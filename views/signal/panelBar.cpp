@@ -60,8 +60,9 @@ int PanelBar::indexOf(const QString &key) const
 void PanelBar::setText(int index, const QString &text)
 {
     if (Panel *p = panel(index)) {
-        if (p->label->text() == text)
+        if (p->text == text)
             return;
+        p->text = text;
         p->label->setText(text);
         if (wrapping_)
             relayout();
@@ -71,7 +72,7 @@ void PanelBar::setText(int index, const QString &text)
 QString PanelBar::text(int index) const
 {
     const Panel *p = panel(index);
-    return p ? p->label->text() : QString();
+    return p ? p->text : QString();
 }
 
 void PanelBar::setToolTip(int index, const QString &tip)
@@ -117,9 +118,22 @@ bool PanelBar::isPanelEnabled(int index) const
 void PanelBar::setPanelWidth(int index, int twips)
 {
     if (Panel *p = panel(index)) {
-        p->width = std::max(twips, 0);
+        const int width = std::max(twips, 0);
+        if (width == p->width)
+            return;
+        p->width = width;
         relayout();
     }
+}
+
+void PanelBar::fitPanelToText(int index, const QString &widest)
+{
+    const Panel *p = panel(index);
+    if (!p)
+        return;
+    const int air = neededWidth(*p) - p->label->fontMetrics().horizontalAdvance(p->text);
+    const int reserve = widest.isEmpty() ? 0 : p->label->fontMetrics().horizontalAdvance(widest) + air;
+    setPanelWidth(index, std::max(neededWidth(*p), reserve) * 15);
 }
 
 int PanelBar::panelWidth(int index) const
@@ -204,10 +218,17 @@ std::vector<QRect> PanelBar::panelPlaces(const std::vector<int> &widths, const s
         }
         int w = widths[i];
         if (wrap) {
-            w = std::max(w, i < needed.size() ? needed[i] : 0);
+            const int text = i < needed.size() ? needed[i] : 0;
+            w = std::max(w, text);
+            // A panel that would pass the bar's edge shrinks to the room left when its text fits
+            // there; otherwise it starts a new row.
             if (x > 0 && x + w > barWidth) {
-                x = 0;
-                y += rowHeight;
+                if (x + text <= barWidth) {
+                    w = barWidth - x;
+                } else {
+                    x = 0;
+                    y += rowHeight;
+                }
             }
         }
         out.emplace_back(x, y, w, rowHeight);
@@ -216,15 +237,30 @@ std::vector<QRect> PanelBar::panelPlaces(const std::vector<int> &widths, const s
     return out;
 }
 
+std::vector<QRect> PanelBar::placesInside(std::vector<QRect> places, int barWidth)
+{
+    if (barWidth <= 0)
+        return places;
+    for (QRect &r : places)
+        if (!r.isNull() && r.x() + r.width() > barWidth)
+            r.setWidth(std::max(barWidth - r.x(), 1));
+    return places;
+}
+
+int PanelBar::neededWidth(const Panel &p) const
+{
+    // The text in the label's own font, with its frame and a little air on both sides.
+    const QFontMetrics fm = p.label->fontMetrics();
+    const int picture = p.picture.isNull() ? 0 : p.picture.width() + 4;
+    return fm.horizontalAdvance(p.text) + picture + 2 * p.label->frameWidth() + 6;
+}
+
 std::vector<QRect> PanelBar::places(int barWidth) const
 {
     std::vector<int> widths, needed;
     for (const Panel &p : panels_) {
         widths.push_back(p.visible ? static_cast<int>(std::nearbyint(p.width / 15.0)) : -1);
-        // The text in the label's own font, with its frame and a little air on both sides.
-        const QFontMetrics fm = p.label->fontMetrics();
-        const int picture = p.picture.isNull() ? 0 : p.picture.width() + 4;
-        needed.push_back(fm.horizontalAdvance(p.label->text()) + picture + 2 * p.label->frameWidth() + 6);
+        needed.push_back(neededWidth(p));
     }
     // A bar not laid out yet (no width) is one row.
     return panelPlaces(widths, needed, barWidth > 0 ? barWidth : std::numeric_limits<int>::max(), rowHeight(),
@@ -258,7 +294,7 @@ bool PanelBar::eventFilter(QObject *watched, QEvent *event)
 
 void PanelBar::relayout()
 {
-    const std::vector<QRect> at = places(width());
+    const std::vector<QRect> at = wrapping_ ? placesInside(places(width()), width()) : places(width());
     int rows = 1;
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         Panel &p = panels_[i];
@@ -269,6 +305,14 @@ void PanelBar::relayout()
         if (!wrapping_)
             r.setHeight(height()); // one row, as high as the bar
         p.label->setGeometry(r);
+        // A panel cut to the bar shows as much of its text as fits, and says that there is more.
+        QString shown = p.text;
+        if (wrapping_ && r.width() < neededWidth(p)) {
+            const int room = r.width() - (neededWidth(p) - p.label->fontMetrics().horizontalAdvance(p.text));
+            shown = p.label->fontMetrics().elidedText(p.text, Qt::ElideRight, std::max(room, 0));
+        }
+        if (p.label->text() != shown)
+            p.label->setText(shown);
         if (p.icon)
             p.icon->move(3, std::max(0, (r.height() - p.picture.height()) / 2));
         rows = std::max(rows, r.bottom() / rowHeight() + 1);
@@ -276,6 +320,15 @@ void PanelBar::relayout()
     if (wrapping_ && rows != rows_) {
         rows_ = rows;
         updateGeometry();
-        emit rowsChanged(rows);
+        if (!rowsChangePending_) {
+            rowsChangePending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    rowsChangePending_ = false;
+                    emit rowsChanged(rows_);
+                },
+                Qt::QueuedConnection);
+        }
     }
 }

@@ -30,6 +30,9 @@ public:
     void setPanelEnabled(int index, bool enabled);
     bool isPanelEnabled(int index) const;
     void setPanelWidth(int index, int twips);
+    // The panel as wide as its text needs, or as `widest` needs when that is wider: a panel whose
+    // text changes keeps one width while its texts are no longer than `widest`.
+    void fitPanelToText(int index, const QString &widest = QString());
     int panelWidth(int index) const;
     // The bar's own width in twips.
     int widthTwips() const;
@@ -40,8 +43,9 @@ public:
 
     QSize sizeHint() const override;
 
-    // A wrapping bar never cuts a text: each panel is at least as wide as its text in the font it
-    // is drawn in, and panels that do not fit the bar's width go on to a further row.
+    // A wrapping bar keeps every panel in sight: each panel is at least as wide as its text in the
+    // font it is drawn in, panels that do not fit the bar's width go on to a further row, and a
+    // panel wider than the whole bar is cut to it with its text elided.
     void setWrapping(bool wrap);
     bool hasHeightForWidth() const override { return wrapping_; }
     int heightForWidth(int width) const override;
@@ -50,13 +54,17 @@ public:
 
     // Where the panels stand: `widths` are the set widths in pixels (negative: hidden, no place),
     // `needed` the widths their texts need. Without wrapping the set widths stand side by side on
-    // one row; with it each is widened to its text and moves to a new row when it would pass
-    // `barWidth` (unless it is the row's first).
+    // one row; with it each is widened to its text, and one that would pass `barWidth` shrinks to
+    // the room left on its row when its text fits there, else moves to a new row (unless it is the
+    // row's first).
     static std::vector<QRect> panelPlaces(const std::vector<int> &widths, const std::vector<int> &needed,
                                           int barWidth, int rowHeight, bool wrap);
+    // The places of a wrapping bar as drawn: a panel that would reach past `barWidth` ends at it.
+    static std::vector<QRect> placesInside(std::vector<QRect> places, int barWidth);
 
 signals:
-    // The number of rows changed: the owner gives the bar its new height.
+    // The number of rows changed: the owner gives the bar its new height. Sent once, from the event
+    // loop, after any number of changes made together.
     void rowsChanged(int rows);
     void panelPressed(int index, Qt::MouseButton button);
     void panelClicked(int index);
@@ -68,6 +76,7 @@ protected:
 private:
     struct Panel {
         QLabel *label = nullptr;
+        QString text; // the whole text; the label shows it elided when the panel is cut
         QString key;
         int width = 1500; // twips
         bool visible = true;
@@ -79,9 +88,11 @@ private:
     Panel *panel(int index);
     void relayout();
     int rowHeight() const;
+    int neededWidth(const Panel &p) const;
     std::vector<QRect> places(int barWidth) const;
 
     std::vector<Panel> panels_;
     bool wrapping_ = false;
     int rows_ = 1;
+    bool rowsChangePending_ = false;
 };

@@ -30,6 +30,8 @@ void frmViewSignal::CopyPicture()
 
     const QString block = copycmd::signalMeasurementBlock(s, modRecount::FindOtmetchickChannel() != 0);
     int32_t h = canvas.textHeightTwips(block);
+    // The stamp at the top right keeps clear of the first line.
+    canvas.widenToText(block, true);
     ResizeFormCopyAndPrint(block, h);
 
     const signalview::SignalViewHost &host = signalview::signalViewHost();

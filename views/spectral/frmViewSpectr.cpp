@@ -76,6 +76,11 @@ frmViewSpectr::frmViewSpectr(QWidget *parent) : QWidget(parent)
     connect(StatusBar1, &PanelBar::panelClicked, this, [this](int panel) { StatusBar1_PanelClick(panel); });
     connect(StatusBarParameter, &PanelBar::panelClicked, this,
             [this](int panel) { StatusBarParameter_PanelClick(panel); });
+    // A narrow window puts the panels that do not fit on further rows of their bar.
+    for (PanelBar *bar : {StatusBarParameter, StatusBar1}) {
+        bar->setWrapping(true);
+        connect(bar, &PanelBar::rowsChanged, this, [this] { FormResize(); });
+    }
 
     becomeInstance();
     Form_Load();
@@ -133,8 +138,12 @@ void frmViewSpectr::FormResize()
     StatusBarParameter->setVisible(probe);
     StatusBar1->setVisible(info);
 
-    const int probeH = StatusBarParameter->sizeHint().height();
-    const int infoH = StatusBar1->sizeHint().height();
+    // The picture and both bars span the window: the probe panels' share and the bars' rows
+    // follow from its width.
+    for (int k = 1; k <= 7; ++k)
+        StatusBarParameter->setPanelWidth(k, probePanelWidthAfterLayout(width(), probeShown_));
+    const int probeH = StatusBarParameter->heightForWidth(width());
+    const int infoH = StatusBar1->heightForWidth(width());
     SpectrWindowInput in;
     in.innerWidth = width() * kTwipsPerPixel;
     in.innerHeight = height() * kTwipsPerPixel;
@@ -152,7 +161,7 @@ void frmViewSpectr::FormResize()
     PictureWidth = static_cast<int32_t>(std::nearbyint(pctSpectr->ScaleWidth()));
     PictureHeight = static_cast<int32_t>(std::nearbyint(pctSpectr->ScaleHeight()));
     for (int k = 1; k <= 7; ++k)
-        StatusBarParameter->setPanelWidth(k, probePanelWidth(PictureWidth));
+        StatusBarParameter->setPanelWidth(k, probePanelWidthAfterLayout(PictureWidth, probeShown_));
     PaintBackground(*pctSpectr, 1);
     BuildSpectr();
 }
@@ -222,13 +231,18 @@ void frmViewSpectr::OutInfoToStatusBar()
     static const QImage icon = fftWarningIcon();
     StatusBar1->setPicture(StatusBar1->indexOf(QStringLiteral("BlockSizeFFT")), t.warning ? icon : QImage());
     set("Scale", t.scale);
-    // The panels take the width of their contents, as the bar's panels size themselves.
-    for (int k = 1; k <= 6; ++k)
-        if (QLabel *label = StatusBar1->label(k)) {
-            const int icon = StatusBar1->picture(k).isNull() ? 0 : StatusBar1->picture(k).width() + 4;
-            const int text = label->fontMetrics().horizontalAdvance(StatusBar1->text(k));
-            StatusBar1->setPanelWidth(k, std::max(text + icon + 12, 40) * kTwipsPerPixel);
-        }
+    // The panels take the width of their contents; while a cursor is on, the cursor and level
+    // panels keep the width of their longest read-out, so that moving the cursor moves no panel.
+    const bool cursorOn = cursorKind() != SpectrCursorKind::None;
+    for (int k = 1; k <= 7; ++k) {
+        const QString key = StatusBar1->key(k);
+        QString widest;
+        if (cursorOn && key == QLatin1String("Cursor"))
+            widest = QString::fromUtf8(kWidestCursorText);
+        else if (cursorOn && key == QLatin1String("Level"))
+            widest = QString::fromUtf8(kWidestLevelText);
+        StatusBar1->fitPanelToText(k, widest);
+    }
     StatusBar1->repaint();
 }
 
@@ -238,6 +252,9 @@ void frmViewSpectr::OutStatusBarParameter()
     if (!t.valid)
         return;
     ProbeSummary = t.summary;
+    probeShown_ = 0;
+    for (const ProbePanelText &p : t.panels)
+        probeShown_ += p.visible ? 1 : 0;
     for (int k = 1; k <= 7; ++k) {
         const ProbePanelText &p = t.panels[static_cast<std::size_t>(k - 1)];
         StatusBarParameter->setPanelVisible(k, p.visible);

@@ -75,5 +75,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int probeShown_ = 0; // probes the last fill of the probe bar showed
     bool loaded_ = false;
 };

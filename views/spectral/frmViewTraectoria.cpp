@@ -39,6 +39,9 @@ constexpr qint64 kProgressPaintMs = 33;
 
 int px(int twips) { return static_cast<int>(std::nearbyint(twips / static_cast<double>(kTwips))); }
 
+// The longest text of the cursor panel in cursor mode.
+constexpr const char *kWidestCursorText = "C1 = X: -99999мкм Y: -99999мкм ";
+
 const char *const kPanelKeys[] = {"Dimension", "Window", "Cursor", "BeginPoint"};
 const char *const kPanelTips[] = {"Размерность", "Диапазон окна", "Позиция курсора", "Начальная точка"};
 
@@ -107,6 +110,9 @@ frmViewTraectoria::frmViewTraectoria(QWidget *parent) : QWidget(parent)
         StatusBar1->setToolTip(i, QString::fromUtf8(kPanelTips[i - 1]));
     }
     connect(StatusBar1, &PanelBar::panelClicked, this, [this](int index) { StatusBar1_PanelClick(index); });
+    // The panels are as wide as their texts; a narrow window puts them on further rows.
+    StatusBar1->setWrapping(true);
+    connect(StatusBar1, &PanelBar::rowsChanged, this, [this] { FormResize(); });
 
     connect(HScrollL, &QScrollBar::valueChanged, this, [this] { HScrollL_Change(); });
     connect(HScrollR, &QScrollBar::valueChanged, this, [this] { HScrollR_Change(); });
@@ -237,7 +243,8 @@ void frmViewTraectoria::FormResize()
     w.LayoutReady = false;
     const bool statusShown = option("mnuTraectoriaStatusBar");
     StatusBar1->setVisible(statusShown);
-    const int statusHeight = StatusBar1->sizeHint().height();
+    // The bar spans the window: its rows follow from the window's width.
+    const int statusHeight = StatusBar1->heightForWidth(width());
 
     LayoutInput in;
     in.innerWidth = width();
@@ -423,6 +430,13 @@ void frmViewTraectoria::OutInfoToStatusBar()
     StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("Window")), t.window);
     StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("Cursor")), t.cursor);
     StatusBar1->setText(StatusBar1->indexOf(QStringLiteral("BeginPoint")), t.beginPoint);
+    // In cursor mode the cursor panel keeps the width of its longest read-out, so that moving the
+    // cursor moves no panel.
+    const bool cursorMode = option("mnuTraectoriaCursor");
+    for (int i = 1; i <= StatusBar1->count(); ++i)
+        StatusBar1->fitPanelToText(i, cursorMode && StatusBar1->key(i) == QLatin1String("Cursor")
+                                          ? QString::fromUtf8(kWidestCursorText)
+                                          : QString());
 }
 
 QString frmViewTraectoria::panelText(const QString &key) const { return StatusBar1->text(StatusBar1->indexOf(key)); }

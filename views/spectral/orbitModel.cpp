@@ -89,6 +89,32 @@ int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffse
     return roundToInt(value * 1.25 / ku);
 }
 
+double referenceCode(const MeasurementState &s, int32_t ch)
+{
+    if (!validChannel(ch))
+        return 0;
+    if (s.AccountOffset)
+        return roundToInt(s.KS(ch));
+    return s.StatusFilterConst ? s.ChannelZeroCode(ch) : 0;
+}
+
+int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_t last, bool beginPoint)
+{
+    if (!validChannel(ch))
+        return 0;
+    const double ku = s.Ku(ch);
+    if (ku == 0.0 || !std::isfinite(ku))
+        return 0;
+    const double ref = referenceCode(s, ch);
+    double widest = beginPoint ? std::fabs(s.KS(ch) - ref) : 0.0;
+    first = std::max<int32_t>(first, 1);
+    last = std::min(last, s.SignalDataN);
+    for (int32_t i = first; i <= last; ++i)
+        widest = std::max(widest, std::fabs(s.SignalData(ch, i) - ref));
+    const double v = widest * 1.25 / std::fabs(ku);
+    return v < 2147483647.0 ? roundToInt(v) : std::numeric_limits<int32_t>::max();
+}
+
 int32_t largestStep(const std::vector<int32_t> &steps, int32_t stepsMax)
 {
     const int32_t n = std::min<int32_t>(stepsMax, static_cast<int32_t>(steps.size()) - 1);
@@ -188,7 +214,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
         const int above = pixel(originY - d);
         if (above > 0 && above <= H) {
             g.rows.push_back(above);
-            if (above > hs) {
+            if (sY != 0 && above > hs) {
                 const QString L = label(-sY, v);
                 g.labels.push_back({L, 0, above});
                 g.labels.push_back({L, W - tm.width(L), above});
@@ -197,7 +223,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
         const int below = pixel(originY + d);
         if (below > 0 && below <= H) {
             g.rows.push_back(below);
-            if (below < H - hs) {
+            if (sY != 0 && below < H - hs) {
                 const QString L = label(sY, v);
                 g.labels.push_back({L, 0, below - 12});
                 g.labels.push_back({L, W - tm.width(L), below - 12});
@@ -212,7 +238,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
         if (leftX > 0 && leftX <= W) {
             g.columns.push_back(leftX);
             const QString L = label(-sX, v);
-            if (tm.width(L) / 2.0 < leftX) {
+            if (sX != 0 && tm.width(L) / 2.0 < leftX) {
                 g.labels.push_back({L, leftX, 0});
                 g.labels.push_back({L, leftX, H - tm.height});
             }
@@ -221,7 +247,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
         if (rightX > 0 && rightX <= W) {
             g.columns.push_back(rightX);
             const QString L = label(sX, v);
-            if (W - tm.width(L) / 2.0 > rightX) {
+            if (sX != 0 && W - tm.width(L) / 2.0 > rightX) {
                 const int shift = 5 * static_cast<int>(L.size());
                 g.labels.push_back({L, rightX - shift, 0});
                 g.labels.push_back({L, rightX - shift, H - tm.height});
@@ -269,14 +295,8 @@ Mapping orbitMapping(const MeasurementState &s, int32_t axisX, int32_t axisY, in
     m.axisY = axisY;
     m.kX = sX * 1.25 / s.Ku(axisX) / unitsPerPixel;
     m.kY = sY * 1.25 / s.Ku(axisY) / unitsPerPixel;
-    if (s.StatusFilterConst) {
-        m.refX = s.ChannelZeroCode(axisX);
-        m.refY = s.ChannelZeroCode(axisY);
-    }
-    if (s.AccountOffset) {
-        m.refX = roundToInt(s.KS(axisX));
-        m.refY = roundToInt(s.KS(axisY));
-    }
+    m.refX = referenceCode(s, axisX);
+    m.refY = referenceCode(s, axisY);
     m.originX = originX;
     m.originY = originY;
     m.valid = std::isfinite(m.kX) && std::isfinite(m.kY);
@@ -330,10 +350,17 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     const QString d1 = s.Direct(ch), d2 = s.Direct(ch + 1);
     p.caption = u("Траектория движения вала (") + d1 + QLatin1Char('-') + d2 + QLatin1Char(')');
 
-    const int32_t a1 = orbitAmplitude(s.KS(ch), s.SignalPeak(ch), s.Ku(ch), s.AccountOffset);
-    const int32_t a2 = orbitAmplitude(s.KS(ch + 1), s.SignalPeak(ch + 1), s.Ku(ch + 1), s.AccountOffset);
-    if (w.SliderPosition == -1 && !w.ScaleChanging)
+    if (w.SliderPosition == -1 && !w.ScaleChanging) {
+        int32_t a1 = orbitAmplitude(s.KS(ch), s.SignalPeak(ch), s.Ku(ch), s.AccountOffset);
+        int32_t a2 = orbitAmplitude(s.KS(ch + 1), s.SignalPeak(ch + 1), s.Ku(ch + 1), s.AccountOffset);
+        if (!o.firstGarmonic) {
+            // The raw path lies where its codes put it, a static offset included: the scale also
+            // covers the farthest sample of the orbit's window (and the begin point when shown).
+            a1 = std::max(a1, drawnExtent(s, ch, w.TraectoriaBegin, w.TraectoriaEnd, o.beginPoint));
+            a2 = std::max(a2, drawnExtent(s, ch + 1, w.TraectoriaBegin, w.TraectoriaEnd, o.beginPoint));
+        }
         w.OrbitScale = orbitAutoScale(a1, a2, s.ScaleSteps, s.ScaleStepsMax, w.OrbitScale);
+    }
     if (w.OrbitScale <= 0) // a stored scale that is no scale at all
         w.OrbitScale = largestStep(s.ScaleSteps, s.ScaleStepsMax);
 

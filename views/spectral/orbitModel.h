@@ -94,6 +94,13 @@ Layout orbitLayout(const LayoutInput &in);
 // Amplitude of a channel for the automatic scale, base units, rounded: |KS + peak| with the offset
 // option, else the peak, times 1.25 / Ku. A Ku of 0 gives 0.
 int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset);
+// The code the raw orbit subtracts from a channel's samples: the calibration level with the offset
+// option, else the constant component while it is measured, else 0.
+double referenceCode(const MeasurementState &s, int32_t ch);
+// How far from the origin the raw orbit draws channel ch over samples first..last (those the
+// record holds), in base units rounded: the farthest sample, and the begin point when its cross is
+// shown. A Ku of 0 gives 0.
+int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_t last, bool beginPoint);
 // The first scale step strictly greater than both amplitudes; none: the current scale, or the
 // largest step while the current one is not a usable scale (the automatic marker -1).
 int32_t orbitAutoScale(int32_t a1, int32_t a2, const std::vector<int32_t> &steps, int32_t stepsMax, int32_t current);
@@ -133,6 +140,8 @@ struct Grid {
     std::vector<int> columns; // x of each vertical line
     std::vector<GridText> labels;
 };
+// The lines of an axis whose sense is not known (0: its probe's direction is none of the four
+// codes) carry no numbers, which could only read 0.
 Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int sX, int sY, int32_t unitDivisor,
                const TextMetrics &tm);
 

@@ -32,6 +32,13 @@ int probePanelWidth(int pictureWidth)
     return static_cast<int>(std::nearbyint(static_cast<double>(pictureWidth * kTwipsPerPixel) / 7));
 }
 
+int probePanelWidthAfterLayout(int pictureWidth, int shown)
+{
+    if (shown <= 0 || shown >= 7)
+        return probePanelWidth(pictureWidth);
+    return static_cast<int>(std::nearbyint(static_cast<double>(pictureWidth) / shown * kTwipsPerPixel));
+}
+
 int pixel(double v)
 {
     return rounding::clampedPixel(v, 1 << 24);

@@ -44,6 +44,14 @@ struct SpectrWindowLayout {
 SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in);
 // Width of each of the seven probe panels for a picture `pictureWidth` pixels wide, in twips.
 int probePanelWidth(int pictureWidth);
+// The probe panels' width after a layout, when the last fill of the probe bar showed `shown`
+// probes (0: not filled yet): the picture's width shared among them as that fill shares it, so
+// that a new layout does not narrow the panels the fill widened (seven: the width above).
+int probePanelWidthAfterLayout(int pictureWidth, int shown);
+// The longest texts the information bar's cursor and level panels take, which they are made as
+// wide as so that moving the cursor does not move the other panels.
+inline constexpr const char *kWidestCursorText = "C2: 99 гарм. (999,99 Гц) - 59 999,40 об/мин ";
+inline constexpr const char *kWidestLevelText = "L: 999,99 мкм / 359° ";
 
 // The colour of a 0x00BBGGRR value.
 QColor bgrColor(int32_t bgr);

@@ -43,6 +43,8 @@ void frmViewTraectoria::CopyPicture()
     // Measured in the canvas's font, in which it is printed.
     const int th = canvas.textHeightTwips(header) / copycmd::kTwips;
     canvas.setWidthTwips(pctTraectoria->width() * copycmd::kTwips);
+    // The header decides the width when it is wider than the picture: no header text is cut.
+    canvas.widenToText(header.chopped(2), true);
     canvas.setHeightTwips((pctTraectoria->height() + th) * copycmd::kTwips);
     canvas.paintImage(pctTraectoria->image(), 0, th);
     canvas.printY = 0;

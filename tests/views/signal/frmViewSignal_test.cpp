@@ -1,5 +1,6 @@
 #include "core/modConfig.h"
 #include "platform/settings/settings.h"
+#include "tests/support/PanelBarChecks.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/signal/signalWindowFixture.h"
 #include "views/signal/frmViewSignal.h"
@@ -361,4 +362,58 @@ TEST(PanelPlaces, WrappingWidensToTheTextAndStartsNewRows)
     // A text wider than the bar takes a row of its own, uncut.
     EXPECT_EQ(PanelBar::panelPlaces({100, 100}, {400, 50}, 250, 20, true),
               (std::vector<QRect>{QRect(0, 0, 400, 20), QRect(0, 20, 100, 20)}));
+}
+
+TEST(PanelPlaces, ThePanelAtARowsEndShrinksToTheRoomLeftWhenItsTextFits)
+{
+    // Five shares of a 1349-pixel bar, rounded up to 270 each: the last keeps the row.
+    const std::vector<int> shares(5, 270), texts = {200, 100, 150, 150, 180};
+    const std::vector<QRect> one = PanelBar::panelPlaces(shares, texts, 1349, 20, true);
+    EXPECT_EQ(one.back(), QRect(1080, 0, 269, 20));
+    // A text that does not fit the room left still starts a new row.
+    const std::vector<QRect> two = PanelBar::panelPlaces(shares, {200, 100, 150, 150, 280}, 1349, 20, true);
+    EXPECT_EQ(two.back(), QRect(0, 20, 280, 20));
+}
+
+TEST(PanelPlaces, APanelWiderThanTheBarEndsAtItsEdge)
+{
+    const std::vector<QRect> places = PanelBar::panelPlaces({100, 100, -1}, {400, 50, 0}, 250, 20, true);
+    EXPECT_EQ(PanelBar::placesInside(places, 250),
+              (std::vector<QRect>{QRect(0, 0, 250, 20), QRect(0, 20, 100, 20), QRect()}));
+    // Panels that fit are left as they are; a bar not laid out yet cuts nothing.
+    EXPECT_EQ(PanelBar::placesInside(places, 500), places);
+    EXPECT_EQ(PanelBar::placesInside(places, 0), places);
+}
+
+
+// The widths the layouts give the oscillogram on a 1366-pixel screen: maximised, tiled one above
+// the other, in the left third, tiled side by side; and narrower still.
+TEST_F(SignalWindowTest, InformationBarKeepsEveryPanelInSightAtEachWidth)
+{
+    showChannels({3});
+    modValue.ChannelType(3) = 0;
+    modValue.Ku(3) = 8;
+    options = {QStringLiteral("mnuSignalStatusBar"), QStringLiteral("mnuSignalControl"),
+               QStringLiteral("mnuSignalStatusBarParameter")};
+    // The longest texts: the free cursor with its level, a selection.
+    signalViewHost().cursorItemChecked = [](int item) { return item == 0; };
+    modValue.SelectBegin = 101;
+    modValue.SelectEnd = 30000;
+    for (int width : {1360, 1340, 911, 675, 445, 300, 120}) {
+        SCOPED_TRACE(width);
+        frmViewSignal &w = open(width, 500);
+        w.DragSelectBegin = 101;
+        w.DragSelectEnd = 30000;
+        w.CursorValueText = QStringLiteral("-12 345 мкм");
+        w.OutInfoToStatusBar();
+        QCoreApplication::processEvents(); // the bars' new rows lay the window out again
+        EXPECT_TRUE(w.StatusBar1->text(w.StatusBar1->indexOf("Select")).startsWith("S: 00:00:00"));
+        const PanelBar &bar = *w.StatusBar1;
+        EXPECT_EQ(bar.geometry(), QRect(0, w.height() - bar.height(), w.width(), bar.height()));
+        EXPECT_EQ(bar.height(), bar.heightForWidth(w.width()));
+        expectPanelsInSight(bar);
+        // Above the bar: the picture and the zoom row.
+        EXPECT_LE(w.HScroll1->geometry().bottom(), bar.y() - 1);
+        EXPECT_LE(w.pctSignal->geometry().bottom(), bar.y() - 1);
+    }
 }

@@ -94,10 +94,57 @@ TEST_F(CopyViews, OrbitUnderItsOwnHeader)
     w->CopyPicture();
     const QFontMetrics fm(canvas.font);
     const int th = 9 * fm.height(); // seven lines, two empty ones; no line 6 for channel 32
-    EXPECT_EQ(canvas.pctCopy.width(), w->pctTraectoria->width());
+    // One picture wide, or as wide as the header's widest line where that is wider.
+    const int header = canvas.textWidthTwips(copycmd::orbitHeaderText(s)) / copycmd::kTwips;
+    EXPECT_EQ(canvas.pctCopy.width(), std::max(w->pctTraectoria->width(), header));
     EXPECT_EQ(canvas.pctCopy.height(), w->pctTraectoria->height() + th);
     EXPECT_FALSE(w->pctTraectoria->picture().isNull());
     EXPECT_EQ(s.ColorGrid, 0x00FF00);
+}
+
+// A narrow orbit under a header wider than its picture: the copy widens to the header, so no
+// header text is cut ("Направление:" at the end of the channel lines included), and the stamp keeps
+// clear of the first line.
+TEST_F(CopyViews, OrbitCopyIsAsWideAsItsHeader)
+{
+    MeasurementState &s = modValue;
+    s.FirstChannelActive = 1;
+    s.Station = QStringLiteral("Саяно-Шушенская ГЭС имени П. С. Непорожнего");
+    s.Agregat = 10;
+    s.Place(1) = s.Place(2) = QStringLiteral("Турбинный подшипник, верхний пояс");
+    s.Direct(1) = QStringLiteral("ЛБ");
+    s.Direct(2) = QStringLiteral("ВБ");
+    auto *w = new frmViewTraectoria;
+    w->resize(400, 400);
+    w->FormResize();
+    frmCopy &canvas = frmCopy::load();
+    w->CopyPicture();
+    const QString header = copycmd::orbitHeaderText(s);
+    const QFontMetrics fm(canvas.font);
+    ASSERT_GT(canvas.textWidthTwips(header) / copycmd::kTwips, w->pctTraectoria->width());
+    EXPECT_EQ(canvas.pctCopy.width(), canvas.textWidthTwips(header) / copycmd::kTwips);
+    const QString first = header.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_GE(canvas.pctCopy.width(), fm.horizontalAdvance(first) + fm.horizontalAdvance(copycmd::stampText()));
+    // The picture below the header at its own size.
+    EXPECT_EQ(canvas.pctCopy.height(), w->pctTraectoria->height() + 10 * fm.height()); // with line 6
+}
+
+TEST(CopyCanvas, WidensToItsTextAndTheStamp)
+{
+    frmCopy &canvas = frmCopy::load();
+    canvas.setWidthTwips(100 * copycmd::kTwips);
+    const QFontMetrics fm(canvas.font);
+    // Narrower text leaves the canvas as it is; it never narrows.
+    canvas.widenToText(QStringLiteral("ab"), false);
+    EXPECT_EQ(canvas.pctCopy.width(), 100);
+    const QString wide = QString(40, QLatin1Char('W'));
+    canvas.widenToText(QStringLiteral("x\r\n") + wide, false);
+    EXPECT_EQ(canvas.pctCopy.width(), fm.horizontalAdvance(wide));
+    // The first line leaves four blanks and the stamp beside it.
+    canvas.widenToText(wide + QStringLiteral("\r\nx"), true);
+    EXPECT_EQ(canvas.pctCopy.width(), fm.horizontalAdvance(wide) + fm.horizontalAdvance(QStringLiteral("    ")) +
+                                          fm.horizontalAdvance(copycmd::stampText()));
+    frmCopy::unload();
 }
 
 TEST(CopyCanvas, ZeroSizedPictureStillGivesAnImage)

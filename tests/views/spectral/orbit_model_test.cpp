@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace orbit;
@@ -249,8 +250,90 @@ TEST_F(OrbitModel, DirectionsNotPerpendicular)
     EXPECT_EQ(p.messageAt, QPoint((600 - 7 * message.size()) / 2, 129)); // (400 - 13) / 3 = 129
     EXPECT_EQ(p.caption, u("Траектория движения вала (ВБ-ВБ)"));
     EXPECT_EQ(w.OrbitCentreX, 11);
-    // Only the known sense labels its axis; the other reads 0.
+    // Only the known sense labels its axis; the other carries no numbers (they could only read 0).
     EXPECT_EQ(leftRowLabels(p.grid)[160], "40");
+    for (const GridText &l : p.grid.labels)
+        EXPECT_NE(l.text, "0") << l.x << "," << l.y;
+}
+
+TEST_F(OrbitModel, DirectionsOutsideTheCodesGiveAPlainGrid)
+{
+    modValue.Direct(1) = u("Горизонтальное");
+    modValue.Direct(2) = u("Вертикальное");
+    manualScale(200);
+    const Plan p = plan();
+    EXPECT_EQ(p.outcome, Outcome::NotPerpendicular);
+    EXPECT_EQ(p.message, u("Траекторию невозможно построить по направлениям: Горизонтальное-Вертикальное"));
+    EXPECT_FALSE(p.grid.rows.empty());
+    EXPECT_FALSE(p.grid.columns.empty());
+    EXPECT_TRUE(p.grid.labels.empty());
+}
+
+// A static offset of the shaft or an uncalibrated probe puts the raw orbit far from the origin:
+// the automatic scale covers the farthest drawn sample (and the begin point when it is shown),
+// where the window's peak alone would leave the orbit outside the picture. One code is one
+// micrometre here; the orbit is a circle of 50 about its centre.
+TEST_F(OrbitModel, AutomaticScaleCoversAStaticOffset)
+{
+    struct Case {
+        const char *what;
+        bool accountOffset, filterConst, beginPoint, firstGarmonic;
+        float ks;
+        int32_t centre; // codes
+        int32_t scale;
+    };
+    const Case cases[] = {
+        // Offset correction on, probes not calibrated: drawn 800 + 50 from the origin.
+        {"offset +800, not calibrated", true, true, false, false, 0.0f, 800, 1000},
+        {"1000 gap before calibration", true, false, false, false, 0.0f, 1000, 2000},
+        // Calibrated at the centre: the orbit about the origin, and the window's amplitude as the
+        // offset option takes it (|KS + peak|) decides.
+        {"calibrated", true, true, false, false, 800.0f, 800, 1000},
+        // Constant component removed: the orbit about the origin; its begin point 800 away.
+        {"begin point hidden", false, true, false, false, 0.0f, 800, 100},
+        {"begin point shown", false, true, true, false, 0.0f, 800, 1000},
+        // The first-harmonic ellipse is drawn about the origin: the peak decides.
+        {"ellipse", true, true, false, true, 0.0f, 800, 100},
+    };
+    MeasurementState &s = modValue;
+    s.SignalDataN = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s.AccountOffset = c.accountOffset;
+        s.StatusFilterConst = c.filterConst;
+        // The samples about the centre; the window's peak from the constant component when it is
+        // measured, else from 0.
+        for (int ch = 1; ch <= 2; ++ch) {
+            s.KS(ch) = c.ks;
+            s.ChannelZeroCode(ch) = c.filterConst ? c.centre : 0;
+            for (int i = 1; i <= 1000; ++i) {
+                const double t = 6.283185307 * i / 100;
+                const double base = ch == 1 ? std::cos(t) : std::sin(t);
+                s.SignalData(ch, i) = static_cast<int16_t>(c.centre + std::lround(50 * base));
+            }
+        }
+        s.SignalPeak(1) = s.SignalPeak(2) = c.filterConst ? 50 : c.centre + 50;
+        w.SliderPosition = -1;
+        w.OrbitScale = -1;
+        w.TraectoriaBegin = 1;
+        w.TraectoriaEnd = 1000;
+        OrbitOptions o;
+        o.beginPoint = c.beginPoint;
+        o.firstGarmonic = c.firstGarmonic;
+        const Plan p = plan(o);
+        EXPECT_EQ(w.OrbitScale, c.scale);
+        if (p.outcome == Outcome::Raw) {
+            // Every point of the path inside the picture.
+            for (int32_t i = p.first; i <= p.last; ++i) {
+                const QPoint q = samplePoint(s, p.mapping, i);
+                ASSERT_TRUE(QRect(0, 0, 600, 400).contains(q)) << i << ": " << q.x() << "," << q.y();
+            }
+        }
+    }
+    EXPECT_EQ(drawnExtent(s, 1, 1, 1000, false), 850); // the last case's samples: 800 + 50
+    EXPECT_EQ(drawnExtent(s, 1, 990, 5000, false), drawnExtent(s, 1, 990, 1000, false)); // within the record
+    s.Ku(1) = 0;
+    EXPECT_EQ(drawnExtent(s, 1, 1, 1000, true), 0);
 }
 
 TEST_F(OrbitModel, UnusablePairs)

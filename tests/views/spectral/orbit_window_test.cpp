@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
+#include "tests/support/PanelBarChecks.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitHost.h"
@@ -272,4 +273,26 @@ TEST_F(OrbitWindow, OneInstanceInTheAreaClosedWithTheViews)
     EXPECT_EQ(frmViewTraectoria::instance(), nullptr);
     EXPECT_FALSE(modValue.TraectoriaViewShown);
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+// The orbit window's own bar at the widths the layouts give it and narrower: every panel in sight
+// with its whole text (the cursor read-out and the begin point's two levels are the longest).
+TEST_F(OrbitWindow, StatusBarKeepsEveryPanelInSightAtEachWidth)
+{
+    MeasurementState &s = modValue;
+    s.KS(1) = s.KS(2) = 12345;
+    options["mnuTraectoriaCursor"] = true;
+    frmViewTraectoria &v = open();
+    for (int width : {911, 540, 330, 200}) {
+        SCOPED_TRACE(width);
+        v.resize(width, 500);
+        v.pctTraectoria_MouseMove(Qt::NoButton, 3, 3); // a cursor read-out
+        QCoreApplication::processEvents();             // the bar's new rows lay the window out again
+        const PanelBar &bar = *v.StatusBar1;
+        EXPECT_EQ(bar.geometry(), QRect(0, 500 - bar.heightForWidth(width), width, bar.heightForWidth(width)));
+        expectPanelsInSight(bar);
+        EXPECT_TRUE(bar.text(bar.indexOf("BeginPoint")).startsWith(u("BP = X: 12345мкм Y: 12345мкм")));
+        // The controls above the bar.
+        EXPECT_LE(v.HScrollL->geometry().bottom(), bar.y() - 1);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/modConfig.h"
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
+#include "tests/support/PanelBarChecks.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "views/signal/panelBar.h"
@@ -319,4 +320,48 @@ TEST_F(SpectrWindow, ProbeBarAndItsClicks)
     w->OutStatusBarParameter();
     EXPECT_EQ(bar->text(2), "2 гарм.: 45мкм / 120° ");
     delete w;
+}
+
+TEST(SpectrWindowLayout, ProbePanelsAfterALayoutKeepTheShareOfTheLastFill)
+{
+    EXPECT_EQ(probePanelWidthAfterLayout(700, 0), probePanelWidth(700)); // not filled yet: sevenths
+    EXPECT_EQ(probePanelWidthAfterLayout(700, 7), probePanelWidth(700));
+    EXPECT_EQ(probePanelWidthAfterLayout(600, 3), 3000); // as the fill shares it
+    EXPECT_EQ(probePanelWidthAfterLayout(601, 2), 4508); // 4507.5 to the even neighbour
+}
+
+// The spectrum's widths on a 1366-pixel screen (maximised, tiled one above the other, in the left
+// third, side by side) and narrower: both bars keep every panel in sight, the cursor on and all
+// seven probes shown.
+TEST_F(SpectrWindow, BarsKeepEveryPanelInSightAtEachWidth)
+{
+    MeasurementState &s = modValue;
+    s.FirstChannelActive = 1;
+    s.FreqOneGarmonic = 1.38;
+    for (int k = 1; k <= 7; ++k) {
+        s.ProbeFreq(k, 1) = 1.38f * static_cast<float>(k) + 0.11f;
+        s.ProbeAmpl(k) = 1234;
+        s.ProbePhase(k) = 359;
+    }
+    options["mnuSpectrCursor"] = 1;
+    for (int width : {1360, 911, 675, 445, 300, 120}) {
+        SCOPED_TRACE(width);
+        auto *w = new frmViewSpectr;
+        w->resize(width, 400);
+        w->show();
+        w->CursorText = QStringLiteral("12 гарм. (16,56 Гц) - 993,60 об/мин");
+        w->LevelText = QStringLiteral("123,45 мкм / 271°");
+        w->OutStatusBarParameter();
+        w->OutInfoToStatusBar();
+        QCoreApplication::processEvents(); // the bars' new rows lay the window out again
+        PanelBar *probes = w->StatusBarParameter, *info = w->StatusBar1;
+        EXPECT_EQ(probes->geometry(), QRect(0, 0, width, probes->heightForWidth(width)));
+        EXPECT_EQ(info->geometry(), QRect(0, 400 - info->heightForWidth(width), width, info->heightForWidth(width)));
+        expectPanelsInSight(*probes);
+        expectPanelsInSight(*info);
+        EXPECT_GE(w->pctSpectr->y(), probes->height());
+        if (width >= 300) // room for the picture between the bars
+            EXPECT_LE(w->pctSpectr->geometry().bottom(), info->y() - 1);
+        delete w;
+    }
 }
