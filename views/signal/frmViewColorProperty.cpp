@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
+#include "core/windowPlace.h"
 #include "platform/settings/settings.h"
 #include "views/signal/signalHost.h"
 
@@ -81,7 +82,11 @@ frmViewColorProperty *frmViewColorProperty::Show(Host host)
         g_legend->raise();
         return g_legend;
     }
+    QWidget *owner = host.owner;
     auto *w = new frmViewColorProperty(std::move(host));
+    // Without a stored place: in the top right corner of the main window's view area, clear of its
+    // menu, toolbars and window corner, on its screen.
+    windowplace::placeWindow(w, std::nullopt, owner, windowplace::Anchor::OwnerTopRight, QPoint(12, 12));
     w->show();
     w->Form_Activate();
     return w;
@@ -138,8 +143,9 @@ void frmViewColorProperty::Form_Activate()
     const int y = settingsText::toWhole(configText(QStringLiteral("ViewColorPropertyY"), QStringLiteral("-1"))).value_or(-1);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect geometry = screen ? screen->geometry() : QRect();
+    // A usable stored place is taken, moved wholly onto the screen when the legend no longer fits there.
     if (legend::positionUsable(x, y, geometry.width() * 15, geometry.height() * 15))
-        move(x / 15, y / 15);
+        windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), host_.owner);
     FirstActivation = false;
 }
 

@@ -19,10 +19,12 @@ class frmViewColorProperty : public QWidget {
     Q_OBJECT
 
 public:
-    // What a channel pick runs besides redrawing the legend.
+    // What a channel pick runs besides redrawing the legend, and the main window, over whose view
+    // area the legend first opens (in its top right corner) on the main window's screen.
     struct Host {
         std::function<void()> RecountAll;
         std::function<void()> RefreshStatusBar;
+        QWidget *owner = nullptr;
     };
 
     static frmViewColorProperty *instance();
