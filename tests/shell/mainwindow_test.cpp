@@ -13,6 +13,8 @@
 #include "views/spectral/orbitHost.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -539,9 +542,18 @@ TEST_F(MainWindowTest, ReportWizardIsRefusedWhileMeasuringAndOpensFilesAsFileOpe
         m.menuItem("mnuFileRecord")->setChecked(false);
     }
     {
+        // The first step opens at once (where the protocol goes is asked after the last one); Cancel
+        // there ends the wizard.
         ScriptedDialogs boxes;
-        boxes.expectFile(std::nullopt); // where the protocol goes; Cancel ends it
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *step = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = step->windowTitle();
+                step->reject();
+            }
+        });
         m.mnuReportMaster_Click();
+        EXPECT_EQ(shown, "Мастер протокола (Шаг 1)");
         EXPECT_TRUE(boxes.allUsed());
         EXPECT_FALSE(modValue.ReportRunning);
     }
