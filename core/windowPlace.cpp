@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,10 +48,37 @@ QRect toolWindowPlace(const Request &r)
     return outer.marginsRemoved(r.frame);
 }
 
+QRect areaAboveStatusBar(const QRect &available, const QRect &statusBar)
+{
+    // Less room than this above the bar: the whole area, the bar may be covered.
+    constexpr int kLeastRoom = 240;
+    // Only a bar along the bottom of the area (a maximised main window, or one reaching down to
+    // the bottom) is kept clear; below a higher bar there is room of the screen's own.
+    constexpr int kAtTheBottom = 8;
+    if (statusBar.isEmpty() || !available.intersects(statusBar) ||
+        statusBar.bottom() < available.bottom() - kAtTheBottom || statusBar.top() - available.top() < kLeastRoom)
+        return available;
+    QRect area = available;
+    area.setBottom(std::min(available.bottom(), statusBar.top() - 1));
+    return area;
+}
+
 QRect availableArea(const QWidget *owner)
 {
     const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect toolWindowArea(const QWidget *owner)
+{
+    const QRect available = availableArea(owner);
+    const auto *main = qobject_cast<const QMainWindow *>(owner);
+    if (!main)
+        return available;
+    const QStatusBar *bar = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible())
+        return available;
+    return areaAboveStatusBar(available, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
 }
 
 namespace {
@@ -102,7 +130,7 @@ void placeWindow(QWidget *window, const std::optional<QRect> &stored, const QWid
     if (anchor == Anchor::OwnerTopRight)
         if (const auto *main = qobject_cast<const QMainWindow *>(owner); main && main->centralWidget())
             r.owner = QRect(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
-    r.available = availableArea(owner ? owner : window);
+    r.available = owner ? toolWindowArea(owner) : availableArea(window);
     r.minimum = window->minimumSize();
     r.anchor = anchor;
     r.inset = inset;

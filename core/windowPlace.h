@@ -47,10 +47,18 @@ struct Request {
 // when it is larger, so that it lies wholly inside the available area.
 QRect toolWindowPlace(const Request &request);
 
+// The part of `available` a tool window opens in: above the main window's status bar (`statusBar`,
+// in screen co-ordinates; empty when it has none or hides it) when the bar runs along the bottom of
+// the area, so that no tool window opens over it; else, or when the bar leaves too little room
+// above it, the whole area.
+QRect areaAboveStatusBar(const QRect &available, const QRect &statusBar);
+
 // ---- For windows ----
 
 // The usable area of the screen that holds `owner` (the primary screen without one).
 QRect availableArea(const QWidget *owner);
+// The same above the owner's status bar (areaAboveStatusBar), when the owner is a main window.
+QRect toolWindowArea(const QWidget *owner);
 // The frame the window manager draws around `window`: its own once it has been framed, else the one
 // it draws around `owner` (the same window manager frames both), else none.
 QMargins frameMargins(const QWidget *window, const QWidget *owner);

@@ -172,7 +172,7 @@ void SetupGridDialog::layOut()
     const int buttonHeight = std::max(px(375), cmdOK->sizeHint().height());
     const int besideGrid = px(120) + px(135) + px(360) + std::max(px(480), buttonHeight + px(105));
     const QMargins windowFrame = windowplace::frameMargins(this, windowplace::ownerOf(this));
-    const int room = windowplace::availableArea(windowplace::ownerOf(this)).height() - windowFrame.top() -
+    const int room = windowplace::toolWindowArea(windowplace::ownerOf(this)).height() - windowFrame.top() -
                      windowFrame.bottom() - besideGrid;
     const bool scrolls = room > 0 && gridHeight > room;
     if (scrolls) {

@@ -96,3 +96,26 @@ TEST(WindowPlace, WindowOpensOverItsOwnerAndFramelessWindowsHaveNoFrame)
     const QRect view(owner.centralWidget()->mapToGlobal(QPoint(0, 0)), owner.centralWidget()->size());
     EXPECT_EQ(legend.geometry().topRight(), view.topRight() + QPoint(-12, 12));
 }
+
+TEST(WindowPlace, ToolWindowsOpenAboveTheStatusBarOfAMaximisedMainWindow)
+{
+    struct Case {
+        const char *what;
+        QRect statusBar;
+        QRect area;
+    };
+    const Case cases[] = {
+        {"a maximised main window's bar", QRect(0, 746, 1366, 22), QRect(0, 0, 1366, 746)},
+        {"a main window reaching down to the bottom", QRect(200, 742, 900, 22), QRect(0, 0, 1366, 742)},
+        {"a bar in the middle of the screen leaves the screen below it", QRect(200, 500, 900, 22), kSmall},
+        {"no bar", QRect(), kSmall},
+        {"too little room above it", QRect(0, 200, 1366, 568), kSmall},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(windowplace::areaAboveStatusBar(kSmall, c.statusBar), c.area) << c.what;
+
+    // A place kept from below the bar is moved above it.
+    const Request r{QSize(560, 267), QPoint(700, 480), kFrame, kSmall,
+                    windowplace::areaAboveStatusBar(kSmall, QRect(0, 746, 1366, 22)), {}};
+    EXPECT_EQ(toolWindowPlace(r), QRect(700, 475, 560, 267));
+}
