@@ -1,6 +1,7 @@
 #include "core/windowPlace.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
@@ -117,11 +118,14 @@ void placeWindow(QWidget *window, const std::optional<QRect> &stored, const QWid
         return;
     if (!owner)
         owner = ownerOf(window);
-    // The size showing would give a window that has none yet (a window laid out by its layout).
+    // The size showing would give a window that has none yet (a window laid out by its layout),
+    // and at least the least size its layout allows.
+    if (QLayout *layout = window->layout())
+        layout->activate();
     if (!stored && !window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
     Request r;
-    r.inner = stored ? stored->size() : window->size();
+    r.inner = (stored ? stored->size() : window->size()).expandedTo(window->minimumSize());
     if (stored)
         r.at = stored->topLeft();
     r.frame = frameMargins(window, owner);

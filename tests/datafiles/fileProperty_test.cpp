@@ -6,9 +6,11 @@
 #include "shell/modRecount.h"
 #include "tests/datafiles/fixtures.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,21 @@ TEST_F(FileProperty, WindowFollowsTheFileInMemory)
     w->cmdClose_Click();
     EXPECT_FALSE(modValue.FilePropertyShown);
     EXPECT_EQ(frmViewFileProperty::instance(), nullptr);
+}
+
+TEST_F(FileProperty, FieldsAreAsWideAsTheirTexts)
+{
+    modValue.PathFileData = put("one.vnx", fixtures::fileBytes(fixtures::sample(12)));
+    ASSERT_TRUE(modFile::OpenDataFile());
+    frmViewFileProperty *w = frmViewFileProperty::Show(nullptr);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    // The system's full name is the longest text: shown whole, not scrolled.
+    for (const QLineEdit *box : {w->txtSystem, w->txtFileType, w->txtFileDir, w->txtDateCreate}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8);
+    }
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
 }
 
 } // namespace
