@@ -55,9 +55,11 @@ protected:
             std::invoke(load, w);
             if (instance() != w)
                 return w;
-            // A window its load has shown already placed itself.
+            // A window its load has shown already placed itself; one its load has given a place
+            // (a stored one) keeps it, moved onto the screen when it no longer fits there.
             if (!w->isVisible())
-                windowplace::placeWindow(w);
+                windowplace::placeWindow(w, w->testAttribute(Qt::WA_Moved) ? std::optional<QRect>(w->geometry())
+                                                                           : std::nullopt);
         }
         toFront(w, front);
         return w;

@@ -70,6 +70,9 @@ void frmServiceLineka::Form_Load()
 {
     modValue.LinekaShown = true;
     first_resize_ = true;
+    // The window is sized once as it loads, before it is shown: the stored place is taken then,
+    // so the window appears there at once and its see-through region is made for that size.
+    Form_Resize();
 }
 
 void frmServiceLineka::Form_Resize()
