@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTableWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,6 +108,9 @@ TEST_F(ToolWindowPlaces, LegendFirstOpensInTheTopRightCornerOfTheViewArea)
     EXPECT_TRUE(area.contains(legend->geometry())) << text(legend->geometry()).toStdString();
     EXPECT_EQ(legend->geometry().right(), area.right() - 12);
     EXPECT_EQ(legend->geometry().top(), area.top() + 12);
+    // Owned by the main window, so that it stays above it.
+    ASSERT_NE(legend->windowHandle(), nullptr);
+    EXPECT_EQ(legend->windowHandle()->transientParent(), m().windowHandle());
     commands::closeWindow(u"frmViewColorProperty");
 }
 

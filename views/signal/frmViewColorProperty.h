@@ -2,8 +2,8 @@
 // translucency that lists the channels shown, each with a short line in its colour and width and
 // its name, the current channel's row in bold, and with the bound cursor the cursor's value of each
 // channel beside it. A left click picks a channel, a right click steps the background, a drag moves
-// the window, the close image switches the option off. It exists once, as a top-level window
-// without an owner.
+// the window, the close image switches the option off. It exists once, as a top-level window kept
+// above the main window that owns it (its host's owner).
 #pragma once
 
 #include "views/signal/readoutModel.h"
@@ -73,4 +73,5 @@ private:
     int shownStep_ = 0;
     legend::Layout layout_;
     QImage surface_;
+    QPoint dragOffset_; // where the left button went down, from the window's top left corner
 };
