@@ -45,7 +45,10 @@ QRect toolWindowPlace(const Request &r)
         }
     }
     const QSize frameSize(r.frame.left() + r.frame.right(), r.frame.top() + r.frame.bottom());
-    const QRect outer = fitInside(inner.marginsAdded(r.frame), r.available, r.minimum + frameSize);
+    QRect outer = fitInside(inner.marginsAdded(r.frame), r.available, r.minimum + frameSize);
+    if (!r.keepClear.isEmpty() && outer.intersects(r.keepClear) &&
+        r.keepClear.top() - r.available.top() >= outer.height())
+        outer.moveBottom(r.keepClear.top() - 1);
     return outer.marginsRemoved(r.frame);
 }
 
@@ -70,16 +73,18 @@ QRect availableArea(const QWidget *owner)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect statusBarRect(const QWidget *owner)
+{
+    const auto *main = qobject_cast<const QMainWindow *>(owner);
+    const QStatusBar *bar = main ? main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!bar || !bar->isVisible())
+        return {};
+    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
+
 QRect toolWindowArea(const QWidget *owner)
 {
-    const QRect available = availableArea(owner);
-    const auto *main = qobject_cast<const QMainWindow *>(owner);
-    if (!main)
-        return available;
-    const QStatusBar *bar = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!bar || !bar->isVisible())
-        return available;
-    return areaAboveStatusBar(available, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+    return areaAboveStatusBar(availableArea(owner), statusBarRect(owner));
 }
 
 namespace {
@@ -138,6 +143,7 @@ void placeWindow(QWidget *window, const std::optional<QRect> &stored, const QWid
     r.minimum = window->minimumSize();
     r.anchor = anchor;
     r.inset = inset;
+    r.keepClear = statusBarRect(owner);
     const QRect place = toolWindowPlace(r);
     // The inner rectangle: the window manager keeps the client area where it is asked to be.
     window->setGeometry(place);

@@ -40,11 +40,14 @@ struct Request {
     QSize minimum;            // the least inner size the window can take
     Anchor anchor = Anchor::OwnerCentre;
     QPoint inset;             // OwnerTopRight: distance from the owner's top right corner
+    QRect keepClear;          // the main window's status bar: a window over it moves up above it
+                              // when there is room there; empty: nothing to keep clear
 };
 
 // The inner rectangle a tool window opens with: at its stored place, else at its anchor over the
 // main window (centred in the available area without one); then its frame is moved, and made smaller
-// when it is larger, so that it lies wholly inside the available area.
+// when it is larger, so that it lies wholly inside the available area, and moved up off the main
+// window's status bar when it lies over it and fits above it.
 QRect toolWindowPlace(const Request &request);
 
 // The part of `available` a tool window opens in: above the main window's status bar (`statusBar`,
@@ -59,6 +62,8 @@ QRect areaAboveStatusBar(const QRect &available, const QRect &statusBar);
 QRect availableArea(const QWidget *owner);
 // The same above the owner's status bar (areaAboveStatusBar), when the owner is a main window.
 QRect toolWindowArea(const QWidget *owner);
+// The owner's status bar in screen co-ordinates; empty when it has none or hides it.
+QRect statusBarRect(const QWidget *owner);
 // The frame the window manager draws around `window`: its own once it has been framed, else the one
 // it draws around `owner` (the same window manager frames both), else none.
 QMargins frameMargins(const QWidget *window, const QWidget *owner);

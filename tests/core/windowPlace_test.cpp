@@ -119,3 +119,17 @@ TEST(WindowPlace, ToolWindowsOpenAboveTheStatusBarOfAMaximisedMainWindow)
                     windowplace::areaAboveStatusBar(kSmall, QRect(0, 746, 1366, 22)), {}};
     EXPECT_EQ(toolWindowPlace(r), QRect(700, 475, 560, 267));
 }
+
+TEST(WindowPlace, AWindowOverTheStatusBarOfAHigherMainWindowMovesUpOffIt)
+{
+    // The main window's bar 40 px above the screen's bottom; a place kept low at the right.
+    Request r{QSize(700, 350), QPoint(1400, 900), kFrame, kLarge, kLarge, {}};
+    r.keepClear = QRect(10, 990, 1660, 22);
+    const QRect inner = toolWindowPlace(r);
+    EXPECT_EQ(inner, QRect(976, 636, 700, 350));
+    EXPECT_FALSE(inner.marginsAdded(kFrame).intersects(r.keepClear));
+    // No room above the bar: left where it is.
+    r.at = QPoint(100, 100);
+    r.keepClear = QRect(0, 300, 1680, 22);
+    EXPECT_EQ(toolWindowPlace(r), QRect(100, 100, 700, 350));
+}
