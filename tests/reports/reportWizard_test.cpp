@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -137,6 +138,25 @@ protected:
 
 // ---- The loop ----
 
+namespace {
+
+// Leaves the steps as `script` says (Cancel once it runs out), noting each shown step in `visited`
+// ("1" to "5", step 4 as "4/channel").
+std::function<Outcome(Step)> scriptedSteps(std::deque<Outcome> &script, QStringList &visited)
+{
+    return [&script, &visited](Step step) {
+        visited << (step == Step::SelectParameters ? QStringLiteral("4/%1").arg(modValue.ReportChannelIndex)
+                                                   : QString::number(int(step)));
+        if (script.empty())
+            return Outcome::Cancel;
+        const Outcome o = script.front();
+        script.pop_front();
+        return o;
+    };
+}
+
+} // namespace
+
 TEST_F(ReportWizard, LoopFollowsTheOutcomes)
 {
     using O = Outcome;
@@ -166,16 +186,11 @@ TEST_F(ReportWizard, LoopFollowsTheOutcomes)
         modValue.ReportChannelCount = c.channels;
         std::deque<O> script(c.outcomes.begin(), c.outcomes.end());
         QStringList visited;
+        const auto steps = scriptedSteps(script, visited);
         const bool confirmed = runWizard(modValue, [&](Step step) {
             EXPECT_FALSE(modValue.WizardOK);
             EXPECT_FALSE(modValue.WizardBack);
-            visited << (step == Step::SelectParameters ? QStringLiteral("4/%1").arg(modValue.ReportChannelIndex)
-                                                       : QString::number(int(step)));
-            if (script.empty())
-                return O::Cancel;
-            const O o = script.front();
-            script.pop_front();
-            return o;
+            return steps(step);
         });
         EXPECT_EQ(visited, c.visited);
         EXPECT_EQ(confirmed, c.confirmed);
@@ -191,16 +206,7 @@ TEST_F(ReportWizard, OkOnStepFiveAsksWhereTheProtocolGoesAndCancelThereShowsStep
     std::deque<bool> chosen{false, false, true};
     QStringList visited;
     const bool confirmed = runWizard(
-        modValue,
-        [&](Step step) {
-            visited << (step == Step::SelectParameters ? QStringLiteral("4/%1").arg(modValue.ReportChannelIndex)
-                                                       : QString::number(int(step)));
-            if (script.empty())
-                return O::Cancel;
-            const O o = script.front();
-            script.pop_front();
-            return o;
-        },
+        modValue, scriptedSteps(script, visited),
         [&] {
             visited << QStringLiteral("file");
             const bool answer = chosen.front();
