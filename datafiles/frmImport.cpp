@@ -183,6 +183,7 @@ frmImport *frmImport::Show(QWidget *owner, Host host)
     // A new window is on screen before it loads: its load asks for the source file at once.
     return showOne([owner, &host] { return new frmImport(owner, std::move(host)); },
                    [](frmImport *w) {
+                       windowplace::placeWindow(w);
                        w->show();
                        w->Form_Load();
                    },

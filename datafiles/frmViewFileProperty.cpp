@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "core/oledate.h"
 #include "core/settingsText.h"
+#include "core/windowPlace.h"
 #include "shell/modRecount.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace fileProperty {
 
@@ -166,6 +169,20 @@ void frmViewFileProperty::OutData()
     txtDateEdit->setText(f.dateEdit);
     txtE140sn->setText(f.serial);
     txtSolidFile->setText(f.recordKind);
+    fitFieldsToTexts();
+}
+
+void frmViewFileProperty::fitFieldsToTexts()
+{
+    // Each field as wide as its text (the window grows with them), but no wider than two thirds of
+    // the screen: a longer text scrolls in its field.
+    const int widest = windowplace::toolWindowArea(windowplace::ownerOf(this)).width() * 2 / 3;
+    for (QLineEdit *box : {txtFileType, txtApplication, txtSystem, txtFileName, txtFileDir, txtVersion, txtFileSize,
+                           txtDateCreate, txtDateEdit, txtE140sn, txtSolidFile}) {
+        // The text, the box's frame and the room it keeps beside its text.
+        const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 16;
+        box->setMinimumWidth(std::min(std::max(needed, box->minimumWidth()), widest));
+    }
 }
 
 void frmViewFileProperty::Form_Load()

@@ -71,6 +71,8 @@ protected:
 
 private:
     explicit frmViewFileProperty(QWidget *owner);
+    // Widens the fields (and the window) to their texts.
+    void fitFieldsToTexts();
     QString icon_key_;
     bool unloaded_ = false;
 };

@@ -547,14 +547,15 @@ void ReportMaster(QWidget *owner, const std::function<Outcome(Step)> &show)
     // The wizard replaces the data in memory with the files it reports on.
     if (!reports::confirmReplaceData())
         return;
-    const QString path =
-        reports::askProtocolPath(reports::defaultProtocolName(QStringLiteral("Протокол"), QDate::currentDate()));
-    if (path.isEmpty())
-        return;
 
     const reports::ReportRunScope running;
+    QString path;
     const bool confirmed =
-        runWizard(s, show ? show : std::function<Outcome(Step)>([owner](Step step) { return showStep(step, owner); }));
+        runWizard(s, show ? show : std::function<Outcome(Step)>([owner](Step step) { return showStep(step, owner); }),
+                  [&path] {
+                      path = askProtocolFile(modValue, QDate::currentDate());
+                      return !path.isEmpty();
+                  });
     if (!confirmed)
         return;
 
@@ -580,8 +581,9 @@ void ReportMaster(QWidget *owner, const std::function<Outcome(Step)> &show)
     const bool whole = writeProtocol(s, book, io);
     if (s.WaitShown)
         frmWait::Unload();
-    // The workbook is written after a Cancel too, with the rows done so far.
-    if (reports::saveAndOpenProtocol(book, path) && whole)
+    // The workbook is written after a Cancel too, with the rows done so far. Not opened, the box
+    // that says where it was written tells the user that it was formed.
+    if (reports::saveAndOpenProtocol(book, path, kTitle, whole) && whole)
         dialogs::MsgBox(QStringLiteral("Протокол успешно сформирован."), dialogs::vbInformation, kTitle);
 }
 

@@ -1,7 +1,7 @@
 // The report wizard's five modal steps and the command that runs them ("Мастер протокола"): a
 // folder and its data files, their order, the channels of the first file and their order, the
 // parameters of each channel, a summary; then the protocol is written into a workbook, saved where
-// the user chose before the first step and opened in the spreadsheet application.
+// the user chose on confirming the summary and opened in the spreadsheet application.
 //
 // Each step is left by Next (or OK), which sets WizardOK; by Back, which sets WizardOK and
 // WizardBack; or by Cancel or closing, which sets neither. What the steps show and how their lists
@@ -162,9 +162,10 @@ namespace wizard {
 Outcome showStep(Step step, QWidget *owner);
 
 // The command "Мастер протокола": refused while a measurement or a report runs; the unsaved-data
-// question; the protocol's file; the steps (through `show`, the modal windows when unset); then the
-// protocol with its progress in the wait window, saved and opened, and "Протокол успешно
-// сформирован." when it was written whole. ReportRunning is cleared on every way out.
+// question; the steps (through `show`, the modal windows when unset), the protocol's file asked on
+// OK in step 5 (Cancel there shows step 5 again); then the protocol with its progress in the wait
+// window, saved and opened, and "Протокол успешно сформирован." when it was written whole (with
+// where it was written when no application opens it). ReportRunning is cleared on every way out.
 void ReportMaster(QWidget *owner, const std::function<Outcome(Step)> &show = {});
 
 } // namespace wizard

@@ -69,11 +69,12 @@ QString protocolFolder()
     return QDir::homePath();
 }
 
-QString askProtocolPath(const QString &defaultFileName, const QString &refusedPath)
+QString askProtocolPath(const QString &defaultFileName, const QString &refusedPath, const QString &startFolder)
 {
     const QString title = QString::fromUtf16(kSaveProtocolTitle);
     const QString filter = filecmds::dialogFilter(kProtocolFilter);
-    QString start = QDir(protocolFolder()).filePath(defaultFileName);
+    const QString folder = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : protocolFolder();
+    QString start = QDir(folder).filePath(defaultFileName);
     for (;;) {
         const std::optional<QString> chosen = dialogs::SaveFileDialog(title, start, filter);
         if (!chosen || chosen->isEmpty())
@@ -96,27 +97,32 @@ QString askProtocolPath(const QString &defaultFileName, const QString &refusedPa
     }
 }
 
-bool openProtocolFile(const QString &path)
+QString writtenProtocolText(const QString &path, bool whole)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return (whole ? QStringLiteral("Протокол успешно сформирован.") + crlf : QString()) +
+           QStringLiteral("Протокол записан в файл") + crlf + QDir::toNativeSeparators(path) + crlf +
+           QStringLiteral("Открыть его не удалось: нет программы для просмотра книг (*.xlsx).");
+}
+
+bool openProtocolFile(const QString &path, const QString &title, bool whole)
 {
     if (spreadsheet::OpenWorkbook(path))
         return true;
-    dialogs::MsgBox(QStringLiteral("Протокол записан в файл") + QStringLiteral("\r\n") + QDir::toNativeSeparators(path) +
-                        QStringLiteral("\r\n") +
-                        QStringLiteral("Открыть его не удалось: нет программы для просмотра книг (*.xlsx)."),
-                    dialogs::vbExclamation, QString::fromUtf16(kProtocolTitle));
+    dialogs::MsgBox(writtenProtocolText(path, whole), whole ? dialogs::vbInformation : dialogs::vbExclamation, title);
     return false;
 }
 
-bool saveAndOpenProtocol(const spreadsheet::Workbook &book, const QString &path)
+bool saveAndOpenProtocol(const spreadsheet::Workbook &book, const QString &path, const QString &title, bool whole)
 {
     QString error;
     if (!spreadsheet::saveXlsx(book, path, &error)) {
         dialogs::MsgBox(QStringLiteral("Протокол не записан в файл") + QStringLiteral("\r\n") +
                             QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + error,
-                        dialogs::vbCritical, QString::fromUtf16(kProtocolTitle));
+                        dialogs::vbCritical, title);
         return false;
     }
-    return openProtocolFile(path);
+    return openProtocolFile(path, title, whole);
 }
 
 bool confirmReplaceData()

@@ -27,7 +27,8 @@ struct ReportHost {
 };
 ReportHost &reportHost();
 
-// The title of the protocol dialogs' boxes that name no other.
+// The title of the report wizard's boxes (the standard and template protocols' boxes are titled
+// "Протокол", reports/folderProtocol.h).
 inline constexpr char16_t kProtocolTitle[] = u"Мастер протокола";
 // The save dialog's title and filter.
 inline constexpr char16_t kSaveProtocolTitle[] = u"Сохранение протокола";
@@ -41,19 +42,27 @@ QString defaultProtocolName(const QString &stem, const QDate &date);
 // else the home folder; only a folder that exists.
 QString protocolFolder();
 
-// The save dialog for the protocol: starts in protocolFolder() with `defaultFileName`; a name
-// without an extension takes ".xlsx". An existing file is replaced only after the question File >
-// Save asks (Cancel there shows the dialog again). A path that names `refusedPath` (the template
-// a protocol is filled from) is refused with a message and the dialog shown again. The chosen
-// folder is kept for the next protocol. An empty string when the user cancels.
-QString askProtocolPath(const QString &defaultFileName, const QString &refusedPath = {});
+// The save dialog for the protocol: starts in `startFolder` when that folder exists, else in
+// protocolFolder(), with `defaultFileName`; a name without an extension takes ".xlsx". An existing
+// file is replaced only after the question File > Save asks (Cancel there shows the dialog again).
+// A path that names `refusedPath` (the template a protocol is filled from) is refused with a
+// message and the dialog shown again. The chosen folder is kept for the next protocol. An empty
+// string when the user cancels.
+QString askProtocolPath(const QString &defaultFileName, const QString &refusedPath = {},
+                        const QString &startFolder = {});
 
-// Opens a written protocol in the spreadsheet application; a failure is reported (the file stays
-// written). Returns whether it was opened.
-bool openProtocolFile(const QString &path);
-// Writes the workbook to `path` (through a temporary file: a failure says why and leaves an older
-// file as it was), then opens it as openProtocolFile does. Returns whether both succeeded.
-bool saveAndOpenProtocol(const spreadsheet::Workbook &book, const QString &path);
+// The box of a protocol written to `path` that no application could show: that it was written
+// (formed whole, when `whole`: the run was not cancelled), where, and why it is not shown.
+QString writtenProtocolText(const QString &path, bool whole);
+// Opens a written protocol in the spreadsheet application. When it cannot be opened, the box above
+// says so under `title` (the command's), an information box when the protocol is whole. Returns
+// whether it was opened.
+bool openProtocolFile(const QString &path, const QString &title, bool whole = true);
+// Writes the workbook to `path` (through a temporary file: a failure says why under `title` and
+// leaves an older file as it was), then opens it as openProtocolFile does. Returns whether both
+// succeeded.
+bool saveAndOpenProtocol(const spreadsheet::Workbook &book, const QString &path, const QString &title,
+                         bool whole = true);
 
 // The unsaved-data question of File > Open, asked before a report replaces the data in memory;
 // false: keep the data (the report does not start). No question when nothing is at risk.

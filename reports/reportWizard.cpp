@@ -2,6 +2,7 @@
 
 #include "core/modValue.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "reports/protocolOutput.h"
 
 #include <QDir>
 
@@ -195,7 +196,7 @@ void storeParameters(MeasurementState &s, const QStringList &names)
 
 // ---- The loop ----
 
-bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show)
+bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show, const std::function<bool()> &confirm)
 {
     auto showStep = [&](Step step) {
         s.WizardOK = false;
@@ -240,8 +241,11 @@ bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show)
             channel = 1;
             break;
         case Step::Confirm:
-            if (o == Outcome::Next)
-                return true;
+            if (o == Outcome::Next) {
+                if (!confirm || confirm())
+                    return true;
+                break; // step 5 again
+            }
             step = Step::SelectParameters;
             channel = 1;
             break;
@@ -252,6 +256,12 @@ bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show)
 }
 
 // ---- The protocol ----
+
+QString askProtocolFile(const MeasurementState &s, const QDate &date)
+{
+    return reports::askProtocolPath(reports::defaultProtocolName(QStringLiteral("Протокол"), date), QString(),
+                                    s.ReportFolder);
+}
 
 QString parameterValue(const MeasurementState &s, const QString &name, int32_t channel)
 {

@@ -3,6 +3,7 @@
 // (reports/frmReportWizard.h) and the main window's command only show and wire what is here.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -75,10 +76,16 @@ enum class Outcome { Next, Back, Cancel };
 
 // Runs the steps, showing each through `show` (step 4 once per chosen channel, ReportChannelIndex
 // set before). Back goes to the step before (step 4 on its first channel to step 3, step 5 to step 4
-// for the first channel); Cancel ends. True when step 5 was confirmed.
-bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show);
+// for the first channel); Cancel ends. OK on step 5 runs `confirm` (where the protocol goes, asked
+// once the folder and files are chosen): false shows step 5 again. True when step 5 was confirmed.
+bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show,
+               const std::function<bool()> &confirm = {});
 
 // ---- The protocol ----
+
+// Where the protocol goes, asked when step 5 is confirmed: the save dialog in the report's folder
+// (ReportFolder) with "Протокол <date>.xlsx". An empty text when the user cancels.
+QString askProtocolFile(const MeasurementState &s, const QDate &date);
 
 // The value of a chosen parameter of `channel` as the sheet shows it; empty when there is none.
 QString parameterValue(const MeasurementState &s, const QString &name, int32_t channel);

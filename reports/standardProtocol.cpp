@@ -140,8 +140,8 @@ void runStandardProtocol(QWidget *owner)
         column += writeStandardChannel(book, i, column, modValue, ch);
     };
     // Cancelled or not, the rows written so far make the protocol.
-    runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
-    saveAndOpenProtocol(book, target);
+    const bool whole = runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
+    saveAndOpenProtocol(book, target, title, whole);
 }
 
 } // namespace reports

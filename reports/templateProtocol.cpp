@@ -97,12 +97,12 @@ void runTemplateProtocol(QWidget *owner)
         fillTemplateChannel(*sheet, modValue, ch);
     };
     // Cancelled or not, the keys replaced so far make the protocol.
-    runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
+    const bool whole = runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
     if (!sheet->save(target, &error)) {
         dialogs::MsgBox(QStringLiteral("Протокол не записан.") + QStringLiteral("\r\n") + error, dialogs::vbCritical, title);
         return;
     }
-    openProtocolFile(target);
+    openProtocolFile(target, title, whole);
 }
 
 } // namespace reports

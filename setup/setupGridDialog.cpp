@@ -3,6 +3,7 @@
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "core/windowPlace.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "views/spectral/spectrLayout.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -163,11 +165,23 @@ void SetupGridDialog::layOut()
     int columns = 0;
     for (int c = 0; c < MSFlexGrid1->columnCount(); ++c)
         columns += MSFlexGrid1->columnWidth(c);
-    const int gridWidth = std::max(px(traits_.gridWidth), columns + frame);
-    const int gridHeight = std::max(px(MSFlexGrid1->rowCount() * 225 + 15), MSFlexGrid1->rowCount() * rowHeight + frame);
+    int gridWidth = std::max(px(traits_.gridWidth), columns + frame);
+    int gridHeight = std::max(px(MSFlexGrid1->rowCount() * 225 + 15), MSFlexGrid1->rowCount() * rowHeight + frame);
+    // The window stays wholly on its owner's screen: on a low screen the grid is as high as the room
+    // left beside the options and buttons, and scrolls.
+    const int buttonHeight = std::max(px(375), cmdOK->sizeHint().height());
+    const int besideGrid = px(120) + px(135) + px(360) + std::max(px(480), buttonHeight + px(105));
+    const QMargins windowFrame = windowplace::frameMargins(this, windowplace::ownerOf(this));
+    const int room = windowplace::toolWindowArea(windowplace::ownerOf(this)).height() - windowFrame.top() -
+                     windowFrame.bottom() - besideGrid;
+    const bool scrolls = room > 0 && gridHeight > room;
+    if (scrolls) {
+        gridHeight = std::max(room, 4 * rowHeight + frame);
+        gridWidth += MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MSFlexGrid1);
+    }
     MSFlexGrid1->setGeometry(px(120), px(120), gridWidth, gridHeight);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSFlexGrid1->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 
     const int right = px(120) + gridWidth;
     const int rowTop = px(120) + gridHeight + px(135);

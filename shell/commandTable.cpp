@@ -412,7 +412,7 @@ struct WindowRow {
 const std::vector<WindowRow> kWindows = {
     {"frmViewColorProperty",
      [](frmMain &m) {
-         frmViewColorProperty::Show({[] { RecountAll(); }, [&m] { m.RefreshStatusBar(); }});
+         frmViewColorProperty::Show({[] { RecountAll(); }, [&m] { m.RefreshStatusBar(); }, &m});
      },
      [] { frmViewColorProperty::Unload(); }, []() -> QWidget * { return frmViewColorProperty::instance(); }},
     {"frmSetupChannels", [](frmMain &m) { frmSetupChannels::Show(&m); }, [] { frmSetupChannels::Unload(); },

@@ -1,6 +1,6 @@
 // The program: one instance per user, the splash, then the main window.
 #include "core/modHelpers.h"
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/language.h"
 #include "shell/frmMain.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
@@ -12,8 +12,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnetrix"));
     QApplication::setApplicationVersion(programVersionText());
-    // The standard dialogs and buttons speak the program's language.
-    dialogs::loadQtTranslations();
+    // Calendars, spin boxes, the standard dialogs and buttons speak the program's language.
+    dialogs::useProgramLanguage();
     // The splash closes before the main window opens; that must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -7,7 +7,13 @@
 // Form_Load runs. A window whose deletion waits for the event loop gives the instance up in its
 // closeEvent (releaseInstance), so that a Show in between opens a new one; the destructor of this
 // base gives it up in any case. instance() and Unload() are the window's own statics.
+//
+// A new window opens wholly on the screen that holds its owner, centred over it (see
+// core/windowPlace.h); a window that restores a stored place does so when it is first activated or
+// resized, after this.
 #pragma once
+
+#include "core/windowPlace.h"
 
 #include <functional>
 
@@ -37,8 +43,8 @@ protected:
     ~ToolWindow() { releaseInstance(); }
 
     // Brings the open window to the front, or makes one with `make`, which becomes the instance, and
-    // runs `load` on it (its Form_Load) before it is shown. A window that closed itself while it
-    // loaded is not shown again.
+    // runs `load` on it (its Form_Load) before it is shown, at the size its load gave it, on its
+    // owner's screen. A window that closed itself while it loaded is not shown again.
     template <class Make, class Load>
     static Window *showOne(Make make, Load load, ToFront front = ToFront::Activate)
     {
@@ -49,6 +55,11 @@ protected:
             std::invoke(load, w);
             if (instance() != w)
                 return w;
+            // A window its load has shown already placed itself; one its load has given a place
+            // (a stored one) keeps it, moved onto the screen when it no longer fits there.
+            if (!w->isVisible())
+                windowplace::placeWindow(w, w->testAttribute(Qt::WA_Moved) ? std::optional<QRect>(w->geometry())
+                                                                           : std::nullopt);
         }
         toFront(w, front);
         return w;

@@ -1,11 +1,11 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/inputBox.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -69,12 +69,7 @@ public:
 
     std::optional<QString> input(const InputRequest &request) override
     {
-        bool accepted = false;
-        const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt, QLineEdit::Normal,
-                                                   request.defaultText, &accepted);
-        if (!accepted)
-            return std::nullopt;
-        return text;
+        return showInputBox(request, dialogParent());
     }
 
     std::optional<QString> file(const FileRequest &request) override

@@ -6,9 +6,11 @@
 #include "shell/modRecount.h"
 #include "tests/datafiles/fixtures.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,21 @@ TEST_F(FileProperty, RecordKindIsTheFilesNotTheSetting)
         EXPECT_EQ(w->txtSolidFile->text(), QString::fromUtf8(c.kind));
         w->cmdClose_Click();
     }
+}
+
+TEST_F(FileProperty, FieldsAreAsWideAsTheirTexts)
+{
+    modValue.PathFileData = put("one.vnx", fixtures::fileBytes(fixtures::sample(12)));
+    ASSERT_TRUE(modFile::OpenDataFile());
+    frmViewFileProperty *w = frmViewFileProperty::Show(nullptr);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    // The system's full name is the longest text: shown whole, not scrolled.
+    for (const QLineEdit *box : {w->txtSystem, w->txtFileType, w->txtFileDir, w->txtDateCreate}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8);
+    }
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
 }
 
 } // namespace

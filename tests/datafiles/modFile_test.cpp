@@ -11,6 +11,7 @@
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/FileBytes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -342,8 +343,9 @@ TEST_F(DataFiles, SaveOnAFullDiskSaysTheDiskIsFull)
     s.ChannelOn(1) = s.ChannelOn(2) = s.ChannelOn(3) = 1;
     s.PathFileData = QString::fromStdString(disk.path("full.vnx"));
     ScriptedDialogs boxes;
+    // The system's reason in the program's language (Qt's own texts are loaded, as in the program).
     boxes.expectMessage(QStringLiteral("Невозможно сохранить файл данных!\r\n") + s.PathFileData + QStringLiteral("\r\n")
-                        + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                        + QCoreApplication::translate("QIODevice", "No space left on device"));
     EXPECT_FALSE(modFile::SaveDataFile());
     EXPECT_TRUE(boxes.allUsed());
     EXPECT_FALSE(QFileInfo::exists(s.PathFileData));

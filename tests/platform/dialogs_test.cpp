@@ -1,12 +1,18 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/inputBox.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest-spi.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(Dialogs, ScriptAnswersInOrderWithDefaultTitle)
@@ -76,4 +82,58 @@ TEST(Dialogs, StandardDialogsSpeakRussian)
     QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание"), QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+}
+
+TEST(Dialogs, BoxTextWrapsAtHalfTheScreenAndNeverPastIt)
+{
+    struct Case {
+        int oneLine, screen, beside, width;
+    };
+    const Case cases[] = {
+        {1776, 1680, 40, 840}, // the gap prompt on 1680 x 1050
+        {1776, 1366, 40, 683}, // and on 1366 x 768
+        {200, 1680, 40, 200},  // a short prompt keeps its one line
+        {700, 600, 40, 360},   // a small screen still leaves a readable width
+        {700, 300, 40, 260},   // but never more than the screen holds
+        {0, 1680, 40, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dialogs::boxTextWidth(c.oneLine, c.screen, c.beside), c.width)
+            << c.oneLine << " " << c.screen << " " << c.beside;
+}
+
+TEST(Dialogs, LongInputBoxPromptWrapsAndTheBoxStaysOnTheScreen)
+{
+    const QString prompt = QStringLiteral(
+        "Введите величину тарировочного зазора между валом и датчиками биения. Величина зазора должна быть больше "
+        "величины биения вала (чтобы непроизошло задевания головки датчика об вал) и находится в диапазоне "
+        "500-3000 мкм. Рекомендуемая величина - 2000 мкм.");
+    QRect frame;
+    QRect screen;
+    int promptLines = 0;
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        screen = box->screen()->availableGeometry();
+        frame = box->frameGeometry();
+        const auto *label = box->findChild<QLabel *>();
+        ASSERT_NE(label, nullptr);
+        promptLines = label->height() / label->fontMetrics().lineSpacing();
+        auto *entry = box->findChild<QLineEdit *>();
+        ASSERT_NE(entry, nullptr);
+        proposed = entry->text();
+        entry->setText(QStringLiteral("2000"));
+        QTest::keyClick(entry, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs::InputBox(prompt, QStringLiteral("Зазор"), QStringLiteral("2500")), QStringLiteral("2000"));
+    EXPECT_EQ(proposed, QStringLiteral("2500"));
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << " x " << frame.height();
+    EXPECT_GE(promptLines, 3) << "the prompt wraps";
+
+    // Escape cancels: the empty text.
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(dialogs::InputBox(QStringLiteral("Введите описание маркера\n(не более 50 символов)"),
+                                QStringLiteral("Маркер"), QStringLiteral("Маркер №1")),
+              QString());
 }

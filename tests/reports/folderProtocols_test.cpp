@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace reports;
@@ -452,4 +453,47 @@ TEST_F(FolderProtocols, TemplateCommandCancelAndRefusals)
     EXPECT_EQ(filled->text({5, 2}), key);
     EXPECT_FALSE(modValue.ReportRunning);
     EXPECT_FALSE(modValue.WaitShown);
+}
+
+TEST_F(FolderProtocols, WithoutASpreadsheetApplicationEachCommandSaysWhereUnderItsOwnTitle)
+{
+    files["a.vnx"].channels = {{1, {}}};
+    makeFolder();
+    opener.succeed = false;
+    const QString templatePath = path("t.xlsx");
+    {
+        QFile f(templatePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xlsxfix::bookBytes({{{"C2", "Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"}}}));
+    }
+    struct Run {
+        const char *command;
+        std::function<void(ScriptedDialogs &, const QString &target)> script;
+        std::function<void()> run;
+    };
+    const Run runs[] = {
+        {"Протокол",
+         [](ScriptedDialogs &boxes, const QString &target) {
+             boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
+         },
+         [] { runStandardProtocol(nullptr); }},
+        {"По шаблону",
+         [&](ScriptedDialogs &boxes, const QString &target) { boxes.expectFile(templatePath).expectFile(target); },
+         [] { runTemplateProtocol(nullptr); }},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.command);
+        const QString target = path(QString::fromUtf8(r.command) + ".xlsx");
+        ScriptedDialogs boxes;
+        r.script(boxes, target);
+        boxes.expectMessage("Протокол успешно сформирован.");
+        r.run();
+        EXPECT_TRUE(boxes.allUsed());
+        const dialogs::MessageRequest &box = boxes.messages().last();
+        EXPECT_EQ(box.title, "Протокол") << "the command's own title, not the wizard's";
+        EXPECT_EQ(box.icon(), dialogs::vbInformation);
+        EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(target))) << box.text.toStdString();
+        EXPECT_GT(QFileInfo(target).size(), 0);
+        EXPECT_FALSE(modValue.ReportRunning);
+    }
 }

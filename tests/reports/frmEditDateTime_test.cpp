@@ -1,9 +1,12 @@
 #include "core/modValue.h"
+#include "platform/dialogs/language.h"
 #include "reports/frmEditDateTime.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLocale>
+#include <QToolButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -65,4 +68,18 @@ TEST_F(DateEditorTest, LastSecondOfTheYearAndCancel)
     EXPECT_DOUBLE_EQ(s.FileDateTime, kept);
     EXPECT_TRUE(s.DataSaved);
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DateEditorTest, CalendarNamesTheMonthInRussianWhateverTheSystemLocale)
+{
+    ASSERT_EQ(QLocale::system().language(), QLocale::C) << "the tests run with the system locale C";
+    dialogs::useProgramLanguage();
+    modValue.FileDateTime = editdatetime::compose(QDate(2026, 12, 14), 5, 30, 0);
+    frmEditDateTime *e = frmEditDateTime::Show(nullptr, {});
+    const auto *month = e->MonthView1->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toLower(), QStringLiteral("декабрь"));
+    EXPECT_EQ(e->MonthView1->locale().dayName(1, QLocale::ShortFormat).toLower(), QStringLiteral("пн"));
+    // Numbers the program writes keep their own form: no grouping blank, a point where it writes one.
+    EXPECT_EQ(QString::number(12345.5), QStringLiteral("12345.5"));
 }

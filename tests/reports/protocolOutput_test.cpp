@@ -57,6 +57,16 @@ TEST_F(ProtocolOutput, SaveDialogStartsInTheReportFolderAndKeepsTheChosenOne)
     }
     modValue.ReportFolder.clear();
     EXPECT_EQ(QDir(protocolFolder()), QDir(path(QStringLiteral("out")))) << "the folder chosen last is kept";
+    // A start folder given by the caller comes before it, when it exists.
+    {
+        ScriptedDialogs boxes;
+        boxes.expectFile(std::nullopt).expectFile(std::nullopt);
+        askProtocolPath(QStringLiteral("p.xlsx"), QString(), dir.path());
+        askProtocolPath(QStringLiteral("p.xlsx"), QString(), path(QStringLiteral("gone")));
+        ASSERT_EQ(boxes.files().size(), 2);
+        EXPECT_EQ(boxes.files()[0].startPath, path(QStringLiteral("p.xlsx")));
+        EXPECT_EQ(boxes.files()[1].startPath, path(QStringLiteral("out/p.xlsx")));
+    }
 }
 
 TEST_F(ProtocolOutput, ExistingFileIsReplacedOnlyAfterTheQuestionAndTheTemplateIsRefused)
@@ -84,7 +94,7 @@ TEST_F(ProtocolOutput, SavedProtocolIsOpenedAndAFailureSaysWhyAndKeepsTheOldFile
     book.setValue({1, 2}, QStringLiteral("ВГП - Биение - ВБ"));
     RecordingOpener opener;
     const QString target = path(QStringLiteral("p.xlsx"));
-    EXPECT_TRUE(saveAndOpenProtocol(book, target));
+    EXPECT_TRUE(saveAndOpenProtocol(book, target, QStringLiteral("Протокол")));
     EXPECT_EQ(opener.opened, QStringList{target});
     EXPECT_TRUE(QFileInfo(target).size() > 0);
 
@@ -95,19 +105,31 @@ TEST_F(ProtocolOutput, SavedProtocolIsOpenedAndAFailureSaysWhyAndKeepsTheOldFile
     for (const QString &target : {path(QStringLiteral("missing/p.xlsx")), taken}) {
         ScriptedDialogs boxes;
         boxes.expectMessage(QStringLiteral("не записан"));
-        EXPECT_FALSE(saveAndOpenProtocol(book, target));
+        EXPECT_FALSE(saveAndOpenProtocol(book, target, QStringLiteral("Протокол")));
         ASSERT_EQ(boxes.messages().size(), 1);
         EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbCritical);
+        EXPECT_EQ(boxes.messages()[0].title, "Протокол");
         EXPECT_GT(boxes.messages()[0].text.count(QStringLiteral("\r\n")), 1) << "where and why";
     }
     EXPECT_EQ(readFile(taken + QStringLiteral("/kept")), "old protocol");
     EXPECT_EQ(opener.opened.size(), 1) << "a file not written is not opened";
 
-    // Written, but no application opens it.
+    // Written, but no application opens it: the box says that it was written and where, under the
+    // title it is given; a protocol cut short by Cancel is not called a success.
     opener.succeed = false;
     ScriptedDialogs boxes;
-    boxes.expectMessage(QStringLiteral("Открыть его не удалось"));
-    EXPECT_FALSE(openProtocolFile(target));
+    boxes.expectMessage(QStringLiteral("Открыть его не удалось")).expectMessage(QStringLiteral("Открыть его не удалось"));
+    EXPECT_FALSE(openProtocolFile(target, QStringLiteral("Протокол")));
+    EXPECT_FALSE(openProtocolFile(target, QStringLiteral("Протокол"), false));
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_EQ(boxes.messages()[0].title, "Протокол");
+    EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbInformation);
+    EXPECT_EQ(boxes.messages()[0].text, writtenProtocolText(target, true));
+    EXPECT_TRUE(writtenProtocolText(target, true).startsWith("Протокол успешно сформирован.\r\n"));
+    EXPECT_TRUE(writtenProtocolText(target, true).contains(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(boxes.messages()[1].icon(), dialogs::vbExclamation);
+    EXPECT_FALSE(boxes.messages()[1].text.contains("успешно"));
+    EXPECT_TRUE(boxes.messages()[1].text.contains(QDir::toNativeSeparators(target)));
 }
 
 TEST_F(ProtocolOutput, RunScopeClearsTheStateOnEveryWayOut)

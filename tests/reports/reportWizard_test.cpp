@@ -3,6 +3,7 @@
 // opened protocol.
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "platform/settings/settings.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "reports/frmReportWizard.h"
 #include "reports/frmWait.h"
@@ -16,6 +17,7 @@
 #include "tests/support/TempSettingsStore.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -138,6 +141,25 @@ protected:
 
 // ---- The loop ----
 
+namespace {
+
+// Leaves the steps as `script` says (Cancel once it runs out), noting each shown step in `visited`
+// ("1" to "5", step 4 as "4/channel").
+std::function<Outcome(Step)> scriptedSteps(std::deque<Outcome> &script, QStringList &visited)
+{
+    return [&script, &visited](Step step) {
+        visited << (step == Step::SelectParameters ? QStringLiteral("4/%1").arg(modValue.ReportChannelIndex)
+                                                   : QString::number(int(step)));
+        if (script.empty())
+            return Outcome::Cancel;
+        const Outcome o = script.front();
+        script.pop_front();
+        return o;
+    };
+}
+
+} // namespace
+
 TEST_F(ReportWizard, LoopFollowsTheOutcomes)
 {
     using O = Outcome;
@@ -167,20 +189,43 @@ TEST_F(ReportWizard, LoopFollowsTheOutcomes)
         modValue.ReportChannelCount = c.channels;
         std::deque<O> script(c.outcomes.begin(), c.outcomes.end());
         QStringList visited;
+        const auto steps = scriptedSteps(script, visited);
         const bool confirmed = runWizard(modValue, [&](Step step) {
             EXPECT_FALSE(modValue.WizardOK);
             EXPECT_FALSE(modValue.WizardBack);
-            visited << (step == Step::SelectParameters ? QStringLiteral("4/%1").arg(modValue.ReportChannelIndex)
-                                                       : QString::number(int(step)));
-            if (script.empty())
-                return O::Cancel;
-            const O o = script.front();
-            script.pop_front();
-            return o;
+            return steps(step);
         });
         EXPECT_EQ(visited, c.visited);
         EXPECT_EQ(confirmed, c.confirmed);
     }
+}
+
+TEST_F(ReportWizard, OkOnStepFiveAsksWhereTheProtocolGoesAndCancelThereShowsStepFiveAgain)
+{
+    using O = Outcome;
+    modValue.ReportChannelCount = 1;
+    // OK; Cancel in the save dialog; Back; forward to step 5 again; OK; a file is chosen.
+    std::deque<O> script{O::Next, O::Next, O::Next, O::Next, O::Next, O::Next, O::Back, O::Next, O::Next};
+    std::deque<bool> chosen{false, false, true};
+    QStringList visited;
+    const bool confirmed = runWizard(
+        modValue, scriptedSteps(script, visited),
+        [&] {
+            visited << QStringLiteral("file");
+            const bool answer = chosen.front();
+            chosen.pop_front();
+            return answer;
+        });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(visited, (QStringList{"1", "2", "3", "4/1", "5", "file", "5", "file", "5", "4/1", "5", "file"}));
+    EXPECT_TRUE(script.empty());
+    EXPECT_TRUE(chosen.empty());
+
+    // Never asked when the wizard ends before its confirmation.
+    int asked = 0;
+    EXPECT_FALSE(runWizard(
+        modValue, [](Step step) { return step == Step::Confirm ? O::Cancel : O::Next; }, [&] { return ++asked > 0; }));
+    EXPECT_EQ(asked, 0);
 }
 
 // ---- Texts ----
@@ -575,14 +620,25 @@ protected:
 TEST_F(ReportCommand, CancelAnywhereWritesNothingAndEndsTheReport)
 {
     {
+        // OK on step 5, Cancel in the save dialog: step 5 again, where Cancel ends the wizard.
         ScriptedDialogs boxes;
         boxes.expectFile(std::nullopt);
-        ReportMaster(nullptr, user());
-        EXPECT_TRUE(data.opened.isEmpty()) << "Cancel in the save dialog changes nothing";
+        int confirmations = 0;
+        const auto steps = user();
+        ReportMaster(nullptr, [&](Step step) {
+            if (step == Step::Confirm)
+                return ++confirmations == 1 ? Outcome::Next : Outcome::Cancel;
+            return steps(step);
+        });
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_EQ(confirmations, 2) << "Cancel in the save dialog shows step 5 again";
+        EXPECT_EQ(data.opened, QStringList{"a.vnx"}) << "only step 2's first file; no protocol run";
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_FALSE(modValue.ReportRunning);
     }
     for (Step step : {Step::Files, Step::SelectFiles, Step::SelectChannels, Step::SelectParameters, Step::Confirm}) {
-        ScriptedDialogs boxes;
-        boxes.expectFile(target);
+        ScriptedDialogs boxes; // no box at all: the protocol's file is asked for only on OK in step 5
         ReportMaster(nullptr, user(step));
         EXPECT_FALSE(modValue.ReportRunning) << int(step);
         EXPECT_FALSE(QFileInfo::exists(target));
@@ -600,20 +656,52 @@ TEST_F(ReportCommand, WritesOpensAndSaysSo)
         ReportMaster(nullptr, user());
         EXPECT_TRUE(boxes.files().isEmpty()) << "the question comes first";
     }
+    // A protocol saved elsewhere before: the wizard still proposes its own report folder.
+    QTemporaryDir elsewhere;
+    settings::SaveSetting(QStringLiteral("Varnetrix"), QStringLiteral("Report"), QStringLiteral("ProtocolFolder"),
+                          elsewhere.path());
     ScriptedDialogs boxes;
     boxes.expectMessage("Данные не сохранены, продолжить?", dialogs::vbYes)
         .expectFile(target)
         .expectMessage("Протокол успешно сформирован.");
-    ReportMaster(nullptr, user());
+    int filesAtConfirmation = -1;
+    const auto steps = user();
+    ReportMaster(nullptr, [&](Step step) {
+        if (step == Step::Confirm)
+            filesAtConfirmation = int(boxes.files().size());
+        return steps(step);
+    });
     EXPECT_TRUE(boxes.allUsed());
+    EXPECT_EQ(filesAtConfirmation, 0) << "the file is asked for after step 5";
     EXPECT_EQ(boxes.messages().last().icon(), dialogs::vbInformation);
     EXPECT_EQ(boxes.messages().last().title, "Мастер протокола");
-    EXPECT_TRUE(boxes.files()[0].startPath.endsWith(".xlsx"));
+    EXPECT_EQ(boxes.messages().last().text, "Протокол успешно сформирован.");
+    ASSERT_EQ(boxes.files().size(), 1);
+    EXPECT_EQ(boxes.files()[0].startPath,
+              QDir(dir.path()).filePath(QStringLiteral("Протокол ") + QDate::currentDate().toString("yyyy-MM-dd") +
+                                        QStringLiteral(".xlsx")));
     EXPECT_EQ(opener.opened, QStringList{target});
     EXPECT_GT(QFileInfo(target).size(), 0);
     EXPECT_FALSE(modValue.ReportRunning);
     EXPECT_FALSE(modValue.WaitShown);
     EXPECT_EQ(data.opened, (QStringList{"a.vnx", "a.vnx", "b.vnx"}));
+}
+
+TEST_F(ReportCommand, WithoutASpreadsheetApplicationTheSuccessBoxSaysWhereTheProtocolIs)
+{
+    opener.succeed = false;
+    ScriptedDialogs boxes;
+    boxes.expectFile(target).expectMessage("Протокол успешно сформирован.");
+    ReportMaster(nullptr, user());
+    EXPECT_TRUE(boxes.allUsed());
+    ASSERT_EQ(boxes.messages().size(), 1) << "one box: written, where, not opened";
+    const dialogs::MessageRequest &box = boxes.messages()[0];
+    EXPECT_EQ(box.title, "Мастер протокола");
+    EXPECT_EQ(box.icon(), dialogs::vbInformation);
+    EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(target))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Открыть его не удалось")) << box.text.toStdString();
+    EXPECT_GT(QFileInfo(target).size(), 0);
+    EXPECT_FALSE(modValue.ReportRunning);
 }
 
 TEST_F(ReportCommand, CancelInTheWaitWindowStillWritesTheFileWithoutAMessage)

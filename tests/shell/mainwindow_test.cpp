@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -583,9 +585,18 @@ TEST_F(MainWindowTest, ReportWizardIsRefusedWhileMeasuringAndOpensFilesAsFileOpe
         m.menuItem("mnuFileRecord")->setChecked(false);
     }
     {
+        // The first step opens at once (where the protocol goes is asked after the last one); Cancel
+        // there ends the wizard.
         ScriptedDialogs boxes;
-        boxes.expectFile(std::nullopt); // where the protocol goes; Cancel ends it
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *step = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = step->windowTitle();
+                step->reject();
+            }
+        });
         m.mnuReportMaster_Click();
+        EXPECT_EQ(shown, "Мастер протокола (Шаг 1)");
         EXPECT_TRUE(boxes.allUsed());
         EXPECT_FALSE(modValue.ReportRunning);
     }

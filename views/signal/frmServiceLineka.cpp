@@ -4,6 +4,7 @@
 #include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
+#include "core/windowPlace.h"
 #include "platform/settings/settings.h"
 
 #include <QCloseEvent>
@@ -69,6 +70,9 @@ void frmServiceLineka::Form_Load()
 {
     modValue.LinekaShown = true;
     first_resize_ = true;
+    // The window is sized once as it loads, before it is shown: the stored place is taken then,
+    // so the window appears there at once and its see-through region is made for that size.
+    Form_Resize();
 }
 
 void frmServiceLineka::Form_Resize()
@@ -82,10 +86,10 @@ void frmServiceLineka::Form_Resize()
     const QSize screenSize = screen ? screen->geometry().size() : QSize();
     if (lineka::storedRectApplies(left, top, w, h, int64_t{screenSize.width()} * kTwips,
                                   int64_t{screenSize.height()} * kTwips)) {
-        // The stored size is the outer one, title bar and borders included.
-        const QSize frame = frameGeometry().size() - size();
-        move(static_cast<int>(left / kTwips), static_cast<int>(top / kTwips));
-        resize(static_cast<int>(w / kTwips) - frame.width(), static_cast<int>(h / kTwips) - frame.height());
+        // The stored rectangle is the inner one, as the unload stores it: the window manager's
+        // frame is not known yet at this first resize, so nothing is added or taken off for it.
+        windowplace::placeWindow(this, QRect(static_cast<int>(left / kTwips), static_cast<int>(top / kTwips),
+                                             static_cast<int>(w / kTwips), static_cast<int>(h / kTwips)));
     }
     Timer1->start(1);
 }
@@ -110,15 +114,16 @@ void frmServiceLineka::Form_Unload()
         return;
     unloaded_ = true;
     Timer1->stop();
-    const QRect outer = frameGeometry();
+    // The inner rectangle, which the next opening restores as it is.
+    const QRect inner = geometry();
     const auto save = [](const char *key, int pixels) {
         settings::SaveSetting(kSettingsApp, kSection, QString::fromLatin1(key),
                               settingsText::wholeText(int64_t{pixels} * kTwips));
     };
-    save("LinekaL", outer.x());
-    save("LinekaT", outer.y());
-    save("LinekaW", outer.width());
-    save("LinekaH", outer.height());
+    save("LinekaL", inner.x());
+    save("LinekaT", inner.y());
+    save("LinekaW", inner.width());
+    save("LinekaH", inner.height());
     modValue.LinekaShown = false;
 }
 

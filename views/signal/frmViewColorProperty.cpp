@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
+#include "core/windowPlace.h"
 #include "platform/settings/settings.h"
 #include "views/signal/signalHost.h"
 
@@ -81,7 +82,17 @@ frmViewColorProperty *frmViewColorProperty::Show(Host host)
         g_legend->raise();
         return g_legend;
     }
+    QWidget *owner = host.owner;
     auto *w = new frmViewColorProperty(std::move(host));
+    // Owned by the main window (a tool window transient for it): the window manager keeps it
+    // above the main window.
+    if (owner && owner->window()->windowHandle()) {
+        w->winId();
+        w->windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
+    // Without a stored place: in the top right corner of the main window's view area, clear of its
+    // menu, toolbars and window corner, on its screen.
+    windowplace::placeWindow(w, std::nullopt, owner, windowplace::Anchor::OwnerTopRight, QPoint(12, 12));
     w->show();
     w->Form_Activate();
     return w;
@@ -94,7 +105,7 @@ void frmViewColorProperty::Unload()
 }
 
 frmViewColorProperty::frmViewColorProperty(Host host)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(std::move(host))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), host_(std::move(host))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmViewColorProperty"));
@@ -138,8 +149,9 @@ void frmViewColorProperty::Form_Activate()
     const int y = settingsText::toWhole(configText(QStringLiteral("ViewColorPropertyY"), QStringLiteral("-1"))).value_or(-1);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect geometry = screen ? screen->geometry() : QRect();
+    // A usable stored place is taken, moved wholly onto the screen when the legend no longer fits there.
     if (legend::positionUsable(x, y, geometry.width() * 15, geometry.height() * 15))
-        move(x / 15, y / 15);
+        windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), host_.owner);
     FirstActivation = false;
 }
 
@@ -252,13 +264,18 @@ void frmViewColorProperty::paintEvent(QPaintEvent *)
 
 void frmViewColorProperty::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton)
+        dragOffset_ = event->globalPosition().toPoint() - pos();
     Form_MouseDown(event->button(), event->position().y());
 }
 
 void frmViewColorProperty::mouseMoveEvent(QMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && windowHandle())
-        windowHandle()->startSystemMove();
+    // The window follows the mouse while the left button is held. It moves itself rather than
+    // handing the move to the window manager, so that it knows where it is when it stores its place
+    // (a move made by the window manager is not always reported back to the window).
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - dragOffset_);
 }
 
 void frmViewColorProperty::changeEvent(QEvent *event)

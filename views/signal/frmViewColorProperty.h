@@ -2,8 +2,8 @@
 // translucency that lists the channels shown, each with a short line in its colour and width and
 // its name, the current channel's row in bold, and with the bound cursor the cursor's value of each
 // channel beside it. A left click picks a channel, a right click steps the background, a drag moves
-// the window, the close image switches the option off. It exists once, as a top-level window
-// without an owner.
+// the window, the close image switches the option off. It exists once, as a top-level window kept
+// above the main window that owns it (its host's owner).
 #pragma once
 
 #include "views/signal/readoutModel.h"
@@ -19,10 +19,12 @@ class frmViewColorProperty : public QWidget {
     Q_OBJECT
 
 public:
-    // What a channel pick runs besides redrawing the legend.
+    // What a channel pick runs besides redrawing the legend, and the main window, over whose view
+    // area the legend first opens (in its top right corner) on the main window's screen.
     struct Host {
         std::function<void()> RecountAll;
         std::function<void()> RefreshStatusBar;
+        QWidget *owner = nullptr;
     };
 
     static frmViewColorProperty *instance();
@@ -71,4 +73,5 @@ private:
     int shownStep_ = 0;
     legend::Layout layout_;
     QImage surface_;
+    QPoint dragOffset_; // where the left button went down, from the window's top left corner
 };

@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "core/oledate.h"
 #include "core/settingsText.h"
+#include "core/windowPlace.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "reports/frmEditDateTime.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <cmath>
@@ -40,6 +42,19 @@ QTableWidgetItem *cell(const QString &text, Qt::Alignment align)
     item->setTextAlignment(align | Qt::AlignVCenter);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
+}
+
+// A column as wide as its design and as its widest text, the header's included.
+int columnWidthForTexts(const QTableWidget *grid, int column, int design)
+{
+    const QFontMetrics metrics = grid->fontMetrics();
+    // The room a cell keeps on both sides of its text, and the grid line.
+    const int room = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    int widest = std::max(design, grid->horizontalHeader()->sectionSizeHint(column));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const QTableWidgetItem *item = grid->item(r, column))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()) + room);
+    return widest;
 }
 
 QColor fromBgr(int32_t bgr)
@@ -99,6 +114,12 @@ frmViewMarker *frmViewMarker::Show(QWidget *owner, std::function<void()> refresh
 void frmViewMarker::Form_Load()
 {
     SetDataFlexGrid();
+    // The window opens as wide as its columns need.
+    int columns = 2 * MSFlexGrid1->frameWidth() + MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < 5; ++c)
+        columns += MSFlexGrid1->columnWidth(c);
+    if (columns > width())
+        resize(columns, height());
     modValue.MarkerViewShown = true;
     firstActivation_ = true;
 }
@@ -118,10 +139,14 @@ void frmViewMarker::Form_Activate()
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const int64_t sw = static_cast<int64_t>(area.width()) * kTwips;
     const int64_t sh = static_cast<int64_t>(area.height()) * kTwips;
+    // The stored place is the inner rectangle, as the unload stores it.
+    QRect place = geometry();
     if (x >= 0 && y >= 0 && x < sw - 600 && y < sh - 600)
-        move(px(x), px(y));
+        place.moveTopLeft(QPoint(px(x), px(y)));
     if (w >= 0 && h >= 0 && w < sw && h < sh)
-        resize(px(w), px(h));
+        place.setSize(QSize(px(w), px(h)));
+    // Wholly on the screen, whatever was stored.
+    windowplace::placeWindow(this, place);
 }
 
 void frmViewMarker::Form_Resize()
@@ -142,6 +167,8 @@ void frmViewMarker::Form_Unload()
 {
     unloaded_ = true;
     settings::Batch batch;
+    // The inner rectangle: the first activation restores it as such (the window manager's frame is
+    // not known before the window has been framed, so it is neither added nor taken off).
     const QRect g = geometry();
     settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewMarkerX"), QString::number(g.x() * kTwips));
     settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewMarkerY"), QString::number(g.y() * kTwips));
@@ -236,7 +263,14 @@ void frmViewMarker::SetDataFlexGrid()
         MSFlexGrid1->setItem(n, 0, number);
         MSFlexGrid1->setItem(n, 2, cell(s.MarkerRemark(n + 1).trimmed(), Qt::AlignLeft));
     }
+    fitColumns();
     setButtons();
+}
+
+void frmViewMarker::fitColumns()
+{
+    for (int c = 0; c < 5; ++c)
+        MSFlexGrid1->setColumnWidth(c, columnWidthForTexts(MSFlexGrid1, c, px(kWidths[c])));
 }
 
 void frmViewMarker::SaveMarker()

@@ -56,6 +56,8 @@ private:
     void setRow(int row);
     void redrawSignal();
     void setButtons();
+    // Each column as wide as its design and as its widest text.
+    void fitColumns();
 
     std::function<void()> refreshStatusBar_;
     bool firstActivation_ = true;

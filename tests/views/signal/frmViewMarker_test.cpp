@@ -9,12 +9,14 @@
 #include "views/signal/signalEdit.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class MarkerTableTest : public ::testing::Test {
@@ -148,7 +150,8 @@ TEST_F(MarkerTableTest, PlaceIsKeptAndAppliedOnlyOnTheScreen)
     settings::SaveSetting(kSettingsApp, "Config", "ViewMarkerH", "4500");
     frmViewMarker &w = open();
     w.Form_Activate();
-    EXPECT_EQ(w.pos(), QPoint(100, 200));
+    // The stored rectangle is the inner one (without the window manager's frame).
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(100, 200));
     EXPECT_EQ(w.size(), QSize(400, 300));
     frmViewMarker::Unload();
     QApplication::processEvents();
@@ -160,4 +163,46 @@ TEST_F(MarkerTableTest, PlaceIsKeptAndAppliedOnlyOnTheScreen)
     const QPoint at = again.pos();
     again.Form_Activate();
     EXPECT_EQ(again.pos(), at);
+}
+
+TEST_F(MarkerTableTest, ReopenedWhereAndAsLargeAsItWasClosed)
+{
+    frmViewMarker &w = open();
+    w.Form_Activate();
+    const QRect closed(130, 110, 620, 300);
+    w.setGeometry(closed);
+    frmViewMarker::Unload();
+    QApplication::processEvents();
+    for (int reopening = 1; reopening <= 3; ++reopening) {
+        frmViewMarker &again = open();
+        again.Form_Activate();
+        EXPECT_EQ(again.geometry(), closed) << "reopening " << reopening;
+        frmViewMarker::Unload();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MarkerTableTest, ColumnsAreAsWideAsTheirTexts)
+{
+    MeasurementState &s = modValue;
+    s.MarkerN = 2;
+    s.MarkerDate(1) = oledate::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(15, 55, 55)));
+    s.MarkerDate(2) = oledate::fromDateTime(QDateTime(QDate(2026, 12, 28), QTime(5, 0, 1)));
+    s.MarkerRemark(1) = QStringLiteral("Пуск агрегата после ремонта подпятника, холостой ход");
+    s.MarkerRemark(2) = QStringLiteral("Маркер №2");
+    s.MarkerOn(1) = s.MarkerOn(2) = 1;
+    s.MarkerShift(1) = -12345;
+    frmViewMarker &w = open();
+    const QFontMetrics metrics = w.MSFlexGrid1->fontMetrics();
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) {
+        int widest = metrics.horizontalAdvance(w.MSFlexGrid1->horizontalHeaderItem(c)->text());
+        for (int row = 1; row <= 2; ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(w.cellText(row, c)));
+        EXPECT_GT(w.MSFlexGrid1->columnWidth(c), widest) << "column " << c;
+        columns += w.MSFlexGrid1->columnWidth(c);
+    }
+    EXPECT_EQ(w.cellText(1, 1), QStringLiteral("14.12.2026 15:55:55"));
+    // The window opens as wide as its columns.
+    EXPECT_GE(w.MSFlexGrid1->viewport()->width(), columns);
 }

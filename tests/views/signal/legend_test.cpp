@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 using namespace legend;
@@ -227,4 +228,30 @@ TEST_F(LegendTest, SavedPositionOffScreenIsIgnored)
     setConfig("ViewColorPropertyY", QStringLiteral("300"));
     w = frmViewColorProperty::Show({});
     EXPECT_EQ(w->pos(), QPoint(10, 20));
+}
+
+TEST_F(LegendTest, DraggedWhereTheMouseGoesAndReopenedThere)
+{
+    showChannels({1});
+    setConfig("ViewColorPropertyX", QStringLiteral("1500"));
+    setConfig("ViewColorPropertyY", QStringLiteral("1500"));
+    frmViewColorProperty *w = frmViewColorProperty::Show({});
+    ASSERT_EQ(w->pos(), QPoint(100, 100));
+    const QPoint grab = w->pos() + QPoint(20, 8);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 8), QPointF(grab), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press); // the right button steps the background; it drags nothing
+    QMouseEvent leftPress(QEvent::MouseButtonPress, QPointF(20, 8), QPointF(grab), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(w, &leftPress);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(20, 8), QPointF(grab + QPoint(130, 70)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &drag);
+    EXPECT_EQ(w->pos(), QPoint(230, 170));
+    frmViewColorProperty::Unload();
+    QApplication::processEvents();
+    EXPECT_EQ(config("ViewColorPropertyX"), QStringLiteral("3450"));
+    EXPECT_EQ(config("ViewColorPropertyY"), QStringLiteral("2550"));
+    w = frmViewColorProperty::Show({});
+    EXPECT_EQ(w->pos(), QPoint(230, 170));
 }

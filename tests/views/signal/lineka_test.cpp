@@ -97,15 +97,31 @@ TEST_F(LinekaWindow, StoredRectangleAtTheFirstResizeAndOnUnload)
     store("LinekaW", "6000");
     store("LinekaH", "1200");
     w = frmServiceLineka::Show(nullptr);
-    EXPECT_EQ(w->frameGeometry(), QRect(100, 100, 400, 80));
-    w->move(120, 60);
-    w->resize(450, 90);
+    // The stored rectangle is the inner one: restored as it is, the frame neither added nor taken off.
+    EXPECT_EQ(w->geometry(), QRect(100, 100, 400, 80));
+    w->setGeometry(120, 60, 450, 90);
     frmServiceLineka::Unload();
-    const QRect outer = w->frameGeometry();
-    EXPECT_EQ(stored("LinekaL"), QString::number(outer.x() * 15));
-    EXPECT_EQ(stored("LinekaT"), QString::number(outer.y() * 15));
-    EXPECT_EQ(stored("LinekaW"), QString::number(outer.width() * 15));
-    EXPECT_EQ(stored("LinekaH"), QString::number(outer.height() * 15));
+    const QRect inner = w->geometry();
+    EXPECT_EQ(stored("LinekaL"), QString::number(inner.x() * 15));
+    EXPECT_EQ(stored("LinekaT"), QString::number(inner.y() * 15));
+    EXPECT_EQ(stored("LinekaW"), QString::number(inner.width() * 15));
+    EXPECT_EQ(stored("LinekaH"), QString::number(inner.height() * 15));
     EXPECT_EQ(stored("LinekaL"), "1800");
     EXPECT_EQ(stored("LinekaT"), "900");
+    EXPECT_EQ(stored("LinekaW"), "6750");
+}
+
+TEST_F(LinekaWindow, ReopenedWhereAndAsLargeAsItWasClosed)
+{
+    frmServiceLineka *w = frmServiceLineka::Show(nullptr);
+    const QRect closed(250, 400, 500, 80);
+    w->setGeometry(closed);
+    frmServiceLineka::Unload();
+    QApplication::processEvents();
+    for (int reopening = 1; reopening <= 3; ++reopening) {
+        w = frmServiceLineka::Show(nullptr);
+        EXPECT_EQ(w->geometry(), closed) << "reopening " << reopening;
+        frmServiceLineka::Unload();
+        QApplication::processEvents();
+    }
 }
