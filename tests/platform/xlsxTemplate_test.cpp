@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/xlsxTemplate.h"
 #include "tests/support/xlsxFixtures.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,7 +42,100 @@ QByteArray entry(const QByteArray &zip, const QString &name)
     return {};
 }
 
+// The entries of `copy` whose data differ from the same entry of `original`, each as its name and
+// the start of its data's SHA-256; entries missing or added show as such.
+QString changedEntries(const QByteArray &original, const QByteArray &copy)
+{
+    const auto before = xlsxfix::entries(original);
+    const auto after = xlsxfix::entries(copy);
+    QStringList out;
+    for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+        if (i >= after.size()) {
+            out << "missing " + before[i].first;
+        } else if (i >= before.size() || before[i].first != after[i].first) {
+            out << "added " + after[i].first;
+        } else if (before[i].second != after[i].second) {
+            out << after[i].first + ":" +
+                       QString::fromLatin1(QCryptographicHash::hash(after[i].second, QCryptographicHash::Sha256).toHex().left(24));
+        }
+    }
+    return out.join("; ");
+}
+
+// A protocol sheet written by hand the way other programs write theirs: a prefix on every element,
+// single quotes and blanks around "=", cells and rows without a reference, an empty cell, a comment
+// holding markup, a formula in CDATA, references to characters, a <c> in an extension that is no
+// cell, carriage returns before the line feeds, a byte-order mark.
+QByteArray handWrittenSheet()
+{
+    return QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\r\n"
+                      "<x:sheetFormatPr baseColWidth = '8' />\r\n"
+                      "<x:cols>\r\n  <x:col min='3' max='3' width='5' style = '1'/>\r\n"
+                      "  <x:col min=\"1\" max=\"1\" width=\"7\"></x:col>\r\n</x:cols>\r\n"
+                      "<x:sheetData>\r\n"
+                      "  <x:row r=\"2\" s = '1' customFormat=\"1\" >\r\n"
+                      "    <x:c r=\"A2\" t=\"s\"><x:v>0</x:v></x:c>\r\n"
+                      "    <x:c s='0' t=\"inlineStr\"><x:is><x:t>Ключ</x:t></x:is></x:c>\r\n"
+                      "    <x:c/>\r\n"
+                      "    <x:c r=\"E2\" s=\"1\"><x:f><![CDATA[A1&\"x\"]]></x:f><x:v>0</x:v></x:c>\r\n"
+                      "  </x:row>\r\n"
+                      "  <!-- <x:row r=\"9\"><x:c r=\"Z9\"/></x:row> -->\r\n"
+                      "  <x:row>\r\n"
+                      "    <x:c r=\"A3\"\r\n         t=\"str\"><x:v>&lt;&amp;&#x41;</x:v></x:c>\r\n"
+                      "    <x:c r=\"C3\" t=\"inlineStr\" s=\"1\"><x:is><x:r><x:t>Кл</x:t></x:r><x:r><x:t>юч</x:t></x:r></x:is></x:c>\r\n"
+                      "  </x:row>\r\n"
+                      "</x:sheetData>\r\n"
+                      "<x:extLst><x:ext uri=\"{0}\"><x:c r=\"Q1\"/></x:ext></x:extLst>\r\n"
+                      "</x:worksheet>\r\n");
+}
+
 } // namespace
+
+TEST(XlsxTemplate, FilledCopyChangesOnlyTheSheetAndStylesAsTheEarlierWriterDid)
+{
+    // The sheet and styles the writer made before it was rewritten for speed, recorded from its
+    // output on these templates; every other entry stays the template's own.
+    using xlsxfix::Book;
+    const QString key = kKey;
+    const QStringList values{"12,50 Гц", "a < b & \"c\"", "строка\r\nвторая", "\x01 управляющий", "😀 4 байта", ""};
+    Book small{{{"A1", "Заголовок"}, {"C2", key, Cell::Shared, 1}, {"B5", key, Cell::Inline}, {"C5", "7", Cell::Number}},
+               "<sheetFormatPr defaultColWidth=\"10.5\"/><cols><col min=\"2\" max=\"3\" width=\"20\" style=\"1\" "
+               "customWidth=\"1\"/></cols>"};
+    Book noCols{{{"B2", key}, {"C3", "5", Cell::Number, 1}, {"A4", "A1", Cell::Formula, 0}}};
+    noCols.rowExtra[3] = " s=\"1\" customFormat=\"1\"";
+    Book handWritten;
+    handWritten.sheetXml = handWrittenSheet();
+    const struct {
+        const char *what;
+        Book book;
+        QString key;
+        const char *changed;
+    } cases[] = {
+        {"small", small, key, "xl/worksheets/sheet2.xml:7bc1f28aa4b62a97fcd2d640; xl/styles.xml:44bc7137b833d235f8614682"},
+        {"no columns", noCols, key, "xl/worksheets/sheet2.xml:4785ca640f31ec20dddea610; xl/styles.xml:8df3fb5d048efd03dce4a8e3"},
+        {"no styles part", Book{{{"B2", key}, {"C2", "x"}}, {}, false}, key, "xl/worksheets/sheet2.xml:e4b3a3d724a076f3cc248d8a"},
+        {"cover sheet active", Book{{}, {}, true, 0}, key,
+         "xl/worksheets/sheet1.xml:21d8ff529904bf11f1c60821; xl/styles.xml:6ccf64b6b1678ffbea6913d1"},
+        {"hand-written", handWritten, "Ключ", "xl/worksheets/sheet2.xml:2c5240de883898881b2427f7; xl/styles.xml:44bc7137b833d235f8614682"},
+        {"large", xlsxfix::largeBook(300, 40, key, 97), key,
+         "xl/worksheets/sheet2.xml:e4224a9042107c2702b38d48; xl/styles.xml:44bc7137b833d235f8614682"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray original = xlsxfix::bookBytes(c.book);
+        QString error;
+        std::optional<XlsxTemplate> t = XlsxTemplate::read(original, "t.xlsx", &error);
+        ASSERT_TRUE(t) << c.what << ": " << error.toStdString();
+        int filled = 0;
+        for (std::optional<CellRef> at = t->find(c.key); at; at = t->find(c.key), ++filled)
+            t->setValue(*at, values[filled % values.size()]);
+        EXPECT_GT(filled, 0) << c.what;
+        const QByteArray copy = t->copyBytes(&error);
+        ASSERT_FALSE(copy.isEmpty()) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(changedEntries(original, copy).toStdString(), c.changed) << c.what;
+    }
+}
 
 TEST(XlsxTemplate, ReadsTheActiveSheetsTexts)
 {

@@ -100,7 +100,8 @@ std::vector<Entry> bookEntries(const Book &book)
         if (r != row) {
             if (row)
                 rows += "</row>";
-            rows += QString("<row r=\"%1\">").arg(r);
+            const auto extra = book.rowExtra.find(r);
+            rows += QString("<row r=\"%1\"%2>").arg(r).arg(extra != book.rowExtra.end() ? extra->second : QString());
             row = r;
         }
         const QString s = c.style >= 0 ? QString(" s=\"%1\"").arg(c.style) : QString();
@@ -129,7 +130,7 @@ std::vector<Entry> bookEntries(const Book &book)
                        .arg(main)
                        .toUtf8()});
     out.push_back({"xl/worksheets/sheet2.xml",
-                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
+                   !book.sheetXml.isEmpty() ? book.sheetXml : QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
                            "xmlns:r=\"%2\"><dimension ref=\"A1:C9\"/>%3<sheetData>%4</sheetData>"
                            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
                            "</worksheet>")
@@ -165,6 +166,38 @@ std::vector<Entry> bookEntries(const Book &book)
 QByteArray bookBytes(const Book &book)
 {
     return zipBytes(bookEntries(book));
+}
+
+Book largeBook(int rows, int columns, const QString &key, int keyEvery)
+{
+    Book book;
+    book.sheetExtra = "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/><cols>"
+                      "<col min=\"2\" max=\"4\" width=\"12.5\" style=\"1\" customWidth=\"1\"/>"
+                      "<col min=\"7\" max=\"7\" width=\"3\" customWidth=\"1\"/></cols>";
+    book.cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    int n = 0;
+    for (int r = 1; r <= rows; ++r) {
+        if (r % 5 == 0)
+            book.rowExtra[r] = QString(" s=\"%1\" customFormat=\"1\"").arg(r % 10 == 0 ? 0 : 1);
+        for (int c = 1; c <= columns; ++c, ++n) {
+            QString ref;
+            for (int k = c; k > 0; k = (k - 1) / 26)
+                ref.prepend(QChar(u'A' + (k - 1) % 26));
+            ref += QString::number(r);
+            const int style = (r + c) % 3 - 1;
+            if (keyEvery > 0 && n % keyEvery == keyEvery - 1) {
+                book.cells.push_back({ref, key, n % 2 ? Cell::Inline : Cell::Shared, style});
+                continue;
+            }
+            switch (n % 4) {
+            case 0: book.cells.push_back({ref, QString("текст %1 & <%2>").arg(r).arg(c), Cell::Shared, style}); break;
+            case 1: book.cells.push_back({ref, QString("строка %1").arg(n), Cell::Inline, style}); break;
+            case 2: book.cells.push_back({ref, QString::number(n * 0.25), Cell::Number, style}); break;
+            default: book.cells.push_back({ref, QString("SUM(A%1:B%1)").arg(r), Cell::Formula, style}); break;
+            }
+        }
+    }
+    return book;
 }
 
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &bytes)
