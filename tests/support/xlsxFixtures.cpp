@@ -200,6 +200,58 @@ Book largeBook(int rows, int columns, const QString &key, int keyEvery)
     return book;
 }
 
+namespace {
+
+uint32_t le(const QByteArray &b, qsizetype at, int width)
+{
+    uint32_t v = 0;
+    for (int k = width - 1; k >= 0; --k)
+        v = (v << 8) | static_cast<uint8_t>(b[at + k]);
+    return v;
+}
+
+void putLe(QByteArray &b, qsizetype at, uint32_t v, int width)
+{
+    for (int k = 0; k < width; ++k, v >>= 8)
+        b[at + k] = static_cast<char>(v & 0xFF);
+}
+
+// Calls `change(central, local)` with the offsets of the entry's central and local headers.
+template <class Change>
+void changeHeaders(const QByteArray &zip, const QString &name, Change change)
+{
+    const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+    if (end < 0)
+        return;
+    qsizetype at = le(zip, end + 16, 4);
+    for (uint32_t i = 0, n = le(zip, end + 10, 2); i < n && zip.mid(at, 4) == "PK\x01\x02"; ++i) {
+        const uint32_t nameLength = le(zip, at + 28, 2), extra = le(zip, at + 30, 2), comment = le(zip, at + 32, 2);
+        if (zip.mid(at + 46, nameLength) == name.toUtf8())
+            change(at, static_cast<qsizetype>(le(zip, at + 42, 4)));
+        at += 46 + nameLength + extra + comment;
+    }
+}
+
+} // namespace
+
+QByteArray markEncrypted(QByteArray zip, const QString &name)
+{
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        zip[central + 8] = static_cast<char>(zip[central + 8] | 1);
+        zip[local + 6] = static_cast<char>(zip[local + 6] | 1);
+    });
+    return zip;
+}
+
+QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size)
+{
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        putLe(zip, central + 24, size, 4);
+        putLe(zip, local + 22, size, 4);
+    });
+    return zip;
+}
+
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &bytes)
 {
     std::vector<std::pair<QString, QByteArray>> out;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -51,6 +52,11 @@ QByteArray bookBytes(const Book &book);
 // A protocol sheet of rows × columns cells of every kind (shared, inline, number, formula; with
 // and without a style; every `keyEvery`-th cell holds `key`), columns with gaps, styled rows.
 Book largeBook(int rows, int columns, const QString &key, int keyEvery);
+
+// The archive with the headers (local and central) of the entry `name` changed: marked as
+// encrypted, or declaring `size` bytes uncompressed (a size the archive lies about).
+QByteArray markEncrypted(QByteArray zip, const QString &name);
+QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size);
 
 // The uncompressed data of every entry, by name; empty when the bytes are no zip.
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &zip);
