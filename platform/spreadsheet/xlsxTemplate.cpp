@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QSet>
 
 #include <zip.h>
 
@@ -70,19 +69,17 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-// An archive over bytes that stay alive as long as it does.
-ZipPtr openArchive(const QByteArray &bytes)
+// An archive over bytes that stay alive as long as it does; libzip's error code when it is none.
+ZipPtr openArchive(const QByteArray &bytes, int *code = nullptr)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return nullptr;
-    }
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive)
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!archive && source)
         zip_source_free(source);
+    if (code)
+        *code = zip_error_code_zip(&error);
     zip_error_fini(&error);
     return ZipPtr(archive);
 }
@@ -169,12 +166,11 @@ QString badEntryName(QByteArrayView raw, const char *shown)
     return QString();
 }
 
-// What the copy could not carry: an encrypted entry, a bad or repeated name. Empty when none.
+// What the copy could not carry: an encrypted entry, a name it must not pass on (libzip refuses an
+// archive with a name given twice when it opens it). Empty when none.
 QString entryRefusal(zip_t *archive)
 {
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    QSet<QByteArray> names;
-    names.reserve(static_cast<qsizetype>(std::min<zip_int64_t>(entries, XlsxTemplate::kMaxEntries)));
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
         const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -183,13 +179,8 @@ QString entryRefusal(zip_t *archive)
             return QStringLiteral("часть %1 не читается").arg(i + 1);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return QStringLiteral("часть «%1» зашифрована").arg(shownName(shown));
-        const QByteArrayView name(raw);
-        if (const QString bad = badEntryName(name, shown); !bad.isEmpty())
+        if (const QString bad = badEntryName(QByteArrayView(raw), shown); !bad.isEmpty())
             return bad;
-        const QByteArray key = name.toByteArray();
-        if (names.contains(key))
-            return QStringLiteral("часть «%1» записана в архиве дважды").arg(shownName(shown));
-        names.insert(key);
     }
     return QString();
 }
@@ -976,9 +967,10 @@ std::optional<XlsxTemplate> XlsxTemplate::read(const QByteArray &bytes, const QS
 
     XlsxTemplate t;
     t.bytes_ = bytes;
-    ZipPtr archive = openArchive(t.bytes_);
+    int code = 0;
+    ZipPtr archive = openArchive(t.bytes_, &code);
     if (!archive)
-        return notWorkbook(QStringLiteral("архив повреждён"));
+        return notWorkbook(code == ZIP_ER_EXISTS ? QStringLiteral("две части архива названы одинаково") : QStringLiteral("архив повреждён"));
     if (zip_get_num_entries(archive.get(), 0) > kMaxEntries)
         return notWorkbook(tooMany);
     if (const QString refusal = entryRefusal(archive.get()); !refusal.isEmpty())

@@ -5,7 +5,9 @@
 #include "tests/support/xlsxFixtures.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -299,6 +301,161 @@ TEST(XlsxTemplate, RefusesHostileOrForeignFilesWithAReason)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.contains("\"t.xls\"")) << c.what;
     }
+}
+
+// The workbook of the fixtures with `change` applied to each entry (by name), zipped.
+template <class Change>
+QByteArray changedBook(Change change)
+{
+    std::vector<xlsxfix::Entry> entries = xlsxfix::bookEntries({{{"B2", kKey}}});
+    for (xlsxfix::Entry &e : entries)
+        change(e);
+    return xlsxfix::zipBytes(entries);
+}
+
+// A reason in the user's words: no English word of a library (what stands in «» or "" are names).
+bool russianOnly(QString message)
+{
+    static const QRegularExpression quoted(QStringLiteral("«[^»]*»|\"[^\"]*\"")), word(QStringLiteral("[A-Za-z]{3,}"));
+    message.remove(quoted);
+    for (const QString allowed : {"Excel", "xlsx", "DOCTYPE", "XFD", "UTF"})
+        message.remove(allowed);
+    return !word.match(message).hasMatch();
+}
+
+TEST(XlsxTemplate, RefusesAtReadingWhatIsHostileOrCouldNotBeCopied)
+{
+    const QString sheet = "xl/worksheets/sheet2.xml";
+    const QByteArray blanks(63 << 20, ' ');
+    // Blanks inside the root element of every part the reader reads: four of them take 252 MiB.
+    const QByteArray sixPads = changedBook([&](xlsxfix::Entry &e) {
+        if (e.name.endsWith(".rels") || e.name.startsWith("xl/"))
+            e.data.insert(e.data.indexOf('>', e.data.indexOf('<', e.data.indexOf("?>") + 2)) + 1, blanks);
+    });
+    const QByteArray lying = xlsxfix::declareSize(changedBook([&](xlsxfix::Entry &e) {
+                                                      if (e.name == sheet)
+                                                          e.data.insert(e.data.indexOf("<sheetData>"), QByteArray(65 << 20, ' '));
+                                                  }),
+                                                  sheet, 2048);
+    const QByteArray plain = xlsxfix::bookBytes({{{"B2", kKey}}});
+    QByteArray cells = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 0; r <= 1000; ++r)
+        cells += "<row>" + QByteArray("<c/>").repeated(1000) + "</row>";
+    cells += "</sheetData></worksheet>";
+    const auto withEntry = [&](const QString &name) {
+        std::vector<xlsxfix::Entry> entries = xlsxfix::bookEntries({{{"B2", kKey}}});
+        entries.push_back({name, "x"});
+        return xlsxfix::zipBytes(entries);
+    };
+    const auto withSheet = [&](const QByteArray &xml) {
+        return changedBook([&](xlsxfix::Entry &e) {
+            if (e.name == sheet)
+                e.data = xml;
+        });
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"six parts of 63 MiB of blanks", sixPads, "распакованные части вместе больше 256 МиБ"},
+        {"a sheet inflating past 64 MiB that declares 2 KiB", lying, "часть «xl/worksheets/sheet2.xml» в распакованном виде больше 64 МиБ"},
+        {"only docProps/app.xml encrypted", xlsxfix::markEncrypted(plain, "docProps/app.xml"), "часть «docProps/app.xml» зашифрована"},
+        {"a picture encrypted", xlsxfix::markEncrypted(plain, "xl/media/image1.png"), "часть «xl/media/image1.png» зашифрована"},
+        {"no workbook relationships",
+         xlsxfix::zipBytes([] {
+             std::vector<xlsxfix::Entry> entries = xlsxfix::bookEntries({{{"B2", kKey}}});
+             std::erase_if(entries, [](const xlsxfix::Entry &e) { return e.name == "xl/_rels/workbook.xml.rels"; });
+             return entries;
+         }()),
+         "нет части «xl/_rels/workbook.xml.rels»"},
+        {"an entry climbing out", withEntry("../../x"), "имя части «../../x» выводит за пределы архива"},
+        {"an entry climbing out from a folder", withEntry("xl/../../x"), "имя части «xl/../../x» выводит за пределы архива"},
+        {"an entry climbing out with backslashes", withEntry("a\\..\\..\\x"), "выводит за пределы архива"},
+        {"an absolute entry", withEntry("/abs/evil"), "имя части «/abs/evil» — абсолютный путь"},
+        {"an entry on a drive", withEntry("C:\\evil"), "— абсолютный путь"},
+        {"an entry named twice", xlsxfix::renameEntry(withEntry("docProps/app.xmm"), "docProps/app.xmm", "docProps/app.xml"),
+         "две части архива названы одинаково"},
+        {"1,001,000 cells", withSheet(cells), "на листе больше 1000000 ячеек"},
+        {"an entity reference", withSheet("<worksheet><sheetData><row><c t=\"str\"><v>&ent;</v></c></row></sheetData></worksheet>"),
+         "часть «xl/worksheets/sheet2.xml» содержит ссылку на сущность «&ent;»"},
+        {"elements nested 1001 deep", withSheet(QByteArray("<a>").repeated(1001)), "элементы вложены глубже 1000 уровней"},
+        {"a sheet cut short", withSheet("<worksheet><sheetData><row>"), "часть «xl/worksheets/sheet2.xml» повреждена: часть обрывается"},
+        {"a sheet in UTF-16", withSheet(QByteArray("\xFF\xFE<\0w\0/\0>\0", 10)), "часть «xl/worksheets/sheet2.xml» не в кодировке UTF-8"},
+        {"an empty sheet part", withSheet(QByteArray()), "в части нет корневого элемента"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        int calls = 0;
+        EXPECT_FALSE(XlsxTemplate::read(c.bytes, "t.xlsx", &error, [&](int64_t, int64_t) { return ++calls > 0; })) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith("Файл \"t.xlsx\" не является книгой Excel (.xlsx): ")) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(russianOnly(error)) << c.what << ": " << error.toStdString();
+    }
+}
+
+TEST(XlsxTemplate, ReadingReportsProgressAndStopsWhenAsked)
+{
+    const QByteArray bytes = xlsxfix::bookBytes(xlsxfix::largeBook(300, 40, kKey, 97));
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    const auto record = [&](int64_t done, int64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    };
+    ASSERT_TRUE(XlsxTemplate::read(bytes, "t.xlsx", nullptr, record));
+    ASSERT_GE(calls.size(), 3u) << "a start and every piece of the large parts";
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_GE(calls[i].first, 0);
+        EXPECT_LE(calls[i].first, calls[i].second);
+        EXPECT_EQ(calls[i].second, calls[0].second);
+        if (i > 0) {
+            EXPECT_GE(calls[i].first, calls[i - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.front().first, 0);
+    // Stopped at each of the calls in turn: nothing read, no reason given.
+    for (std::size_t stop = 1; stop <= calls.size(); ++stop) {
+        std::size_t n = 0;
+        QString error = "?";
+        EXPECT_FALSE(XlsxTemplate::read(bytes, "t.xlsx", &error, [&](int64_t, int64_t) { return ++n < stop; })) << stop;
+        EXPECT_TRUE(error.isEmpty()) << stop << ": " << error.toStdString();
+        EXPECT_EQ(n, stop);
+    }
+}
+
+TEST(XlsxTemplate, ASaveStoppedLeavesNoFileAndAnOlderFileAsItWas)
+{
+    QTemporaryDir dir;
+    XlsxTemplate t = readBook(xlsxfix::largeBook(300, 40, kKey, 97));
+    t.setValue(*t.find(kKey), "1");
+    const QString target = dir.filePath("протокол.xlsx");
+    int calls = 0;
+    QString error;
+    ASSERT_TRUE(t.save(target, &error, [&](int64_t done, int64_t total) {
+        EXPECT_LE(done, total);
+        return ++calls > 0;
+    })) << error.toStdString();
+    ASSERT_GE(calls, 3) << "the rewrite, the compression and the moment before the file is renamed into place";
+    const QByteArray written = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(XlsxTemplate::read(written, "p.xlsx", nullptr)->text(*readBook(xlsxfix::largeBook(300, 40, kKey, 97)).find(kKey)), "1");
+
+    t.setValue(*t.find(kKey), "2");
+    for (int stop = 1; stop <= calls; ++stop) {
+        int n = 0;
+        error = "?";
+        EXPECT_FALSE(t.save(target, &error, [&](int64_t, int64_t) { return ++n < stop; })) << stop;
+        EXPECT_TRUE(error.isEmpty()) << stop << ": " << error.toStdString();
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), written) << "stopped at call " << stop;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"протокол.xlsx"}) << "no temporary file is left";
+    }
+    const QString fresh = dir.filePath("новый.xlsx");
+    EXPECT_FALSE(t.save(fresh, &error, [](int64_t done, int64_t total) { return done < total; }));
+    EXPECT_FALSE(QFile::exists(fresh)) << "stopped before the rename: no partial file";
 }
 
 TEST(XlsxTemplate, ReadsTheWizardsSavedWorkbook)

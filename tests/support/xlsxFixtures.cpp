@@ -252,6 +252,16 @@ QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size)
     return zip;
 }
 
+QByteArray renameEntry(QByteArray zip, const QString &name, const QString &to)
+{
+    const QByteArray bytes = to.toUtf8();
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        zip.replace(central + 46, bytes.size(), bytes);
+        zip.replace(local + 30, bytes.size(), bytes);
+    });
+    return zip;
+}
+
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &bytes)
 {
     std::vector<std::pair<QString, QByteArray>> out;

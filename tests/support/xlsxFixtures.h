@@ -57,6 +57,9 @@ Book largeBook(int rows, int columns, const QString &key, int keyEvery);
 // encrypted, or declaring `size` bytes uncompressed (a size the archive lies about).
 QByteArray markEncrypted(QByteArray zip, const QString &name);
 QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size);
+// The archive with the entry `name` renamed `to` (a name of the same length), which libzip would
+// not write itself when the name is taken.
+QByteArray renameEntry(QByteArray zip, const QString &name, const QString &to);
 
 // The uncompressed data of every entry, by name; empty when the bytes are no zip.
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &zip);
