@@ -398,7 +398,7 @@ XmlScanner::Token XmlScanner::next()
             // A byte-order mark, then the place where the declaration may stand.
             static const char bom[] = "\xEF\xBB\xBF";
             const qsizetype have = std::min<qsizetype>(valid_, 3);
-            if (have < 3 && !final_ && std::memcmp(buffer_, bom, static_cast<std::size_t>(have)) == 0)
+            if (have < 3 && !final_ && (have == 0 || std::memcmp(buffer_, bom, static_cast<std::size_t>(have)) == 0))
                 return NeedData;
             if (have == 3 && std::memcmp(buffer_, bom, 3) == 0)
                 pos_ = 3;
