@@ -171,6 +171,7 @@ QString badEntryName(QByteArrayView raw, const char *shown)
 QString entryRefusal(zip_t *archive)
 {
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    std::vector<char> sink;
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
         const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -181,6 +182,24 @@ QString entryRefusal(zip_t *archive)
             return QStringLiteral("часть «%1» зашифрована").arg(shownName(shown));
         if (const QString bad = badEntryName(QByteArrayView(raw), shown); !bad.isEmpty())
             return bad;
+        // The copy takes a stored entry through its checksum (a compressed one as it stands):
+        // read it through here, so that a damaged one refuses the template, not its copy.
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE) && st.size > 0) {
+            zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+            int code = file ? ZIP_ER_OK : zip_error_code_zip(zip_get_error(archive));
+            sink.resize(kChunk);
+            while (file && code == ZIP_ER_OK) {
+                const zip_int64_t n = zip_fread(file, sink.data(), static_cast<zip_uint64_t>(sink.size()));
+                if (n < 0)
+                    code = zip_error_code_zip(zip_file_get_error(file));
+                if (n <= 0)
+                    break;
+            }
+            if (file)
+                zip_fclose(file);
+            if (code != ZIP_ER_OK)
+                return QStringLiteral("часть «%1» повреждена: %2").arg(shownName(shown), zipErrorText(code));
+        }
     }
     return QString();
 }
@@ -340,7 +359,8 @@ private:
         if (parts_.refusal().any())
             return false;
         if (!file_) {
-            if (!parts_.admit(name_, parts_.declaredSize(index_)))
+            declared_ = parts_.declaredSize(index_);
+            if (!parts_.admit(name_, declared_))
                 return false;
             file_ = zip_fopen_index(parts_.archive(), static_cast<zip_uint64_t>(index_), 0);
             if (!file_) {
@@ -352,8 +372,11 @@ private:
         }
         if (beforeFeed)
             beforeFeed(x_.consumed());
-        char *to = x_.reserve(kChunk);
-        const zip_int64_t n = zip_fread(file_, to, kChunk);
+        // A piece as large as what the part declares is still to come (and at least a little, as
+        // the declaration is not trusted), so that a small part takes little memory.
+        const qsizetype piece = static_cast<qsizetype>(std::clamp<int64_t>(declared_ - partBytes_ + 1, 4096, kChunk));
+        char *to = x_.reserve(piece);
+        const zip_int64_t n = zip_fread(file_, to, static_cast<zip_uint64_t>(piece));
         if (n < 0)
             return parts_.refuse(QStringLiteral("часть «%1» повреждена: %2").arg(name_, zipErrorText(zip_error_code_zip(zip_file_get_error(file_)))));
         if (n == 0) {
@@ -372,7 +395,7 @@ private:
     QString name_;
     bool counted_;
     zip_file_t *file_ = nullptr;
-    int64_t partBytes_ = 0;
+    int64_t declared_ = 0, partBytes_ = 0;
     XmlScanner x_;
 };
 
