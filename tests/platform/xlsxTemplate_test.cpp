@@ -362,6 +362,8 @@ TEST(XlsxTemplate, RefusesAtReadingWhatIsHostileOrCouldNotBeCopied)
         {"a sheet inflating past 64 MiB that declares 2 KiB", lying, "часть «xl/worksheets/sheet2.xml» в распакованном виде больше 64 МиБ"},
         {"only docProps/app.xml encrypted", xlsxfix::markEncrypted(plain, "docProps/app.xml"), "часть «docProps/app.xml» зашифрована"},
         {"a picture encrypted", xlsxfix::markEncrypted(plain, "xl/media/image1.png"), "часть «xl/media/image1.png» зашифрована"},
+        {"a stored picture damaged", QByteArray(plain).replace(QByteArray("\x89PNG\r\n\x1a\n\x00", 9), QByteArray("\x89PNG\r\n\x1a\n\x01", 9)),
+         "часть «xl/media/image1.png» повреждена: контрольная сумма не сходится"},
         {"no workbook relationships",
          xlsxfix::zipBytes([] {
              std::vector<xlsxfix::Entry> entries = xlsxfix::bookEntries({{{"B2", kKey}}});
