@@ -72,6 +72,8 @@ struct Reference {
 Reference parseReference(const char *p, const char *end)
 {
     Reference r;
+    if (end - p > kMaxReference)
+        end = p + kMaxReference;
     const char *q = p + 1;
     if (q < end && *q == '#') {
         ++q;
@@ -80,8 +82,6 @@ Reference parseReference(const char *p, const char *end)
             ++q;
         const char *digits = q;
         uint32_t value = 0;
-        if (end - p > kMaxReference)
-            end = p + kMaxReference;
         for (; q < end && *q != ';'; ++q) {
             const char c = *q;
             int d;

@@ -82,6 +82,7 @@ TEST(XmlScanner, TakesWellFormedPartsAndRefusesTheRestWithTheirReason)
          "<p:a><p:b[r=B2][r:id=rId7]></b></a>", nullptr},
         {"<a><?target data?><b>&#x10FFFF;</b></a>", "<a><b>\xF4\x8F\xBF\xBF</b></a>", nullptr},
         {"<a>&#0000000000000000000065;</a>", "<a>A</a>", nullptr},
+        {"<a x='>\"' r=\"'>'\"><!-- > - -->]]<![CDATA[]]]]><![CDATA[>]]></a >", "<a[x=>\"][r='>']>]]]]></a>", nullptr},
         {"", nullptr, "нет корневого элемента"},
         {"<a>", nullptr, "тег «a» не закрыт"},
         {"<a></b>", nullptr, "тег «a» закрыт тегом «b»"},
