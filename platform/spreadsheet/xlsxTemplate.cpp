@@ -373,11 +373,11 @@ private:
         }
         if (beforeFeed)
             beforeFeed(x_.consumed());
-        // A piece as large as what the part declares is still to come (and at least a little, as
+        // A chunk as large as what the part declares is still to come (and at least a little, as
         // the declaration is not trusted), so that a small part takes little memory.
-        const qsizetype piece = static_cast<qsizetype>(std::clamp<int64_t>(declared_ - partBytes_ + 1, 4096, kChunk));
-        char *to = x_.reserve(piece);
-        const zip_int64_t n = zip_fread(file_, to, static_cast<zip_uint64_t>(piece));
+        const qsizetype chunk = static_cast<qsizetype>(std::clamp<int64_t>(declared_ - partBytes_ + 1, 4096, kChunk));
+        char *to = x_.reserve(chunk);
+        const zip_int64_t n = zip_fread(file_, to, static_cast<zip_uint64_t>(chunk));
         if (n < 0)
             return parts_.refuse(QStringLiteral("часть «%1» повреждена: %2").arg(name_, zipErrorText(zip_error_code_zip(zip_file_get_error(file_)))));
         if (n == 0) {

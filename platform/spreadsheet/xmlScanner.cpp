@@ -251,7 +251,7 @@ void XmlScanner::feedAll(QByteArrayView bytes)
 }
 
 // Checks the bytes from valid_ on: UTF-8 sequences of characters XML allows. A sequence cut by the
-// end of the bytes held waits for the next piece.
+// end of the bytes held waits for the next chunk.
 void XmlScanner::validate()
 {
     if (problem_ != Problem::None)
@@ -300,7 +300,7 @@ void XmlScanner::validate()
         }
         if (i + length > n) {
             if (!final_)
-                break; // the rest of the sequence comes with the next piece
+                break; // the rest of the sequence comes with the next chunk
             valid_ = i;
             fail(Problem::Encoding, i, QString());
             return;
@@ -433,7 +433,7 @@ XmlScanner::Token XmlScanner::markup()
     const char *b = buffer_;
     const qsizetype avail = valid_ - pos_;
     const auto cut = [&]() { return final_ ? fail(Problem::Malformed, pos_, QStringLiteral("часть обрывается посреди разметки")) : NeedData; };
-    // The end of a construct: `close` searched from where the last piece ended.
+    // The end of a construct: `close` searched from where the last chunk ended.
     const auto find = [&](qsizetype from, QByteArrayView close) -> qsizetype {
         from = std::max(from, searchFrom_);
         if (from >= valid_)

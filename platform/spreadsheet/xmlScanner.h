@@ -14,10 +14,10 @@
 //       }
 //   }
 // A token's names, attributes and text stay valid until the next call of next(). Text comes in
-// pieces (a long run of text as its bytes come); a caller that wants an element's text appends them.
+// chunks (a long run of text as its bytes come); a caller that wants an element's text appends them.
 //
-// Cost is linear in the bytes: a token that spans many pieces is searched on from where the last
-// piece ended, and only the bytes of the token not yet finished are kept. The open elements are
+// Cost is linear in the bytes: a token that spans many chunks is searched on from where the last
+// chunk ended, and only the bytes of the token not yet finished are kept. The open elements are
 // at most kMaxDepth deep and a start tag has at most kMaxAttributes attributes, so that what the
 // reader holds stays small beside the part.
 #pragma once
@@ -84,7 +84,7 @@ public:
     // The value of the attribute `name` whose prefix stands for a namespace ending in `uriEnd`.
     QByteArray attributeInNamespace(QByteArrayView uriEnd, QByteArrayView name) const;
 
-    // Text: the piece's characters (UTF-8) with references replaced and line ends made "\n",
+    // Text: the chunk's characters (UTF-8) with references replaced and line ends made "\n",
     // appended to `out`.
     void appendText(QByteArray &out) const;
 

@@ -405,7 +405,7 @@ TEST(XlsxTemplate, ReadingReportsProgressAndStopsWhenAsked)
         return true;
     };
     ASSERT_TRUE(XlsxTemplate::read(bytes, "t.xlsx", nullptr, record));
-    ASSERT_GE(calls.size(), 3u) << "a start and every piece of the large parts";
+    ASSERT_GE(calls.size(), 3u) << "a start and every chunk of the large parts";
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_GE(calls[i].first, 0);
         EXPECT_LE(calls[i].first, calls[i].second);

@@ -1,5 +1,5 @@
 // The XML scanner the templates are read with: what it takes and what it refuses (with the words
-// the user sees), the same tokens whatever pieces the bytes come in, byte offsets that splice, and
+// the user sees), the same tokens whatever chunks the bytes come in, byte offsets that splice, and
 // namespaces resolved for the relationship attributes.
 #include "platform/spreadsheet/xmlScanner.h"
 
@@ -17,8 +17,8 @@ struct Scan {
     std::string problem;
 };
 
-// Scans `doc` fed `piece` bytes at a time.
-Scan scan(const QByteArray &doc, qsizetype piece)
+// Scans `doc` fed `chunk` bytes at a time.
+Scan scan(const QByteArray &doc, qsizetype chunk)
 {
     XmlScanner x;
     Scan out;
@@ -31,7 +31,7 @@ Scan scan(const QByteArray &doc, qsizetype piece)
                 x.finish();
                 continue;
             }
-            const qsizetype n = std::min(piece, doc.size() - at);
+            const qsizetype n = std::min(chunk, doc.size() - at);
             std::memcpy(x.reserve(n), doc.constData() + at, static_cast<std::size_t>(n));
             x.commit(n);
             at += n;
@@ -143,25 +143,25 @@ TEST(XmlScanner, BoundsWhatItHolds)
         wide += " a" + QByteArray::number(i) + "=''";
     EXPECT_NE(scan(wide + "/>", 4096).problem.find("больше 1000 атрибутов"), std::string::npos);
 
-    // A long text comes in pieces as its bytes come; the scanner keeps only the unfinished end.
+    // A long text comes in chunks as its bytes come; the scanner keeps only the unfinished end.
     XmlScanner x;
     const QByteArray head = "<a>";
     std::memcpy(x.reserve(head.size()), head.constData(), 3);
     x.commit(3);
     ASSERT_EQ(x.next(), XmlScanner::StartElement);
     QByteArray text;
-    const QByteArray piece(65536, 'z');
+    const QByteArray chunk(65536, 'z');
     for (int i = 0; i < 64; ++i) {
         ASSERT_EQ(x.next(), XmlScanner::NeedData);
-        std::memcpy(x.reserve(piece.size()), piece.constData(), static_cast<std::size_t>(piece.size()));
-        x.commit(piece.size());
+        std::memcpy(x.reserve(chunk.size()), chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        x.commit(chunk.size());
         ASSERT_EQ(x.next(), XmlScanner::Text);
         x.appendText(text);
         EXPECT_EQ(x.consumed(), 3 + (i + 1) * 65536LL);
     }
     EXPECT_EQ(text, QByteArray(64 * 65536, 'z'));
     const XmlScanner::Memory memory = x.release();
-    EXPECT_LT(memory.capacity, 4 * 65536) << "the text's pieces were let go";
+    EXPECT_LT(memory.capacity, 4 * 65536) << "the text's chunks were let go";
     std::free(memory.data);
 }
 
