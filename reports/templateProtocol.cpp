@@ -3,12 +3,18 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/spreadsheet/xlsxTemplate.h"
 #include "reports/folderProtocol.h"
+#include "reports/frmWait.h"
 #include "reports/protocolOutput.h"
 #include "shell/fileCommands.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <memory>
 
 namespace reports {
 
@@ -63,6 +69,36 @@ int fillTemplateChannel(spreadsheet::XlsxTemplate &sheet, const MeasurementState
     return filled;
 }
 
+namespace {
+
+// Reading and saving a template go on under the wait window: its bar follows the work, and the
+// window repaints and takes a Cancel about every 40 ms (the template calls far more often).
+spreadsheet::TemplateProgress waitProgress(QWidget *owner)
+{
+    modValue.WaitInfoText = QStringLiteral("Подождите, идет формирование протокола.");
+    frmWait::Show(owner);
+    auto clock = std::make_shared<QElapsedTimer>();
+    return [clock](int64_t done, int64_t total) {
+        if (clock->isValid() && clock->elapsed() < 40 && done < total)
+            return !modValue.WaitCancel;
+        clock->start();
+        if (frmWait *w = frmWait::instance()) {
+            w->ProgressBar->setMaximum(1000);
+            w->ProgressBar->setValue(static_cast<int>(total > 0 ? std::clamp<int64_t>(done * 1000 / total, 0, 1000) : 0));
+        }
+        frmWait::DoEvents();
+        return !modValue.WaitCancel;
+    };
+}
+
+void closeWait()
+{
+    if (modValue.WaitShown)
+        frmWait::Unload();
+}
+
+} // namespace
+
 void runTemplateProtocol(QWidget *owner)
 {
     MeasurementState &s = modValue;
@@ -77,10 +113,16 @@ void runTemplateProtocol(QWidget *owner)
         filecmds::dialogFilter(kTemplateFilter));
     if (!chosen || chosen->isEmpty())
         return;
+
+    // The report runs from the template's reading on. A template that cannot be copied whole is
+    // refused here, before any data file is opened; a Cancel while it is read ends the command.
+    const ReportRunScope running;
     QString error;
-    std::optional<spreadsheet::XlsxTemplate> sheet = spreadsheet::XlsxTemplate::readFile(*chosen, &error);
+    std::optional<spreadsheet::XlsxTemplate> sheet = spreadsheet::XlsxTemplate::readFile(*chosen, &error, waitProgress(owner));
+    closeWait();
     if (!sheet) {
-        dialogs::MsgBox(error, dialogs::vbCritical, title);
+        if (!error.isEmpty())
+            dialogs::MsgBox(error, dialogs::vbCritical, title);
         return;
     }
     const QString target =
@@ -88,7 +130,6 @@ void runTemplateProtocol(QWidget *owner)
     if (target.isEmpty())
         return;
 
-    const ReportRunScope running;
     FolderRunSteps steps;
     steps.channel = [&](int, int32_t ch) {
         if (modValue.ChannelOn(ch) == 0)
@@ -96,10 +137,14 @@ void runTemplateProtocol(QWidget *owner)
         recountReportChannel(ch);
         fillTemplateChannel(*sheet, modValue, ch);
     };
-    // Cancelled or not, the keys replaced so far make the protocol.
+    // Cancelled or not, the keys replaced so far make the protocol. A Cancel while it is saved
+    // leaves no file (an older one at the place stays as it was) and says nothing.
     const bool whole = runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
-    if (!sheet->save(target, &error)) {
-        dialogs::MsgBox(QStringLiteral("Протокол не записан.") + QStringLiteral("\r\n") + error, dialogs::vbCritical, title);
+    const bool saved = sheet->save(target, &error, waitProgress(owner));
+    closeWait();
+    if (!saved) {
+        if (!error.isEmpty())
+            dialogs::MsgBox(QStringLiteral("Протокол не записан.") + QStringLiteral("\r\n") + error, dialogs::vbCritical, title);
         return;
     }
     openProtocolFile(target, title, whole);

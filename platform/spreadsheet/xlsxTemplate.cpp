@@ -1,34 +1,67 @@
 #include "platform/spreadsheet/xlsxTemplate.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/spreadsheet/xmlScanner.h"
+
 #include <QDir>
-#include <QRegularExpression>
+#include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace spreadsheet {
 
 namespace {
 
 constexpr int kTextNumberFormat = 49; // the built-in number format "@"
+constexpr qsizetype kChunk = 1 << 16;  // bytes inflated at a time
+// The compression of the rewritten sheet and styles: the fast end of deflate. On a sheet of a
+// million cells the copy comes out about 14 % larger than at deflate's usual level 6 and is made
+// about 20 % sooner.
+constexpr zip_uint32_t kCompressionLevel = 1;
+
+using Token = XmlScanner::Token;
 
 QString mib(int64_t bytes)
 {
     return QString::number(bytes >> 20) + QStringLiteral(" МиБ");
 }
 
-// Why a template was refused; the reader stops at the first one.
+// Why a template was refused, or that it was stopped; the reader ends at the first one.
 struct Refusal {
     QString reason;
+    bool stopped = false;
+    bool any() const { return stopped || !reason.isEmpty(); }
 };
+
+// libzip's error codes in the program's words (its own texts are English).
+QString zipErrorText(int code)
+{
+    switch (code) {
+    case ZIP_ER_MEMORY: return QStringLiteral("не хватает памяти");
+    case ZIP_ER_CRC: return QStringLiteral("контрольная сумма не сходится");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("способ сжатия не поддерживается");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("часть зашифрована");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return QStringLiteral("данные архива повреждены");
+    case ZIP_ER_EXISTS: return QStringLiteral("имя части повторяется");
+    case ZIP_ER_CANCELLED: return QStringLiteral("прервано");
+    default: return QStringLiteral("ошибка архива %1").arg(code);
+    }
+}
 
 // ---- zip ----
 
@@ -37,21 +70,48 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-// An archive over bytes that stay alive as long as it does.
-ZipPtr openArchive(const QByteArray &bytes)
+// An archive over bytes that stay alive as long as it does; libzip's error code when it is none.
+ZipPtr openArchive(const QByteArray &bytes, int *code = nullptr)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return nullptr;
-    }
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive)
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!archive && source)
         zip_source_free(source);
+    if (code)
+        *code = zip_error_code_zip(&error);
     zip_error_fini(&error);
     return ZipPtr(archive);
+}
+
+uint64_t littleEndian(const QByteArray &bytes, qsizetype at, int width)
+{
+    uint64_t v = 0;
+    for (int k = width - 1; k >= 0; --k)
+        v = (v << 8) | static_cast<uint8_t>(bytes[at + k]);
+    return v;
+}
+
+// The number of entries the archive's end record declares (its zip64 record when it has one),
+// read before libzip builds its directory; -1 when there is no end record to read.
+int64_t declaredEntries(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype at = n - 22; at >= 0 && at >= n - 22 - 65535; --at) {
+        if (std::memcmp(bytes.constData() + at, "PK\x05\x06", 4) != 0)
+            continue;
+        const uint64_t entries = littleEndian(bytes, at + 10, 2);
+        const bool zip64 = entries == 0xFFFF || littleEndian(bytes, at + 12, 4) == 0xFFFFFFFF ||
+                           littleEndian(bytes, at + 16, 4) == 0xFFFFFFFF;
+        if (zip64 && at >= 20 && std::memcmp(bytes.constData() + at - 20, "PK\x06\x07", 4) == 0) {
+            const uint64_t record = littleEndian(bytes, at - 20 + 8, 8);
+            if (record <= static_cast<uint64_t>(n) - 56 && std::memcmp(bytes.constData() + record, "PK\x06\x06", 4) == 0)
+                return static_cast<int64_t>(std::min<uint64_t>(littleEndian(bytes, static_cast<qsizetype>(record) + 32, 8), INT64_MAX));
+        }
+        return static_cast<int64_t>(entries);
+    }
+    return -1;
 }
 
 // Part names compare without letter case; a leading "/" is dropped.
@@ -81,243 +141,268 @@ QString resolveTarget(const QString &fromPart, const QString &target)
     return parts.join(QLatin1Char('/'));
 }
 
-// Reads parts, counting what is inflated against the limits as it comes.
-class PartReader {
+QString shownName(const char *name)
+{
+    QString s = QString::fromUtf8(name);
+    if (s.size() > 80)
+        s = s.left(80) + QStringLiteral("…");
+    return s;
+}
+
+// An entry name the copy must not carry to the program that unpacks it next: an absolute path
+// (from the root, a drive) or one that climbs out of the archive.
+QString badEntryName(QByteArrayView raw, const char *shown)
+{
+    if (raw.startsWith('/') || raw.startsWith('\\') ||
+        (raw.size() >= 2 && raw[1] == ':' && ((raw[0] >= 'A' && raw[0] <= 'Z') || (raw[0] >= 'a' && raw[0] <= 'z'))))
+        return QStringLiteral("имя части «%1» — абсолютный путь").arg(shownName(shown));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= raw.size(); ++i) {
+        if (i == raw.size() || raw[i] == '/' || raw[i] == '\\') {
+            if (raw.sliced(from, i - from) == "..")
+                return QStringLiteral("имя части «%1» выводит за пределы архива").arg(shownName(shown));
+            from = i + 1;
+        }
+    }
+    return QString();
+}
+
+// What the copy could not carry: an encrypted entry, a name it must not pass on (libzip refuses an
+// archive with a name given twice when it opens it). Empty when none.
+QString entryRefusal(zip_t *archive)
+{
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    std::vector<char> sink;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char *shown = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw || !shown || zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) < 0)
+            return QStringLiteral("часть %1 не читается").arg(i + 1);
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return QStringLiteral("часть «%1» зашифрована").arg(shownName(shown));
+        if (const QString bad = badEntryName(QByteArrayView(raw), shown); !bad.isEmpty())
+            return bad;
+        // The copy takes a stored entry through its checksum (a compressed one as it stands):
+        // read it through here, so that a damaged one refuses the template, not its copy.
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE) && st.size > 0) {
+            zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+            int code = file ? ZIP_ER_OK : zip_error_code_zip(zip_get_error(archive));
+            sink.resize(kChunk);
+            while (file && code == ZIP_ER_OK) {
+                const zip_int64_t n = zip_fread(file, sink.data(), static_cast<zip_uint64_t>(sink.size()));
+                if (n < 0)
+                    code = zip_error_code_zip(zip_file_get_error(file));
+                if (n <= 0)
+                    break;
+            }
+            if (file)
+                zip_fclose(file);
+            if (code != ZIP_ER_OK)
+                return QStringLiteral("часть «%1» повреждена: %2").arg(shownName(shown), zipErrorText(code));
+        }
+    }
+    return QString();
+}
+
+// ---- parts as they inflate ----
+
+// The parts of one archive: their inflated bytes counted against the limits, and the progress of
+// those parts that count for it.
+class Parts {
 public:
-    explicit PartReader(zip_t *archive) : archive_(archive) {}
+    Parts(zip_t *archive, Refusal &refusal, const TemplateProgress &progress)
+        : archive_(archive), refusal_(refusal), progress_(progress)
+    {
+    }
+
+    zip_t *archive() const { return archive_; }
+    Refusal &refusal() { return refusal_; }
+    // The memory the part before held its bytes in, for the next part.
+    XmlScanner::Memory takeMemory() { return std::exchange(memory_, XmlScanner::Memory{}); }
+    void keepMemory(XmlScanner::Memory memory)
+    {
+        std::free(memory_.data);
+        memory_ = memory;
+    }
+    ~Parts() { std::free(memory_.data); }
+    Parts(const Parts &) = delete;
+    Parts &operator=(const Parts &) = delete;
 
     // The entry index of a part, or -1.
     zip_int64_t locate(const QString &name) const
     {
         return zip_name_locate(archive_, partName(name).toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
     }
-
-    // The part's bytes; nothing with `refusal` set when it cannot be read within the limits.
-    std::optional<QByteArray> read(zip_int64_t index, const QString &name, Refusal &refusal)
+    // The size the archive declares for an entry (0 when it declares none).
+    int64_t declaredSize(zip_int64_t index) const
     {
-        zip_file_t *file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-        if (!file) {
-            refusal.reason = QStringLiteral("часть «%1» не читается").arg(name);
-            return std::nullopt;
-        }
-        QByteArray data;
-        char chunk[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-            if (n < 0) {
-                refusal.reason = QStringLiteral("часть «%1» повреждена").arg(name);
-                break;
-            }
-            if (n == 0) {
-                zip_fclose(file);
-                return data;
-            }
-            total_ += n;
-            if (data.size() + n > XlsxTemplate::kMaxPartBytes) {
-                refusal.reason = QStringLiteral("часть «%1» в распакованном виде больше %2")
-                                     .arg(name, mib(XlsxTemplate::kMaxPartBytes));
-                break;
-            }
-            if (total_ > XlsxTemplate::kMaxTotalBytes) {
-                refusal.reason = QStringLiteral("распакованные части вместе больше %1").arg(mib(XlsxTemplate::kMaxTotalBytes));
-                break;
-            }
-            data.append(chunk, static_cast<qsizetype>(n));
-        }
-        zip_fclose(file);
-        return std::nullopt;
+        zip_stat_t st;
+        if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return static_cast<int64_t>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+    }
+
+    // The progress goes from 0 to `total` bytes of counted parts.
+    void setProgressTotal(int64_t total)
+    {
+        progressTotal_ = std::max<int64_t>(total, 1);
+        report(0);
+    }
+    // `n` bytes more of a part were inflated; false when the limits or the caller stop the read.
+    bool inflated(const QString &name, int64_t partBytes, int64_t n, bool counted)
+    {
+        total_ += n;
+        if (partBytes > XlsxTemplate::kMaxPartBytes)
+            return refuse(partTooLarge(name));
+        if (total_ > XlsxTemplate::kMaxTotalBytes)
+            return refuse(totalTooLarge());
+        if (counted)
+            report(n);
+        return !refusal_.any();
+    }
+    // Refuses a part whose declared size is over a limit before any of it inflates.
+    bool admit(const QString &name, int64_t declared)
+    {
+        if (declared > XlsxTemplate::kMaxPartBytes)
+            return refuse(partTooLarge(name));
+        if (total_ + declared > XlsxTemplate::kMaxTotalBytes)
+            return refuse(totalTooLarge());
+        return true;
+    }
+    bool refuse(const QString &reason)
+    {
+        if (!refusal_.any())
+            refusal_.reason = reason;
+        return false;
     }
 
 private:
+    static QString partTooLarge(const QString &name)
+    {
+        return QStringLiteral("часть «%1» в распакованном виде больше %2").arg(name, mib(XlsxTemplate::kMaxPartBytes));
+    }
+    static QString totalTooLarge()
+    {
+        return QStringLiteral("распакованные части вместе больше %1").arg(mib(XlsxTemplate::kMaxTotalBytes));
+    }
+    void report(int64_t n)
+    {
+        progressDone_ = std::min(progressDone_ + n, progressTotal_);
+        if (progress_ && !refusal_.stopped && !progress_(progressDone_, progressTotal_))
+            refusal_.stopped = true;
+    }
+
     zip_t *archive_;
+    Refusal &refusal_;
+    const TemplateProgress &progress_;
     int64_t total_ = 0;
+    int64_t progressDone_ = 0, progressTotal_ = 1;
+    XmlScanner::Memory memory_;
 };
 
-// ---- XML ----
-
-// The part's text: UTF-8, with or without its byte-order mark.
-std::optional<QString> decodePart(const QByteArray &bytes, const QString &name, Refusal &refusal)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(view);
-    if (decoder.hasError()) {
-        refusal.reason = QStringLiteral("часть «%1» не в кодировке UTF-8").arg(name);
-        return std::nullopt;
+// One part's XML, read while the part inflates.
+class PartXml {
+public:
+    PartXml(Parts &parts, zip_int64_t index, QString name, bool counted = false)
+        : parts_(parts), index_(index), name_(std::move(name)), counted_(counted)
+    {
+        x_.adopt(parts_.takeMemory());
     }
-    return text;
-}
-
-// Walks a part's XML, calling `onStart` for each start element (with the reader on it; it may read
-// on within that element). A document type declaration or an XML error refuses the part.
-bool walkXml(const QString &xml, const QString &name, Refusal &refusal,
-             const std::function<bool(QXmlStreamReader &)> &onStart)
-{
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.readNext();
-        if (t == QXmlStreamReader::DTD) {
-            refusal.reason = QStringLiteral("часть «%1» содержит объявление DOCTYPE").arg(name);
-            return false;
-        }
-        if (t == QXmlStreamReader::EntityReference) {
-            refusal.reason = QStringLiteral("часть «%1» содержит ссылку на сущность").arg(name);
-            return false;
-        }
-        if (t == QXmlStreamReader::StartElement && !onStart(r))
-            return false;
+    ~PartXml()
+    {
+        if (file_)
+            zip_fclose(file_);
+        parts_.keepMemory(x_.release());
     }
-    if (r.hasError()) {
-        refusal.reason = QStringLiteral("часть «%1» повреждена: %2 (строка %3)")
-                             .arg(name, r.errorString())
-                             .arg(r.lineNumber());
-        return false;
-    }
-    return true;
-}
+    PartXml(const PartXml &) = delete;
+    PartXml &operator=(const PartXml &) = delete;
 
-QString attr(const QXmlStreamReader &r, QLatin1StringView local)
-{
-    for (const QXmlStreamAttribute &a : r.attributes())
-        if (a.name() == local && a.namespaceUri().isEmpty())
-            return a.value().toString();
-    return QString();
-}
+    XmlScanner &x() { return x_; }
+    const QString &name() const { return name_; }
+    // Called before the bytes read so far are let go: the offset up to which they go.
+    std::function<void(int64_t)> beforeFeed;
 
-// A relationship id attribute ("r:id"), whatever the prefix of the relationships namespace.
-QString relationshipId(const QXmlStreamReader &r)
-{
-    for (const QXmlStreamAttribute &a : r.attributes())
-        if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("relationships")))
-            return a.value().toString();
-    return QString();
-}
-
-// The texts of <t> directly in `parent` or in its runs (<r>); phonetic runs are left out. The
-// reader stands on `parent`'s start element and ends on its end element.
-QString runText(QXmlStreamReader &r)
-{
-    QString text;
-    int depth = 1;
-    bool inRun = false;
-    while (depth > 0 && !r.atEnd()) {
-        const auto t = r.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            const bool take = r.name() == QLatin1String("t") && (depth == 1 || (depth == 2 && inRun));
-            if (take) {
-                text += r.readElementText(QXmlStreamReader::IncludeChildElements);
+    // The next token; Invalid with the refusal set when the part cannot be read.
+    Token next()
+    {
+        for (;;) {
+            const Token t = x_.next();
+            if (t == XmlScanner::NeedData) {
+                if (!feed())
+                    return XmlScanner::Invalid;
                 continue;
             }
-            if (depth == 1)
-                inRun = r.name() == QLatin1String("r");
-            ++depth;
-        } else if (t == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) {
-            r.raiseError(QStringLiteral("DOCTYPE"));
+            if (t == XmlScanner::Invalid)
+                parts_.refuse(QStringLiteral("часть «%1» %2").arg(name_, x_.problemText()));
+            return t;
         }
     }
-    return text;
-}
-
-// Where a start tag begins in the text: the last "<" before its end (no "<" stands in attributes).
-qsizetype tagStart(const QString &xml, qsizetype tagEnd)
-{
-    return xml.lastIndexOf(QLatin1Char('<'), tagEnd - 1);
-}
-
-// The tag's name with its prefix, as written.
-QString tagName(const QString &tag)
-{
-    qsizetype end = 1;
-    while (end < tag.size() && !tag[end].isSpace() && tag[end] != QLatin1Char('/') && tag[end] != QLatin1Char('>'))
-        ++end;
-    return tag.mid(1, end - 1);
-}
-
-QString prefixOf(const QString &qualified)
-{
-    const qsizetype colon = qualified.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : qualified.left(colon + 1);
-}
-
-// Sets an unprefixed attribute in a start tag's text, replacing its value or adding it.
-QString setAttribute(const QString &tag, const QString &name, const QString &value)
-{
-    const QRegularExpression existing(QStringLiteral("(\\s)%1\\s*=\\s*(\"[^\"]*\"|'[^']*')").arg(name));
-    const QString assignment = name + QStringLiteral("=\"") + value + QLatin1Char('"');
-    QString out = tag;
-    const QRegularExpressionMatch m = existing.match(out);
-    if (m.hasMatch()) {
-        out.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1) + assignment);
-        return out;
-    }
-    const qsizetype at = 1 + tagName(out).size();
-    out.insert(at, QLatin1Char(' ') + assignment);
-    return out;
-}
-
-bool validXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Text as element content: escaped, carriage returns kept, characters XML cannot hold dropped.
-QString escapeText(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        if (!validXmlChar(c))
-            continue;
-        switch (c) {
-        case U'&': out += QStringLiteral("&amp;"); break;
-        case U'<': out += QStringLiteral("&lt;"); break;
-        case U'>': out += QStringLiteral("&gt;"); break;
-        case U'\r': out += QStringLiteral("&#13;"); break;
-        default: out += QString::fromUcs4(&c, 1);
+    // Reads on to the end of the element whose start was just read, appending its text (that of
+    // its children too) to `out` when given.
+    bool finishElement(QByteArray *out)
+    {
+        const int depth = x_.depth();
+        for (;;) {
+            const Token t = next();
+            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+                return false;
+            if (t == XmlScanner::Text && out)
+                x_.appendText(*out);
+            else if (t == XmlScanner::EndElement && x_.depth() < depth)
+                return true;
         }
     }
-    return out;
-}
 
-QString columnLetters(int column)
-{
-    QString out;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        out.prepend(QChar(u'A' + (c - 1) % 26));
-    return out;
-}
-
-QString cellName(CellRef c)
-{
-    return columnLetters(c.column) + QString::number(c.row);
-}
-
-// "B3" → row 3, column 2; nothing for another text or a cell past XFD1048576.
-std::optional<CellRef> parseRef(QStringView text)
-{
-    qsizetype i = 0;
-    int64_t column = 0, row = 0;
-    while (i < text.size() && i < 4 && text[i].isLetter() && text[i].unicode() < 128) {
-        column = column * 26 + (text[i].toUpper().unicode() - u'A' + 1);
-        ++i;
+private:
+    bool feed()
+    {
+        if (parts_.refusal().any())
+            return false;
+        if (!file_) {
+            declared_ = parts_.declaredSize(index_);
+            if (!parts_.admit(name_, declared_))
+                return false;
+            file_ = zip_fopen_index(parts_.archive(), static_cast<zip_uint64_t>(index_), 0);
+            if (!file_) {
+                const int code = zip_error_code_zip(zip_get_error(parts_.archive()));
+                return parts_.refuse(code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
+                                         ? QStringLiteral("часть «%1» зашифрована").arg(name_)
+                                         : QStringLiteral("часть «%1» не читается: %2").arg(name_, zipErrorText(code)));
+            }
+        }
+        if (beforeFeed)
+            beforeFeed(x_.consumed());
+        // A chunk as large as what the part declares is still to come (and at least a little, as
+        // the declaration is not trusted), so that a small part takes little memory.
+        const qsizetype chunk = static_cast<qsizetype>(std::clamp<int64_t>(declared_ - partBytes_ + 1, 4096, kChunk));
+        char *to = x_.reserve(chunk);
+        const zip_int64_t n = zip_fread(file_, to, static_cast<zip_uint64_t>(chunk));
+        if (n < 0)
+            return parts_.refuse(QStringLiteral("часть «%1» повреждена: %2").arg(name_, zipErrorText(zip_error_code_zip(zip_file_get_error(file_)))));
+        if (n == 0) {
+            x_.finish();
+            return true;
+        }
+        partBytes_ += n;
+        if (!parts_.inflated(name_, partBytes_, n, counted_))
+            return false;
+        x_.commit(static_cast<qsizetype>(n));
+        return true;
     }
-    const qsizetype letters = i;
-    while (i < text.size() && i < letters + 8 && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        row = row * 10 + (text[i].unicode() - u'0');
-        ++i;
-    }
-    if (letters == 0 || i == letters || i != text.size() || column > Workbook::kMaxColumns || row < 1 ||
-        row > Workbook::kMaxRows)
-        return std::nullopt;
-    return CellRef{static_cast<int>(row), static_cast<int>(column)};
-}
 
-std::optional<int> parseIndex(const QString &text, int64_t limit)
+    Parts &parts_;
+    zip_int64_t index_;
+    QString name_;
+    bool counted_;
+    zip_file_t *file_ = nullptr;
+    int64_t declared_ = 0, partBytes_ = 0;
+    XmlScanner x_;
+};
+
+// ---- values in the parts ----
+
+std::optional<int> parseIndex(QByteArrayView text, int64_t limit)
 {
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
@@ -326,12 +411,51 @@ std::optional<int> parseIndex(const QString &text, int64_t limit)
     return static_cast<int>(v);
 }
 
+std::optional<int> parseIndex(const std::optional<QByteArrayView> &text, int64_t limit)
+{
+    return text ? parseIndex(*text, limit) : std::nullopt;
+}
+
+// "B3" → row 3, column 2; nothing for another text or a cell past XFD1048576.
+std::optional<CellRef> parseRef(QByteArrayView text)
+{
+    qsizetype i = 0;
+    int64_t column = 0, row = 0;
+    const auto letter = [&](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    while (i < text.size() && i < 4 && letter(text[i])) {
+        column = column * 26 + ((text[i] & ~0x20) - 'A' + 1);
+        ++i;
+    }
+    const qsizetype letters = i;
+    while (i < text.size() && i < letters + 8 && text[i] >= '0' && text[i] <= '9') {
+        row = row * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (letters == 0 || i == letters || i != text.size() || column > Workbook::kMaxColumns || row < 1 ||
+        row > Workbook::kMaxRows)
+        return std::nullopt;
+    return CellRef{static_cast<int>(row), static_cast<int>(column)};
+}
+
+QByteArray columnLetters(int column)
+{
+    QByteArray out;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        out.prepend(static_cast<char>('A' + (c - 1) % 26));
+    return out;
+}
+
+QByteArray cellName(CellRef c)
+{
+    return columnLetters(c.column) + QByteArray::number(c.row);
+}
+
 // Cell positions in a sheet's text, read the same way for reading and for writing: a cell's own
 // reference, or the next column of its row; a row's own number, or the next row.
 class CellCursor {
 public:
     // A <row>: false for a row past the sheet.
-    bool row(const QString &r)
+    bool row(QByteArrayView r)
     {
         if (r.isEmpty()) {
             ++row_;
@@ -345,7 +469,7 @@ public:
         return row_ <= Workbook::kMaxRows;
     }
     // A <c>: its cell, or nothing for a reference past the sheet.
-    std::optional<CellRef> cell(const QString &r)
+    std::optional<CellRef> cell(QByteArrayView r)
     {
         if (r.isEmpty()) {
             if (row_ < 1)
@@ -367,88 +491,154 @@ private:
     int column_ = 0;
 };
 
-
 // The parts of a worksheet the template looks at, each met only where the sheet's layout puts it
 // (a <c> in a <row> in <sheetData> of the root), so that same-named elements of extensions are
-// passed by.
+// passed by. A step that answers Consumed has read on past the element's end.
 enum class SheetItem { FormatPr, Cols, Col, ColsEnd, SheetData, Row, Cell };
 enum class Step { Enter, Consumed, Stop };
 
-bool scanSheet(const QString &xml, const QString &part, Refusal &refusal,
-               const std::function<Step(SheetItem, QXmlStreamReader &)> &on)
+template <class On>
+bool walkSheet(PartXml &xml, On &&on)
 {
-    QXmlStreamReader r(xml);
+    XmlScanner &x = xml.x();
     // The open elements, by what they are to the layout.
     enum Open : uint8_t { Other, Cols, SheetData, Row };
     std::vector<Open> stack;
     const auto parentIs = [&](Open parent, std::size_t depth) { return stack.size() == depth && stack.back() == parent; };
-    while (!r.atEnd()) {
-        const auto tok = r.readNext();
-        if (tok == QXmlStreamReader::DTD || tok == QXmlStreamReader::EntityReference) {
-            refusal.reason = QStringLiteral("часть «%1» содержит объявление DOCTYPE").arg(part);
+    for (;;) {
+        const Token t = xml.next();
+        if (t == XmlScanner::Invalid)
             return false;
-        }
-        if (tok == QXmlStreamReader::StartElement) {
-            const auto name = r.name();
+        if (t == XmlScanner::EndDocument)
+            return true;
+        if (t == XmlScanner::StartElement) {
+            const QByteArrayView name = x.name();
             std::optional<SheetItem> item;
             Open open = Other;
-            if (stack.size() == 1 && name == QLatin1String("sheetFormatPr")) {
+            if (stack.size() == 1 && name == "sheetFormatPr") {
                 item = SheetItem::FormatPr;
-            } else if (stack.size() == 1 && name == QLatin1String("cols")) {
+            } else if (stack.size() == 1 && name == "cols") {
                 item = SheetItem::Cols;
                 open = Cols;
-            } else if (stack.size() == 1 && name == QLatin1String("sheetData")) {
+            } else if (stack.size() == 1 && name == "sheetData") {
                 item = SheetItem::SheetData;
                 open = SheetData;
-            } else if (parentIs(Cols, 2) && name == QLatin1String("col")) {
+            } else if (parentIs(Cols, 2) && name == "col") {
                 item = SheetItem::Col;
-            } else if (parentIs(SheetData, 2) && name == QLatin1String("row")) {
+            } else if (parentIs(SheetData, 2) && name == "row") {
                 item = SheetItem::Row;
                 open = Row;
-            } else if (parentIs(Row, 3) && name == QLatin1String("c")) {
+            } else if (parentIs(Row, 3) && name == "c") {
                 item = SheetItem::Cell;
             }
-            const Step step = item ? on(*item, r) : Step::Enter;
+            const Step step = item ? on(*item) : Step::Enter;
             if (step == Step::Stop)
                 return false;
             if (step == Step::Enter)
                 stack.push_back(open);
-        } else if (tok == QXmlStreamReader::EndElement) {
+        } else if (t == XmlScanner::EndElement) {
             const bool cols = stack.size() == 2 && stack.back() == Cols;
             if (!stack.empty())
                 stack.pop_back();
-            if (cols && on(SheetItem::ColsEnd, r) == Step::Stop)
+            if (cols && on(SheetItem::ColsEnd) == Step::Stop)
                 return false;
         }
     }
-    if (r.hasError()) {
-        refusal.reason = QStringLiteral("часть «%1» повреждена: %2 (строка %3)").arg(part, r.errorString()).arg(r.lineNumber());
-        return false;
-    }
-    return true;
 }
 
-// The length of the start tag at the front of `element` ("<x a='>'>" is 9 long).
-qsizetype startTagLength(QStringView element)
+// The texts of <t> directly in the element just started or in its runs (<r>); phonetic runs are
+// left out. Reads on to the element's end.
+bool runText(PartXml &xml, QByteArray &out)
 {
-    QChar quote;
-    for (qsizetype i = 0; i < element.size(); ++i) {
-        const QChar ch = element[i];
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('>')) {
-            return i + 1;
+    XmlScanner &x = xml.x();
+    const int base = x.depth();
+    bool inRun = false;
+    for (;;) {
+        const Token t = xml.next();
+        if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+            return false;
+        if (t == XmlScanner::StartElement) {
+            const int level = x.depth() - base;
+            if (x.name() == "t" && (level == 1 || (level == 2 && inRun))) {
+                if (!xml.finishElement(&out))
+                    return false;
+                continue;
+            }
+            if (level == 1)
+                inRun = x.name() == "r";
+        } else if (t == XmlScanner::EndElement && x.depth() < base) {
+            return true;
         }
     }
-    return element.size();
 }
 
-QString badRef(const QString &r)
+// What the styles part says about the cell formats: each <xf> of <cellXfs> with its number format,
+// the number formats that are "@", and where the last <cellXfs> stands. With `spans`, also where
+// the <xf> elements whose index is marked there stand (the copy clones them).
+struct StylesScan {
+    std::vector<int> xfFormats;
+    std::unordered_map<int, bool> textCodes; // numFmtId → its code is "@"
+    int64_t cellXfsTagStart = -1, cellXfsTagEnd = -1, cellXfsEnd = -1; // start tag, and "</cellXfs>"
+    struct Span {
+        int64_t start, tagEnd, end;
+    };
+    std::unordered_map<int, Span> spans;
+};
+
+bool scanStyles(PartXml &xml, StylesScan &s, const std::vector<bool> *wanted)
 {
-    return QStringLiteral("ссылка на ячейку «%1» за пределами листа (последняя ячейка XFD1048576)").arg(r.left(40));
+    XmlScanner &x = xml.x();
+    bool inCellXfs = false;
+    QByteArray scratch;
+    for (;;) {
+        const Token t = xml.next();
+        if (t == XmlScanner::Invalid)
+            return false;
+        if (t == XmlScanner::EndDocument)
+            return true;
+        if (t == XmlScanner::StartElement) {
+            const QByteArrayView name = x.name();
+            if (name == "numFmt") {
+                if (const auto id = parseIndex(x.value("numFmtId", scratch), 1 << 30)) {
+                    const bool text = x.value("formatCode", scratch).value_or(QByteArrayView()) == "@";
+                    if (text || s.textCodes.count(*id))
+                        s.textCodes[*id] = text;
+                }
+            } else if (name == "cellXfs") {
+                inCellXfs = true;
+                s.cellXfsTagStart = x.tokenStart();
+                s.cellXfsTagEnd = x.tokenEnd();
+            } else if (inCellXfs && name == "xf") {
+                const int index = static_cast<int>(s.xfFormats.size());
+                s.xfFormats.push_back(parseIndex(x.value("numFmtId", scratch), 1 << 30).value_or(0));
+                const int64_t start = x.tokenStart(), tagEnd = x.tokenEnd();
+                if (!xml.finishElement(nullptr))
+                    return false;
+                if (wanted && index < static_cast<int>(wanted->size()) && (*wanted)[static_cast<std::size_t>(index)])
+                    s.spans[index] = {start, tagEnd, x.tokenEnd()};
+            }
+        } else if (t == XmlScanner::EndElement && inCellXfs && x.name() == "cellXfs") {
+            inCellXfs = false;
+            // "<cellXfs/>" has no end tag of its own to add before.
+            s.cellXfsEnd = x.tokenStart() == x.tokenEnd() ? -1 : x.tokenStart();
+        }
+    }
+}
+
+QByteArray badRef(QByteArrayView r)
+{
+    return r.first(std::min<qsizetype>(r.size(), 40)).toByteArray();
+}
+
+// A text hash for the find index (FNV-1a), over `prefix` and then `text`.
+uint32_t textHash(QByteArrayView prefix, QByteArrayView text)
+{
+    uint32_t h = 2166136261u;
+    for (char c : prefix)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    for (char c : text)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
 }
 
 } // namespace
@@ -456,16 +646,11 @@ QString badRef(const QString &r)
 // Reads the template's parts into an XlsxTemplate.
 class TemplateReader {
 public:
-    TemplateReader(XlsxTemplate &t, zip_t *archive) : t_(t), archive_(archive), parts_(archive) {}
+    TemplateReader(XlsxTemplate &t, Parts &parts) : t_(t), parts_(parts) {}
 
-    bool run(Refusal &refusal)
+    bool run()
     {
-        refusal_ = &refusal;
-        const zip_int64_t entries = zip_get_num_entries(archive_, 0);
-        if (entries > XlsxTemplate::kMaxEntries)
-            return refuse(QStringLiteral("в архиве больше %1 частей").arg(XlsxTemplate::kMaxEntries));
-
-        // The workbook part, from the package's relationships.
+        // The package's relationships name the workbook part; without them it is the usual one.
         QString workbook = QStringLiteral("xl/workbook.xml");
         if (parts_.locate(QStringLiteral("_rels/.rels")) >= 0) {
             const auto rels = relationships(QStringLiteral("_rels/.rels"), QString());
@@ -475,27 +660,34 @@ public:
                 if (rel.type.endsWith(QLatin1String("/officeDocument")))
                     workbook = rel.target;
         }
-        const std::optional<QString> wbXml = text(workbook, true);
-        if (!wbXml)
-            return false;
         struct SheetEntry {
             QString name, id;
         };
         std::vector<SheetEntry> sheets;
         int activeTab = 0;
-        bool viewSeen = false;
-        if (!walkXml(*wbXml, workbook, refusal, [&](QXmlStreamReader &r) {
-                if (r.name() == QLatin1String("workbookView") && !viewSeen) {
+        {
+            const std::optional<zip_int64_t> index = required(workbook);
+            if (!index)
+                return false;
+            PartXml xml(parts_, *index, workbook);
+            XmlScanner &x = xml.x();
+            bool viewSeen = false;
+            for (Token tok; (tok = xml.next()) != XmlScanner::EndDocument;) {
+                if (tok == XmlScanner::Invalid)
+                    return false;
+                if (tok != XmlScanner::StartElement)
+                    continue;
+                if (x.name() == "workbookView" && !viewSeen) {
                     viewSeen = true;
-                    activeTab = parseIndex(attr(r, QLatin1String("activeTab")), 65535).value_or(0);
-                } else if (r.name() == QLatin1String("sheet")) {
-                    sheets.push_back({attr(r, QLatin1String("name")), relationshipId(r)});
+                    activeTab = parseIndex(x.value("activeTab", scratch_), 65535).value_or(0);
+                } else if (x.name() == "sheet") {
+                    sheets.push_back({QString::fromUtf8(x.attributeOr("name")),
+                                      QString::fromUtf8(x.attributeInNamespace("relationships", "id"))});
                 }
-                return true;
-            }))
-            return false;
+            }
+        }
         if (sheets.empty())
-            return refuse(QStringLiteral("в книге нет листов"));
+            return parts_.refuse(QStringLiteral("в книге нет листов"));
         if (activeTab >= static_cast<int>(sheets.size()))
             activeTab = 0;
         const SheetEntry &active = sheets[static_cast<std::size_t>(activeTab)];
@@ -503,6 +695,8 @@ public:
 
         const QString wbRels = resolveTarget(workbook, QStringLiteral("_rels/") + workbook.section(QLatin1Char('/'), -1) +
                                                            QStringLiteral(".rels"));
+        if (!required(wbRels))
+            return false;
         const auto rels = relationships(wbRels, workbook);
         if (!rels)
             return false;
@@ -516,13 +710,23 @@ public:
                 stylesPart = rel.target;
         }
         if (sheetPart.isEmpty())
-            return refuse(QStringLiteral("нет части активного листа «%1»").arg(active.name));
+            return parts_.refuse(QStringLiteral("нет части активного листа «%1»").arg(active.name));
+        const std::optional<zip_int64_t> sheetIndex = required(sheetPart);
+        if (!sheetIndex)
+            return false;
+        const zip_int64_t stringsIndex = stringsPart.isEmpty() ? -1 : parts_.locate(stringsPart);
+        const zip_int64_t stylesIndex = stylesPart.isEmpty() ? -1 : parts_.locate(stylesPart);
 
-        if (!stringsPart.isEmpty() && parts_.locate(stringsPart) >= 0 && !readStrings(stringsPart))
+        // The three parts that may be large make the progress.
+        int64_t total = 0;
+        for (zip_int64_t i : {stringsIndex, stylesIndex, *sheetIndex})
+            total += std::min(parts_.declaredSize(i), XlsxTemplate::kMaxPartBytes);
+        parts_.setProgressTotal(total);
+        if (stringsIndex >= 0 && !readStrings(stringsIndex, stringsPart))
             return false;
-        if (!stylesPart.isEmpty() && parts_.locate(stylesPart) >= 0 && !readStyles(stylesPart))
+        if (stylesIndex >= 0 && !readStyles(stylesIndex, stylesPart))
             return false;
-        return readSheet(sheetPart);
+        return readSheet(*sheetIndex, sheetPart) && !parts_.refusal().any();
     }
 
 private:
@@ -530,157 +734,116 @@ private:
         QString id, type, target;
     };
 
-    bool refuse(const QString &reason)
-    {
-        refusal_->reason = reason;
-        return false;
-    }
-
-    // A part's text; a missing part is refused when `required`, else gives an empty text.
-    std::optional<QString> text(const QString &name, bool required, zip_int64_t *index = nullptr)
+    // The index of a part that must be there; nothing, refused as missing, when it is not.
+    std::optional<zip_int64_t> required(const QString &name)
     {
         const zip_int64_t at = parts_.locate(name);
-        if (index)
-            *index = at;
         if (at < 0) {
-            if (required)
-                refuse(QStringLiteral("нет части «%1»").arg(name));
-            return required ? std::nullopt : std::optional<QString>(QString());
-        }
-        const std::optional<QByteArray> bytes = parts_.read(at, name, *refusal_);
-        if (!bytes)
+            parts_.refuse(QStringLiteral("нет части «%1»").arg(name));
             return std::nullopt;
-        return decodePart(*bytes, name, *refusal_);
+        }
+        return at;
     }
 
     std::optional<std::vector<Relationship>> relationships(const QString &part, const QString &owner)
     {
-        const std::optional<QString> xml = text(part, false);
-        if (!xml)
-            return std::nullopt;
+        PartXml xml(parts_, parts_.locate(part), part);
+        XmlScanner &x = xml.x();
         std::vector<Relationship> out;
-        if (!walkXml(*xml, part, *refusal_, [&](QXmlStreamReader &r) {
-                if (r.name() == QLatin1String("Relationship") &&
-                    attr(r, QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) != 0)
-                    out.push_back({attr(r, QLatin1String("Id")), attr(r, QLatin1String("Type")),
-                                   resolveTarget(owner.isEmpty() ? QStringLiteral("x") : owner,
-                                                 attr(r, QLatin1String("Target")))});
-                return true;
-            }))
-            return std::nullopt;
+        for (Token t; (t = xml.next()) != XmlScanner::EndDocument;) {
+            if (t == XmlScanner::Invalid)
+                return std::nullopt;
+            if (t != XmlScanner::StartElement || x.name() != "Relationship")
+                continue;
+            if (QString::fromUtf8(x.attributeOr("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                continue;
+            out.push_back({QString::fromUtf8(x.attributeOr("Id")), QString::fromUtf8(x.attributeOr("Type")),
+                           resolveTarget(owner.isEmpty() ? QStringLiteral("x") : owner, QString::fromUtf8(x.attributeOr("Target")))});
+        }
         return out;
     }
 
-    bool readStrings(const QString &part)
+    bool readStrings(zip_int64_t index, const QString &part)
     {
-        const std::optional<QString> xml = text(part, true);
-        if (!xml)
-            return false;
-        return walkXml(*xml, part, *refusal_, [&](QXmlStreamReader &r) {
-            if (r.name() == QLatin1String("si"))
-                strings_.push_back(runText(r));
-            return true;
-        });
-    }
-
-    bool readStyles(const QString &part)
-    {
-        XlsxTemplate::Styles &s = t_.styles_;
-        zip_int64_t index = -1;
-        const std::optional<QString> xml = text(part, true, &index);
-        if (!xml)
-            return false;
-        s.xml = *xml;
-        QHash<int, QString> codes;
-        std::vector<int> xfFormats;
-        QXmlStreamReader r(s.xml);
-        bool inCellXfs = false;
-        while (!r.atEnd()) {
-            const auto tok = r.readNext();
-            if (tok == QXmlStreamReader::DTD || tok == QXmlStreamReader::EntityReference)
-                return refuse(QStringLiteral("часть «%1» содержит объявление DOCTYPE").arg(part));
-            if (tok == QXmlStreamReader::StartElement) {
-                const qsizetype end = r.characterOffset();
-                if (r.name() == QLatin1String("numFmt")) {
-                    if (const auto id = parseIndex(attr(r, QLatin1String("numFmtId")), 1 << 30))
-                        codes.insert(*id, attr(r, QLatin1String("formatCode")));
-                } else if (r.name() == QLatin1String("cellXfs")) {
-                    inCellXfs = true;
-                    s.cellXfsTagStart = tagStart(s.xml, end);
-                    s.cellXfsTagEnd = end;
-                } else if (inCellXfs && r.name() == QLatin1String("xf")) {
-                    xfFormats.push_back(parseIndex(attr(r, QLatin1String("numFmtId")), 1 << 30).value_or(0));
-                    const qsizetype start = tagStart(s.xml, end);
-                    r.skipCurrentElement();
-                    s.xfSpans.emplace_back(start, r.characterOffset());
-                }
-            } else if (tok == QXmlStreamReader::EndElement && r.name() == QLatin1String("cellXfs") && inCellXfs) {
-                inCellXfs = false;
-                const qsizetype end = r.characterOffset();
-                // "<cellXfs/>" has no end tag of its own to add before.
-                s.cellXfsEnd = end == s.cellXfsTagEnd ? -1 : tagStart(s.xml, end);
+        PartXml xml(parts_, index, part, true);
+        XmlScanner &x = xml.x();
+        stringEnds_.clear();
+        for (Token t; (t = xml.next()) != XmlScanner::EndDocument;) {
+            if (t == XmlScanner::Invalid)
+                return false;
+            if (t == XmlScanner::StartElement && x.name() == "si") {
+                if (!runText(xml, t_.strings_))
+                    return false;
+                stringEnds_.push_back(static_cast<uint32_t>(t_.strings_.size()));
             }
         }
-        if (r.hasError())
-            return refuse(QStringLiteral("часть «%1» повреждена: %2 (строка %3)")
-                              .arg(part, r.errorString())
-                              .arg(r.lineNumber()));
-        for (int f : xfFormats)
-            s.xfText.push_back(f == kTextNumberFormat || codes.value(f) == QLatin1String("@"));
+        return true;
+    }
+
+    bool readStyles(zip_int64_t index, const QString &part)
+    {
+        PartXml xml(parts_, index, part, true);
+        StylesScan scan;
+        if (!scanStyles(xml, scan, nullptr))
+            return false;
+        XlsxTemplate::Styles &s = t_.styles_;
+        s.xfText.reserve(scan.xfFormats.size());
+        for (int f : scan.xfFormats) {
+            const auto code = scan.textCodes.find(f);
+            s.xfText.push_back(f == kTextNumberFormat || (code != scan.textCodes.end() && code->second));
+        }
+        s.cellXfsList = scan.cellXfsEnd >= 0;
         s.path = part;
         t_.stylesIndex_ = index;
         return true;
     }
 
-    bool readSheet(const QString &part)
+    bool readSheet(zip_int64_t index, const QString &part)
     {
-        zip_int64_t index = -1;
-        const std::optional<QString> xml = text(part, true, &index);
-        if (!xml)
-            return false;
-        t_.sheetXml_ = *xml;
         t_.sheetPath_ = part;
         t_.sheetIndex_ = index;
+        PartXml xml(parts_, index, part, true);
+        XmlScanner &x = xml.x();
         CellCursor cursor;
         double baseWidth = -1;
-        const bool walked = scanSheet(t_.sheetXml_, part, *refusal_, [&](SheetItem item, QXmlStreamReader &r) {
+        const bool walked = walkSheet(xml, [&](SheetItem item) {
             switch (item) {
             case SheetItem::FormatPr: {
                 bool ok = false;
-                const double w = attr(r, QLatin1String("defaultColWidth")).toDouble(&ok);
+                const std::optional<QByteArray> defaultWidth = x.attribute("defaultColWidth");
+                const double w = defaultWidth.value_or(QByteArray()).toDouble(&ok);
                 if (ok && w > 0 && w < 256)
                     t_.defaultColumnWidth_ = w;
-                const double b = attr(r, QLatin1String("baseColWidth")).toDouble(&ok);
-                if (ok && b >= 0 && b < 256 && attr(r, QLatin1String("defaultColWidth")).isEmpty())
+                const double b = x.attributeOr("baseColWidth").toDouble(&ok);
+                if (ok && b >= 0 && b < 256 && defaultWidth.value_or(QByteArray()).isEmpty())
                     baseWidth = b;
                 return Step::Enter;
             }
             case SheetItem::Col: {
-                const auto min = parseIndex(attr(r, QLatin1String("min")), Workbook::kMaxColumns);
-                const auto max = parseIndex(attr(r, QLatin1String("max")), Workbook::kMaxColumns);
-                const auto style = parseIndex(attr(r, QLatin1String("style")), 1 << 30);
+                const QByteArray minText = x.attributeOr("min"), maxText = x.attributeOr("max");
+                const auto min = parseIndex(QByteArrayView(minText), Workbook::kMaxColumns);
+                const auto max = parseIndex(QByteArrayView(maxText), Workbook::kMaxColumns);
+                const auto style = parseIndex(x.value("style", scratch_), 1 << 30);
                 if (!min || !max || *min < 1 || *max < *min) {
-                    refuse(QStringLiteral("столбцы «%1:%2» за пределами листа")
-                               .arg(attr(r, QLatin1String("min")).left(12), attr(r, QLatin1String("max")).left(12)));
+                    parts_.refuse(QStringLiteral("столбцы «%1:%2» за пределами листа")
+                                      .arg(QString::fromUtf8(minText.left(12)), QString::fromUtf8(maxText.left(12))));
                     return Step::Stop;
                 }
                 t_.columnStyles_.push_back({*min, *max, style.value_or(-1)});
-                if (style)
-                    t_.usedStyles_.insert(*style);
                 return Step::Enter;
             }
-            case SheetItem::Row:
-                if (!cursor.row(attr(r, QLatin1String("r")))) {
-                    refuse(QStringLiteral("строка «%1» за пределами листа").arg(attr(r, QLatin1String("r")).left(12)));
+            case SheetItem::Row: {
+                const QByteArrayView r = x.value("r", scratch_).value_or(QByteArrayView());
+                if (!cursor.row(r)) {
+                    parts_.refuse(QStringLiteral("строка «%1» за пределами листа").arg(QString::fromUtf8(r.first(std::min<qsizetype>(r.size(), 12)))));
                     return Step::Stop;
                 }
-                if (const auto style = parseIndex(attr(r, QLatin1String("s")), 1 << 30)) {
+                if (const auto style = parseIndex(x.value("s", scratch_), 1 << 30))
                     t_.rowStyles_[cursor.currentRow()] = *style;
-                    t_.usedStyles_.insert(*style);
-                }
                 return Step::Enter;
+            }
             case SheetItem::Cell:
-                return readCell(r, cursor) ? Step::Consumed : Step::Stop;
+                return readCell(xml, cursor) ? Step::Consumed : Step::Stop;
             default:
                 return Step::Enter;
             }
@@ -692,98 +855,118 @@ private:
         return finish();
     }
 
-    bool readCell(QXmlStreamReader &r, CellCursor &cursor)
+    bool readCell(PartXml &xml, CellCursor &cursor)
     {
-        const QString ref = attr(r, QLatin1String("r"));
+        XmlScanner &x = xml.x();
+        const QByteArrayView ref = x.value("r", scratch_).value_or(QByteArrayView());
         const std::optional<CellRef> at = cursor.cell(ref);
         if (!at)
-            return refuse(badRef(ref));
+            return parts_.refuse(QStringLiteral("ссылка на ячейку «%1» за пределами листа (последняя ячейка XFD1048576)")
+                                     .arg(QString::fromUtf8(badRef(ref))));
         if (static_cast<int64_t>(t_.cells_.size()) >= XlsxTemplate::kMaxCells)
-            return refuse(QStringLiteral("на листе больше %1 ячеек").arg(XlsxTemplate::kMaxCells));
+            return parts_.refuse(QStringLiteral("на листе больше %1 ячеек").arg(XlsxTemplate::kMaxCells));
         XlsxTemplate::Cell cell;
-        cell.ref = *at;
-        if (const auto style = parseIndex(attr(r, QLatin1String("s")), 1 << 30)) {
+        cell.row = at->row;
+        cell.column = static_cast<uint16_t>(at->column);
+        if (const auto style = parseIndex(x.value("s", scratch_), 1 << 30))
             cell.style = *style;
-            t_.usedStyles_.insert(*style);
-        }
-        const QString type = attr(r, QLatin1String("t"));
-        QString value, formula, inlineText;
+        const QByteArrayView type = x.value("t", scratch_).value_or(QByteArrayView());
+        const bool shared = type == "s", inlineString = type == "inlineStr";
+        value_.clear();
+        formula_.clear();
+        inline_.clear();
         bool hasFormula = false;
-        int depth = 1;
-        while (depth > 0 && !r.atEnd()) {
-            const auto tok = r.readNext();
-            if (tok == QXmlStreamReader::StartElement) {
-                if (depth == 1 && r.name() == QLatin1String("v")) {
-                    value = r.readElementText(QXmlStreamReader::IncludeChildElements);
-                } else if (depth == 1 && r.name() == QLatin1String("f")) {
-                    hasFormula = true;
-                    formula = r.readElementText(QXmlStreamReader::IncludeChildElements);
-                } else if (depth == 1 && r.name() == QLatin1String("is")) {
-                    inlineText = runText(r);
-                } else {
-                    ++depth;
-                }
-            } else if (tok == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (tok == QXmlStreamReader::DTD || tok == QXmlStreamReader::EntityReference) {
-                r.raiseError(QStringLiteral("DOCTYPE"));
+        // The cell's children: its value, formula and inline string (the last of each counts).
+        const int base = x.depth();
+        for (;;) {
+            const Token t = xml.next();
+            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+                return false;
+            if (t == XmlScanner::EndElement && x.depth() < base)
+                break;
+            if (t != XmlScanner::StartElement || x.depth() != base + 1)
+                continue;
+            const QByteArrayView name = x.name();
+            if (name == "v") {
+                value_.clear();
+                if (!xml.finishElement(&value_))
+                    return false;
+            } else if (name == "f") {
+                hasFormula = true;
+                formula_.clear();
+                if (!xml.finishElement(&formula_))
+                    return false;
+            } else if (name == "is") {
+                inline_.clear();
+                if (!runText(xml, inline_))
+                    return false;
             }
         }
-        if (type == QLatin1String("s")) {
-            const auto i = parseIndex(value.trimmed(), 1 << 30);
-            cell.text = i && *i < static_cast<int>(strings_.size()) ? strings_[static_cast<std::size_t>(*i)] : QString();
-        } else if (type == QLatin1String("inlineStr")) {
-            cell.text = inlineText;
+        // The texts come from the sheet's own bytes, so they fit where the sheet did.
+        QByteArray &texts = t_.sheetTexts_;
+        if (shared) {
+            const auto i = parseIndex(QByteArrayView(value_).trimmed(), 1 << 30);
+            if (i && *i < static_cast<int>(stringEnds_.size())) {
+                const uint32_t from = *i == 0 ? 0 : stringEnds_[static_cast<std::size_t>(*i - 1)];
+                cell.pool = XlsxTemplate::kSharedStrings;
+                cell.at = from;
+                cell.length = stringEnds_[static_cast<std::size_t>(*i)] - from;
+            }
         } else {
-            cell.text = value;
+            const QByteArray &text = inlineString ? inline_ : value_;
+            cell.pool = XlsxTemplate::kSheetTexts;
+            cell.at = static_cast<uint32_t>(texts.size());
+            cell.length = static_cast<uint32_t>(text.size());
+            texts.append(text);
         }
         if (hasFormula) {
             cell.isFormula = true;
-            cell.formula = QLatin1Char('=') + formula;
+            cell.formulaAt = static_cast<uint32_t>(texts.size());
+            cell.formulaLength = static_cast<uint32_t>(formula_.size());
+            texts.append(formula_);
         }
-        t_.cells_.push_back(std::move(cell));
+        t_.cells_.push_back(cell);
         return true;
     }
 
-    // Sorts the cells, refuses a cell given twice, and builds the find order: row by row after A1,
-    // A1 itself last.
+    // Sorts the cells, refuses a cell given twice, and builds the find index in find order: row
+    // by row after A1, A1 itself last.
     bool finish()
     {
         auto &cells = t_.cells_;
-        std::stable_sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.ref < b.ref; });
+        const auto before = [](const XlsxTemplate::Cell &a, const XlsxTemplate::Cell &b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        };
+        if (!std::is_sorted(cells.begin(), cells.end(), before))
+            std::stable_sort(cells.begin(), cells.end(), before);
         for (std::size_t i = 1; i < cells.size(); ++i)
-            if (cells[i].ref == cells[i - 1].ref)
-                return refuse(QStringLiteral("ячейка %1 записана дважды").arg(cellName(cells[i].ref)));
-        std::optional<int> a1;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const auto &c = cells[i];
-            if (c.ref == CellRef{1, 1}) {
-                a1 = static_cast<int>(i);
-                continue;
-            }
-            const QString &key = c.isFormula ? c.formula : c.text;
-            if (!key.isEmpty())
-                t_.byText_[key].push_back(static_cast<int>(i));
+            if (cells[i].row == cells[i - 1].row && cells[i].column == cells[i - 1].column)
+                return parts_.refuse(QStringLiteral("ячейка %1 записана дважды").arg(QString::fromLatin1(cellName(cells[i].ref()))));
+        const uint32_t count = static_cast<uint32_t>(cells.size());
+        auto &index = t_.findIndex_;
+        index.reserve(cells.size());
+        for (uint32_t i = 0; i < count; ++i) {
+            const XlsxTemplate::Cell &c = cells[i];
+            const uint32_t order = c.row == 1 && c.column == 1 ? count : i;
+            if (c.isFormula)
+                index.emplace_back(textHash("=", t_.formulaOf(c)), order);
+            else if (c.length > 0)
+                index.emplace_back(textHash({}, t_.textOf(c)), order);
         }
-        if (a1) {
-            const auto &c = cells[static_cast<std::size_t>(*a1)];
-            const QString &key = c.isFormula ? c.formula : c.text;
-            if (!key.isEmpty())
-                t_.byText_[key].push_back(*a1);
-        }
+        std::sort(index.begin(), index.end());
         return true;
     }
 
     XlsxTemplate &t_;
-    zip_t *archive_;
-    PartReader parts_;
-    Refusal *refusal_ = nullptr;
-    std::vector<QString> strings_;
+    Parts &parts_;
+    std::vector<uint32_t> stringEnds_; // where each shared string ends in the pool
+    QByteArray scratch_, value_, formula_, inline_;
 };
 
 XlsxTemplate::~XlsxTemplate() = default;
 
-std::optional<XlsxTemplate> XlsxTemplate::read(const QByteArray &bytes, const QString &name, QString *error)
+std::optional<XlsxTemplate> XlsxTemplate::read(const QByteArray &bytes, const QString &name, QString *error,
+                                               const TemplateProgress &progress)
 {
     const auto fail = [&](const QString &message) -> std::optional<XlsxTemplate> {
         if (error)
@@ -802,20 +985,32 @@ std::optional<XlsxTemplate> XlsxTemplate::read(const QByteArray &bytes, const QS
         return notWorkbook(QStringLiteral("файл больше %1").arg(mib(kMaxFileBytes)));
     if (!bytes.startsWith("PK"))
         return notWorkbook(QStringLiteral("это не архив .xlsx"));
+    const QString tooMany = QStringLiteral("в архиве больше %1 частей").arg(kMaxEntries);
+    if (declaredEntries(bytes) > kMaxEntries)
+        return notWorkbook(tooMany);
 
     XlsxTemplate t;
     t.bytes_ = bytes;
-    ZipPtr archive = openArchive(t.bytes_);
+    int code = 0;
+    ZipPtr archive = openArchive(t.bytes_, &code);
     if (!archive)
-        return notWorkbook(QStringLiteral("архив повреждён"));
+        return notWorkbook(code == ZIP_ER_EXISTS ? QStringLiteral("две части архива названы одинаково") : QStringLiteral("архив повреждён"));
+    if (zip_get_num_entries(archive.get(), 0) > kMaxEntries)
+        return notWorkbook(tooMany);
+    if (const QString refusal = entryRefusal(archive.get()); !refusal.isEmpty())
+        return notWorkbook(refusal);
     Refusal refusal;
-    TemplateReader reader(t, archive.get());
-    if (!reader.run(refusal))
-        return notWorkbook(refusal.reason);
+    Parts parts(archive.get(), refusal, progress);
+    TemplateReader reader(t, parts);
+    if (!reader.run() || refusal.any()) {
+        if (refusal.stopped)
+            return fail(QString());
+        return notWorkbook(refusal.reason.isEmpty() ? QStringLiteral("книга повреждена") : refusal.reason);
+    }
     return t;
 }
 
-std::optional<XlsxTemplate> XlsxTemplate::readFile(const QString &path, QString *error)
+std::optional<XlsxTemplate> XlsxTemplate::readFile(const QString &path, QString *error, const TemplateProgress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
@@ -830,13 +1025,27 @@ std::optional<XlsxTemplate> XlsxTemplate::readFile(const QString &path, QString 
         return std::nullopt;
     }
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    return read(bytes, shown, error);
+    return read(bytes, shown, error, progress);
+}
+
+QByteArrayView XlsxTemplate::textOf(const Cell &c) const
+{
+    switch (c.pool) {
+    case kSheetTexts: return QByteArrayView(sheetTexts_).sliced(c.at, c.length);
+    case kSharedStrings: return QByteArrayView(strings_).sliced(c.at, c.length);
+    default: return QByteArrayView();
+    }
+}
+
+QByteArrayView XlsxTemplate::formulaOf(const Cell &c) const
+{
+    return c.isFormula ? QByteArrayView(sheetTexts_).sliced(c.formulaAt, c.formulaLength) : QByteArrayView();
 }
 
 const XlsxTemplate::Cell *XlsxTemplate::cellAt(CellRef ref) const
 {
-    const auto it = std::lower_bound(cells_.begin(), cells_.end(), ref, [](const Cell &c, CellRef r) { return c.ref < r; });
-    return it != cells_.end() && it->ref == ref ? &*it : nullptr;
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), ref, [](const Cell &c, CellRef r) { return c.ref() < r; });
+    return it != cells_.end() && it->ref() == ref ? &*it : nullptr;
 }
 
 QString XlsxTemplate::text(CellRef cell) const
@@ -844,7 +1053,7 @@ QString XlsxTemplate::text(CellRef cell) const
     if (const auto it = replaced_.find(cell); it != replaced_.end())
         return it->second;
     const Cell *c = cellAt(cell);
-    return c ? c->text : QString();
+    return c ? QString::fromUtf8(textOf(*c)) : QString();
 }
 
 QString XlsxTemplate::formula(CellRef cell) const
@@ -852,7 +1061,7 @@ QString XlsxTemplate::formula(CellRef cell) const
     if (replaced_.count(cell))
         return QString();
     const Cell *c = cellAt(cell);
-    return c && c->isFormula ? c->formula : QString();
+    return c && c->isFormula ? QLatin1Char('=') + QString::fromUtf8(formulaOf(*c)) : QString();
 }
 
 int XlsxTemplate::styleOf(CellRef ref) const
@@ -875,13 +1084,18 @@ bool XlsxTemplate::textFormat(CellRef cell) const
 
 std::optional<CellRef> XlsxTemplate::find(const QString &key) const
 {
-    const auto it = byText_.constFind(key);
-    if (it == byText_.constEnd())
+    const QByteArray wanted = key.toUtf8();
+    if (wanted.isEmpty())
         return std::nullopt;
-    for (int i : *it) {
-        const CellRef ref = cells_[static_cast<std::size_t>(i)].ref;
-        if (!replaced_.count(ref))
-            return ref;
+    const uint32_t h = textHash({}, wanted);
+    const uint32_t count = static_cast<uint32_t>(cells_.size());
+    auto it = std::lower_bound(findIndex_.begin(), findIndex_.end(), std::make_pair(h, uint32_t(0)));
+    for (; it != findIndex_.end() && it->first == h; ++it) {
+        const Cell &c = cells_[it->second == count ? 0 : it->second];
+        const bool same = c.isFormula ? wanted.startsWith('=') && QByteArrayView(wanted).sliced(1) == formulaOf(c)
+                                      : QByteArrayView(wanted) == textOf(c);
+        if (same && !replaced_.count(c.ref()))
+            return c.ref();
     }
     return std::nullopt;
 }
@@ -896,73 +1110,183 @@ bool XlsxTemplate::setValue(CellRef cell, const QString &text)
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The tag's name with its prefix, as written.
+QByteArrayView tagName(QByteArrayView tag)
+{
+    qsizetype end = 1;
+    while (end < tag.size() && !isBlank(tag[end]) && tag[end] != '/' && tag[end] != '>')
+        ++end;
+    return tag.sliced(1, end - 1);
+}
+
+QByteArray prefixOf(QByteArrayView qualified)
+{
+    const qsizetype colon = qualified.indexOf(':');
+    return colon < 0 ? QByteArray() : qualified.first(colon + 1).toByteArray();
+}
+
+// Appends the start tag `tag` with its unprefixed attribute `name` set to `value`: the value
+// replaced where the tag has the attribute (written name="value" after the blank before it), else
+// the attribute added after the tag's name.
+void setAttribute(QByteArray &out, QByteArrayView tag, QByteArrayView name, QByteArrayView value)
+{
+    const qsizetype nameEnd = 1 + tagName(tag).size();
+    qsizetype i = nameEnd;
+    while (i < tag.size()) {
+        const qsizetype blanks = i;
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>')
+            break;
+        const qsizetype at = i;
+        while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=')
+            ++i;
+        const QByteArrayView attribute = tag.sliced(at, i - at);
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            break;
+        ++i;
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            break;
+        const qsizetype close = tag.indexOf(tag[i], i + 1);
+        if (close < 0)
+            break;
+        i = close + 1;
+        if (attribute == name && at > blanks) {
+            out.append(tag.first(at));
+            out.append(name);
+            out.append("=\"");
+            out.append(value);
+            out.append('"');
+            out.append(tag.sliced(i));
+            return;
+        }
+    }
+    out.append(tag.first(nameEnd));
+    out.append(' ');
+    out.append(name);
+    out.append("=\"");
+    out.append(value);
+    out.append('"');
+    out.append(tag.sliced(nameEnd));
+}
+
+QByteArray withAttribute(QByteArrayView tag, QByteArrayView name, QByteArrayView value)
+{
+    QByteArray out;
+    out.reserve(tag.size() + name.size() + value.size() + 4);
+    setAttribute(out, tag, name, value);
+    return out;
+}
+
+bool validXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Text as element content (UTF-8): escaped, carriage returns kept, characters XML cannot hold dropped.
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    for (char32_t c : text.toUcs4()) {
+        if (!validXmlChar(c))
+            continue;
+        switch (c) {
+        case U'&': out += "&amp;"; break;
+        case U'<': out += "&lt;"; break;
+        case U'>': out += "&gt;"; break;
+        case U'\r': out += "&#13;"; break;
+        default: out += QString::fromUcs4(&c, 1).toUtf8();
+        }
+    }
+}
+
 // Text-format clones of the styles the sheet uses, added to the styles part.
 class TextStyles {
 public:
-    TextStyles(const QString &xml, const std::vector<bool> &xfText, const std::vector<std::pair<qsizetype, qsizetype>> &spans)
-        : xml_(xml), xfText_(xfText), spans_(spans)
+    TextStyles(const QByteArray &xml, const std::vector<bool> &xfText, const StylesScan &scan)
+        : xml_(xml), xfText_(xfText), scan_(scan)
     {
     }
 
-    // The style index that shows `style` in the text format.
-    int of(int style)
+    // The style index (as text) that shows `style` in the text format.
+    const QByteArray &of(int style)
     {
         const int count = static_cast<int>(xfText_.size());
         if (style < 0 || style >= count)
             style = 0;
         if (const auto it = map_.find(style); it != map_.end())
             return it->second;
-        if (xfText_[static_cast<std::size_t>(style)])
-            return map_[style] = style;
-        const auto [start, end] = spans_[static_cast<std::size_t>(style)];
-        const QString element = xml_.mid(start, end - start);
-        const qsizetype tagLength = startTagLength(element);
-        QString tag = element.left(tagLength);
-        tag = setAttribute(tag, QStringLiteral("numFmtId"), QString::number(kTextNumberFormat));
-        tag = setAttribute(tag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
-        added_ += tag + element.mid(tagLength);
-        const int index = count + addedCount_++;
-        return map_[style] = index;
+        const auto span = scan_.spans.find(style);
+        if (xfText_[static_cast<std::size_t>(style)] || span == scan_.spans.end())
+            return map_[style] = QByteArray::number(style);
+        const QByteArrayView element = QByteArrayView(xml_).sliced(span->second.start, span->second.end - span->second.start);
+        const qsizetype tagLength = span->second.tagEnd - span->second.start;
+        const QByteArray tag = withAttribute(element.first(tagLength), "numFmtId", QByteArray::number(kTextNumberFormat));
+        setAttribute(added_, tag, "applyNumberFormat", "1");
+        added_.append(element.sliced(tagLength));
+        return map_[style] = QByteArray::number(count + addedCount_++);
     }
 
-    // The styles part with the clones at the end of <cellXfs> and its count brought up to date.
-    QString styles(qsizetype tagStart, qsizetype tagEnd, qsizetype listEnd) const
+    // The styles part with the clones at the end of the last <cellXfs> and its count brought up to
+    // date; a byte-order mark is left out, as in the sheet.
+    QByteArray styles() const
     {
+        const qsizetype from = xml_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
         if (addedCount_ == 0)
-            return xml_;
-        const QString tag = setAttribute(xml_.mid(tagStart, tagEnd - tagStart), QStringLiteral("count"),
-                                         QString::number(static_cast<qsizetype>(xfText_.size()) + addedCount_));
-        return xml_.left(tagStart) + tag + xml_.mid(tagEnd, listEnd - tagEnd) + added_ + xml_.mid(listEnd);
+            return xml_.sliced(from);
+        const qsizetype tagStart = scan_.cellXfsTagStart, tagEnd = scan_.cellXfsTagEnd, listEnd = scan_.cellXfsEnd;
+        QByteArray out;
+        out.reserve(xml_.size() + added_.size() + 16);
+        out.append(QByteArrayView(xml_).sliced(from, tagStart - from));
+        setAttribute(out, QByteArrayView(xml_).sliced(tagStart, tagEnd - tagStart), "count",
+                     QByteArray::number(static_cast<qsizetype>(xfText_.size()) + addedCount_));
+        out.append(QByteArrayView(xml_).sliced(tagEnd, listEnd - tagEnd));
+        out.append(added_);
+        out.append(QByteArrayView(xml_).sliced(listEnd));
+        return out;
     }
 
 private:
-    const QString &xml_;
+    const QByteArray &xml_;
     const std::vector<bool> &xfText_;
-    const std::vector<std::pair<qsizetype, qsizetype>> &spans_;
-    std::map<int, int> map_;
-    QString added_;
+    const StylesScan &scan_;
+    std::unordered_map<int, QByteArray> map_;
+    QByteArray added_;
     int addedCount_ = 0;
 };
 
-struct Edit {
-    qsizetype start, end;
-    QString text;
-};
-
-QString applyEdits(const QString &xml, std::vector<Edit> edits)
+// A whole part inflated into memory (the styles part, which the copy rewrites as a whole).
+std::optional<QByteArray> inflateWhole(zip_t *archive, zip_int64_t index, QString *why)
 {
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
-    QString out;
-    out.reserve(xml.size() + xml.size() / 8);
-    qsizetype at = 0;
-    for (const Edit &e : edits) {
-        if (e.start < at)
-            continue; // inside an element already replaced
-        out += QStringView(xml).mid(at, e.start - at);
-        out += e.text;
-        at = e.end;
+    zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        *why = zipErrorText(zip_error_code_zip(zip_get_error(archive)));
+        return std::nullopt;
     }
-    out += QStringView(xml).mid(at);
+    QByteArray out;
+    for (;;) {
+        const qsizetype at = out.size();
+        out.resize(at + kChunk);
+        const zip_int64_t n = zip_fread(file, out.data() + at, kChunk);
+        if (n < 0) {
+            *why = zipErrorText(zip_error_code_zip(zip_file_get_error(file)));
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        out.resize(at + static_cast<qsizetype>(n));
+        if (n == 0 || out.size() > XlsxTemplate::kMaxPartBytes)
+            break;
+    }
+    zip_fclose(file);
     return out;
 }
 
@@ -985,197 +1309,379 @@ QByteArray bufferBytes(zip_source_t *source)
 
 } // namespace
 
-QByteArray XlsxTemplate::copyBytes(QString *error) const
-{
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return QByteArray();
-    };
+// Writes the filled copy: the active sheet read again as it inflates and written with its edits
+// spliced in, the styles with the text-format clones, every other entry as it stands.
+class TemplateWriter {
+public:
+    TemplateWriter(const XlsxTemplate &t, const TemplateProgress &progress) : t_(t), progress_(progress) {}
 
-    // The styles gain the text format; without a styles part (or its list of cell formats) the
-    // cells keep the formats they have.
-    const bool formatting = !styles_.path.isEmpty() && styles_.cellXfsEnd >= 0 && !styles_.xfText.empty();
-    TextStyles text(styles_.xml, styles_.xfText, styles_.xfSpans);
+    // Progress: the sheet's rewrite makes the first half, compressing the copy the second.
+    static constexpr int64_t kSteps = 1000;
 
-    std::vector<Edit> edits;
-    CellCursor cursor;
-    bool colsSeen = false;
-    qsizetype colsStart = -1;
-    std::vector<Edit> colEdits;
-    QString colsPrefix;
-    Refusal refusal;
-    const auto gapColumn = [&](const QString &prefix, int min, int max) {
-        return QStringLiteral("<%1col min=\"%2\" max=\"%3\" width=\"%4\" style=\"%5\"/>")
-            .arg(prefix)
-            .arg(min)
-            .arg(max)
-            .arg(defaultColumnWidth_, 0, 'g', 12)
-            .arg(text.of(0));
-    };
-    const bool scanned = scanSheet(sheetXml_, sheetPath_, refusal, [&](SheetItem item, QXmlStreamReader &r) {
-        const qsizetype tagEnd = r.characterOffset();
-        const qsizetype start = tagStart(sheetXml_, tagEnd);
-        const QString tag = sheetXml_.mid(start, tagEnd - start);
-        switch (item) {
-        case SheetItem::Row: {
-            cursor.row(attr(r, QLatin1String("r")));
-            const auto style = parseIndex(attr(r, QLatin1String("s")), 1 << 30);
-            if (formatting && style)
-                edits.push_back({start, tagEnd, setAttribute(tag, QStringLiteral("s"), QString::number(text.of(*style)))});
-            return Step::Enter;
+    QByteArray run(QString *error)
+    {
+        const auto fail = [&](const QString &why) {
+            if (error)
+                *error = why;
+            return QByteArray();
+        };
+        const auto stopped = [&]() {
+            if (error)
+                error->clear();
+            return QByteArray();
+        };
+        if (!step(0))
+            return stopped();
+        ZipPtr source = openArchive(t_.bytes_);
+        if (!source)
+            return fail(QStringLiteral("архив шаблона не читается"));
+
+        // The styles gain the text format; without a styles part (or its list of cell formats) the
+        // cells keep the formats they have.
+        formatting_ = !t_.styles_.path.isEmpty() && t_.styles_.cellXfsList && !t_.styles_.xfText.empty();
+        Refusal refusal;
+        const TemplateProgress none;
+        Parts parts(source.get(), refusal, none);
+        if (formatting_) {
+            QString why;
+            const std::optional<QByteArray> styles = inflateWhole(source.get(), t_.stylesIndex_, &why);
+            if (!styles)
+                return fail(QStringLiteral("часть «%1» не читается: %2").arg(t_.styles_.path, why));
+            stylesXml_ = *styles;
+            // Where the cell formats the sheet uses stand, for their clones.
+            std::vector<bool> wanted(t_.styles_.xfText.size(), false);
+            const auto want = [&](int style) {
+                if (style < 0 || style >= static_cast<int>(wanted.size()))
+                    style = 0;
+                wanted[static_cast<std::size_t>(style)] = true;
+            };
+            want(0);
+            for (const XlsxTemplate::Cell &c : t_.cells_)
+                want(c.style);
+            for (const auto &[row, style] : t_.rowStyles_)
+                want(style);
+            for (const XlsxTemplate::ColumnStyle &c : t_.columnStyles_)
+                want(c.style);
+            PartXml xml(parts, t_.stylesIndex_, t_.styles_.path);
+            xml.x().feedAll(stylesXml_);
+            if (!scanStyles(xml, scan_, &wanted) || scan_.xfFormats.size() != t_.styles_.xfText.size() || scan_.cellXfsEnd < 0)
+                return fail(QStringLiteral("часть «%1» читается не так, как при чтении шаблона").arg(t_.styles_.path));
         }
-        case SheetItem::Cell: {
-            const std::optional<CellRef> ref = cursor.cell(attr(r, QLatin1String("r")));
-            const auto style = parseIndex(attr(r, QLatin1String("s")), 1 << 30);
-            const auto replacement = ref ? replaced_.find(*ref) : replaced_.end();
-            if (replacement != replaced_.end()) {
-                r.skipCurrentElement();
-                const QString prefix = prefixOf(tagName(tag));
-                QString styleAttribute;
-                if (formatting)
-                    styleAttribute = QStringLiteral(" s=\"%1\"").arg(text.of(style.value_or(0)));
+        TextStyles text(stylesXml_, t_.styles_.xfText, scan_);
+        text_ = &text;
+
+        sheetSize_ = std::max<int64_t>(1, parts.declaredSize(t_.sheetIndex_));
+        sheet_.reserve(static_cast<qsizetype>(std::min<int64_t>(sheetSize_ + sheetSize_ / 8 + 4096, XlsxTemplate::kMaxPartBytes * 2)));
+        if (!rewriteSheet(parts))
+            return refusal.stopped || stopped_ ? stopped() : fail(refusal.reason);
+        const QByteArray styles = formatting_ ? text.styles() : QByteArray();
+        return pack(source.get(), styles, error);
+    }
+
+private:
+    bool step(int64_t done)
+    {
+        if (progress_ && !stopped_ && !progress_(std::clamp<int64_t>(done, 0, kSteps), kSteps))
+            stopped_ = true;
+        return !stopped_;
+    }
+
+    // Bytes of the sheet from `copied_` up to `to` go to the copy (or are dropped while an element
+    // that the copy writes anew is read).
+    void flush(int64_t to)
+    {
+        copied_ = std::max(copied_, x_->documentStart()); // a byte-order mark is left out
+        if (to <= copied_)
+            return;
+        if (mode_ != Drop) {
+            QByteArray &sink = mode_ == Copy ? sheet_ : capture_;
+            sink.append(x_->held(copied_, to));
+        }
+        copied_ = to;
+    }
+
+    bool rewriteSheet(Parts &parts)
+    {
+        PartXml xml(parts, t_.sheetIndex_, t_.sheetPath_);
+        XmlScanner &x = xml.x();
+        x_ = &x;
+        int64_t reported = 0;
+        xml.beforeFeed = [&](int64_t consumed) {
+            flush(consumed);
+            if (consumed - reported >= (1 << 20)) {
+                reported = consumed;
+                step(consumed * (kSteps / 2) / sheetSize_);
+            }
+        };
+        CellCursor cursor;
+        bool colsSeen = false;
+        QByteArray colsStart, colsPrefix, scratch;
+        struct Column {
+            int min, max;
+            QByteArray text;
+        };
+        std::vector<Column> columns;
+        const QByteArray width = QByteArray::number(t_.defaultColumnWidth_, 'g', 12);
+        const auto gapColumn = [&](QByteArray &out, const QByteArray &prefix, int min, int max) {
+            out += '<' + prefix + "col min=\"" + QByteArray::number(min) + "\" max=\"" + QByteArray::number(max) + "\" width=\"" +
+                   width + "\" style=\"" + text_->of(0) + "\"/>";
+        };
+        const auto tag = [&]() { return x.held(x.tokenStart(), x.tokenEnd()); };
+        // The current start tag goes to the copy with `attribute` set.
+        const auto editTag = [&](QByteArrayView attribute, const QByteArray &value) {
+            flush(x.tokenStart());
+            setAttribute(mode_ == Copy ? sheet_ : capture_, tag(), attribute, value);
+            copied_ = x.tokenEnd();
+        };
+        const bool walked = walkSheet(xml, [&](SheetItem item) {
+            if (stopped_)
+                return Step::Stop;
+            switch (item) {
+            case SheetItem::Row: {
+                cursor.row(x.value("r", scratch).value_or(QByteArrayView()));
+                const auto style = parseIndex(x.value("s", scratch), 1 << 30);
+                if (formatting_ && style)
+                    editTag("s", text_->of(*style));
+                return Step::Enter;
+            }
+            case SheetItem::Cell: {
+                const std::optional<CellRef> ref = cursor.cell(x.value("r", scratch).value_or(QByteArrayView()));
+                const auto style = parseIndex(x.value("s", scratch), 1 << 30);
+                const auto replacement = ref ? t_.replaced_.find(*ref) : t_.replaced_.end();
+                if (replacement == t_.replaced_.end()) {
+                    if (formatting_)
+                        editTag("s", text_->of(style.value_or(0)));
+                    return xml.finishElement(nullptr) ? Step::Consumed : Step::Stop;
+                }
+                flush(x.tokenStart());
+                const QByteArray prefix = prefixOf(x.qualifiedName());
+                const Mode mode = mode_;
+                mode_ = Drop;
+                if (!xml.finishElement(nullptr))
+                    return Step::Stop;
+                copied_ = x.tokenEnd();
+                mode_ = mode;
+                QByteArray &out = mode_ == Copy ? sheet_ : capture_;
+                out += '<' + prefix + "c r=\"" + cellName(*ref) + '"';
+                if (formatting_)
+                    out += " s=\"" + text_->of(style.value_or(0)) + '"';
                 else if (style)
-                    styleAttribute = QStringLiteral(" s=\"%1\"").arg(*style);
-                edits.push_back({start, r.characterOffset(),
-                                 QStringLiteral("<%1c r=\"%2\"%3 t=\"inlineStr\"><%1is><%1t xml:space=\"preserve\">%4</%1t></%1is></%1c>")
-                                     .arg(prefix, cellName(*ref), styleAttribute, escapeText(replacement->second))});
+                    out += " s=\"" + QByteArray::number(*style) + '"';
+                out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
+                appendEscaped(out, replacement->second);
+                out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
                 return Step::Consumed;
             }
-            if (formatting)
-                edits.push_back({start, tagEnd, setAttribute(tag, QStringLiteral("s"), QString::number(text.of(style.value_or(0))))});
-            r.skipCurrentElement();
-            return Step::Consumed;
-        }
-        case SheetItem::Cols:
-            colsSeen = true;
-            colsStart = start;
-            colsPrefix = prefixOf(tagName(tag));
-            return Step::Enter;
-        case SheetItem::Col: {
-            const int min = parseIndex(attr(r, QLatin1String("min")), Workbook::kMaxColumns).value_or(1);
-            const int max = parseIndex(attr(r, QLatin1String("max")), Workbook::kMaxColumns).value_or(min);
-            const auto style = parseIndex(attr(r, QLatin1String("style")), 1 << 30);
-            r.skipCurrentElement();
-            const qsizetype end = r.characterOffset();
-            const QString element = sheetXml_.mid(start, end - start);
-            const qsizetype length = startTagLength(element);
-            QString edited = element;
-            if (formatting)
-                edited = setAttribute(element.left(length), QStringLiteral("style"), QString::number(text.of(style.value_or(0)))) +
-                         element.mid(length);
-            colEdits.push_back({min, max, edited});
-            return Step::Consumed;
-        }
-        case SheetItem::ColsEnd: {
-            if (!formatting)
+            case SheetItem::Cols:
+                colsSeen = true;
+                if (!formatting_)
+                    return Step::Enter;
+                flush(x.tokenStart());
+                colsPrefix = prefixOf(x.qualifiedName());
+                colsStart = tag().toByteArray();
+                if (x.emptyElement()) { // "<cols/>" opens a list here
+                    colsStart.chop(2);
+                    while (!colsStart.isEmpty() && isBlank(colsStart.back()))
+                        colsStart.chop(1);
+                    colsStart += '>';
+                }
+                copied_ = x.tokenEnd();
+                mode_ = Drop; // the list is written anew at its end
                 return Step::Enter;
-            // The sheet's own columns in order, with the columns none of them covers in between.
-            std::stable_sort(colEdits.begin(), colEdits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
-            QString cols = sheetXml_.mid(colsStart, startTagLength(QStringView(sheetXml_).mid(colsStart)));
-            int next = 1;
-            for (const Edit &c : colEdits) {
-                if (c.start > next)
-                    cols += gapColumn(colsPrefix, next, static_cast<int>(c.start) - 1);
-                cols += c.text;
-                next = std::max<int>(next, static_cast<int>(c.end) + 1);
+            case SheetItem::Col: {
+                if (!formatting_)
+                    return xml.finishElement(nullptr) ? Step::Consumed : Step::Stop;
+                const int min = parseIndex(x.value("min", scratch), Workbook::kMaxColumns).value_or(1);
+                const int max = parseIndex(x.value("max", scratch), Workbook::kMaxColumns).value_or(min);
+                const auto style = parseIndex(x.value("style", scratch), 1 << 30);
+                flush(x.tokenStart());
+                capture_.clear();
+                mode_ = Capture;
+                editTag("style", text_->of(style.value_or(0)));
+                if (!xml.finishElement(nullptr))
+                    return Step::Stop;
+                flush(x.tokenEnd());
+                mode_ = Drop;
+                columns.push_back({min, max, capture_});
+                return Step::Consumed;
             }
-            if (next <= Workbook::kMaxColumns)
-                cols += gapColumn(colsPrefix, next, Workbook::kMaxColumns);
-            cols += QStringLiteral("</%1cols>").arg(colsPrefix);
-            const qsizetype end = r.characterOffset();
-            edits.push_back({colsStart, end, cols});
-            return Step::Enter;
-        }
-        case SheetItem::SheetData:
-            if (formatting && !colsSeen) {
-                const QString prefix = prefixOf(tagName(tag));
-                edits.push_back({start, start,
-                                 QStringLiteral("<%1cols>%2</%1cols>").arg(prefix, gapColumn(prefix, 1, Workbook::kMaxColumns))});
+            case SheetItem::ColsEnd: {
+                if (!formatting_)
+                    return Step::Enter;
+                flush(x.tokenEnd());
+                mode_ = Copy;
+                // The sheet's own columns in order, with the columns none of them covers in between.
+                std::stable_sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) { return a.min < b.min; });
+                sheet_ += colsStart;
+                int next = 1;
+                for (const Column &c : columns) {
+                    if (c.min > next)
+                        gapColumn(sheet_, colsPrefix, next, c.min - 1);
+                    sheet_ += c.text;
+                    next = std::max(next, c.max + 1);
+                }
+                if (next <= Workbook::kMaxColumns)
+                    gapColumn(sheet_, colsPrefix, next, Workbook::kMaxColumns);
+                sheet_ += "</" + colsPrefix + "cols>";
+                return Step::Enter;
             }
-            return Step::Enter;
-        default:
-            return Step::Enter;
-        }
-    });
-    if (!scanned)
-        return fail(refusal.reason);
-    const QByteArray sheet = applyEdits(sheetXml_, std::move(edits)).toUtf8();
-    const QByteArray styles = formatting ? text.styles(styles_.cellXfsTagStart, styles_.cellXfsTagEnd, styles_.cellXfsEnd).toUtf8()
-                                         : QByteArray();
+            case SheetItem::SheetData:
+                if (formatting_ && !colsSeen) {
+                    flush(x.tokenStart());
+                    const QByteArray prefix = prefixOf(x.qualifiedName());
+                    sheet_ += '<' + prefix + "cols>";
+                    gapColumn(sheet_, prefix, 1, Workbook::kMaxColumns);
+                    sheet_ += "</" + prefix + "cols>";
+                }
+                return Step::Enter;
+            default:
+                return Step::Enter;
+            }
+        });
+        if (walked)
+            flush(x.consumed());
+        x_ = nullptr;
+        return walked && !stopped_ && step(kSteps / 2);
+    }
 
-    ZipPtr source = openArchive(bytes_);
-    if (!source)
-        return fail(QStringLiteral("архив шаблона не читается"));
-    zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
-    zip_error_fini(&zerror);
-    if (!buffer)
-        return fail(QStringLiteral("нет памяти для копии"));
-    zip_source_keep(buffer);
-    zip_error_init(&zerror);
-    zip_t *copy = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
-    zip_error_fini(&zerror);
-    if (!copy) {
-        zip_source_free(buffer);
-        return fail(QStringLiteral("копия не создаётся"));
-    }
-    QString why;
-    const zip_int64_t entries = zip_get_num_entries(source.get(), 0);
-    for (zip_int64_t i = 0; i < entries && why.isEmpty(); ++i) {
-        const char *name = zip_get_name(source.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (!name) {
-            why = QStringLiteral("часть %1 не читается").arg(i);
-            break;
+    // The copy: every entry in order, the sheet and the styles rewritten.
+    QByteArray pack(zip_t *source, const QByteArray &styles, QString *error)
+    {
+        const auto fail = [&](const QString &why) {
+            if (error)
+                *error = why;
+            return QByteArray();
+        };
+        zip_error_t zerror;
+        zip_error_init(&zerror);
+        zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
+        zip_error_fini(&zerror);
+        if (!buffer)
+            return fail(zipErrorText(ZIP_ER_MEMORY));
+        zip_source_keep(buffer);
+        zip_error_init(&zerror);
+        zip_t *copy = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
+        zip_error_fini(&zerror);
+        if (!copy) {
+            zip_source_free(buffer);
+            return fail(QStringLiteral("копия не создаётся"));
         }
-        zip_source_t *data = nullptr;
-        if (i == sheetIndex_)
-            data = zip_source_buffer(copy, sheet.constData(), static_cast<zip_uint64_t>(sheet.size()), 0);
-        else if (formatting && i == stylesIndex_)
-            data = zip_source_buffer(copy, styles.constData(), static_cast<zip_uint64_t>(styles.size()), 0);
-        else // the entry's compressed data as it stands
-            data = zip_source_zip(copy, source.get(), static_cast<zip_uint64_t>(i), 0, 0, -1);
-        const zip_int64_t added = data ? zip_file_add(copy, name, data, ZIP_FL_ENC_RAW) : -1;
-        if (added < 0) {
-            if (data)
-                zip_source_free(data);
-            why = QStringLiteral("часть «%1» не записывается: %2").arg(QString::fromUtf8(name), QString::fromUtf8(zip_strerror(copy)));
-            break;
+        QString why;
+        const zip_int64_t entries = zip_get_num_entries(source, 0);
+        for (zip_int64_t i = 0; i < entries && why.isEmpty(); ++i) {
+            const char *name = zip_get_name(source, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (!name) {
+                why = QStringLiteral("часть %1 не читается").arg(i + 1);
+                break;
+            }
+            const bool sheet = i == t_.sheetIndex_, rewrittenStyles = formatting_ && i == t_.stylesIndex_;
+            zip_source_t *data = nullptr;
+            if (sheet)
+                data = zip_source_buffer(copy, sheet_.constData(), static_cast<zip_uint64_t>(sheet_.size()), 0);
+            else if (rewrittenStyles)
+                data = zip_source_buffer(copy, styles.constData(), static_cast<zip_uint64_t>(styles.size()), 0);
+            else // the entry's compressed data as it stands
+                data = zip_source_zip(copy, source, static_cast<zip_uint64_t>(i), 0, 0, -1);
+            const zip_int64_t added = data ? zip_file_add(copy, name, data, ZIP_FL_ENC_RAW) : -1;
+            if (added < 0) {
+                if (data)
+                    zip_source_free(data);
+                why = QStringLiteral("часть «%1» не записывается: %2").arg(shownName(name), zipErrorText(zip_error_code_zip(zip_get_error(copy))));
+                break;
+            }
+            if (sheet || rewrittenStyles)
+                zip_set_file_compression(copy, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, kCompressionLevel);
         }
-        if (i == sheetIndex_ || (formatting && i == stylesIndex_))
-            zip_set_file_compression(copy, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 6);
-    }
-    if (!why.isEmpty()) {
-        zip_discard(copy);
+        if (why.isEmpty()) {
+            zip_register_progress_callback_with_state(copy, 0.001, &TemplateWriter::packProgress, nullptr, this);
+            zip_register_cancel_callback_with_state(copy, &TemplateWriter::packCancel, nullptr, this);
+            if (zip_close(copy) < 0)
+                why = stopped_ ? QString() : QStringLiteral("копия не записывается: %1").arg(zipErrorText(zip_error_code_zip(zip_get_error(copy))));
+            else
+                copy = nullptr;
+        }
+        if (copy) {
+            zip_discard(copy);
+            zip_source_free(buffer);
+            if (stopped_) {
+                if (error)
+                    error->clear();
+                return QByteArray();
+            }
+            return fail(why);
+        }
+        QByteArray out = bufferBytes(buffer);
         zip_source_free(buffer);
-        return fail(why);
+        if (out.isEmpty())
+            return fail(QStringLiteral("копия пуста"));
+        return out;
     }
-    if (zip_close(copy) < 0) {
-        why = QString::fromUtf8(zip_strerror(copy));
-        zip_discard(copy);
-        zip_source_free(buffer);
-        return fail(why);
+
+    static void packProgress(zip_t *, double fraction, void *self)
+    {
+        static_cast<TemplateWriter *>(self)->packed_ = fraction;
     }
-    QByteArray out = bufferBytes(buffer);
-    zip_source_free(buffer);
-    if (out.isEmpty())
-        return fail(QStringLiteral("копия пуста"));
-    return out;
+    // Asked by libzip all along the compression: the caller is asked each time another step of the
+    // progress is reached.
+    static int packCancel(zip_t *, void *me)
+    {
+        auto *self = static_cast<TemplateWriter *>(me);
+        const int64_t done = kSteps / 2 + static_cast<int64_t>(self->packed_ * (kSteps / 2));
+        if (done > self->lastPacked_) {
+            self->lastPacked_ = done;
+            self->step(done);
+        }
+        return self->stopped_ ? 1 : 0;
+    }
+
+    enum Mode { Copy, Capture, Drop };
+
+    const XlsxTemplate &t_;
+    const TemplateProgress &progress_;
+    bool stopped_ = false;
+    bool formatting_ = false;
+    QByteArray stylesXml_;
+    StylesScan scan_;
+    TextStyles *text_ = nullptr;
+    XmlScanner *x_ = nullptr;
+    int64_t sheetSize_ = 1;
+    int64_t copied_ = 0;
+    Mode mode_ = Copy;
+    QByteArray sheet_, capture_;
+    double packed_ = 0;
+    int64_t lastPacked_ = -1;
+};
+
+QByteArray XlsxTemplate::copyBytes(QString *error, const TemplateProgress &progress) const
+{
+    TemplateWriter writer(*this, progress);
+    return writer.run(error);
 }
 
-bool XlsxTemplate::save(const QString &path, QString *error) const
+bool XlsxTemplate::save(const QString &path, QString *error, const TemplateProgress &progress) const
 {
     const QString shown = QDir::toNativeSeparators(path);
     QString why;
-    const QByteArray bytes = copyBytes(&why);
+    const QByteArray bytes = copyBytes(&why, progress);
     if (bytes.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Не удалось составить протокол \"%1\": %2.").arg(shown, why);
+            *error = why.isEmpty() ? QString() : QStringLiteral("Не удалось составить протокол \"%1\": %2.").arg(shown, why);
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл \"%1\": %2").arg(shown, file.errorString());
+        return false;
+    }
+    // The last moment a Cancel leaves nothing behind: the temporary file is dropped, not renamed.
+    if (progress && !progress(TemplateWriter::kSteps, TemplateWriter::kSteps)) {
+        file.cancelWriting();
+        if (error)
+            error->clear();
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл \"%1\": %2").arg(shown, file.errorString());
         return false;

@@ -4,27 +4,35 @@
 // file: every zip entry other than the active sheet and the styles byte for byte as in the template,
 // the replaced cells as inline strings, and every cell of the active sheet in the text format "@".
 //
-// The file is treated as hostile input: it is only parsed (no document type declarations, no
-// external references), and its size is bounded: at most kMaxEntries zip entries, kMaxPartBytes
-// inflated for any part read and kMaxTotalBytes for all of them together, counted while inflating
-// (the sizes the archive declares are not trusted), at most kMaxCells cells with content, and no
-// cell reference past XFD1048576.
+// The file is treated as hostile input. Its parts are parsed while they inflate (no document type
+// declarations, no entities, no external references), and its size is bounded: at most kMaxEntries
+// zip entries, kMaxPartBytes inflated for any part read and kMaxTotalBytes for all of them
+// together, counted while inflating (a size the archive declares refuses at once when it is over a
+// limit, and is never trusted when it is under), at most kMaxCells cells with content, and no cell
+// reference past XFD1048576. What the copy could not carry is refused when the template is read: an
+// encrypted entry, an entry name that is absolute or climbs out of the archive (".."), a name given
+// twice.
+//
+// Reading and writing take time in proportion to the template (a million cells in about a second)
+// and report their progress to a callback that may stop them.
 #pragma once
 
 #include "platform/spreadsheet/spreadsheet.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace spreadsheet {
+
+// Progress of a long read or save: `done` of `total` (both at least 0, done at most total). Called
+// at the start and then every so often; returning false stops the work (Cancel).
+using TemplateProgress = std::function<bool(int64_t done, int64_t total)>;
 
 class XlsxTemplate {
 public:
@@ -35,10 +43,12 @@ public:
     static constexpr int64_t kMaxCells = 1000000;
 
     // Reads the workbook in `bytes`; nothing, with the reason in `error`, when it is no workbook this
-    // reader takes. `name` is the file's name as the reason shows it.
-    static std::optional<XlsxTemplate> read(const QByteArray &bytes, const QString &name, QString *error);
+    // reader takes. `name` is the file's name as the reason shows it. Stopped by `progress`: nothing,
+    // with `error` empty.
+    static std::optional<XlsxTemplate> read(const QByteArray &bytes, const QString &name, QString *error,
+                                            const TemplateProgress &progress = {});
     // Reads the file at `path` (at most kMaxFileBytes).
-    static std::optional<XlsxTemplate> readFile(const QString &path, QString *error);
+    static std::optional<XlsxTemplate> readFile(const QString &path, QString *error, const TemplateProgress &progress = {});
 
     QString activeSheetName() const { return sheetName_; }
 
@@ -58,11 +68,13 @@ public:
     bool setValue(CellRef cell, const QString &text);
     int replacedCount() const { return static_cast<int>(replaced_.size()); }
 
-    // The filled copy as .xlsx bytes; empty, with the reason in `error`, when it cannot be built.
-    QByteArray copyBytes(QString *error) const;
+    // The filled copy as .xlsx bytes; empty, with the reason in `error`, when it cannot be built
+    // (stopped by `progress`: empty, with `error` empty).
+    QByteArray copyBytes(QString *error, const TemplateProgress &progress = {}) const;
     // Writes the filled copy to `path` through a temporary file renamed into place; false with the
-    // reason in `error` (an older file at `path` then stays as it was).
-    bool save(const QString &path, QString *error) const;
+    // reason in `error` (an older file at `path` then stays as it was). Stopped by `progress`:
+    // false with `error` empty, and nothing is written.
+    bool save(const QString &path, QString *error, const TemplateProgress &progress = {}) const;
 
     XlsxTemplate(const XlsxTemplate &) = default;
     XlsxTemplate(XlsxTemplate &&) = default;
@@ -72,41 +84,48 @@ public:
 
 private:
     XlsxTemplate() = default;
-
-    struct Cell {
-        CellRef ref;
-        int style = -1; // -1: none given
-        bool isFormula = false;
-        QString text;    // the shown text
-        QString formula; // with its "="
-    };
-    struct Styles {
-        QString path;         // zip entry name; empty when the workbook has no styles part
-        QString xml;          // decoded text
-        std::vector<bool> xfText;     // per cellXfs entry: number format "@"
-        std::vector<std::pair<qsizetype, qsizetype>> xfSpans; // each xf element's text in `xml`
-        qsizetype cellXfsTagStart = -1, cellXfsTagEnd = -1, cellXfsEnd = -1; // start tag, and "</cellXfs>"
-    };
     friend class TemplateReader;
+    friend class TemplateWriter;
 
-    const Cell *cellAt(CellRef ref) const;
-    int styleOf(CellRef ref) const;
-
-    QByteArray bytes_;       // the template as read
-    QString sheetPath_;      // zip entry of the active sheet
-    int64_t sheetIndex_ = -1;
-    int64_t stylesIndex_ = -1;
-    QString sheetXml_;       // its decoded text
-    QString sheetName_;
-    Styles styles_;
-    std::vector<Cell> cells_;                  // sorted by row, then column
-    QHash<QString, std::vector<int>> byText_;  // cell indexes in find order per text
-    std::map<int, int> rowStyles_; // row → style, from <row s>
+    // A cell with content. Its texts are UTF-8: the shown text in one of the pools, the formula of
+    // a formula cell (without its "=") among the sheet's texts.
+    struct Cell {
+        int32_t row = 1;
+        uint16_t column = 1;
+        uint8_t pool = kNoText;
+        bool isFormula = false;
+        int32_t style = -1; // -1: none given
+        uint32_t at = 0, length = 0, formulaAt = 0, formulaLength = 0;
+        CellRef ref() const { return {row, column}; }
+    };
+    static constexpr uint8_t kNoText = 0, kSheetTexts = 1, kSharedStrings = 2;
+    struct Styles {
+        QString path;                 // zip entry name; empty when the workbook has no styles part
+        std::vector<bool> xfText;     // per cellXfs entry: number format "@"
+        bool cellXfsList = false;     // a <cellXfs> with an end tag of its own, which clones go before
+    };
     struct ColumnStyle {
         int min, max, style;
     };
+
+    const Cell *cellAt(CellRef ref) const;
+    int styleOf(CellRef ref) const;
+    QByteArrayView textOf(const Cell &c) const;
+    QByteArrayView formulaOf(const Cell &c) const;
+
+    QByteArray bytes_;      // the template as read
+    QString sheetPath_;     // zip entry of the active sheet
+    int64_t sheetIndex_ = -1;
+    int64_t stylesIndex_ = -1;
+    QString sheetName_;
+    Styles styles_;
+    std::vector<Cell> cells_; // sorted by row, then column
+    QByteArray sheetTexts_;   // the cells' own texts and formulas
+    QByteArray strings_;      // the shared strings, one after another
+    // The cells with a text to find, as (hash of the text, place in find order), sorted.
+    std::vector<std::pair<uint32_t, uint32_t>> findIndex_;
+    std::map<int, int> rowStyles_; // row → style, from <row s>
     std::vector<ColumnStyle> columnStyles_;
-    std::set<int> usedStyles_;
     std::map<CellRef, QString> replaced_;
     double defaultColumnWidth_ = 9.140625;
 };

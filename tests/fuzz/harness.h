@@ -25,10 +25,12 @@
 #include "core/modValue.h"
 #include "datafiles/loader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzzframe {
 
@@ -40,6 +42,18 @@ inline void require(bool condition, const char *what)
     }
 }
 
+// Clears what a round left in the samples, and only that: the rows up to the SignalDataN it left,
+// which then becomes 0. A reader clears the rows of the record before it when it commits; left as
+// they are, one long record would make every later round clear its 32 channels × SignalDataN rows
+// (up to 64 MiB), not the few rows that round reads.
+inline void clearRound(MeasurementState &s)
+{
+    using Samples = decltype(s.SignalData);
+    const auto rows = static_cast<std::size_t>(std::clamp<long>(s.SignalDataN, 0, Samples::hi2));
+    std::memset(s.SignalData.data(), 0, rows * Samples::rows * sizeof(int16_t));
+    s.SignalDataN = 0;
+}
+
 template <class Parse, class Refusal, class Accepted>
 int readerRound(const uint8_t *data, size_t size, Parse parse, Refusal refusal, Accepted accepted)
 {
@@ -48,6 +62,7 @@ int readerRound(const uint8_t *data, size_t size, Parse parse, Refusal refusal, 
     refusal(p);
     if (p.ok())
         accepted(p);
+    clearRound(modValue);
     return 0;
 }
 

@@ -17,7 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -496,4 +498,92 @@ TEST_F(FolderProtocols, WithoutASpreadsheetApplicationEachCommandSaysWhereUnderI
         EXPECT_GT(QFileInfo(target).size(), 0);
         EXPECT_FALSE(modValue.ReportRunning);
     }
+}
+
+namespace {
+
+// Clicks the wait window's Cancel (as posted window events, seen at the next message pass) when
+// the window is shown for the `nth` time since this was made.
+class CancelAtShow : public QObject {
+public:
+    explicit CancelAtShow(int nth) : nth_(nth) { QCoreApplication::instance()->installEventFilter(this); }
+    ~CancelAtShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *w = qobject_cast<frmWait *>(receiver); w && ++shows == nth_) {
+                const QPointF at = QRectF(w->cmdCancel->rect()).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(w->cmdCancel, new QMouseEvent(type, at, w->cmdCancel->mapToGlobal(at), Qt::LeftButton,
+                                                                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                             Qt::NoModifier));
+            }
+        return false;
+    }
+
+private:
+    int nth_;
+};
+
+} // namespace
+
+TEST_F(FolderProtocols, TemplateCommandRefusesAtReadingAndHonoursCancelWhileReadingAndSaving)
+{
+    const QString key = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С");
+    files["a.vnx"].channels = {{1, {}}};
+    files["b.vnx"].channels = {{1, {}}};
+    makeFolder();
+    const QByteArray book = xlsxfix::bookBytes({{{"C2", key}, {"B5", key}}});
+    const QString templatePath = path("t.xlsx"), encryptedPath = path("e.xlsx");
+    for (const auto &[where, bytes] : {std::pair{templatePath, book}, std::pair{encryptedPath, xlsxfix::markEncrypted(book, "docProps/app.xml")}}) {
+        QFile f(where);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString target = path("out.xlsx");
+    {
+        // A part the copy could not carry refuses the template before any data file is opened
+        // (and before the protocol's place is asked).
+        ScriptedDialogs boxes;
+        boxes.expectFile(encryptedPath).expectMessage("часть «docProps/app.xml» зашифрована");
+        runTemplateProtocol(nullptr);
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    {
+        // Cancel while the template is read: the command ends there, without a message.
+        CancelAtShow cancel(1);
+        ScriptedDialogs boxes;
+        boxes.expectFile(templatePath);
+        runTemplateProtocol(nullptr);
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_EQ(cancel.shows, 1);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(modValue.ReportRunning);
+        EXPECT_FALSE(modValue.WaitShown);
+    }
+    {
+        // Cancel while the protocol is saved (the wait window's third showing: reading, the files,
+        // saving): no file and no message, nothing opened.
+        CancelAtShow cancel(3);
+        ScriptedDialogs boxes;
+        boxes.expectFile(templatePath).expectFile(target);
+        runTemplateProtocol(nullptr);
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_EQ(cancel.shows, 3);
+        EXPECT_EQ(opened, (QStringList{"a.vnx", "b.vnx"}));
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_FALSE(modValue.ReportRunning);
+        EXPECT_FALSE(modValue.WaitShown);
+    }
+    // The same run without a Cancel writes the protocol.
+    ScriptedDialogs boxes;
+    boxes.expectFile(templatePath).expectFile(target);
+    runTemplateProtocol(nullptr);
+    EXPECT_EQ(XlsxTemplate::readFile(target, nullptr)->text({2, 3}), "101");
+    EXPECT_EQ(opener.opened, QStringList{target});
 }

@@ -100,7 +100,8 @@ std::vector<Entry> bookEntries(const Book &book)
         if (r != row) {
             if (row)
                 rows += "</row>";
-            rows += QString("<row r=\"%1\">").arg(r);
+            const auto extra = book.rowExtra.find(r);
+            rows += QString("<row r=\"%1\"%2>").arg(r).arg(extra != book.rowExtra.end() ? extra->second : QString());
             row = r;
         }
         const QString s = c.style >= 0 ? QString(" s=\"%1\"").arg(c.style) : QString();
@@ -129,7 +130,7 @@ std::vector<Entry> bookEntries(const Book &book)
                        .arg(main)
                        .toUtf8()});
     out.push_back({"xl/worksheets/sheet2.xml",
-                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
+                   !book.sheetXml.isEmpty() ? book.sheetXml : QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
                            "xmlns:r=\"%2\"><dimension ref=\"A1:C9\"/>%3<sheetData>%4</sheetData>"
                            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
                            "</worksheet>")
@@ -165,6 +166,100 @@ std::vector<Entry> bookEntries(const Book &book)
 QByteArray bookBytes(const Book &book)
 {
     return zipBytes(bookEntries(book));
+}
+
+Book largeBook(int rows, int columns, const QString &key, int keyEvery)
+{
+    Book book;
+    book.sheetExtra = "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/><cols>"
+                      "<col min=\"2\" max=\"4\" width=\"12.5\" style=\"1\" customWidth=\"1\"/>"
+                      "<col min=\"7\" max=\"7\" width=\"3\" customWidth=\"1\"/></cols>";
+    book.cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    int n = 0;
+    for (int r = 1; r <= rows; ++r) {
+        if (r % 5 == 0)
+            book.rowExtra[r] = QString(" s=\"%1\" customFormat=\"1\"").arg(r % 10 == 0 ? 0 : 1);
+        for (int c = 1; c <= columns; ++c, ++n) {
+            QString ref;
+            for (int k = c; k > 0; k = (k - 1) / 26)
+                ref.prepend(QChar(u'A' + (k - 1) % 26));
+            ref += QString::number(r);
+            const int style = (r + c) % 3 - 1;
+            if (keyEvery > 0 && n % keyEvery == keyEvery - 1) {
+                book.cells.push_back({ref, key, n % 2 ? Cell::Inline : Cell::Shared, style});
+                continue;
+            }
+            switch (n % 4) {
+            case 0: book.cells.push_back({ref, QString("текст %1 & <%2>").arg(r).arg(c), Cell::Shared, style}); break;
+            case 1: book.cells.push_back({ref, QString("строка %1").arg(n), Cell::Inline, style}); break;
+            case 2: book.cells.push_back({ref, QString::number(n * 0.25), Cell::Number, style}); break;
+            default: book.cells.push_back({ref, QString("SUM(A%1:B%1)").arg(r), Cell::Formula, style}); break;
+            }
+        }
+    }
+    return book;
+}
+
+namespace {
+
+uint32_t le(const QByteArray &b, qsizetype at, int width)
+{
+    uint32_t v = 0;
+    for (int k = width - 1; k >= 0; --k)
+        v = (v << 8) | static_cast<uint8_t>(b[at + k]);
+    return v;
+}
+
+void putLe(QByteArray &b, qsizetype at, uint32_t v, int width)
+{
+    for (int k = 0; k < width; ++k, v >>= 8)
+        b[at + k] = static_cast<char>(v & 0xFF);
+}
+
+// Calls `change(central, local)` with the offsets of the entry's central and local headers.
+template <class Change>
+void changeHeaders(const QByteArray &zip, const QString &name, Change change)
+{
+    const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+    if (end < 0)
+        return;
+    qsizetype at = le(zip, end + 16, 4);
+    for (uint32_t i = 0, n = le(zip, end + 10, 2); i < n && zip.mid(at, 4) == "PK\x01\x02"; ++i) {
+        const uint32_t nameLength = le(zip, at + 28, 2), extra = le(zip, at + 30, 2), comment = le(zip, at + 32, 2);
+        if (zip.mid(at + 46, nameLength) == name.toUtf8())
+            change(at, static_cast<qsizetype>(le(zip, at + 42, 4)));
+        at += 46 + nameLength + extra + comment;
+    }
+}
+
+} // namespace
+
+QByteArray markEncrypted(QByteArray zip, const QString &name)
+{
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        zip[central + 8] = static_cast<char>(zip[central + 8] | 1);
+        zip[local + 6] = static_cast<char>(zip[local + 6] | 1);
+    });
+    return zip;
+}
+
+QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size)
+{
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        putLe(zip, central + 24, size, 4);
+        putLe(zip, local + 22, size, 4);
+    });
+    return zip;
+}
+
+QByteArray renameEntry(QByteArray zip, const QString &name, const QString &to)
+{
+    const QByteArray bytes = to.toUtf8();
+    changeHeaders(zip, name, [&](qsizetype central, qsizetype local) {
+        zip.replace(central + 46, bytes.size(), bytes);
+        zip.replace(local + 30, bytes.size(), bytes);
+    });
+    return zip;
 }
 
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &bytes)

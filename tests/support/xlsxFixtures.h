@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,8 @@ struct Cell {
 
 // The parts of a workbook whose protocol sheet holds `cells` (rows in the order their cells come).
 // `sheetExtra` goes right before <sheetData> (a <sheetFormatPr>, <cols>); `stylesPart` false leaves
-// the styles part out.
+// the styles part out; `rowExtra` adds attributes to a row's start tag (" s=\"1\""); a non-empty
+// `sheetXml` is the protocol sheet's whole text instead of the one made from the cells.
 struct Book {
     Book(std::vector<Cell> c = {}, QString extra = {}, bool styles = true, int tab = 1)
         : cells(std::move(c)), sheetExtra(std::move(extra)), stylesPart(styles), activeTab(tab)
@@ -40,9 +43,23 @@ struct Book {
     QString sheetExtra;
     bool stylesPart = true;
     int activeTab = 1; // 0 the cover sheet, 1 the protocol sheet
+    std::map<int, QString> rowExtra;
+    QByteArray sheetXml;
 };
 std::vector<Entry> bookEntries(const Book &book);
 QByteArray bookBytes(const Book &book);
+
+// A protocol sheet of rows × columns cells of every kind (shared, inline, number, formula; with
+// and without a style; every `keyEvery`-th cell holds `key`), columns with gaps, styled rows.
+Book largeBook(int rows, int columns, const QString &key, int keyEvery);
+
+// The archive with the headers (local and central) of the entry `name` changed: marked as
+// encrypted, or declaring `size` bytes uncompressed (a size the archive lies about).
+QByteArray markEncrypted(QByteArray zip, const QString &name);
+QByteArray declareSize(QByteArray zip, const QString &name, uint32_t size);
+// The archive with the entry `name` renamed `to` (a name of the same length), which libzip would
+// not write itself when the name is taken.
+QByteArray renameEntry(QByteArray zip, const QString &name, const QString &to);
 
 // The uncompressed data of every entry, by name; empty when the bytes are no zip.
 std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &zip);
