@@ -101,6 +101,11 @@ VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_
 // (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A program
 // Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0.
 
+// Threads the long kernels (transforms, the stream copy, window values, marks, spectra, envelopes)
+// spread one call over, the calling thread included: 1 keeps every call on the calling thread, 0
+// (the default) one per core. The results never depend on it. Returns the setting before.
+VARNETRIX_API int32_t KernelThreads(int32_t count);
+
 // In-place radix-2 transform of (re[k], im[k]) over min(n, limit) points, a power of two; sign +1
 // forward, -1 inverse; no scaling. limit 0 does nothing.
 VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit);

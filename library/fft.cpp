@@ -9,15 +9,20 @@
 //   - stages of spans larger than kBlockPoints go through memory in passes that each take up to
 //     four stages at once (radix-16 groups), over runs of kChunk neighbouring positions; the
 //     twiddles of a run come from several cursors on the one recurrence chain of the stage, each
-//     cursor having reached its start by running the chain itself;
+//     cursor having reached its start by running the chain itself (from a value the chain reached
+//     before, kept once per process for the directions +1 and -1);
 //   - below that, every block of kBlockPoints points runs its remaining stages while it stays in
 //     cache; the twiddles of those small spans come from a table the recurrence fills once per
 //     process for each of the directions +1 and -1 (for any other factor the call fills one);
 //   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
-//     tile.
-// Nothing is allocated on the heap; the shared twiddle tables are static (64 KB per direction), the
-// other twiddles and the gather buffers live on the stack (at most 64 KB at a time).
+//     tile;
+//   - long transforms spread each of these steps over the library's threads, cut by positions,
+//     blocks or tiles: the cut never changes an operation, only which thread makes it.
+// The shared tables are made on first use and kept (64 KB per direction for the small spans, one
+// value in kChunk of every longer span's chain); the other twiddles and the gather buffers live on
+// the stack (at most 64 KB at a time).
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
@@ -25,6 +30,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -36,6 +44,12 @@ constexpr std::ptrdiff_t kBlockPoints = std::ptrdiff_t(1) << kBlockLog;
 constexpr int kMaxFused = 4;
 constexpr int kMaxGroup = 1 << kMaxFused;
 constexpr std::ptrdiff_t kChunk = 128;
+// Transforms from this length on are spread over the library's threads, each thread taking a few
+// parts in turn (so that a thread held up elsewhere delays the whole less).
+constexpr std::ptrdiff_t kPointsWorthThreads = std::ptrdiff_t(1) << 15;
+constexpr int kPartsPerThread = 2;
+// The reordering writes transposed tiles up to this length.
+constexpr int kTransposedLog = 12;
 
 // The heavy loops get a second build for processors with 256-bit vectors; the arithmetic is the
 // same element by element (no fused multiply-add), so the results do not change. A build that
@@ -211,31 +225,99 @@ inline void runCursors(Rotor *cursors, double (*twr)[kChunk], double (*twi)[kChu
         cursors[c] = local[c];
 }
 
-// One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them). The
-// points base + j + t*q (t < 2^levels) form a closed group for these stages; runs of neighbouring
-// j are gathered into a small buffer, taken through the stages there and written back.
+// Every kCheckpointStride-th value of a stage's twiddle chain, for the directions +1 and -1: a
+// cursor that is to start at position p takes the value stored for the multiple of the stride at
+// or below p and runs the recurrence the rest of the way, so it holds exactly what running the
+// chain from its start gives, without running it all. Made once per process, span and direction,
+// on first use; a span whose table cannot be had runs the chain from its start.
+constexpr std::ptrdiff_t kCheckpointStride = kChunk;
+constexpr int kMaxCheckpointLog = 24;
+
+struct Checkpoints {
+    std::unique_ptr<double[]> re;
+    std::unique_ptr<double[]> im;
+};
+
+const Checkpoints *chainCheckpoints(std::ptrdiff_t h, int32_t sign)
+{
+    if ((sign != 1 && sign != -1) || h < kCheckpointStride)
+        return nullptr;
+    int lg = 0;
+    while ((std::ptrdiff_t(1) << lg) < h)
+        ++lg;
+    if (lg > kMaxCheckpointLog || (std::ptrdiff_t(1) << lg) != h)
+        return nullptr;
+    static std::once_flag made[2][kMaxCheckpointLog + 1];
+    static Checkpoints tables[2][kMaxCheckpointLog + 1];
+    const int d = sign == 1 ? 0 : 1;
+    Checkpoints &t = tables[d][lg];
+    std::call_once(made[d][lg], [&t, h, sign] {
+        const std::ptrdiff_t count = h / kCheckpointStride;
+        std::unique_ptr<double[]> re(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+        std::unique_ptr<double[]> im(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+        if (!re || !im)
+            return;
+        Rotor chain(h, sign);
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            re[k] = chain.wr;
+            im[k] = chain.wi;
+            for (std::ptrdiff_t step = 0; step < kCheckpointStride; ++step)
+                chain.advance();
+        }
+        t.re = std::move(re);
+        t.im = std::move(im);
+    });
+    return t.re ? &t : nullptr;
+}
+
+// Walks one stage's chain forward to the positions asked for, in increasing order.
+class ChainWalker {
+public:
+    ChainWalker(std::ptrdiff_t h, int32_t sign) : rotor_(h, sign), checkpoints_(chainCheckpoints(h, sign)) {}
+
+    const Rotor &at(std::ptrdiff_t p)
+    {
+        if (checkpoints_ && p - position_ >= kCheckpointStride) {
+            const std::ptrdiff_t k = p / kCheckpointStride;
+            rotor_.wr = checkpoints_->re[k];
+            rotor_.wi = checkpoints_->im[k];
+            position_ = k * kCheckpointStride;
+        }
+        for (; position_ < p; ++position_)
+            rotor_.advance();
+        return rotor_;
+    }
+
+private:
+    Rotor rotor_;
+    const Checkpoints *checkpoints_;
+    std::ptrdiff_t position_ = 0;
+};
+
+// One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them), for
+// the positions j in [jBegin, jEnd) (multiples of kChunk, or q). The points base + j + t*q
+// (t < 2^levels) form a closed group for these stages; runs of neighbouring j are gathered into a
+// small buffer, taken through the stages there and written back. Positions of different calls
+// share no point, so calls over disjoint ranges may run side by side.
 VNX_VECTOR_CLONES
-void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign)
+void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+               std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
 {
     const int group = 1 << levels;
     const std::ptrdiff_t q = m0 >> levels;
 
-    // Level l (span m0 >> l) needs 2^(levels-1-l) cursors, cursor t standing at position t*q of
-    // that span's chain; each gets there by running the chain itself.
+    // Level l (span m0 >> l) needs 2^(levels-1-l) cursors, cursor t standing at position
+    // t*q + jBegin of that span's chain.
     constexpr int kCursors = kMaxGroup - 1;
     Rotor cursors[kCursors];
     int cursorStart[kMaxFused + 1];
     int k = 0;
     for (int l = 0; l < levels; ++l) {
         cursorStart[l] = k;
-        Rotor chain((m0 >> l) / 2, sign);
+        ChainWalker chain((m0 >> l) / 2, sign);
         const int count = 1 << (levels - 1 - l);
-        for (int t = 0; t < count; ++t) {
-            cursors[k++] = chain;
-            if (t + 1 < count)
-                for (std::ptrdiff_t step = 0; step < q; ++step)
-                    chain.advance();
-        }
+        for (int t = 0; t < count; ++t)
+            cursors[k++] = chain.at(t * q + jBegin);
     }
     const int cursorCount = k;
 
@@ -244,8 +326,8 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
     double bufr[kMaxGroup][kChunk];
     double bufi[kMaxGroup][kChunk];
 
-    for (std::ptrdiff_t j0 = 0; j0 < q; j0 += kChunk) {
-        const std::ptrdiff_t len = std::min(kChunk, q - j0);
+    for (std::ptrdiff_t j0 = jBegin; j0 < jEnd; j0 += kChunk) {
+        const std::ptrdiff_t len = std::min(kChunk, jEnd - j0);
         switch (cursorCount) {
         case 1: runCursors<1>(cursors, twr, twi, len); break;
         case 3: runCursors<3>(cursors, twr, twi, len); break;
@@ -512,22 +594,20 @@ inline void storeTile(double *out, std::ptrdiff_t midPart, int topShift, const d
     }
 }
 
+// The tiles of the middle values in [midFrom, midTo) (log2n >= 2 * kTileBits + 2), each pair of
+// tiles by the smaller of its two middle values: calls over disjoint ranges touch disjoint tiles.
 VNX_VECTOR_CLONES
-void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
+void bitReverseTiles(double *re, double *im, int log2n, std::ptrdiff_t midFrom, std::ptrdiff_t midTo)
 {
     constexpr int T = kTileBits;
     constexpr int W = kTile;
-    if (log2n < 2 * T + 2) {
-        bitReverseSimple(re, im, n);
-        return;
-    }
     const int midBits = log2n - 2 * T;
     const int topShift = log2n - T;
     double ar[W][W], ai[W][W], br[W][W], bi[W][W];
     // Rows of a tile lie 2^topShift apart: up to a few kilobytes the four rows written side by side
     // stay in the cache together; further apart they compete for the same cache sets, and the rows
     // are written one after the other, point by point.
-    const bool transposed = log2n <= 12;
+    const bool transposed = log2n <= kTransposedLog;
     int revT[W];
     for (int x = 0; x < W; ++x)
         revT[x] = static_cast<int>(reverseBits(x, T));
@@ -542,7 +622,7 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
                 row[lo] = src[revT[lo]][revT[hi]];
         }
     };
-    for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
+    for (std::ptrdiff_t mid = midFrom; mid < midTo; ++mid) {
         const std::ptrdiff_t rmid = reverseBits(mid, midBits);
         if (rmid < mid)
             continue;
@@ -568,6 +648,17 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
     }
 }
 
+// Runs part(k) for k < parts: on this thread one after the other, or spread over the library's
+// threads.
+template <class Part>
+void inParts(int parts, const Part &part)
+{
+    if (parts == 1)
+        part(0);
+    else
+        vnx::runParts(parts, part);
+}
+
 } // namespace
 
 VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit)
@@ -585,27 +676,51 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
     const std::ptrdiff_t N = std::ptrdiff_t(1) << log2n;
 
     const std::ptrdiff_t block = std::min<std::ptrdiff_t>(N, kBlockPoints);
+    // Long transforms are cut into parts spread over the library's threads: each stage pass by
+    // positions, the blocks by block, the reordering by tiles. A part does the same operations on
+    // its points as the whole would, so the values do not depend on the cut.
+    const int threads = N >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
+    const int parts = threads > 1 ? kPartsPerThread * threads : 1;
 
-    // Stages larger than the block, three at a time.
+    // Stages larger than the block, up to four at a time.
     std::ptrdiff_t m = N;
     while (m > block) {
         int levels = 0;
         while (levels < kMaxFused && (m >> levels) > block)
             ++levels;
-        fusedPass(re, im, N, m, levels, sign);
+        const std::ptrdiff_t q = m >> levels;
+        inParts(parts, [&](int k) {
+            const auto [from, to] = vnx::partBounds(q, parts, k, kChunk);
+            if (from < to)
+                fusedPass(re, im, N, m, levels, sign, from, to);
+        });
         m >>= levels;
     }
 
-    if (const SmallTwiddles *shared = smallTwiddles(sign)) {
-        blockStages(re, im, N, block, shared->re, shared->im);
-    } else {
-        double twr[kBlockPoints];
-        double twi[kBlockPoints];
-        fillTwiddles(twr, twi, block, sign);
-        blockStages(re, im, N, block, twr, twi);
-    }
+    // The stages up to the block length, block by block.
+    const SmallTwiddles *shared = smallTwiddles(sign);
+    double ownRe[kBlockPoints];
+    double ownIm[kBlockPoints];
+    if (!shared)
+        fillTwiddles(ownRe, ownIm, block, sign);
+    const double *twr = shared ? shared->re : ownRe;
+    const double *twi = shared ? shared->im : ownIm;
+    inParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(N / block, parts, k);
+        if (from < to)
+            blockStages(re + from * block, im + from * block, (to - from) * block, block, twr, twi);
+    });
 
-    bitReverse(re, im, N, log2n);
+    // The reordering.
+    if (log2n < 2 * kTileBits + 2) {
+        bitReverseSimple(re, im, N);
+    } else {
+        const std::ptrdiff_t mids = std::ptrdiff_t(1) << (log2n - 2 * kTileBits);
+        inParts(parts, [&](int k) {
+            const auto [from, to] = vnx::partBounds(mids, parts, k);
+            bitReverseTiles(re, im, log2n, from, to);
+        });
+    }
     return 0;
 }
 
