@@ -207,7 +207,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     if (c.active)
         return vnx::kThread; // one stream at a time
 
-    // 1. Reset.
+    // A fresh context: no blocks yet, no stop asked for.
     c.firstBlock = true;
     c.stopRequest = false;
     c.finished = false;
@@ -217,7 +217,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     c.rows = rows;
     c.framesPerBlock = framesPerBlock;
 
-    // 2. Aggregate rate, in exact arithmetic: 100000 Hz is admitted.
+    // The aggregate rate, in exact arithmetic: 100000 Hz is admitted.
     if (!rate)
         return vnx::kBadParameters;
     const int64_t aggregateHz = static_cast<int64_t>(channelCount) * *rate;
@@ -227,7 +227,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         return vnx::kBadParameters;
     const double requestedKHz = static_cast<double>(aggregateHz) * 0.001;
 
-    // 3. Copies of the channel tables.
+    // Copies of the channel tables.
     if (vnx::faultInjected("ChannelOnDll"))
         return vnx::kChannelOnMemory;
     std::copy(channelOn, channelOn + kSlots, c.channelOnDll.begin());
@@ -235,7 +235,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         return vnx::kChannelVolumeMemory;
     std::copy(channelVolume, channelVolume + kSlots, c.channelVolumeDll.begin());
 
-    // 4. Open the module.
+    // The module, opened for acquisition.
     auto fail = [&](int32_t code) {
         freeBuffers(c);
         return vnx::releaseModule(c.session, code);
@@ -243,7 +243,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     if (int32_t r = vnx::openForAcquisition(c.session, serial))
         return fail(r);
 
-    // 5. ADC parameters.
+    // The converter's settings from the channel table and the synchronisation values.
     lusbapi::AdcParameters &p = c.adc;
     p = lusbapi::AdcParameters{};
     c.columns.clear();
@@ -253,16 +253,16 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     p.adcRateKHz = requestedKHz;
     p.interFrameDelayMs = 1.0 / requestedKHz;
 
-    // 6. Set, then read back what the module took.
+    // Set, then read back what the module took.
     if (!c.session.module->SET_ADC_PARS(&p))
         return fail(vnx::kSetAdcPars);
     if (!c.session.module->GET_ADC_PARS(&p) || !(p.adcRateKHz > 0.0))
         return fail(vnx::kGetAdcPars);
 
-    // 7. The per-channel rate set.
+    // The per-channel rate, from the rate asked for.
     *rate = static_cast<int32_t>(aggregateHz / channelCount);
 
-    // 8. Read buffer, then the window (zeroed, so nothing stale is ever copied).
+    // The read buffer, then the window (zeroed, so nothing stale is ever copied).
     const std::size_t blockWords = static_cast<std::size_t>(framesPerBlock) * channelCount;
     if (!vnx::allocateReadBuffer(c.readBuffer, blockWords))
         return fail(vnx::kReadBuffer);
@@ -303,7 +303,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         }
     }
 
-    // 9. The stream thread.
+    // The stream thread.
     if (!vnx::startWorker(c.thread, c.overlapped, "VnxStream", "ServiceReadThread", serviceReadThread))
         return fail(vnx::kThread);
     c.active = true;
