@@ -9,6 +9,7 @@
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
+#include "library/kernelThreads.h"
 
 #include <algorithm>
 #include <array>
@@ -196,6 +197,54 @@ bool parametersValid(int32_t channelCount, const int32_t *channelOn, const int32
     return vnx::channelsValid(channelCount, channelOn, channelVolume);
 }
 
+// Rows [from, to) of the window, oldest first, into the same rows of the sample matrix.
+void copyRows(const StreamContext &c, int16_t *samples, int32_t from, int32_t to)
+{
+    const int32_t C = c.channelCount, R = c.rows;
+    int32_t phys = c.head + from;
+    if (phys >= R)
+        phys -= R;
+    if (c.rowsAsStored) {
+        // Rows of all 32 slots in frame order: the ring in at most two pieces.
+        const std::size_t rowBytes = sizeof(int16_t) * kSlots;
+        int32_t r = from;
+        while (r < to) {
+            const int32_t run = std::min(to - r, R - phys);
+            std::memcpy(samples + static_cast<std::size_t>(r) * kSlots,
+                        c.window.get() + static_cast<std::size_t>(phys) * kSlots, run * rowBytes);
+            r += run;
+            phys = 0;
+        }
+        return;
+    }
+    for (int32_t r = from; r < to; ++r) {
+        const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
+        int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
+        for (const auto &col : c.columns)
+            dst[col.slot] = src[col.position];
+        if (++phys == R)
+            phys = 0;
+    }
+}
+
+// The whole window into the sample matrix (the caller holds the window's lock). A window of a few
+// stripes of rows or more is copied in stripes side by side: the stripes are disjoint, so the
+// matrix ends the same.
+void copyWindow(const StreamContext &c, int16_t *samples)
+{
+    constexpr int32_t kRowsPerStripe = 4096;
+    const int32_t R = c.rows;
+    const int parts = std::min<int>(vnx::kernelThreads(), R / kRowsPerStripe);
+    if (parts <= 1) {
+        copyRows(c, samples, 0, R);
+        return;
+    }
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(R, parts, k);
+        copyRows(c, samples, static_cast<int32_t>(from), static_cast<int32_t>(to));
+    });
+}
+
 } // namespace
 
 VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume,
@@ -331,25 +380,8 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples)
     if (!c.active || !samples)
         return vnx::kOk;
     {
-        const int32_t C = c.channelCount, R = c.rows;
         std::lock_guard lock(c.windowLock);
-        if (c.rowsAsStored) {
-            // Rows of all 32 slots in frame order: the ring in two pieces, oldest first.
-            const std::size_t rowBytes = sizeof(int16_t) * kSlots;
-            const int32_t tail = R - c.head;
-            std::memcpy(samples, c.window.get() + static_cast<std::size_t>(c.head) * kSlots, tail * rowBytes);
-            std::memcpy(samples + static_cast<std::size_t>(tail) * kSlots, c.window.get(), c.head * rowBytes);
-        } else {
-            int32_t phys = c.head;
-            for (int32_t r = 0; r < R; ++r) {
-                const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
-                int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
-                for (const auto &col : c.columns)
-                    dst[col.slot] = src[col.position];
-                if (++phys == R)
-                    phys = 0;
-            }
-        }
+        copyWindow(c, samples);
     }
     if (c.finished.load(std::memory_order_acquire)) {
         const int32_t end = c.endCode.load();
