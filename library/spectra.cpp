@@ -2,16 +2,16 @@
 // transformed sequence, integration, the copy of one channel into doubles, and the reduction of a
 // spectrum to one bar per pixel column of the decade frequency axis.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace spectral {
@@ -65,10 +65,19 @@ using namespace spectral;
 
 namespace {
 
+// Rows from which a walk over the sample matrix is cut into stripes walked side by side.
+constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
+
+// How many parts a walk over `count` rows (or points) is cut into: one below `worth`.
+int partsFor(int64_t count, int64_t worth)
+{
+    return count >= worth ? vnx::kernelThreads() : 1;
+}
+
 // The constant component of the channels of `mask` (bit ch-1 for channel ch) over the rows of
 // `range`, truncated toward zero; 0 for tachometer and pressure channels and when the filter of the
-// constant component is off. One walk over the rows serves all of them (integer sums, so the order
-// does not matter).
+// constant component is off. One walk over the rows serves all of them; a long walk is cut into
+// stripes of rows summed side by side (integer sums, so neither the order nor the cut matters).
 void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
                const int32_t *types, int32_t constFlag)
 {
@@ -86,12 +95,22 @@ void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t ma
     }
     if (count == 0)
         return;
-    int64_t sums[32] = {};
-    for (int64_t s = range.start; s <= range.stop; ++s)
-        for (int k = 0; k < count; ++k)
-            sums[k] += samples[sampleIndex(s, summed[k])];
-    for (int k = 0; k < count; ++k)
-        zeroCode[summed[k] - 1] = static_cast<int32_t>(sums[k] / v);
+    const int parts = partsFor(v, kRowsWorthThreads);
+    std::vector<std::array<int64_t, 32>> partSums(static_cast<std::size_t>(parts), std::array<int64_t, 32>{});
+    auto sumRows = [&](int k) {
+        const auto [from, to] = vnx::partBounds(v, parts, k);
+        std::array<int64_t, 32> &sums = partSums[static_cast<std::size_t>(k)];
+        for (int64_t s = range.start + from; s < range.start + to; ++s)
+            for (int j = 0; j < count; ++j)
+                sums[static_cast<std::size_t>(j)] += samples[sampleIndex(s, summed[j])];
+    };
+    vnx::runParts(parts, sumRows);
+    for (int j = 0; j < count; ++j) {
+        int64_t sum = 0;
+        for (const auto &p : partSums)
+            sum += p[static_cast<std::size_t>(j)];
+        zeroCode[summed[j] - 1] = static_cast<int32_t>(sum / v);
+    }
 }
 
 // Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
@@ -127,40 +146,23 @@ bool disjoint(std::initializer_list<std::pair<const void *, std::size_t>> stretc
     return true;
 }
 
-// Runs before() on this thread, then stretch(from, to) over [0, u), in a few parts side by side
-// when the gather is long enough to outweigh starting threads (before() then runs beside the
-// other parts: it must not touch what they do). The parts give the serial loop's positions bit for bit: u is a power
-// of two, so the increment v / u is exact and every running position start + i * v / u is a
-// multiple of 1 / u below 2^32, held exactly while u <= 2^21; each part starts from that exact
-// value. Longer transforms (larger matrices) keep the single loop.
-template <class Stretch, class Before>
-void stretchInParts(const Stretch &stretch, int64_t u, const Before &before)
+// Runs stretch(from, to) over [0, u) and clear(k, parts) for k < parts: in parts side by side when
+// the gather is long enough to outweigh handing out parts (clear's part k must touch nothing any
+// stretch touches). The parts give the serial loop's positions bit for bit: u is a power of two,
+// so the increment v / u is exact and every running position start + i * v / u is a multiple of
+// 1 / u below 2^32, held exactly while u <= 2^21; each part starts from that exact value. Longer
+// transforms (larger matrices) keep the single loop.
+template <class Stretch, class Clear>
+void stretchInParts(const Stretch &stretch, int64_t u, const Clear &clear)
 {
     constexpr int64_t kPointsWorthThreads = int64_t(1) << 17;
     constexpr int64_t kExactPoints = int64_t(1) << 21;
-    constexpr int64_t kParts = 4;
-    if (u < kPointsWorthThreads || u > kExactPoints) {
-        before();
-        stretch(0, u);
-        return;
-    }
-    const int64_t part = u / kParts; // u is a power of two of at least 2^17
-    std::vector<std::thread> helpers;
-    int64_t done = kParts; // parts from here on are this thread's
-    try {
-        for (int64_t k = 1; k < kParts; ++k) {
-            helpers.emplace_back(stretch, k * part, (k + 1) * part);
-            done = k + 1;
-        }
-    } catch (const std::system_error &) {
-        // No more threads to be had: this thread takes the parts not started.
-    }
-    before();
-    stretch(0, part);
-    if (done < kParts)
-        stretch(done * part, u);
-    for (std::thread &t : helpers)
-        t.join();
+    const int parts = u <= kExactPoints ? partsFor(u, kPointsWorthThreads) : 1;
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(u, parts, k);
+        stretch(from, to);
+        clear(k, parts);
+    });
 }
 
 // The analysed range of the window or selection, inside the rows that exist.
@@ -172,10 +174,13 @@ RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, i
     return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
 }
 
-} // namespace
+// Lines from which the amplitudes and the copy of the lines are cut into parts side by side.
+constexpr int64_t kLinesWorthThreads = int64_t(1) << 16;
 
-VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
-                                    int32_t *max, int32_t b)
+// The amplitudes of lines 1 .. min(count, b)/2 - 1 into amp[k - 1] and their largest, truncated,
+// into *max. Many lines are taken in parts side by side; the largest of the parts' largest values
+// is the largest of all (a value that is no number never counts, in a part as in the whole).
+void amplitudes(const double *re, const double *im, double *amp, int32_t count, float ku, int32_t *max, int32_t b)
 {
     const int32_t m = std::min(count, b);
     const int32_t h = m / 2;
@@ -183,18 +188,36 @@ VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *
         // No line to measure (a block of fewer than two points): nothing but a zero maximum.
         if (max)
             *max = 0;
-        return 0;
+        return;
     }
     const double f = static_cast<double>(b / h) * 2.5 / b / ku;
+    const int parts = partsFor(h, kLinesWorthThreads);
+    std::vector<double> bests(static_cast<std::size_t>(parts), 0.0);
+    vnx::runParts(parts, [&](int part) {
+        const auto [from, to] = vnx::partBounds(h - 1, parts, part);
+        double best = 0.0;
+        for (int64_t k = from + 1; k < to + 1; ++k) {
+            const double a = std::sqrt(re[k] * re[k] + im[k] * im[k]) * f;
+            amp[k - 1] = a;
+            if (a > best)
+                best = a;
+        }
+        bests[static_cast<std::size_t>(part)] = best;
+    });
     double best = 0.0;
-    for (int32_t k = 1; k < h; ++k) {
-        const double a = std::sqrt(re[k] * re[k] + im[k] * im[k]) * f;
-        amp[k - 1] = a;
-        if (a > best)
-            best = a;
-    }
+    for (double partBest : bests)
+        if (partBest > best)
+            best = partBest;
     if (max)
         *max = truncToInt(best);
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
+                                    int32_t *max, int32_t b)
+{
+    amplitudes(re, im, amp, count, ku, max, b);
     return 0;
 }
 
@@ -234,21 +257,21 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     // The sample matrix has capacity rows; the work arrays hold as many elements.
     const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
 
-    // 1. The work arrays are cleared over the samples in use (and, below, over the transform's own
-    // length). Elements that a later step of this call writes anyway are left to that step, so the
-    // arrays end as if cleared first: re[0, u) by the resampling, saveRe and saveIm [0, lines) by
-    // the copy of the lines, amp [0, h - 1) by the amplitudes.
+    // The work arrays end cleared over the samples in use and over the transform's own length, except
+    // what this call writes: elements that a later step writes anyway are left to that step, so the
+    // arrays end as if cleared first (re[0, u) by the resampling, saveRe and saveIm [0, lines) by the
+    // copy of the lines, amp [0, h - 1) by the amplitudes).
     int64_t cleared = rows;
     int64_t reWritten = 0, savedWritten = 0, ampWritten = 0;
 
-    // 2. The analysed range, inside the samples that exist.
+    // The analysed range, inside the samples that exist, and its constant component, which is
+    // refreshed even when no spectrum is made.
     const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
     const int64_t v = int64_t(range.stop) - range.start + 1;
-
-    // 3. Constant component, refreshed even when no spectrum is made.
     zeroCodes(range, samples, uint32_t(1) << (ch - 1), zeroCode, types, constFlag);
 
-    // 6. Power-of-two length, at most half the matrix (when there is to be a spectrum at all).
+    // The transform's length: the power of two at or above the range, at most half the matrix (when
+    // there is to be a spectrum at all).
     int64_t u = 0;
     if (blockSize > 0 && v > 16) {
         const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
@@ -270,26 +293,34 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
             ampWritten = h >= 2 ? h - 1 : 0;
         }
     }
-    // The transform reads up to u points: those beyond the samples in use are cleared too.
+    // The transform reads up to u points: those beyond the samples in use are cleared too. The
+    // clearing is cut into as many parts as the resampling below; part k of `parts` clears the k-th
+    // stretch of every array.
     const int64_t clearTo = std::max(cleared, u);
-    auto clear = [](double *a, int64_t from, int64_t to) {
-        if (to > from)
-            clearDoubles(a + from, to - from);
-    };
-    auto clearAll = [&] {
-        clear(re, std::min(reWritten, clearTo), clearTo);
-        clear(im, 0, clearTo);
-        clear(saveRe, std::min(savedWritten, clearTo), clearTo);
-        clear(saveIm, std::min(savedWritten, clearTo), clearTo);
-        clear(amp, std::min(ampWritten, clearTo / 2), clearTo / 2);
+    const struct {
+        double *array;
+        int64_t from, to;
+    } clears[] = {{re, std::min(reWritten, clearTo), clearTo},
+                  {im, 0, clearTo},
+                  {saveRe, std::min(savedWritten, clearTo), clearTo},
+                  {saveIm, std::min(savedWritten, clearTo), clearTo},
+                  {amp, std::min(ampWritten, clearTo / 2), clearTo / 2}};
+    auto clearPart = [&clears](int k, int parts) {
+        for (const auto &c : clears) {
+            if (c.to <= c.from)
+                continue;
+            const auto [from, to] = vnx::partBounds(c.to - c.from, parts, k);
+            if (to > from)
+                clearDoubles(c.array + c.from + from, to - from);
+        }
     };
     if (u == 0) {
-        clearAll();
+        clearPart(0, 1);
         return 0;
     }
     cleared = clearTo;
-    // The clears may run beside the stretch below only when the arrays and the samples are apart
-    // (the stretch writes re[0, u), which no clear touches, and reads the samples).
+    // The clears may run beside the resampling only when the arrays and the samples are apart (the
+    // resampling writes re[0, u), which no clear touches, and reads the samples).
     const auto bytes = [](int64_t count, std::size_t size) { return static_cast<std::size_t>(count) * size; };
     const bool apart = disjoint({{re, bytes(clearTo, sizeof(double))},
                                  {im, bytes(clearTo, sizeof(double))},
@@ -298,9 +329,9 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
                                  {amp, bytes(clearTo / 2, sizeof(double))},
                                  {samples, bytes(rows * 32, sizeof(int16_t))}});
     if (!apart)
-        clearAll();
+        clearPart(0, 1);
 
-    // 7. Stretch the range onto u points with one running position.
+    // The range stretched onto u points with one running position.
     const double increment = static_cast<double>(v) / static_cast<double>(u);
     auto stretch = [&](int64_t from, int64_t to) {
         double p = range.start + static_cast<double>(from) * increment;
@@ -311,11 +342,11 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
         }
     };
     if (apart)
-        stretchInParts(stretch, u, clearAll);
+        stretchInParts(stretch, u, clearPart);
     else
-        stretchInParts(stretch, u, [] {});
+        stretchInParts(stretch, u, [](int, int) {});
 
-    // 8. Line spacing and count.
+    // Line spacing and count: those of the FFT block when it is shorter than the range.
     int64_t L;
     if (blockSize < v) {
         *step = static_cast<double>(rate) / blockSize;
@@ -327,16 +358,19 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     const int32_t lineCount = static_cast<int32_t>(L / 2);
     *lines = lineCount;
 
-    // 9. Amplitudes only when asked for.
+    // Amplitudes only when asked for: the transform of the block, its lines kept as they are, and
+    // their amplitudes.
     if (!transform)
         return 0;
-
-    // 10.-12.
     FFT(re, im, static_cast<int32_t>(u), 1, blockSize);
     const int64_t saved = std::min<int64_t>(lineCount, cleared);
-    std::memcpy(saveRe, re, saved * sizeof(double));
-    std::memcpy(saveIm, im, saved * sizeof(double));
-    AccountSpectr(re, im, amp, blockSize, ku[ch - 1], max, static_cast<int32_t>(u));
+    const int parts = partsFor(saved, kLinesWorthThreads);
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(saved, parts, k);
+        std::memcpy(saveRe + from, re + from, static_cast<std::size_t>(to - from) * sizeof(double));
+        std::memcpy(saveIm + from, im + from, static_cast<std::size_t>(to - from) * sizeof(double));
+    });
+    amplitudes(re, im, amp, blockSize, ku[ch - 1], max, static_cast<int32_t>(u));
     return 0;
 }
 
