@@ -1,9 +1,12 @@
 // Values read straight from the sample matrix: window peaks and means, the per-column display
 // envelope of one channel, and the gap check of the runout sensors.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/kernelmath.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 using namespace kernelmath;
 
@@ -16,6 +19,8 @@ constexpr int32_t EmptyColumn = 65536;
 constexpr int32_t ZeroCodeBound = 1 << 30;
 // Rows summed in 32 bits before the sum moves to 64 bits: 65536 x 32768 still fits.
 constexpr int32_t SumBlock = 65536;
+// Rows from which the window values are taken in stripes side by side.
+constexpr int64_t RowsWorthThreads = int64_t(1) << 16;
 
 // All 32 columns of rows [begin, end) in one pass: each row is one cache line, read once.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
@@ -75,9 +80,24 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
     int32_t z[MatrixColumns];
     for (int32_t c = 0; c < MatrixColumns; ++c)
         z[c] = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
-    int32_t pk[MatrixColumns];
-    int64_t sum[MatrixColumns];
-    windowColumns(samples, first - 1, last, z, pk, sum);
+    // A long window is walked in stripes of rows side by side; the largest distances and the sums
+    // (integers) of the stripes give those of the whole.
+    const int64_t rows = static_cast<int64_t>(last) - first + 1;
+    const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
+    std::vector<std::array<int32_t, MatrixColumns>> partPeaks(static_cast<std::size_t>(parts));
+    std::vector<std::array<int64_t, MatrixColumns>> partSums(static_cast<std::size_t>(parts));
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(rows, parts, k);
+        windowColumns(samples, first - 1 + from, first - 1 + to, z, partPeaks[static_cast<std::size_t>(k)].data(),
+                      partSums[static_cast<std::size_t>(k)].data());
+    });
+    int32_t pk[MatrixColumns] = {};
+    int64_t sum[MatrixColumns] = {};
+    for (int k = 0; k < parts; ++k)
+        for (int32_t c = 0; c < MatrixColumns; ++c) {
+            pk[c] = std::max(pk[c], partPeaks[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+            sum[c] += partSums[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+        }
 
     const int64_t count = static_cast<int64_t>(last) - first + 1;
     for (int32_t c = 0; c < MatrixColumns; ++c) {

@@ -76,6 +76,39 @@ TEST(AccountSignalMax, FullMatrixSumsDoNotOverflow)
     EXPECT_EQ(v.peak[8], 32768);
 }
 
+// A long window is walked in stripes of rows side by side: 2, 3 and 8 threads must give what the
+// calling thread alone gives, for every channel (peaks either side of the zero code, sums near the
+// 32-bit partial sums' limit, a window that starts and ends inside the stripes).
+TEST(AccountSignalMax, WindowSpreadOverThreadsGivesTheValuesOfOneThread)
+{
+    TestMatrix m(1048576);
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        m.fill(ch, [ch](int32_t r) {
+            return ch % 4 == 0 ? 32767 - (r % 7) : static_cast<int32_t>((int64_t(r) * (7919 + 104 * ch)) % 60001) - 30000;
+        });
+    const ChannelTable on = channelTable({}, 1);
+    ChannelTable zero;
+    for (int32_t c = 0; c < 32; ++c)
+        zero[static_cast<std::size_t>(c)] = 1000 * c - 16000;
+    for (auto [first, last] : {std::pair{1, 1048576}, std::pair{70001, 1048573}}) {
+        auto run = [&](int32_t threads) {
+            WindowValues v;
+            const int32_t before = KernelThreads(threads);
+            AccountSignalMax(m.data.data(), first, last, v.peak.data(), on.data(), zero.data(), v.mean.data(),
+                             v.last.data());
+            KernelThreads(before);
+            return v;
+        };
+        const WindowValues one = run(1);
+        for (int32_t threads : {2, 3, 8}) {
+            const WindowValues spread = run(threads);
+            EXPECT_EQ(spread.peak, one.peak) << threads << " threads, rows " << first << " to " << last;
+            EXPECT_EQ(spread.mean, one.mean) << threads << " threads, rows " << first << " to " << last;
+            EXPECT_EQ(spread.last, one.last) << threads << " threads, rows " << first << " to " << last;
+        }
+    }
+}
+
 // Channel index 2 scaled so that a code c lands on screen row y0 - 5c (ku 1, scale 4).
 struct Envelope {
     explicit Envelope(int32_t width) : pairs(2 * static_cast<std::size_t>(width) + 2, Untouched), width(width) {}
