@@ -46,7 +46,7 @@ constexpr int kMaxGroup = 1 << kMaxFused;
 constexpr std::ptrdiff_t kChunk = 128;
 // Transforms from this length on are spread over the library's threads, each thread taking a few
 // parts in turn (so that a thread held up elsewhere delays the whole less).
-constexpr std::ptrdiff_t kPointsWorthThreads = std::ptrdiff_t(1) << 15;
+constexpr std::ptrdiff_t kPointsWorthThreads = std::ptrdiff_t(1) << 17;
 constexpr int kPartsPerThread = 2;
 // The reordering writes transposed tiles up to this length.
 constexpr int kTransposedLog = 12;

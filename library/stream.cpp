@@ -227,14 +227,16 @@ void copyRows(const StreamContext &c, int16_t *samples, int32_t from, int32_t to
     }
 }
 
-// The whole window into the sample matrix (the caller holds the window's lock). A window of a few
-// stripes of rows or more is copied in stripes side by side: the stripes are disjoint, so the
-// matrix ends the same.
+// The whole window into the sample matrix (the caller holds the window's lock). A window longer
+// than the program's short windows is copied in stripes of rows side by side: the stripes are
+// disjoint, so the matrix ends the same. Short windows are copied by the calling thread, which is
+// quicker than handing out parts.
 void copyWindow(const StreamContext &c, int16_t *samples)
 {
-    constexpr int32_t kRowsPerStripe = 4096;
+    constexpr int32_t kRowsCopiedAlone = 32768;
+    constexpr int32_t kRowsPerStripe = 16384;
     const int32_t R = c.rows;
-    const int parts = std::min<int>(vnx::kernelThreads(), R / kRowsPerStripe);
+    const int parts = R > kRowsCopiedAlone ? std::min<int>(vnx::kernelThreads(), R / kRowsPerStripe) : 1;
     if (parts <= 1) {
         copyRows(c, samples, 0, R);
         return;

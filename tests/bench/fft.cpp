@@ -2,7 +2,7 @@
 // (their order rotating from one round to the next), each call on a fresh copy of the same random
 // sequence, so a change of the machine's load falls on all of them alike. FFT runs twice: on the
 // calling thread alone (KernelThreads(1)) and spread over the library's threads as the program
-// runs it (one per core the process may use; shorter transforms than 2^15 points stay on the
+// runs it (one per core the process may use; shorter transforms than 2^17 points stay on the
 // calling thread). FFTW's plans are made (FFTW_MEASURE) before any timing, single-threaded: one on
 // the same split arrays as FFT, one in place on interleaved complex numbers, its own preferred
 // layout. Only the call is timed.

@@ -188,12 +188,13 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
     std::vector<Input> all;
     for (int slot = 0; slot < 32; ++slot)
         all.push_back(slot == 1 ? Input{1, 0, 0, 1} : Input{slot, slot % 4, 1000 * slot - 16000, 811 * slot - 9000});
-    // A window of 9000 rows is copied in stripes side by side; each copy takes another number of
-    // threads (1 copies in one piece), so stripes of every cut meet the ring's wrap somewhere.
+    // A window of 50000 rows is copied in stripes side by side; each copy takes another number of
+    // threads (1 copies in one piece), so the stripes of every cut meet the first block's end, and
+    // those of the few channels the ring's wrap (32 channels at 3000 Hz would take 17 s to wrap).
     const struct {
         std::vector<Input> inputs;
         int32_t rate, rows, blocks;
-    } cases[] = {{few, 5000, 3000, 5}, {all, 3000, 3000, 5}, {few, 5000, 9000, 11}, {all, 3000, 9000, 11}};
+    } cases[] = {{few, 5000, 3000, 5}, {all, 3000, 3000, 5}, {few, 20000, 50000, 50}, {all, 3000, 50000, 3}};
     const int32_t threadsBefore = KernelThreads(0);
     const int32_t threadCounts[] = {1, 2, 3, 8};
     int copies = 0;
@@ -223,9 +224,10 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
             const int32_t threads = threadCounts[copies++ % 4];
             KernelThreads(threads);
             ASSERT_EQ(CopySignalData(m.data()), 0);
+            // The frame counter read without its sign: frames up to 65535 tell apart.
             int32_t newest = -1;
             for (int r = 0; r < rows; ++r)
-                newest = std::max<int32_t>(newest, at(m, r, 1));
+                newest = std::max<int32_t>(newest, static_cast<uint16_t>(at(m, r, 1)));
             k = newest <= 0 ? 0 : (newest + 1) / F;
             const int64_t frames = int64_t{k} * F;
             for (const Input &in : c.inputs)

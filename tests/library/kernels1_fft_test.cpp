@@ -70,13 +70,14 @@ TEST(Kernels1Fft, DirectionFactorsOtherThanPlusMinusOneFollowTheWrittenAlgorithm
 
 // Long transforms are cut into parts spread over the library's threads, two parts per thread: 1, 2,
 // 3 and 8 threads cut them differently (3 into parts of unequal length), and every cut must give
-// the written algorithm's bits. 2^15 is the shortest length that is cut, 2^17 takes its four large
-// stages in one pass, 2^20 in two; the factor 3 runs its chains without the values kept per process.
+// the written algorithm's bits. 2^17 is the shortest length that is cut and takes its four large
+// stages in one pass, 2^20 takes them in two; the factor 3 runs its chains without the values kept
+// per process.
 TEST(Kernels1Fft, TransformSpreadOverThreadsGivesTheSameBits)
 {
     std::mt19937_64 gen(4411);
     const int32_t before = KernelThreads(0);
-    for (auto [n, sign] : {std::pair{1 << 15, 1}, std::pair{1 << 17, -1}, std::pair{1 << 20, 1}, std::pair{1 << 16, 3}}) {
+    for (auto [n, sign] : {std::pair{1 << 17, 1}, std::pair{1 << 18, -1}, std::pair{1 << 20, 1}, std::pair{1 << 17, 3}}) {
         const Seq input = randomSeq(static_cast<std::size_t>(n), gen);
         Seq ref = input;
         ReferenceFFT(ref.re.data(), ref.im.data(), n, sign, n);
@@ -97,7 +98,7 @@ TEST(Kernels1Fft, TransformsSpreadFromTwoThreadsAtOnce)
 {
     std::mt19937_64 gen(90);
     const int32_t before = KernelThreads(8);
-    const int32_t n = 1 << 16;
+    const int32_t n = 1 << 17;
     std::vector<Seq> inputs, refs;
     for (int k = 0; k < 2; ++k) {
         inputs.push_back(randomSeq(static_cast<std::size_t>(n), gen));
