@@ -210,6 +210,13 @@ VARNETRIX_API int32_t AccountDataBuildSignal(int32_t width, int32_t y0, double x
                                              const int16_t *samples, int32_t n, int32_t first, int32_t last,
                                              const float *ku, const int32_t *zero, const int32_t *range,
                                              const int32_t *zeroCode, int32_t *envelope);
+// The envelopes of `count` channels over one window in one walk over the rows, each exactly as
+// AccountDataBuildSignal gives it: channel indexes[k] (0..31) with zero line y0s[k] and scale
+// yScales[k] into envelopes[k * 2 * width ...].
+VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, const int32_t *indexes, const int32_t *y0s,
+                                              double xStep, const double *yScales, const int16_t *samples, int32_t n,
+                                              int32_t first, int32_t last, const float *ku, const int32_t *zero,
+                                              const int32_t *range, const int32_t *zeroCode, int32_t *envelopes);
 
 // Gap check of the runout channels (type 0) that are on: low/high flags per channel against minGap
 // and maxGap (µm). Result: 1 when a channel that is on has peak >= 8191, else 0.
