@@ -16,8 +16,9 @@
 //     process for each of the directions +1 and -1 (for any other factor the call fills one);
 //   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
 //     tile;
-//   - long transforms spread each of these steps over the library's threads, cut by positions,
-//     blocks or tiles: the cut never changes an operation, only which thread makes it.
+//   - long transforms are spread over the library's threads: the first pass by positions, then
+//     each run of the first pass's smallest span with all its remaining stages, then the
+//     reordering by tiles; the cut never changes an operation, only which thread makes it.
 // The shared tables are made on first use and kept (64 KB per direction for the small spans, one
 // value in kChunk of every longer span's chain); the other twiddles and the gather buffers live on
 // the stack (at most 64 KB at a time).
@@ -648,15 +649,32 @@ void bitReverseTiles(double *re, double *im, int log2n, std::ptrdiff_t midFrom, 
     }
 }
 
-// Runs part(k) for k < parts: on this thread one after the other, or spread over the library's
-// threads.
-template <class Part>
-void inParts(int parts, const Part &part)
+// The reordering of 2^log2n points, in `parts` parts side by side (1: on this thread).
+void bitReverse(double *re, double *im, int log2n, int parts)
 {
-    if (parts == 1)
-        part(0);
-    else
-        vnx::runParts(parts, part);
+    const std::ptrdiff_t n = std::ptrdiff_t(1) << log2n;
+    if (log2n < 2 * kTileBits + 2) {
+        bitReverseSimple(re, im, n);
+        return;
+    }
+    const std::ptrdiff_t mids = std::ptrdiff_t(1) << (log2n - 2 * kTileBits);
+    if (parts <= 1) {
+        bitReverseTiles(re, im, log2n, 0, mids);
+        return;
+    }
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(mids, parts, k);
+        bitReverseTiles(re, im, log2n, from, to);
+    });
+}
+
+// How many of the stages from span m down a pass over memory takes: up to four, none of the block's.
+int fusedLevels(std::ptrdiff_t m, std::ptrdiff_t block)
+{
+    int levels = 0;
+    while (levels < kMaxFused && (m >> levels) > block)
+        ++levels;
+    return levels;
 }
 
 } // namespace
@@ -676,28 +694,6 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
     const std::ptrdiff_t N = std::ptrdiff_t(1) << log2n;
 
     const std::ptrdiff_t block = std::min<std::ptrdiff_t>(N, kBlockPoints);
-    // Long transforms are cut into parts spread over the library's threads: each stage pass by
-    // positions, the blocks by block, the reordering by tiles. A part does the same operations on
-    // its points as the whole would, so the values do not depend on the cut.
-    const int threads = N >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
-    const int parts = threads > 1 ? kPartsPerThread * threads : 1;
-
-    // Stages larger than the block, up to four at a time.
-    std::ptrdiff_t m = N;
-    while (m > block) {
-        int levels = 0;
-        while (levels < kMaxFused && (m >> levels) > block)
-            ++levels;
-        const std::ptrdiff_t q = m >> levels;
-        inParts(parts, [&](int k) {
-            const auto [from, to] = vnx::partBounds(q, parts, k, kChunk);
-            if (from < to)
-                fusedPass(re, im, N, m, levels, sign, from, to);
-        });
-        m >>= levels;
-    }
-
-    // The stages up to the block length, block by block.
     const SmallTwiddles *shared = smallTwiddles(sign);
     double ownRe[kBlockPoints];
     double ownIm[kBlockPoints];
@@ -705,22 +701,48 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
         fillTwiddles(ownRe, ownIm, block, sign);
     const double *twr = shared ? shared->re : ownRe;
     const double *twi = shared ? shared->im : ownIm;
-    inParts(parts, [&](int k) {
-        const auto [from, to] = vnx::partBounds(N / block, parts, k);
-        if (from < to)
-            blockStages(re + from * block, im + from * block, (to - from) * block, block, twr, twi);
-    });
 
-    // The reordering.
-    if (log2n < 2 * kTileBits + 2) {
-        bitReverseSimple(re, im, N);
-    } else {
-        const std::ptrdiff_t mids = std::ptrdiff_t(1) << (log2n - 2 * kTileBits);
-        inParts(parts, [&](int k) {
-            const auto [from, to] = vnx::partBounds(mids, parts, k);
-            bitReverseTiles(re, im, log2n, from, to);
+    // The stages larger than the block (up to four in one pass over memory), then those up to the
+    // block's length, block by block, for the points [0, length) of (r, i).
+    auto stages = [&](double *r, double *i, std::ptrdiff_t length, std::ptrdiff_t m) {
+        while (m > block) {
+            const int levels = fusedLevels(m, block);
+            fusedPass(r, i, length, m, levels, sign, 0, m >> levels);
+            m >>= levels;
+        }
+        blockStages(r, i, length, block, twr, twi);
+    };
+
+    // Long transforms are cut into parts spread over the library's threads, with three waits for
+    // all parts: the first pass over the largest spans, cut by positions; then, as every run of
+    // the first pass's smallest span is closed under the stages left, those runs with all their
+    // remaining stages, run by run; then the reordering, by tiles. A part does the same operations
+    // on its points as the whole would, so the values do not depend on the cut.
+    const int threads = N >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
+    if (threads <= 1) {
+        stages(re, im, N, N);
+        bitReverse(re, im, log2n, 1);
+        return 0;
+    }
+    int parts = kPartsPerThread * threads;
+    std::ptrdiff_t run = N;
+    if (N > block) {
+        const int levels = fusedLevels(N, block);
+        run = N >> levels;
+        vnx::runParts(parts, [&](int k) {
+            const auto [from, to] = vnx::partBounds(run, parts, k, kChunk);
+            if (from < to)
+                fusedPass(re, im, N, N, levels, sign, from, to);
         });
     }
+    const std::ptrdiff_t runs = N / run;
+    const int runParts = static_cast<int>(std::min<std::ptrdiff_t>(parts, runs));
+    vnx::runParts(runParts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(runs, runParts, k);
+        for (std::ptrdiff_t r = from; r < to; ++r)
+            stages(re + r * run, im + r * run, run, run);
+    });
+    bitReverse(re, im, log2n, parts);
     return 0;
 }
 
