@@ -17,6 +17,9 @@ namespace modRecount {
 namespace {
 
 constexpr int32_t kMatrixRows = 1048576; // capacity of the sample matrix in rows
+// Records from which work is done side by side: below, starting a thread (a few hundred
+// microseconds on a busy machine) outweighs the work. The results are the same either way.
+constexpr int32_t kRowsWorthAThread = 1 << 17;
 constexpr int32_t kTachometer = 3;
 constexpr int kStepCount = static_cast<int>(Step::NoticeClose) + 1;
 
@@ -58,9 +61,12 @@ bool validChannel(int32_t ch)
 }
 
 // AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
+void invalidateBandValues();
+
 void channelSpectrum(int32_t ch, bool amplitudes)
 {
     MeasurementState &s = modValue;
+    invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
     dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
                            s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows,
@@ -98,9 +104,62 @@ void probe(int32_t ch)
 // again.
 bool g_marksKnown = false;
 
+void invalidateBandValues();
+
+// The current channel's band values as the pass computed them beside the spectral views, for the
+// oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
+// spectrum, the marks or another channel's band values in the meantime makes them unknown again.
+struct BandValues {
+    bool known = false;
+    int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
+    double step = 0, rpm = 0;
+
+    static BandValues ofState()
+    {
+        const MeasurementState &s = modValue;
+        BandValues b;
+        b.ch = s.FirstChannelActive;
+        b.begin = s.SignalBegin;
+        b.end = s.SignalEnd;
+        b.selBegin = s.SelectBegin;
+        b.selEnd = s.SelectEnd;
+        b.n = s.SignalDataN;
+        b.lines = s.SpectrLines;
+        b.blockSize = s.BlockSizeFFT;
+        b.markCount = s.MarkCount;
+        b.step = s.StepDesc;
+        b.rpm = s.FreqRotorN;
+        return b;
+    }
+    bool sameInputs(const BandValues &o) const
+    {
+        return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
+               && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
+               && step == o.step && rpm == o.rpm;
+    }
+};
+BandValues g_bandValues;
+
+void invalidateBandValues()
+{
+    g_bandValues.known = false;
+}
+
+// The band values of channel ch (AccountVolumeField) from the inputs in `in`; the caller makes
+// those the pass computed unknown when they are no longer the current channel's.
+void volumeField(int32_t ch, const BandValues &in)
+{
+    MeasurementState &s = modValue;
+    dll::AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
+                            s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
+                            s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(), in.step,
+                            in.lines, in.rpm, in.blockSize, in.markCount, s.Marks.data());
+}
+
 void marks()
 {
     MeasurementState &s = modValue;
+    invalidateBandValues();
     observe(Step::Marks);
     dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
@@ -241,9 +300,6 @@ void analyse(const Analysis &a)
     if (a.marks)
         marks();
     g_marksKnown = a.marks && a.windowValues;
-    // Side by side only where the work outweighs starting a thread (a few hundred microseconds on
-    // a busy machine): the results are the same either way.
-    constexpr int32_t kRowsWorthAThread = 1 << 17;
     if (a.spectrum && a.windowValues && modValue.SignalDataN >= kRowsWorthAThread) {
         spectrumBesideWindowValues(a);
         return;
@@ -260,6 +316,31 @@ void analyse(const Analysis &a)
         windowValues();
 }
 
+// The current channel's band values on a worker thread, from the inputs the parameter bar would
+// use now: the spectral views drawn meanwhile write nothing they read (the work arrays SpectrRe and
+// SpectrIm, which it overwrites, are read by no view). No thread to be had: none is started, and the
+// bar computes them itself.
+std::thread bandValuesBeside(int32_t ch)
+{
+    MeasurementState &s = modValue;
+    // Bound on this thread, so that a missing export is reported here and not from the worker.
+    int32_t none = 0;
+    double noneDouble = 0;
+    float noneKu = 0;
+    if (dll::AccountVolumeField(0, &noneKu, &none, 0, 0, 0, 0, s.SignalData.data(), &none, &none, 0, &noneDouble,
+                                &noneDouble, &noneDouble, &noneDouble, 0, 0, 0, 0, 0, &none)
+        != 0)
+        return {};
+    const BandValues in = BandValues::ofState();
+    try {
+        std::thread worker([ch, in] { volumeField(ch, in); });
+        g_bandValues = in;
+        return worker;
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
 void pass()
 {
     MeasurementState &s = modValue;
@@ -271,9 +352,22 @@ void pass()
         ShowNotice(QStringLiteral("Подождите, идет обработка данных ..."), QString(), QString());
     }
 
-    analyse(analysisOfPass());
+    const Analysis analysis = analysisOfPass();
+    analyse(analysis);
 
-    // The spectral views and the oscillogram.
+    // The spectral views, with the parameter bar's band values computed beside them on a long
+    // record, then the oscillogram.
+    struct Joined {
+        std::thread thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } bands;
+    if (s.SignalViewShown && menuChecked("mnuSignalStatusBarParameter") && analysis.ch
+        && s.SignalDataN >= kRowsWorthAThread)
+        bands.thread = bandValuesBeside(analysis.ch);
     if (s.SpectrViewShown) {
         window(Step::SpectrBuild);
         if (menuChecked("mnuSpectrStatusBarParameter"))
@@ -281,6 +375,10 @@ void pass()
     }
     if (s.SpectrumViewShown)
         window(Step::SpectrumBuild);
+    if (bands.thread.joinable()) {
+        bands.thread.join();
+        g_bandValues.known = true;
+    }
     if (s.SignalViewShown) {
         window(Step::SignalSetMaxValueMas);
         window(Step::SignalAccountChannelY0);
@@ -288,6 +386,7 @@ void pass()
         if (menuChecked("mnuSignalStatusBarParameter"))
             window(Step::SignalOutStatusBarParameter);
     }
+    invalidateBandValues();
     if (s.TraectoriaViewShown)
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
@@ -396,6 +495,11 @@ bool marksKnownInPass()
     return g_marksKnown;
 }
 
+bool bandValuesKnownInPass()
+{
+    return g_bandValues.known && g_bandValues.sameInputs(BandValues::ofState());
+}
+
 void setStepObserver(std::function<void(Step, int32_t)> o)
 {
     observer() = std::move(o);
@@ -418,6 +522,7 @@ void RecountAll()
         {
             g_inPass = false;
             g_marksKnown = false;
+            invalidateBandValues();
         }
     } reset;
     // One more pass for a request made during the pass, none for requests made during that one.
@@ -454,17 +559,13 @@ void RecountSpectr()
 
 void RecountChannelParameters(int32_t ch)
 {
-    MeasurementState &s = modValue;
     if (!validChannel(ch))
         return;
     // The band values are taken from the transform: it is made whether or not a view shows it.
     channelSpectrum(ch, true);
     observe(Step::VolumeField, ch);
-    dll::AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
-                            s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                            s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
-                            s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
-                            s.MarkCount, s.Marks.data());
+    invalidateBandValues();
+    volumeField(ch, BandValues::ofState());
     probe(ch);
 }
 

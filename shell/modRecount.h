@@ -60,6 +60,9 @@ bool measurementRunning();
 // True while a pass of RecountAll draws its views after finding the tachometer marks of the data and
 // window they draw: the oscillogram then uses those marks instead of finding them again.
 bool marksKnownInPass();
+// True while a pass of RecountAll fills the oscillogram's parameter bar with the current channel's
+// band values that it has computed beside the spectral views, from the inputs the bar would use.
+bool bandValuesKnownInPass();
 
 // Tests: every step as it is taken, with its argument (channel, result or 0).
 void setStepObserver(std::function<void(Step, int32_t)> observer);

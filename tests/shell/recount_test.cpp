@@ -2,7 +2,9 @@
 #include "core/modValue.h"
 #include "reports/notice.h"
 #include "shell/modRecount.h"
+#include "views/signal/parameterBar.h"
 #include "views/signal/readoutModel.h"
+#include "views/signal/signalKernels.h"
 #include "tests/support/RotorRecord.h"
 
 #include <QSet>
@@ -353,9 +355,9 @@ TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
 }
 
 // On a long record the current channel's spectrum is made on a worker thread beside the window
-// values. Every value must be the one of the steps taken one after another, as the
-// library calls below make them; the work arrays start with leftovers, so that any element the
-// kernels would clear and do not shows.
+// values, and the parameter bar's band values beside the spectral views. Every value must be the
+// one of the steps taken one after another, as the library calls below make them; the work arrays
+// start with leftovers, so that any element the kernels would clear and do not shows.
 TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
 {
     MeasurementState &s = modValue;
@@ -430,6 +432,8 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         add(s.SignalMean.data(), 32 * sizeof(int32_t));
         add(s.SignalLast.data(), 32 * sizeof(int32_t));
         add(s.Marks.data(), s.Marks.size() * sizeof(int32_t));
+        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
+        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
         const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), double(s.MarkCount),
                                   s.RpmStart, s.RpmEnd, double(s.RpmStartPct), double(s.RpmEndPct),
                                   double(s.OtmetchickLevel), double(s.OtmetchickDirect)};
@@ -437,7 +441,7 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         return r;
     };
     // The steps of the pass one after another: the marks, the partner's spectrum without
-    // amplitudes, the current channel's, its probe values, the window values.
+    // amplitudes, the current channel's, its probe values, the window values, the band values.
     auto inOrder = [&s] {
         dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                         s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
@@ -454,6 +458,12 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
                           s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
         dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
+        // The oscillogram parameter bar's band values, which the pass computes for it.
+        dll::AccountVolumeField(1, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
+                                s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
+                                s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
+                                s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
+                                s.MarkCount, s.Marks.data());
     };
 
     // The first pass starts without marks; before the second the record moves on by a block and a
@@ -573,4 +583,94 @@ TEST_F(Recount, FirstHarmonicPhaseIsMeasuredAgainstTheMarksOfThePass)
         EXPECT_NEAR(s.ProbePhase(0), settled, 2) << c.what;
         EXPECT_EQ(s.ProbeAmpl(0), 200) << c.what;
     }
+}
+
+namespace {
+
+int g_volumeFieldCalls = 0;
+
+int32_t countedVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
+                           int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
+                           int32_t n, double *re, double *im, const double *saveRe, const double *saveIm, double step,
+                           int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    ++g_volumeFieldCalls;
+    return dll::AccountVolumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im,
+                                   saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
+}
+
+} // namespace
+
+// On a long record the pass computes the oscillogram parameter bar's band values while the spectral
+// views draw; the bar then shows them instead of computing them again. They must be the values the
+// bar computes itself from the same inputs (a vibration channel: three inverse transforms over the
+// work arrays, which must end as the bar would leave them); and when a view changes the window in
+// between, the bar computes them again from the new one.
+TEST_F(Recount, BandValuesBesideTheSpectralViewsAreThoseTheBarComputes)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = n;
+    s.StatusFilterConst = true;
+    s.FreqOneGarmonic = 1;
+    s.FreqRotorN = 60;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.ChannelType(3) = 3;
+    fill(1, [](int32_t i) { return 300 + sine(i, 0.5, 300) + sine(i, 1, 900) + sine(i, 50, 400) + (i * 7919 % 61) - 30; });
+    fill(3, [](int32_t i) { return (i - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal | Spectr);
+    signalview::SignalKernels kernels = signalview::libraryKernels();
+    kernels.AccountVolumeField = &countedVolumeField;
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, [&kernels] {
+        signalview::fillParameterBar(modValue, kernels, modRecount::bandValuesKnownInPass());
+    });
+    auto results = [&s] {
+        std::vector<std::vector<char>> r;
+        auto add = [&r](const void *p, std::size_t bytes) {
+            const char *c = static_cast<const char *>(p);
+            r.emplace_back(c, c + bytes);
+        };
+        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
+        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
+        add(s.SpectrRe.data(), s.SpectrRe.size() * sizeof(double));
+        add(s.SpectrIm.data(), s.SpectrIm.size() * sizeof(double));
+        return r;
+    };
+    struct Case {
+        const char *what;
+        int32_t newEnd; // the window's end a spectral view sets, 0 for none
+        int barCalls;
+    } cases[] = {{"nothing changed in between", 0, 0}, {"the spectrum view moved the window's end", n - 5000, 1}};
+    for (const Case &c : cases) {
+        s.SignalEnd = n;
+        modRecount::setWindowCall(Step::SpectrBuild, [&c, &s] {
+            if (c.newEnd)
+                s.SignalEnd = c.newEnd;
+        });
+        // The expected values: the pass one step after the other, the bar computing them itself.
+        modRecount::RecountAll();
+        const int32_t endAfter = s.SignalEnd;
+        s.SignalEnd = n;
+        const QSet<QString> wasChecked = checked;
+        checked.remove("mnuSignalStatusBarParameter");
+        modRecount::RecountAll();
+        checked = wasChecked;
+        s.SignalEnd = endAfter;
+        g_volumeFieldCalls = 0;
+        signalview::fillParameterBar(s, kernels, false);
+        ASSERT_EQ(g_volumeFieldCalls, 1);
+        const auto expected = results();
+
+        s.SignalEnd = n;
+        g_volumeFieldCalls = 0;
+        modRecount::RecountAll();
+        EXPECT_EQ(g_volumeFieldCalls, c.barCalls) << c.what;
+        EXPECT_TRUE(results() == expected) << c.what;
+        EXPECT_GT(s.VolumeFieldMax(3), 0) << c.what << ": the 50 Hz band";
+    }
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
 }
