@@ -100,13 +100,22 @@ public:
     }
     void sum(int k)
     {
-        if (count_ == 0)
-            return;
+        if (count_ > 0)
+            sum(k, [](int64_t, const int16_t *) {});
+    }
+    // The same, handing each row of the stripe (its index from 0 in the range, and its codes) to
+    // eachRow after summing it.
+    template <class EachRow>
+    void sum(int k, const EachRow &eachRow)
+    {
         const auto [from, to] = vnx::partBounds(rows_, parts_, k);
-        std::array<int64_t, 32> &sums = sums_[static_cast<std::size_t>(k)];
-        for (int64_t s = range_.start + from; s < range_.start + to; ++s)
+        std::array<int64_t, 32> *sums = count_ > 0 ? &sums_[static_cast<std::size_t>(k)] : nullptr;
+        for (int64_t r = from; r < to; ++r) {
+            const int16_t *row = samples_ + sampleIndex(range_.start + r, 1);
             for (int j = 0; j < count_; ++j)
-                sums[static_cast<std::size_t>(j)] += samples_[sampleIndex(s, summed_[j])];
+                (*sums)[static_cast<std::size_t>(j)] += row[summed_[j] - 1];
+            eachRow(r, row);
+        }
     }
     void finish()
     {
@@ -364,17 +373,30 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     constexpr int64_t kExactPoints = int64_t(1) << 21;
 
     // The constant component (refreshed even when no spectrum is made), the resampling and the
-    // clearing, side by side in parts when they are long.
+    // clearing, side by side in parts when they are long. Up to 2^21 points the running position
+    // of point i is exactly start + i * v / u, whose whole part is start + (i * v >> log2 u): each
+    // stripe of rows, walked once for the sums, hands its rows to the points that fall on them.
     const int parts = std::max(partsFor(v, kRowsWorthThreads), partsFor(u, kPointsWorthThreads));
     ConstantComponents constants(range, samples, uint32_t(1) << (ch - 1), zeroCode, types, constFlag, parts);
+    int uLog = 0;
+    while ((int64_t(1) << uLog) < u)
+        ++uLog;
     vnx::runParts(parts, [&](int k) {
-        constants.sum(k);
         if (u > kExactPoints) {
+            constants.sum(k);
             if (k == 0)
                 stretch(0, u);
         } else if (u > 0) {
-            const auto [from, to] = vnx::partBounds(u, parts, k);
-            stretch(from, to);
+            const auto [a, b] = vnx::partBounds(v, parts, k);
+            int64_t i = (a * u + v - 1) / v;
+            const int64_t iTo = (b * u + v - 1) / v;
+            constants.sum(k, [&](int64_t r, const int16_t *row) {
+                const double x = row[ch - 1];
+                for (; i < iTo && (i * v) >> uLog == r; ++i)
+                    re[i] = x;
+            });
+        } else {
+            constants.sum(k);
         }
         if (apart)
             clearPart(k, parts);
