@@ -87,6 +87,9 @@ void prepare(int32_t channels, int32_t rows)
     s.OtmetchickDrebezg = 10;
     s.OtmetchickNoise = 100;
     s.Clearance = 1000;
+    // The program's default: the zero lines and the automatic scales follow the channels shown, so
+    // that every trace is drawn.
+    s.AutoY0 = true;
     s.ValueClearenceMin = 200;
     s.ValueClearenceMax = 1800;
     modMeasurement::AccountRefreshBlock();
