@@ -300,8 +300,9 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
             }
         }
 
-    // Each channel's envelope from the runs, channels side by side.
-    const bool many = runs.size() * static_cast<std::size_t>(count) >= 4096;
+    // Each channel's envelope from the runs, channels side by side when there are many runs (a run
+    // costs a few operations, unless its samples must go in one by one).
+    const bool many = runs.size() * static_cast<std::size_t>(count) >= (std::size_t(1) << 16);
     const int channelParts = many ? std::min(count, vnx::kernelThreads()) : 1;
     vnx::runParts(channelParts, [&](int part) {
         const auto [k0, k1] = vnx::partBounds(count, channelParts, part);
