@@ -231,6 +231,7 @@ TEST(AccountDataBuildSignals, ManyChannelsInOneWalkAreTheEnvelopesOfOneChannelEa
         int32_t first, last, n;
     } cases[] = {
         {1000, 1000.0 / 1048576, 1, 1048576, 1048576},
+        {2000, 2000.0 / 1048576, 3, 1048570, 1048576}, // enough runs for the channels to go side by side
         {777, 2.7, 5000, 900000, 1048576},
         {1200, 1200.0 / 65536, -100, 1100000, 70000},
         {1, 0.001, 1, 1048576, 1048576},
