@@ -16,6 +16,8 @@
 //     process for each of the directions +1 and -1 (for any other factor the call fills one);
 //   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
 //     tile;
+//   - the butterfly loops take four neighbouring positions at a time, eight on processors with
+//     512-bit vectors (a build chosen at run time);
 //   - long transforms are spread over the library's threads: the first pass by positions, then
 //     each run of the first pass's smallest span with all its remaining stages, then the
 //     reordering by tiles; the cut never changes an operation, only which thread makes it.
@@ -61,6 +63,20 @@ constexpr int kTransposedLog = 12;
 #define VNX_VECTOR_CLONES
 #endif
 
+// Processors with 512-bit vectors also get builds of the butterfly loops eight doubles wide (the
+// same operations element by element), chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
+#define VNX_HAVE_WIDE8 1
+#define VNX_TARGET_WIDE8 __attribute__((target("avx512f")))
+bool wide8()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+#else
+#define VNX_HAVE_WIDE8 0
+#endif
+
 // The twiddle recurrence of one stage: w := w * (c + i*s).
 struct Rotor {
     double c = 1.0;
@@ -85,6 +101,11 @@ struct Rotor {
 };
 
 typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
+
+// Doubles in a vector of type V.
+template <class V>
+constexpr std::ptrdiff_t kLanes = static_cast<std::ptrdiff_t>(sizeof(V) / sizeof(double));
 
 // The vector helpers are always built into their (cloned) callers, so that each clone gets them
 // compiled for its own processor.
@@ -94,26 +115,27 @@ typedef double Vec4 __attribute__((vector_size(32)));
 #define VNX_INLINE inline
 #endif
 
-// Butterflies over a run of neighbouring positions, four at a time: a[j] with b[j] for j < count,
-// count a multiple of four.
+// Butterflies over a run of neighbouring positions, a vector V of them at a time: a[j] with b[j]
+// for j < count, count a multiple of the lanes of V.
+template <class V>
 VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
                                  double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
                                  std::ptrdiff_t count)
 {
-    for (std::ptrdiff_t j = 0; j < count; j += 4) {
-        Vec4 xr, xi, yr, yi, cr, ci;
+    for (std::ptrdiff_t j = 0; j < count; j += kLanes<V>) {
+        V xr, xi, yr, yi, cr, ci;
         std::memcpy(&xr, ar + j, sizeof xr);
         std::memcpy(&xi, ai + j, sizeof xi);
         std::memcpy(&yr, br + j, sizeof yr);
         std::memcpy(&yi, bi + j, sizeof yi);
         std::memcpy(&cr, wr + j, sizeof cr);
         std::memcpy(&ci, wi + j, sizeof ci);
-        const Vec4 tr = xr - yr;
-        const Vec4 ti = xi - yi;
-        const Vec4 sr = xr + yr;
-        const Vec4 si = xi + yi;
-        const Vec4 pr = tr * cr - ti * ci;
-        const Vec4 pi = ti * cr + tr * ci;
+        const V tr = xr - yr;
+        const V ti = xi - yi;
+        const V sr = xr + yr;
+        const V si = xi + yi;
+        const V pr = tr * cr - ti * ci;
+        const V pi = ti * cr + tr * ci;
         std::memcpy(ar + j, &sr, sizeof sr);
         std::memcpy(ai + j, &si, sizeof si);
         std::memcpy(br + j, &pr, sizeof pr);
@@ -122,12 +144,13 @@ VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, d
 }
 
 // The same for any count.
+template <class V>
 VNX_INLINE void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
                              double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
                              std::ptrdiff_t count)
 {
-    const std::ptrdiff_t vectors = count & ~std::ptrdiff_t(3);
-    butterflyVectors(ar, ai, br, bi, wr, wi, vectors);
+    const std::ptrdiff_t vectors = count & ~(kLanes<V> - 1);
+    butterflyVectors<V>(ar, ai, br, bi, wr, wi, vectors);
     for (std::ptrdiff_t j = vectors; j < count; ++j) {
         const double tr = ar[j] - br[j];
         const double ti = ai[j] - bi[j];
@@ -149,14 +172,15 @@ VNX_INLINE void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff
 }
 
 // Two neighbouring stages in one visit of memory on the points j, j+q, j+2q, j+3q (j < len, len a
-// multiple of four): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with w1b[j], the
-// smaller one (0, 1) and (2, 3), both with w2[j].
+// multiple of the lanes of V): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with
+// w1b[j], the smaller one (0, 1) and (2, 3), both with w2[j].
+template <class V>
 VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
                         const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
                         std::ptrdiff_t len)
 {
-    for (std::ptrdiff_t j = 0; j < len; j += 4) {
-        Vec4 x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
+    for (std::ptrdiff_t j = 0; j < len; j += kLanes<V>) {
+        V x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
         std::memcpy(&x0r, r + j, sizeof x0r);
         std::memcpy(&x1r, r + j + q, sizeof x1r);
         std::memcpy(&x2r, r + j + 2 * q, sizeof x2r);
@@ -165,12 +189,12 @@ VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1
         std::memcpy(&x1i, i + j + q, sizeof x1i);
         std::memcpy(&x2i, i + j + 2 * q, sizeof x2i);
         std::memcpy(&x3i, i + j + 3 * q, sizeof x3i);
-        Vec4 ar, ai, br, bi;
+        V ar, ai, br, bi;
         std::memcpy(&ar, w1ar + j, sizeof ar);
         std::memcpy(&ai, w1ai + j, sizeof ai);
         std::memcpy(&br, w1br + j, sizeof br);
         std::memcpy(&bi, w1bi + j, sizeof bi);
-        Vec4 tr = x0r - x2r, ti = x0i - x2i;
+        V tr = x0r - x2r, ti = x0i - x2i;
         x0r = x0r + x2r;
         x0i = x0i + x2i;
         x2r = tr * ar - ti * ai;
@@ -300,9 +324,9 @@ private:
 // (t < 2^levels) form a closed group for these stages; runs of neighbouring j are gathered into a
 // small buffer, taken through the stages there and written back. Positions of different calls
 // share no point, so calls over disjoint ranges may run side by side.
-VNX_VECTOR_CLONES
-void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
-               std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+template <class V>
+VNX_INLINE void fusedPassOf(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                            std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
 {
     const int group = 1 << levels;
     const std::ptrdiff_t q = m0 >> levels;
@@ -338,12 +362,12 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
         // One or two stages need no gathering: four rows at a time stream through the cache.
         if (levels == 1) {
             for (std::ptrdiff_t base = j0; base < n; base += m0)
-                butterflyRun(re + base, im + base, re + base + q, im + base + q, twr[0], twi[0], len);
+                butterflyRun<V>(re + base, im + base, re + base + q, im + base + q, twr[0], twi[0], len);
             continue;
         }
-        if (levels == 2 && len % 4 == 0) {
+        if (levels == 2 && len % kLanes<V> == 0) {
             for (std::ptrdiff_t base = j0; base < n; base += m0)
-                quadRun(re + base, im + base, q, twr[0], twi[0], twr[1], twi[1], twr[2], twi[2], len);
+                quadRun<V>(re + base, im + base, q, twr[0], twi[0], twr[1], twi[1], twr[2], twi[2], len);
             continue;
         }
         for (std::ptrdiff_t base = 0; base < n; base += m0) {
@@ -358,7 +382,7 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
                     for (int t = 0; t < half; ++t) {
                         const int a = sub + t;
                         const int c = cursorStart[l] + t;
-                        butterflyRun(bufr[a], bufi[a], bufr[a + half], bufi[a + half], twr[c], twi[c], len);
+                        butterflyRun<V>(bufr[a], bufi[a], bufr[a + half], bufi[a + half], twr[c], twi[c], len);
                     }
                 }
             }
@@ -368,6 +392,34 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
             }
         }
     }
+}
+
+VNX_VECTOR_CLONES
+void fusedPassWide4(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                    std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+    fusedPassOf<Vec4>(re, im, n, m0, levels, sign, jBegin, jEnd);
+}
+
+#if VNX_HAVE_WIDE8
+VNX_TARGET_WIDE8
+void fusedPassWide8(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                    std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+    fusedPassOf<Vec8>(re, im, n, m0, levels, sign, jBegin, jEnd);
+}
+#endif
+
+// One pass over the stages of spans m0, m0/2, ... (see fusedPassOf), with the widest vectors the
+// processor has.
+void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+               std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+#if VNX_HAVE_WIDE8
+    if (wide8())
+        return fusedPassWide8(re, im, n, m0, levels, sign, jBegin, jEnd);
+#endif
+    fusedPassWide4(re, im, n, m0, levels, sign, jBegin, jEnd);
 }
 
 // The stages of spans 8 (when asked), 4 and 2 on eight points at a time, in registers: the four-point groups are
@@ -436,16 +488,19 @@ VNX_INLINE void lastStages(double *re, double *im, std::ptrdiff_t block, const d
 
 // Spans m and m/2 of a block (h = m/2, q = h/2): the twiddles of span m are at [h, m) of the
 // table, those of span m/2 at [q, h).
+template <class V>
 VNX_INLINE void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
                           const double *twi)
 {
     const std::ptrdiff_t h = m / 2;
     const std::ptrdiff_t q = h / 2;
     for (std::ptrdiff_t base = 0; base < block; base += m)
-        quadRun(re + base, im + base, q, twr + h, twi + h, twr + h + q, twi + h + q, twr + q, twi + q, q);
+        quadRun<V>(re + base, im + base, q, twr + h, twi + h, twr + h + q, twi + h + q, twr + q, twi + q, q);
 }
 
-// The stages of spans `top` .. 16 of one block, two at a time where they pair up.
+// The stages of spans `top` .. 16 of one block, two at a time where they pair up (the pairs from
+// span 32 down, whose quarter spans hold eight points or more).
+template <class V>
 VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
                              const double *twi)
 {
@@ -456,11 +511,11 @@ VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::pt
     if (count % 2) {
         const std::ptrdiff_t h = m / 2;
         for (std::ptrdiff_t base = 0; base < block; base += m)
-            butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
+            butterflyRun<V>(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
         m /= 2;
     }
     for (; m >= 32; m /= 4)
-        twoStages(r, i, block, m, twr, twi);
+        twoStages<V>(r, i, block, m, twr, twi);
 }
 
 // The twiddles of the spans below `points`, span m at [m/2, m) of the table: each span's chain
@@ -503,26 +558,52 @@ const SmallTwiddles *smallTwiddles(int32_t sign)
 }
 
 // All stages of spans up to the block length, block after block, with the twiddle table at hand.
-VNX_VECTOR_CLONES
-void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
-                 const double *twi)
+template <class V>
+VNX_INLINE void blockStagesOf(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                              const double *twi)
 {
     const std::ptrdiff_t H = block / 2;
     for (std::ptrdiff_t o = 0; o < n; o += block) {
         double *r = re + o;
         double *i = im + o;
         if (block >= 16) {
-            middleStages(r, i, block, block, twr, twi);
+            middleStages<V>(r, i, block, block, twr, twi);
             lastStages(r, i, block, twr, twi, true);
             continue;
         }
-        butterflyRun(r, i, r + H, i + H, twr + H, twi + H, H);
+        butterflyRun<Vec4>(r, i, r + H, i + H, twr + H, twi + H, H);
         if (block == 8)
             lastStages(r, i, block, twr, twi, false);
         else if (block == 4)
             for (std::ptrdiff_t base = 0; base < 4; base += 2)
                 butterfly(r, i, base, base + 1, twr[1], twi[1]);
     }
+}
+
+VNX_VECTOR_CLONES
+void blockStagesWide4(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                      const double *twi)
+{
+    blockStagesOf<Vec4>(re, im, n, block, twr, twi);
+}
+
+#if VNX_HAVE_WIDE8
+VNX_TARGET_WIDE8
+void blockStagesWide8(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                      const double *twi)
+{
+    blockStagesOf<Vec8>(re, im, n, block, twr, twi);
+}
+#endif
+
+void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                 const double *twi)
+{
+#if VNX_HAVE_WIDE8
+    if (wide8())
+        return blockStagesWide8(re, im, n, block, twr, twi);
+#endif
+    blockStagesWide4(re, im, n, block, twr, twi);
 }
 
 inline void swapPoints(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b)
