@@ -15,9 +15,8 @@
 // also checks both runs of FFT against the loop order as written (bit-identical output). Without
 // FFTW only FFT is timed.
 #include "library/Varnetrix.h"
+#include "tests/bench/benchSupport.h"
 #include "tests/library/kernels1_reference.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,19 +81,6 @@ std::string ratios(const Samples &a, const Samples &b)
     return buf;
 }
 
-std::string loadAverage()
-{
-    std::FILE *f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "unknown";
-    char buf[64] = {};
-    const bool read = std::fgets(buf, sizeof buf, f) != nullptr;
-    std::fclose(f);
-    std::string text = read ? buf : "unknown";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
 
 } // namespace
 
@@ -109,11 +95,9 @@ int main(int argc, char **argv)
     if (logs.empty())
         logs = {10, 12, 14, 16, 17, 18, 20};
 
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    const int cores = benchsupport::usableCores();
     std::printf("bench_fft: %d rounds per size, methods interleaved call by call; %d cores; load average %s\n", rounds,
-                cores, loadAverage().c_str());
+                cores, benchsupport::loadAverage().c_str());
 #if VARNETRIX_BENCH_FFTW
     std::printf("%-6s %-20s %-20s %-20s %-20s %-12s %-12s %-12s %s\n", "points", "FFT 1 thread", "FFT spread",
                 "FFTW split", "FFTW interleaved", "1 thr/split", "1 thr/intl.", "spread/split", "bit-identical");

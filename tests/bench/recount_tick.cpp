@@ -16,6 +16,7 @@
 // median and share of the time (its summed time over the summed ticks); a step runs from the
 // moment the recompute step announces it (its step observer) to the next one.
 #include "core/libraryBinding.h"
+#include "tests/bench/benchSupport.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "shell/measurement.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QMdiArea>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,26 +319,7 @@ CopyYardstick copy64MiB()
     return {*std::min_element(times.begin(), times.end()), median(times)};
 }
 
-std::string loadAverage()
-{
-    std::FILE *f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "unknown";
-    char buf[64] = {};
-    const bool read = std::fgets(buf, sizeof buf, f) != nullptr;
-    std::fclose(f);
-    std::string text = read ? buf : "unknown";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
 
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-}
 
 } // namespace
 
@@ -356,7 +337,7 @@ int main(int argc, char **argv)
     const CopyYardstick before = copy64MiB();
     g_copyBest = before.best;
     std::printf("bench_recount_tick: %d rounds (small case %d), %d cores, load average %s\n", rounds, 10 * rounds,
-                usableCores(), loadAverage().c_str());
+                benchsupport::usableCores(), benchsupport::loadAverage().c_str());
     std::printf("memcpy of 64 MiB: best %.2f ms, median %.2f ms\n", before.best, before.median);
     std::fflush(stdout);
     tick(4, 32768, 10 * rounds);
@@ -364,6 +345,6 @@ int main(int argc, char **argv)
     recountFull(rounds);
     const CopyYardstick after = copy64MiB();
     std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,
-                after.median, loadAverage().c_str());
+                after.median, benchsupport::loadAverage().c_str());
     return 0;
 }
