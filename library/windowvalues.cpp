@@ -275,34 +275,48 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
         return 0;
 
     // The runs of every column, in stripes of rows side by side; a column cut by a stripe's edge
-    // comes as two runs, one after the other, and is joined again.
+    // comes as two runs, one after the other, and is joined again. The lists keep their memory on
+    // the calling thread from one call to the next.
     const ColumnMapping columns{first, xStep, width};
     const int64_t sampleCount = to - from + 1;
     const int parts = sampleCount >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    std::vector<std::vector<ColumnRun>> partRuns(static_cast<std::size_t>(parts));
+    thread_local std::vector<std::vector<ColumnRun>> kept;
+    // (Named here: inside the parts, which may run on other threads, `kept` would be theirs.)
+    std::vector<std::vector<ColumnRun>> &partRuns = kept;
+    if (partRuns.size() < static_cast<std::size_t>(parts))
+        partRuns.resize(static_cast<std::size_t>(parts));
     vnx::runParts(parts, [&](int k) {
+        std::vector<ColumnRun> &list = partRuns[static_cast<std::size_t>(k)];
+        list.clear();
         const auto [a, b] = vnx::partBounds(sampleCount, parts, k);
-        if (a < b)
-            columnRuns(samples, columns, from + a, from + b - 1, partRuns[static_cast<std::size_t>(k)]);
+        if (a < b) {
+            list.reserve(static_cast<std::size_t>(columns.column(from + b - 1)) + 2
+                         - static_cast<std::size_t>(std::min(columns.column(from + a), columns.column(from + b - 1))));
+            columnRuns(samples, columns, from + a, from + b - 1, list);
+        }
     });
-    std::vector<ColumnRun> runs;
-    for (const auto &list : partRuns)
-        for (const ColumnRun &run : list) {
-            if (!runs.empty() && runs.back().column == run.column) {
-                ColumnRun &joined = runs.back();
-                joined.lastSample = run.lastSample;
+    constexpr int32_t Joined = -1; // a run joined to the run before it
+    ColumnRun *previous = nullptr;
+    for (int k = 0; k < parts; ++k)
+        for (ColumnRun &run : partRuns[static_cast<std::size_t>(k)]) {
+            if (previous && previous->column == run.column) {
+                previous->lastSample = run.lastSample;
                 for (int32_t c = 0; c < MatrixColumns; ++c) {
-                    joined.low[c] = std::min(joined.low[c], run.low[c]);
-                    joined.high[c] = std::max(joined.high[c], run.high[c]);
+                    previous->low[c] = std::min(previous->low[c], run.low[c]);
+                    previous->high[c] = std::max(previous->high[c], run.high[c]);
                 }
+                run.column = Joined;
             } else {
-                runs.push_back(run);
+                previous = &run;
             }
         }
+    std::size_t runCount = 0;
+    for (int k = 0; k < parts; ++k)
+        runCount += partRuns[static_cast<std::size_t>(k)].size();
 
     // Each channel's envelope from the runs, channels side by side when there are many runs (a run
     // costs a few operations, unless its samples must go in one by one).
-    const bool many = runs.size() * static_cast<std::size_t>(count) >= (std::size_t(1) << 16);
+    const bool many = runCount * static_cast<std::size_t>(count) >= (std::size_t(1) << 16);
     const int channelParts = many ? std::min(count, vnx::kernelThreads()) : 1;
     vnx::runParts(channelParts, [&](int part) {
         const auto [k0, k1] = vnx::partBounds(count, channelParts, part);
@@ -314,8 +328,10 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
             if (!rows.valid)
                 continue;
             int32_t *envelope = envelopes + pairs * static_cast<std::size_t>(k);
-            for (const ColumnRun &run : runs)
-                addRun(envelope + 2 * static_cast<std::size_t>(run.column), run, rows, samples, index);
+            for (int p = 0; p < parts; ++p)
+                for (const ColumnRun &run : partRuns[static_cast<std::size_t>(p)])
+                    if (run.column != Joined)
+                        addRun(envelope + 2 * static_cast<std::size_t>(run.column), run, rows, samples, index);
         }
     });
     return 0;
