@@ -126,6 +126,10 @@ inline constexpr int32_t kNotBound = -1;
     X(int32_t, AccountDataBuildSignal,                                                                                \
       (int32_t width, int32_t y0, double xStep, double yScale, int32_t index, const int16_t *samples, int32_t n, int32_t first, int32_t last, const float *ku, const int32_t *zero, const int32_t *range, const int32_t *zeroCode, int32_t *envelope),  \
       (width, y0, xStep, yScale, index, samples, n, first, last, ku, zero, range, zeroCode, envelope), kNotBound)     \
+    X(int32_t, AccountDataBuildSignals,                                                                               \
+      (int32_t width, int32_t count, const int32_t *indexes, const int32_t *y0s, double xStep, const double *yScales, const int16_t *samples, int32_t n, int32_t first, int32_t last, const float *ku, const int32_t *zero, const int32_t *range, const int32_t *zeroCode, int32_t *envelopes), \
+      (width, count, indexes, y0s, xStep, yScales, samples, n, first, last, ku, zero, range, zeroCode, envelopes),     \
+      kNotBound)                                                                                                      \
     X(int32_t, ControlClearance,                                                                                      \
       (int32_t n, const int16_t *samples, const int32_t *on, const int32_t *types, const float *ks, const float *ku, int32_t clearance, int32_t *low, int32_t *high, const int32_t *peak, int32_t minGap, int32_t maxGap),                                   \
       (n, samples, on, types, ks, ku, clearance, low, high, peak, minGap, maxGap), kNotBound)

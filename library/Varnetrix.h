@@ -106,6 +106,11 @@ VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_
 // (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A program
 // Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0.
 
+// Threads the long kernels (transforms, the stream copy, window values, marks, spectra, envelopes)
+// spread one call over, the calling thread included: 1 keeps every call on the calling thread, 0
+// (the default) one per core. The results never depend on it. Returns the setting before.
+VARNETRIX_API int32_t KernelThreads(int32_t count);
+
 // In-place radix-2 transform of (re[k], im[k]) over min(n, limit) points, a power of two; sign +1
 // forward, -1 inverse; no scaling. limit 0 does nothing.
 VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit);
@@ -210,6 +215,13 @@ VARNETRIX_API int32_t AccountDataBuildSignal(int32_t width, int32_t y0, double x
                                              const int16_t *samples, int32_t n, int32_t first, int32_t last,
                                              const float *ku, const int32_t *zero, const int32_t *range,
                                              const int32_t *zeroCode, int32_t *envelope);
+// The envelopes of `count` channels over one window in one walk over the rows, each exactly as
+// AccountDataBuildSignal gives it: channel indexes[k] (0..31) with zero line y0s[k] and scale
+// yScales[k] into envelopes[k * 2 * width ...].
+VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, const int32_t *indexes, const int32_t *y0s,
+                                              double xStep, const double *yScales, const int16_t *samples, int32_t n,
+                                              int32_t first, int32_t last, const float *ku, const int32_t *zero,
+                                              const int32_t *range, const int32_t *zeroCode, int32_t *envelopes);
 
 // Gap check of the runout channels (type 0) that are on: low/high flags per channel against minGap
 // and maxGap (µm). Result: 1 when a channel that is on has peak >= 8191, else 0.

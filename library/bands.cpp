@@ -1,22 +1,30 @@
 // Band values (peak-to-peak overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz) and the
 // frequency-domain filters that rewrite the sample matrix in place.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace spectral;
 
 namespace {
 
-// Largest minus smallest code of channel ch over samples first..last.
-int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t last)
+// Rows from which a walk over one channel is cut into stripes walked side by side.
+constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
+
+struct CodeRange {
+    int16_t lo;
+    int16_t hi;
+};
+
+// Smallest and largest code of channel ch over samples first..last (first <= last).
+CodeRange codeRange(const int16_t *samples, int32_t ch, int64_t first, int64_t last)
 {
-    if (first > last)
-        return 0;
     int16_t lo = samples[sampleIndex(first, ch)];
     int16_t hi = lo;
     for (int64_t s = first + 1; s <= last; ++s) {
@@ -24,7 +32,29 @@ int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t l
         lo = std::min(lo, c);
         hi = std::max(hi, c);
     }
-    return int64_t(hi) - lo;
+    return {lo, hi};
+}
+
+// Largest minus smallest code of channel ch over samples first..last; a long stretch in stripes
+// side by side (the extremes of the stripes are those of the whole).
+int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t last)
+{
+    if (first > last)
+        return 0;
+    const int64_t count = last - first + 1;
+    const int parts = count >= kRowsWorthThreads ? vnx::kernelThreads() : 1;
+    std::vector<CodeRange> ranges(static_cast<std::size_t>(parts), CodeRange{0, 0});
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(count, parts, k);
+        if (from < to)
+            ranges[static_cast<std::size_t>(k)] = codeRange(samples, ch, first + from, first + to - 1);
+    });
+    CodeRange all = ranges[0];
+    for (const CodeRange &r : ranges) {
+        all.lo = std::min(all.lo, r.lo);
+        all.hi = std::max(all.hi, r.hi);
+    }
+    return int64_t(all.hi) - all.lo;
 }
 
 // Largest minus smallest of x[first .. first + count - 1].
@@ -111,12 +141,24 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
 
     // Vibration channel: the raw swing and its mean per revolution.
     volMax[0] = truncToInt(static_cast<double>(sampleSwing(samples, ch, start, stop)) * k);
+    // The revolutions' swings, many revolutions side by side (integer sums).
     const int64_t B = (stop - start + 1) / R;
+    const int parts = stop - start + 1 >= kRowsWorthThreads ? std::min<int64_t>(vnx::kernelThreads(), R) : 1;
+    std::vector<int64_t> sums(static_cast<std::size_t>(parts), 0);
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(R, parts, k);
+        for (int64_t r = from; r < to; ++r) {
+            const int64_t r0 = start + r * B;
+            const int64_t r1 = std::min(r0 + B, stop);
+            if (r0 <= r1) {
+                const CodeRange c = codeRange(samples, ch, r0, r1);
+                sums[static_cast<std::size_t>(k)] += int64_t(c.hi) - c.lo;
+            }
+        }
+    });
     int64_t sum = 0;
-    for (int64_t r = 0; r < R; ++r) {
-        const int64_t r0 = start + r * B;
-        sum += sampleSwing(samples, ch, r0, std::min(r0 + B, stop));
-    }
+    for (int64_t part : sums)
+        sum += part;
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
 
     // Band scale and line limits.

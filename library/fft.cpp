@@ -9,15 +9,23 @@
 //   - stages of spans larger than kBlockPoints go through memory in passes that each take up to
 //     four stages at once (radix-16 groups), over runs of kChunk neighbouring positions; the
 //     twiddles of a run come from several cursors on the one recurrence chain of the stage, each
-//     cursor having reached its start by running the chain itself;
+//     cursor having reached its start by running the chain itself (from a value the chain reached
+//     before, kept once per process for the directions +1 and -1);
 //   - below that, every block of kBlockPoints points runs its remaining stages while it stays in
 //     cache; the twiddles of those small spans come from a table the recurrence fills once per
 //     process for each of the directions +1 and -1 (for any other factor the call fills one);
 //   - the bit-reversal reordering makes the same permutation as the plain swapping loop, tile by
-//     tile.
-// Nothing is allocated on the heap; the shared twiddle tables are static (64 KB per direction), the
-// other twiddles and the gather buffers live on the stack (at most 64 KB at a time).
+//     tile;
+//   - the butterfly loops take four neighbouring positions at a time, eight on processors with
+//     512-bit vectors (a build chosen at run time);
+//   - long transforms are spread over the library's threads: the first pass by positions, then
+//     each run of the first pass's smallest span with all its remaining stages, then the
+//     reordering by tiles; the cut never changes an operation, only which thread makes it.
+// The shared tables are made on first use and kept (64 KB per direction for the small spans, one
+// value in kChunk of every longer span's chain); the other twiddles and the gather buffers live on
+// the stack (at most 64 KB at a time).
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
@@ -25,6 +33,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -36,6 +47,12 @@ constexpr std::ptrdiff_t kBlockPoints = std::ptrdiff_t(1) << kBlockLog;
 constexpr int kMaxFused = 4;
 constexpr int kMaxGroup = 1 << kMaxFused;
 constexpr std::ptrdiff_t kChunk = 128;
+// Transforms from this length on are spread over the library's threads, each thread taking a few
+// parts in turn (so that a thread held up elsewhere delays the whole less).
+constexpr std::ptrdiff_t kPointsWorthThreads = std::ptrdiff_t(1) << 17;
+constexpr int kPartsPerThread = 2;
+// The reordering writes transposed tiles up to this length.
+constexpr int kTransposedLog = 12;
 
 // The heavy loops get a second build for processors with 256-bit vectors; the arithmetic is the
 // same element by element (no fused multiply-add), so the results do not change. A build that
@@ -44,6 +61,20 @@ constexpr std::ptrdiff_t kChunk = 128;
 #define VNX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VNX_VECTOR_CLONES
+#endif
+
+// Processors with 512-bit vectors also get builds of the butterfly loops eight doubles wide (the
+// same operations element by element), chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
+#define VNX_HAVE_WIDE8 1
+#define VNX_TARGET_WIDE8 __attribute__((target("avx512f")))
+bool wide8()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+#else
+#define VNX_HAVE_WIDE8 0
 #endif
 
 // The twiddle recurrence of one stage: w := w * (c + i*s).
@@ -70,6 +101,11 @@ struct Rotor {
 };
 
 typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
+
+// Doubles in a vector of type V.
+template <class V>
+constexpr std::ptrdiff_t kLanes = static_cast<std::ptrdiff_t>(sizeof(V) / sizeof(double));
 
 // The vector helpers are always built into their (cloned) callers, so that each clone gets them
 // compiled for its own processor.
@@ -79,26 +115,27 @@ typedef double Vec4 __attribute__((vector_size(32)));
 #define VNX_INLINE inline
 #endif
 
-// Butterflies over a run of neighbouring positions, four at a time: a[j] with b[j] for j < count,
-// count a multiple of four.
+// Butterflies over a run of neighbouring positions, a vector V of them at a time: a[j] with b[j]
+// for j < count, count a multiple of the lanes of V.
+template <class V>
 VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, double *__restrict br,
                                  double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
                                  std::ptrdiff_t count)
 {
-    for (std::ptrdiff_t j = 0; j < count; j += 4) {
-        Vec4 xr, xi, yr, yi, cr, ci;
+    for (std::ptrdiff_t j = 0; j < count; j += kLanes<V>) {
+        V xr, xi, yr, yi, cr, ci;
         std::memcpy(&xr, ar + j, sizeof xr);
         std::memcpy(&xi, ai + j, sizeof xi);
         std::memcpy(&yr, br + j, sizeof yr);
         std::memcpy(&yi, bi + j, sizeof yi);
         std::memcpy(&cr, wr + j, sizeof cr);
         std::memcpy(&ci, wi + j, sizeof ci);
-        const Vec4 tr = xr - yr;
-        const Vec4 ti = xi - yi;
-        const Vec4 sr = xr + yr;
-        const Vec4 si = xi + yi;
-        const Vec4 pr = tr * cr - ti * ci;
-        const Vec4 pi = ti * cr + tr * ci;
+        const V tr = xr - yr;
+        const V ti = xi - yi;
+        const V sr = xr + yr;
+        const V si = xi + yi;
+        const V pr = tr * cr - ti * ci;
+        const V pi = ti * cr + tr * ci;
         std::memcpy(ar + j, &sr, sizeof sr);
         std::memcpy(ai + j, &si, sizeof si);
         std::memcpy(br + j, &pr, sizeof pr);
@@ -107,12 +144,13 @@ VNX_INLINE void butterflyVectors(double *__restrict ar, double *__restrict ai, d
 }
 
 // The same for any count.
+template <class V>
 VNX_INLINE void butterflyRun(double *__restrict ar, double *__restrict ai, double *__restrict br,
                              double *__restrict bi, const double *__restrict wr, const double *__restrict wi,
                              std::ptrdiff_t count)
 {
-    const std::ptrdiff_t vectors = count & ~std::ptrdiff_t(3);
-    butterflyVectors(ar, ai, br, bi, wr, wi, vectors);
+    const std::ptrdiff_t vectors = count & ~(kLanes<V> - 1);
+    butterflyVectors<V>(ar, ai, br, bi, wr, wi, vectors);
     for (std::ptrdiff_t j = vectors; j < count; ++j) {
         const double tr = ar[j] - br[j];
         const double ti = ai[j] - bi[j];
@@ -134,14 +172,15 @@ VNX_INLINE void butterfly(double *re, double *im, std::ptrdiff_t a, std::ptrdiff
 }
 
 // Two neighbouring stages in one visit of memory on the points j, j+q, j+2q, j+3q (j < len, len a
-// multiple of four): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with w1b[j], the
-// smaller one (0, 1) and (2, 3), both with w2[j].
+// multiple of the lanes of V): the larger span pairs (0, 2) with twiddles w1a[j] and (1, 3) with
+// w1b[j], the smaller one (0, 1) and (2, 3), both with w2[j].
+template <class V>
 VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1ar, const double *w1ai,
                         const double *w1br, const double *w1bi, const double *w2r, const double *w2i,
                         std::ptrdiff_t len)
 {
-    for (std::ptrdiff_t j = 0; j < len; j += 4) {
-        Vec4 x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
+    for (std::ptrdiff_t j = 0; j < len; j += kLanes<V>) {
+        V x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
         std::memcpy(&x0r, r + j, sizeof x0r);
         std::memcpy(&x1r, r + j + q, sizeof x1r);
         std::memcpy(&x2r, r + j + 2 * q, sizeof x2r);
@@ -150,12 +189,12 @@ VNX_INLINE void quadRun(double *r, double *i, std::ptrdiff_t q, const double *w1
         std::memcpy(&x1i, i + j + q, sizeof x1i);
         std::memcpy(&x2i, i + j + 2 * q, sizeof x2i);
         std::memcpy(&x3i, i + j + 3 * q, sizeof x3i);
-        Vec4 ar, ai, br, bi;
+        V ar, ai, br, bi;
         std::memcpy(&ar, w1ar + j, sizeof ar);
         std::memcpy(&ai, w1ai + j, sizeof ai);
         std::memcpy(&br, w1br + j, sizeof br);
         std::memcpy(&bi, w1bi + j, sizeof bi);
-        Vec4 tr = x0r - x2r, ti = x0i - x2i;
+        V tr = x0r - x2r, ti = x0i - x2i;
         x0r = x0r + x2r;
         x0i = x0i + x2i;
         x2r = tr * ar - ti * ai;
@@ -211,31 +250,99 @@ inline void runCursors(Rotor *cursors, double (*twr)[kChunk], double (*twi)[kChu
         cursors[c] = local[c];
 }
 
-// One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them). The
-// points base + j + t*q (t < 2^levels) form a closed group for these stages; runs of neighbouring
-// j are gathered into a small buffer, taken through the stages there and written back.
-VNX_VECTOR_CLONES
-void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign)
+// Every kCheckpointStride-th value of a stage's twiddle chain, for the directions +1 and -1: a
+// cursor that is to start at position p takes the value stored for the multiple of the stride at
+// or below p and runs the recurrence the rest of the way, so it holds exactly what running the
+// chain from its start gives, without running it all. Made once per process, span and direction,
+// on first use; a span whose table cannot be had runs the chain from its start.
+constexpr std::ptrdiff_t kCheckpointStride = kChunk;
+constexpr int kMaxCheckpointLog = 24;
+
+struct Checkpoints {
+    std::unique_ptr<double[]> re;
+    std::unique_ptr<double[]> im;
+};
+
+const Checkpoints *chainCheckpoints(std::ptrdiff_t h, int32_t sign)
+{
+    if ((sign != 1 && sign != -1) || h < kCheckpointStride)
+        return nullptr;
+    int lg = 0;
+    while ((std::ptrdiff_t(1) << lg) < h)
+        ++lg;
+    if (lg > kMaxCheckpointLog || (std::ptrdiff_t(1) << lg) != h)
+        return nullptr;
+    static std::once_flag made[2][kMaxCheckpointLog + 1];
+    static Checkpoints tables[2][kMaxCheckpointLog + 1];
+    const int d = sign == 1 ? 0 : 1;
+    Checkpoints &t = tables[d][lg];
+    std::call_once(made[d][lg], [&t, h, sign] {
+        const std::ptrdiff_t count = h / kCheckpointStride;
+        std::unique_ptr<double[]> re(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+        std::unique_ptr<double[]> im(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+        if (!re || !im)
+            return;
+        Rotor chain(h, sign);
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            re[k] = chain.wr;
+            im[k] = chain.wi;
+            for (std::ptrdiff_t step = 0; step < kCheckpointStride; ++step)
+                chain.advance();
+        }
+        t.re = std::move(re);
+        t.im = std::move(im);
+    });
+    return t.re ? &t : nullptr;
+}
+
+// Walks one stage's chain forward to the positions asked for, in increasing order.
+class ChainWalker {
+public:
+    ChainWalker(std::ptrdiff_t h, int32_t sign) : rotor_(h, sign), checkpoints_(chainCheckpoints(h, sign)) {}
+
+    const Rotor &at(std::ptrdiff_t p)
+    {
+        if (checkpoints_ && p - position_ >= kCheckpointStride) {
+            const std::ptrdiff_t k = p / kCheckpointStride;
+            rotor_.wr = checkpoints_->re[k];
+            rotor_.wi = checkpoints_->im[k];
+            position_ = k * kCheckpointStride;
+        }
+        for (; position_ < p; ++position_)
+            rotor_.advance();
+        return rotor_;
+    }
+
+private:
+    Rotor rotor_;
+    const Checkpoints *checkpoints_;
+    std::ptrdiff_t position_ = 0;
+};
+
+// One pass over the whole sequence doing the stages of spans m0, m0/2, ... (levels of them), for
+// the positions j in [jBegin, jEnd) (multiples of kChunk, or q). The points base + j + t*q
+// (t < 2^levels) form a closed group for these stages; runs of neighbouring j are gathered into a
+// small buffer, taken through the stages there and written back. Positions of different calls
+// share no point, so calls over disjoint ranges may run side by side.
+template <class V>
+VNX_INLINE void fusedPassOf(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                            std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
 {
     const int group = 1 << levels;
     const std::ptrdiff_t q = m0 >> levels;
 
-    // Level l (span m0 >> l) needs 2^(levels-1-l) cursors, cursor t standing at position t*q of
-    // that span's chain; each gets there by running the chain itself.
+    // Level l (span m0 >> l) needs 2^(levels-1-l) cursors, cursor t standing at position
+    // t*q + jBegin of that span's chain.
     constexpr int kCursors = kMaxGroup - 1;
     Rotor cursors[kCursors];
     int cursorStart[kMaxFused + 1];
     int k = 0;
     for (int l = 0; l < levels; ++l) {
         cursorStart[l] = k;
-        Rotor chain((m0 >> l) / 2, sign);
+        ChainWalker chain((m0 >> l) / 2, sign);
         const int count = 1 << (levels - 1 - l);
-        for (int t = 0; t < count; ++t) {
-            cursors[k++] = chain;
-            if (t + 1 < count)
-                for (std::ptrdiff_t step = 0; step < q; ++step)
-                    chain.advance();
-        }
+        for (int t = 0; t < count; ++t)
+            cursors[k++] = chain.at(t * q + jBegin);
     }
     const int cursorCount = k;
 
@@ -244,8 +351,8 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
     double bufr[kMaxGroup][kChunk];
     double bufi[kMaxGroup][kChunk];
 
-    for (std::ptrdiff_t j0 = 0; j0 < q; j0 += kChunk) {
-        const std::ptrdiff_t len = std::min(kChunk, q - j0);
+    for (std::ptrdiff_t j0 = jBegin; j0 < jEnd; j0 += kChunk) {
+        const std::ptrdiff_t len = std::min(kChunk, jEnd - j0);
         switch (cursorCount) {
         case 1: runCursors<1>(cursors, twr, twi, len); break;
         case 3: runCursors<3>(cursors, twr, twi, len); break;
@@ -255,12 +362,12 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
         // One or two stages need no gathering: four rows at a time stream through the cache.
         if (levels == 1) {
             for (std::ptrdiff_t base = j0; base < n; base += m0)
-                butterflyRun(re + base, im + base, re + base + q, im + base + q, twr[0], twi[0], len);
+                butterflyRun<V>(re + base, im + base, re + base + q, im + base + q, twr[0], twi[0], len);
             continue;
         }
-        if (levels == 2 && len % 4 == 0) {
+        if (levels == 2 && len % kLanes<V> == 0) {
             for (std::ptrdiff_t base = j0; base < n; base += m0)
-                quadRun(re + base, im + base, q, twr[0], twi[0], twr[1], twi[1], twr[2], twi[2], len);
+                quadRun<V>(re + base, im + base, q, twr[0], twi[0], twr[1], twi[1], twr[2], twi[2], len);
             continue;
         }
         for (std::ptrdiff_t base = 0; base < n; base += m0) {
@@ -275,7 +382,7 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
                     for (int t = 0; t < half; ++t) {
                         const int a = sub + t;
                         const int c = cursorStart[l] + t;
-                        butterflyRun(bufr[a], bufi[a], bufr[a + half], bufi[a + half], twr[c], twi[c], len);
+                        butterflyRun<V>(bufr[a], bufi[a], bufr[a + half], bufi[a + half], twr[c], twi[c], len);
                     }
                 }
             }
@@ -285,6 +392,34 @@ void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int 
             }
         }
     }
+}
+
+VNX_VECTOR_CLONES
+void fusedPassWide4(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                    std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+    fusedPassOf<Vec4>(re, im, n, m0, levels, sign, jBegin, jEnd);
+}
+
+#if VNX_HAVE_WIDE8
+VNX_TARGET_WIDE8
+void fusedPassWide8(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+                    std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+    fusedPassOf<Vec8>(re, im, n, m0, levels, sign, jBegin, jEnd);
+}
+#endif
+
+// One pass over the stages of spans m0, m0/2, ... (see fusedPassOf), with the widest vectors the
+// processor has.
+void fusedPass(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t m0, int levels, int32_t sign,
+               std::ptrdiff_t jBegin, std::ptrdiff_t jEnd)
+{
+#if VNX_HAVE_WIDE8
+    if (wide8())
+        return fusedPassWide8(re, im, n, m0, levels, sign, jBegin, jEnd);
+#endif
+    fusedPassWide4(re, im, n, m0, levels, sign, jBegin, jEnd);
 }
 
 // The stages of spans 8 (when asked), 4 and 2 on eight points at a time, in registers: the four-point groups are
@@ -353,16 +488,19 @@ VNX_INLINE void lastStages(double *re, double *im, std::ptrdiff_t block, const d
 
 // Spans m and m/2 of a block (h = m/2, q = h/2): the twiddles of span m are at [h, m) of the
 // table, those of span m/2 at [q, h).
+template <class V>
 VNX_INLINE void twoStages(double *re, double *im, std::ptrdiff_t block, std::ptrdiff_t m, const double *twr,
                           const double *twi)
 {
     const std::ptrdiff_t h = m / 2;
     const std::ptrdiff_t q = h / 2;
     for (std::ptrdiff_t base = 0; base < block; base += m)
-        quadRun(re + base, im + base, q, twr + h, twi + h, twr + h + q, twi + h + q, twr + q, twi + q, q);
+        quadRun<V>(re + base, im + base, q, twr + h, twi + h, twr + h + q, twi + h + q, twr + q, twi + q, q);
 }
 
-// The stages of spans `top` .. 16 of one block, two at a time where they pair up.
+// The stages of spans `top` .. 16 of one block, two at a time where they pair up (the pairs from
+// span 32 down, whose quarter spans hold eight points or more).
+template <class V>
 VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::ptrdiff_t top, const double *twr,
                              const double *twi)
 {
@@ -373,11 +511,11 @@ VNX_INLINE void middleStages(double *r, double *i, std::ptrdiff_t block, std::pt
     if (count % 2) {
         const std::ptrdiff_t h = m / 2;
         for (std::ptrdiff_t base = 0; base < block; base += m)
-            butterflyRun(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
+            butterflyRun<V>(r + base, i + base, r + base + h, i + base + h, twr + h, twi + h, h);
         m /= 2;
     }
     for (; m >= 32; m /= 4)
-        twoStages(r, i, block, m, twr, twi);
+        twoStages<V>(r, i, block, m, twr, twi);
 }
 
 // The twiddles of the spans below `points`, span m at [m/2, m) of the table: each span's chain
@@ -420,26 +558,52 @@ const SmallTwiddles *smallTwiddles(int32_t sign)
 }
 
 // All stages of spans up to the block length, block after block, with the twiddle table at hand.
-VNX_VECTOR_CLONES
-void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
-                 const double *twi)
+template <class V>
+VNX_INLINE void blockStagesOf(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                              const double *twi)
 {
     const std::ptrdiff_t H = block / 2;
     for (std::ptrdiff_t o = 0; o < n; o += block) {
         double *r = re + o;
         double *i = im + o;
         if (block >= 16) {
-            middleStages(r, i, block, block, twr, twi);
+            middleStages<V>(r, i, block, block, twr, twi);
             lastStages(r, i, block, twr, twi, true);
             continue;
         }
-        butterflyRun(r, i, r + H, i + H, twr + H, twi + H, H);
+        butterflyRun<Vec4>(r, i, r + H, i + H, twr + H, twi + H, H);
         if (block == 8)
             lastStages(r, i, block, twr, twi, false);
         else if (block == 4)
             for (std::ptrdiff_t base = 0; base < 4; base += 2)
                 butterfly(r, i, base, base + 1, twr[1], twi[1]);
     }
+}
+
+VNX_VECTOR_CLONES
+void blockStagesWide4(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                      const double *twi)
+{
+    blockStagesOf<Vec4>(re, im, n, block, twr, twi);
+}
+
+#if VNX_HAVE_WIDE8
+VNX_TARGET_WIDE8
+void blockStagesWide8(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                      const double *twi)
+{
+    blockStagesOf<Vec8>(re, im, n, block, twr, twi);
+}
+#endif
+
+void blockStages(double *re, double *im, std::ptrdiff_t n, std::ptrdiff_t block, const double *twr,
+                 const double *twi)
+{
+#if VNX_HAVE_WIDE8
+    if (wide8())
+        return blockStagesWide8(re, im, n, block, twr, twi);
+#endif
+    blockStagesWide4(re, im, n, block, twr, twi);
 }
 
 inline void swapPoints(double *re, double *im, std::ptrdiff_t a, std::ptrdiff_t b)
@@ -512,22 +676,20 @@ inline void storeTile(double *out, std::ptrdiff_t midPart, int topShift, const d
     }
 }
 
+// The tiles of the middle values in [midFrom, midTo) (log2n >= 2 * kTileBits + 2), each pair of
+// tiles by the smaller of its two middle values: calls over disjoint ranges touch disjoint tiles.
 VNX_VECTOR_CLONES
-void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
+void bitReverseTiles(double *re, double *im, int log2n, std::ptrdiff_t midFrom, std::ptrdiff_t midTo)
 {
     constexpr int T = kTileBits;
     constexpr int W = kTile;
-    if (log2n < 2 * T + 2) {
-        bitReverseSimple(re, im, n);
-        return;
-    }
     const int midBits = log2n - 2 * T;
     const int topShift = log2n - T;
     double ar[W][W], ai[W][W], br[W][W], bi[W][W];
     // Rows of a tile lie 2^topShift apart: up to a few kilobytes the four rows written side by side
     // stay in the cache together; further apart they compete for the same cache sets, and the rows
     // are written one after the other, point by point.
-    const bool transposed = log2n <= 12;
+    const bool transposed = log2n <= kTransposedLog;
     int revT[W];
     for (int x = 0; x < W; ++x)
         revT[x] = static_cast<int>(reverseBits(x, T));
@@ -542,7 +704,7 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
                 row[lo] = src[revT[lo]][revT[hi]];
         }
     };
-    for (std::ptrdiff_t mid = 0; mid < (std::ptrdiff_t(1) << midBits); ++mid) {
+    for (std::ptrdiff_t mid = midFrom; mid < midTo; ++mid) {
         const std::ptrdiff_t rmid = reverseBits(mid, midBits);
         if (rmid < mid)
             continue;
@@ -568,6 +730,34 @@ void bitReverse(double *re, double *im, std::ptrdiff_t n, int log2n)
     }
 }
 
+// The reordering of 2^log2n points, in `parts` parts side by side (1: on this thread).
+void bitReverse(double *re, double *im, int log2n, int parts)
+{
+    const std::ptrdiff_t n = std::ptrdiff_t(1) << log2n;
+    if (log2n < 2 * kTileBits + 2) {
+        bitReverseSimple(re, im, n);
+        return;
+    }
+    const std::ptrdiff_t mids = std::ptrdiff_t(1) << (log2n - 2 * kTileBits);
+    if (parts <= 1) {
+        bitReverseTiles(re, im, log2n, 0, mids);
+        return;
+    }
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(mids, parts, k);
+        bitReverseTiles(re, im, log2n, from, to);
+    });
+}
+
+// How many of the stages from span m down a pass over memory takes: up to four, none of the block's.
+int fusedLevels(std::ptrdiff_t m, std::ptrdiff_t block)
+{
+    int levels = 0;
+    while (levels < kMaxFused && (m >> levels) > block)
+        ++levels;
+    return levels;
+}
+
 } // namespace
 
 VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32_t limit)
@@ -585,27 +775,55 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
     const std::ptrdiff_t N = std::ptrdiff_t(1) << log2n;
 
     const std::ptrdiff_t block = std::min<std::ptrdiff_t>(N, kBlockPoints);
+    const SmallTwiddles *shared = smallTwiddles(sign);
+    double ownRe[kBlockPoints];
+    double ownIm[kBlockPoints];
+    if (!shared)
+        fillTwiddles(ownRe, ownIm, block, sign);
+    const double *twr = shared ? shared->re : ownRe;
+    const double *twi = shared ? shared->im : ownIm;
 
-    // Stages larger than the block, three at a time.
-    std::ptrdiff_t m = N;
-    while (m > block) {
-        int levels = 0;
-        while (levels < kMaxFused && (m >> levels) > block)
-            ++levels;
-        fusedPass(re, im, N, m, levels, sign);
-        m >>= levels;
+    // The stages larger than the block (up to four in one pass over memory), then those up to the
+    // block's length, block by block, for the points [0, length) of (r, i).
+    auto stages = [&](double *r, double *i, std::ptrdiff_t length, std::ptrdiff_t m) {
+        while (m > block) {
+            const int levels = fusedLevels(m, block);
+            fusedPass(r, i, length, m, levels, sign, 0, m >> levels);
+            m >>= levels;
+        }
+        blockStages(r, i, length, block, twr, twi);
+    };
+
+    // Long transforms are cut into parts spread over the library's threads, with three waits for
+    // all parts: the first pass over the largest spans, cut by positions; then, as every run of
+    // the first pass's smallest span is closed under the stages left, those runs with all their
+    // remaining stages, run by run; then the reordering, by tiles. A part does the same operations
+    // on its points as the whole would, so the values do not depend on the cut.
+    const int threads = N >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
+    if (threads <= 1) {
+        stages(re, im, N, N);
+        bitReverse(re, im, log2n, 1);
+        return 0;
     }
-
-    if (const SmallTwiddles *shared = smallTwiddles(sign)) {
-        blockStages(re, im, N, block, shared->re, shared->im);
-    } else {
-        double twr[kBlockPoints];
-        double twi[kBlockPoints];
-        fillTwiddles(twr, twi, block, sign);
-        blockStages(re, im, N, block, twr, twi);
+    int parts = kPartsPerThread * threads;
+    std::ptrdiff_t run = N;
+    if (N > block) {
+        const int levels = fusedLevels(N, block);
+        run = N >> levels;
+        vnx::runParts(parts, [&](int k) {
+            const auto [from, to] = vnx::partBounds(run, parts, k, kChunk);
+            if (from < to)
+                fusedPass(re, im, N, N, levels, sign, from, to);
+        });
     }
-
-    bitReverse(re, im, N, log2n);
+    const std::ptrdiff_t runs = N / run;
+    const int runParts = static_cast<int>(std::min<std::ptrdiff_t>(parts, runs));
+    vnx::runParts(runParts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(runs, runParts, k);
+        for (std::ptrdiff_t r = from; r < to; ++r)
+            stages(re + r * run, im + r * run, run, run);
+    });
+    bitReverse(re, im, log2n, parts);
     return 0;
 }
 

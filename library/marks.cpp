@@ -1,9 +1,11 @@
 // Tachometer marks, resampling to whole revolutions and the circular shift of one channel.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/kernelmath.h"
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 using namespace kernelmath;
 
@@ -18,6 +20,53 @@ constexpr int32_t MarksCapacity = 10001;
 // kernels from one thread; the lock only keeps a stray second caller from sharing the buffer.
 int16_t workBuffer[MatrixRows];
 std::mutex workBufferLock;
+
+// The tachometer column, gathered once per call of Otmetchick so that the search for the pulses
+// runs through two bytes a row instead of a whole row of the matrix; guarded like workBuffer.
+int16_t tachometerBuffer[MatrixRows];
+std::mutex tachometerBufferLock;
+
+// Rows from which the column is gathered in stripes side by side.
+constexpr int32_t RowsWorthThreads = 1 << 16;
+
+struct ColumnStatistics {
+    int32_t hi = 0;
+    int32_t lo = 0;
+    int64_t sum = 0;
+};
+
+// Copies column c of rows [0, rows) into out, with its largest and smallest code and its sum
+// (integers: the stripes' values give those of the whole).
+ColumnStatistics gatherColumn(const int16_t *samples, int32_t rows, int32_t c, int16_t *out)
+{
+    const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
+    std::vector<ColumnStatistics> partStatistics(static_cast<std::size_t>(parts));
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(rows, parts, k);
+        if (from >= to)
+            return;
+        ColumnStatistics st;
+        st.hi = st.lo = code(samples, static_cast<int32_t>(from), c);
+        for (int64_t r = from; r < to; ++r) {
+            const int32_t x = code(samples, static_cast<int32_t>(r), c);
+            out[r] = static_cast<int16_t>(x);
+            st.hi = x > st.hi ? x : st.hi;
+            st.lo = x < st.lo ? x : st.lo;
+            st.sum += x;
+        }
+        partStatistics[static_cast<std::size_t>(k)] = st;
+    });
+    ColumnStatistics all;
+    if (rows > 0) {
+        all.hi = all.lo = out[0];
+        for (const ColumnStatistics &st : partStatistics) {
+            all.hi = st.hi > all.hi ? st.hi : all.hi;
+            all.lo = st.lo < all.lo ? st.lo : all.lo;
+            all.sum += st.sum;
+        }
+    }
+    return all;
+}
 
 } // namespace
 
@@ -52,19 +101,13 @@ VARNETRIX_API int32_t Otmetchick(const int16_t *samples, int32_t n, const int32_
         return fail(2);
 
     const int32_t rows = clampRows(n);
+    std::lock_guard<std::mutex> hold(tachometerBufferLock);
+    const int16_t *column = tachometerBuffer;
+    const ColumnStatistics st = gatherColumn(samples, rows, tach, tachometerBuffer);
     if (autoMode == 1) {
-        int32_t hi = 0;
-        int32_t lo = 0;
-        int64_t sum = 0;
-        for (int32_t r = 0; r < rows; ++r) {
-            const int32_t x = code(samples, r, tach);
-            if (r == 0 || x > hi)
-                hi = x;
-            if (r == 0 || x < lo)
-                lo = x;
-            sum += x;
-        }
-        const double mean = rows > 0 ? static_cast<double>(sum) / rows : 0.0;
+        const int32_t hi = st.hi;
+        const int32_t lo = st.lo;
+        const double mean = rows > 0 ? static_cast<double>(st.sum) / rows : 0.0;
         if (hi - lo < noise)
             return fail(9);
         *level = lo + (hi - lo) / 2;
@@ -76,11 +119,11 @@ VARNETRIX_API int32_t Otmetchick(const int16_t *samples, int32_t n, const int32_
     const bool up = *direct == 1;
     const int64_t dead = deadTime > 0 ? deadTime : 0;
     auto beyond = [&](int64_t r) {
-        const int32_t x = code(samples, static_cast<int32_t>(r), tach);
+        const int32_t x = column[r];
         return up ? x > lev : x < lev;
     };
     auto back = [&](int64_t r) {
-        const int32_t x = code(samples, static_cast<int32_t>(r), tach);
+        const int32_t x = column[r];
         return up ? x < lev : x > lev;
     };
     int32_t count = 0;

@@ -2,16 +2,16 @@
 // transformed sequence, integration, the copy of one channel into doubles, and the reduction of a
 // spectrum to one bar per pixel column of the decade frequency axis.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace spectral {
@@ -65,34 +65,142 @@ using namespace spectral;
 
 namespace {
 
-// The constant component of the channels of `mask` (bit ch-1 for channel ch) over the rows of
+// Rows from which a walk over the sample matrix is cut into stripes walked side by side.
+constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
+
+// How many parts a walk over `count` rows (or points) is cut into: one below `worth`.
+int partsFor(int64_t count, int64_t worth)
+{
+    return count >= worth ? vnx::kernelThreads() : 1;
+}
+
+// The constant components of the channels of `mask` (bit ch-1 for channel ch) over the rows of
 // `range`, truncated toward zero; 0 for tachometer and pressure channels and when the filter of the
-// constant component is off. One walk over the rows serves all of them (integer sums, so the order
-// does not matter).
+// constant component is off. One walk over the rows serves all of them; it may be cut into stripes
+// of rows summed side by side (integer sums, so neither the order nor the cut matters): sum(k)
+// sums stripe k of the `parts` given, finish() sets the components.
+class ConstantComponents {
+public:
+    ConstantComponents(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
+                       const int32_t *types, int32_t constFlag, int parts)
+        : range_(range), samples_(samples), zeroCode_(zeroCode), rows_(int64_t(range.stop) - range.start + 1),
+          parts_(parts)
+    {
+        for (int32_t ch = 1; ch <= 32; ++ch) {
+            if (!(mask & (uint32_t(1) << (ch - 1))))
+                continue;
+            const int32_t type = types[ch - 1];
+            if (type == 3 || type == 6 || !lowByteSet(constFlag) || rows_ < 1)
+                zeroCode[ch - 1] = 0;
+            else
+                summed_[count_++] = ch;
+        }
+        if (count_ > 0)
+            sums_.assign(static_cast<std::size_t>(parts), std::array<int64_t, 32>{});
+    }
+    void sum(int k)
+    {
+        if (count_ > 0)
+            sum(k, [](int64_t, const int16_t *) {});
+    }
+    // The same, handing each row of the stripe (its index from 0 in the range, and its codes) to
+    // eachRow after summing it.
+    template <class EachRow>
+    void sum(int k, const EachRow &eachRow)
+    {
+        const auto [from, to] = vnx::partBounds(rows_, parts_, k);
+        std::array<int64_t, 32> *sums = count_ > 0 ? &sums_[static_cast<std::size_t>(k)] : nullptr;
+        for (int64_t r = from; r < to; ++r) {
+            const int16_t *row = samples_ + sampleIndex(range_.start + r, 1);
+            for (int j = 0; j < count_; ++j)
+                (*sums)[static_cast<std::size_t>(j)] += row[summed_[j] - 1];
+            eachRow(r, row);
+        }
+    }
+    void finish()
+    {
+        for (int j = 0; j < count_; ++j) {
+            int64_t total = 0;
+            for (const auto &part : sums_)
+                total += part[static_cast<std::size_t>(j)];
+            zeroCode_[summed_[j] - 1] = static_cast<int32_t>(total / rows_);
+        }
+    }
+
+private:
+    RevolutionRange range_;
+    const int16_t *samples_;
+    int32_t *zeroCode_;
+    int64_t rows_;
+    int parts_;
+    int32_t summed_[32] = {};
+    int count_ = 0;
+    std::vector<std::array<int64_t, 32>> sums_;
+};
+
 void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
                const int32_t *types, int32_t constFlag)
 {
-    const int64_t v = int64_t(range.stop) - range.start + 1;
-    int32_t summed[32];
-    int count = 0;
-    for (int32_t ch = 1; ch <= 32; ++ch) {
-        if (!(mask & (uint32_t(1) << (ch - 1))))
-            continue;
-        const int32_t type = types[ch - 1];
-        if (type == 3 || type == 6 || !lowByteSet(constFlag) || v < 1)
-            zeroCode[ch - 1] = 0;
-        else
-            summed[count++] = ch;
-    }
-    if (count == 0)
-        return;
-    int64_t sums[32] = {};
-    for (int64_t s = range.start; s <= range.stop; ++s)
-        for (int k = 0; k < count; ++k)
-            sums[k] += samples[sampleIndex(s, summed[k])];
-    for (int k = 0; k < count; ++k)
-        zeroCode[summed[k] - 1] = static_cast<int32_t>(sums[k] / v);
+    const int parts = partsFor(int64_t(range.stop) - range.start + 1, kRowsWorthThreads);
+    ConstantComponents constants(range, samples, mask, zeroCode, types, constFlag, parts);
+    vnx::runParts(parts, [&constants](int k) { constants.sum(k); });
+    constants.finish();
 }
+
+// Lines from which the amplitudes and the copy of the lines are cut into parts side by side.
+constexpr int64_t kLinesWorthThreads = int64_t(1) << 16;
+
+// The amplitudes of lines 1 .. min(count, b)/2 - 1 into amp[k - 1] and their largest, truncated.
+// They may be taken in parts side by side (part(k) for k < parts, then finish()); the largest of
+// the parts' largest values is the largest of all (a value that is no number never counts, in a
+// part as in the whole).
+class Amplitudes {
+public:
+    Amplitudes(const double *re, const double *im, double *amp, int32_t count, float ku, int32_t b, int parts)
+        : re_(re), im_(im), amp_(amp), parts_(parts), bests_(static_cast<std::size_t>(parts), 0.0)
+    {
+        const int32_t m = std::min(count, b);
+        h_ = m / 2;
+        none_ = h_ < 1 || b < 1;
+        if (!none_)
+            f_ = static_cast<double>(b / h_) * 2.5 / b / ku;
+    }
+    int32_t lines() const { return none_ ? 0 : h_; }
+    void part(int k)
+    {
+        if (none_)
+            return;
+        const auto [from, to] = vnx::partBounds(h_ - 1, parts_, k);
+        double best = 0.0;
+        for (int64_t line = from + 1; line < to + 1; ++line) {
+            const double a = std::sqrt(re_[line] * re_[line] + im_[line] * im_[line]) * f_;
+            amp_[line - 1] = a;
+            if (a > best)
+                best = a;
+        }
+        bests_[static_cast<std::size_t>(k)] = best;
+    }
+    // No line to measure (a block of fewer than two points) gives nothing but a zero maximum.
+    void finish(int32_t *max) const
+    {
+        double best = 0.0;
+        for (double partBest : bests_)
+            if (partBest > best)
+                best = partBest;
+        if (max)
+            *max = truncToInt(best);
+    }
+
+private:
+    const double *re_;
+    const double *im_;
+    double *amp_;
+    int parts_;
+    int32_t h_ = 0;
+    bool none_ = true;
+    double f_ = 0.0;
+    std::vector<double> bests_;
+};
 
 // Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
 // of them are still clear: a run is written only when one of its values is not +0.0 bit for bit,
@@ -127,42 +235,6 @@ bool disjoint(std::initializer_list<std::pair<const void *, std::size_t>> stretc
     return true;
 }
 
-// Runs before() on this thread, then stretch(from, to) over [0, u), in a few parts side by side
-// when the gather is long enough to outweigh starting threads (before() then runs beside the
-// other parts: it must not touch what they do). The parts give the serial loop's positions bit for bit: u is a power
-// of two, so the increment v / u is exact and every running position start + i * v / u is a
-// multiple of 1 / u below 2^32, held exactly while u <= 2^21; each part starts from that exact
-// value. Longer transforms (larger matrices) keep the single loop.
-template <class Stretch, class Before>
-void stretchInParts(const Stretch &stretch, int64_t u, const Before &before)
-{
-    constexpr int64_t kPointsWorthThreads = int64_t(1) << 17;
-    constexpr int64_t kExactPoints = int64_t(1) << 21;
-    constexpr int64_t kParts = 4;
-    if (u < kPointsWorthThreads || u > kExactPoints) {
-        before();
-        stretch(0, u);
-        return;
-    }
-    const int64_t part = u / kParts; // u is a power of two of at least 2^17
-    std::vector<std::thread> helpers;
-    int64_t done = kParts; // parts from here on are this thread's
-    try {
-        for (int64_t k = 1; k < kParts; ++k) {
-            helpers.emplace_back(stretch, k * part, (k + 1) * part);
-            done = k + 1;
-        }
-    } catch (const std::system_error &) {
-        // No more threads to be had: this thread takes the parts not started.
-    }
-    before();
-    stretch(0, part);
-    if (done < kParts)
-        stretch(done * part, u);
-    for (std::thread &t : helpers)
-        t.join();
-}
-
 // The analysed range of the window or selection, inside the rows that exist.
 RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
                               int32_t markCount, const int32_t *marks)
@@ -177,24 +249,10 @@ RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, i
 VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *amp, int32_t count, float ku,
                                     int32_t *max, int32_t b)
 {
-    const int32_t m = std::min(count, b);
-    const int32_t h = m / 2;
-    if (h < 1 || b < 1) {
-        // No line to measure (a block of fewer than two points): nothing but a zero maximum.
-        if (max)
-            *max = 0;
-        return 0;
-    }
-    const double f = static_cast<double>(b / h) * 2.5 / b / ku;
-    double best = 0.0;
-    for (int32_t k = 1; k < h; ++k) {
-        const double a = std::sqrt(re[k] * re[k] + im[k] * im[k]) * f;
-        amp[k - 1] = a;
-        if (a > best)
-            best = a;
-    }
-    if (max)
-        *max = truncToInt(best);
+    const int parts = partsFor(std::min(count, b) / 2, kLinesWorthThreads);
+    Amplitudes amplitudes(re, im, amp, count, ku, b, parts);
+    vnx::runParts(parts, [&amplitudes](int k) { amplitudes.part(k); });
+    amplitudes.finish(max);
     return 0;
 }
 
@@ -234,21 +292,12 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     // The sample matrix has capacity rows; the work arrays hold as many elements.
     const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
 
-    // 1. The work arrays are cleared over the samples in use (and, below, over the transform's own
-    // length). Elements that a later step of this call writes anyway are left to that step, so the
-    // arrays end as if cleared first: re[0, u) by the resampling, saveRe and saveIm [0, lines) by
-    // the copy of the lines, amp [0, h - 1) by the amplitudes.
-    int64_t cleared = rows;
-    int64_t reWritten = 0, savedWritten = 0, ampWritten = 0;
-
-    // 2. The analysed range, inside the samples that exist.
+    // The analysed range, inside the samples that exist.
     const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
     const int64_t v = int64_t(range.stop) - range.start + 1;
 
-    // 3. Constant component, refreshed even when no spectrum is made.
-    zeroCodes(range, samples, uint32_t(1) << (ch - 1), zeroCode, types, constFlag);
-
-    // 6. Power-of-two length, at most half the matrix (when there is to be a spectrum at all).
+    // The transform's length: the power of two at or above the range, at most half the matrix (when
+    // there is to be a spectrum at all).
     int64_t u = 0;
     if (blockSize > 0 && v > 16) {
         const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
@@ -261,35 +310,41 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
             u = 0;
     }
     const bool transform = u > 0 && lowByteSet(ampFlag);
+
+    // The work arrays end cleared over the samples in use and over the transform's own length (which
+    // reads up to u points), except what this call writes: elements that a later step writes anyway
+    // are left to that step, so the arrays end as if cleared first (re[0, u) by the resampling,
+    // saveRe and saveIm [0, lines) by the copy of the lines, amp [0, h - 1) by the amplitudes).
+    const int64_t clearTo = std::max(rows, u);
+    int64_t reWritten = 0, savedWritten = 0, ampWritten = 0;
     if (u > 0) {
         reWritten = u;
         if (transform) {
             const int64_t L = blockSize < v ? int64_t(blockSize) : v;
-            savedWritten = std::min<int64_t>(L / 2, std::max(cleared, u));
+            savedWritten = std::min<int64_t>(L / 2, clearTo);
             const int64_t h = std::min<int64_t>(blockSize, u) / 2;
             ampWritten = h >= 2 ? h - 1 : 0;
         }
     }
-    // The transform reads up to u points: those beyond the samples in use are cleared too.
-    const int64_t clearTo = std::max(cleared, u);
-    auto clear = [](double *a, int64_t from, int64_t to) {
-        if (to > from)
-            clearDoubles(a + from, to - from);
+    const struct {
+        double *array;
+        int64_t from, to;
+    } clears[] = {{re, std::min(reWritten, clearTo), clearTo},
+                  {im, 0, clearTo},
+                  {saveRe, std::min(savedWritten, clearTo), clearTo},
+                  {saveIm, std::min(savedWritten, clearTo), clearTo},
+                  {amp, std::min(ampWritten, clearTo / 2), clearTo / 2}};
+    auto clearPart = [&clears](int k, int parts) {
+        for (const auto &c : clears) {
+            if (c.to <= c.from)
+                continue;
+            const auto [from, to] = vnx::partBounds(c.to - c.from, parts, k);
+            if (to > from)
+                clearDoubles(c.array + c.from + from, to - from);
+        }
     };
-    auto clearAll = [&] {
-        clear(re, std::min(reWritten, clearTo), clearTo);
-        clear(im, 0, clearTo);
-        clear(saveRe, std::min(savedWritten, clearTo), clearTo);
-        clear(saveIm, std::min(savedWritten, clearTo), clearTo);
-        clear(amp, std::min(ampWritten, clearTo / 2), clearTo / 2);
-    };
-    if (u == 0) {
-        clearAll();
-        return 0;
-    }
-    cleared = clearTo;
-    // The clears may run beside the stretch below only when the arrays and the samples are apart
-    // (the stretch writes re[0, u), which no clear touches, and reads the samples).
+    // The clears may run beside the resampling only when the arrays and the samples are apart (the
+    // resampling writes re[0, u), which no clear touches, and reads the samples).
     const auto bytes = [](int64_t count, std::size_t size) { return static_cast<std::size_t>(count) * size; };
     const bool apart = disjoint({{re, bytes(clearTo, sizeof(double))},
                                  {im, bytes(clearTo, sizeof(double))},
@@ -298,10 +353,14 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
                                  {amp, bytes(clearTo / 2, sizeof(double))},
                                  {samples, bytes(rows * 32, sizeof(int16_t))}});
     if (!apart)
-        clearAll();
+        clearPart(0, 1);
 
-    // 7. Stretch the range onto u points with one running position.
-    const double increment = static_cast<double>(v) / static_cast<double>(u);
+    // The range stretched onto u points with one running position. Cut into parts, they give the
+    // single loop's positions bit for bit: u is a power of two, so the increment v / u is exact and
+    // every running position start + i * v / u is a multiple of 1 / u below 2^32, held exactly
+    // while u <= 2^21; each part starts from that exact value. Longer transforms (larger matrices)
+    // keep the single loop.
+    const double increment = u > 0 ? static_cast<double>(v) / static_cast<double>(u) : 0.0;
     auto stretch = [&](int64_t from, int64_t to) {
         double p = range.start + static_cast<double>(from) * increment;
         for (int64_t i = from; i < to; ++i) {
@@ -310,12 +369,43 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
             p += increment;
         }
     };
-    if (apart)
-        stretchInParts(stretch, u, clearAll);
-    else
-        stretchInParts(stretch, u, [] {});
+    constexpr int64_t kPointsWorthThreads = int64_t(1) << 17;
+    constexpr int64_t kExactPoints = int64_t(1) << 21;
 
-    // 8. Line spacing and count.
+    // The constant component (refreshed even when no spectrum is made), the resampling and the
+    // clearing, side by side in parts when they are long. Up to 2^21 points the running position
+    // of point i is exactly start + i * v / u, whose whole part is start + (i * v >> log2 u): each
+    // stripe of rows, walked once for the sums, hands its rows to the points that fall on them.
+    const int parts = std::max(partsFor(v, kRowsWorthThreads), partsFor(u, kPointsWorthThreads));
+    ConstantComponents constants(range, samples, uint32_t(1) << (ch - 1), zeroCode, types, constFlag, parts);
+    int uLog = 0;
+    while ((int64_t(1) << uLog) < u)
+        ++uLog;
+    vnx::runParts(parts, [&](int k) {
+        if (u > kExactPoints) {
+            constants.sum(k);
+            if (k == 0)
+                stretch(0, u);
+        } else if (u > 0) {
+            const auto [a, b] = vnx::partBounds(v, parts, k);
+            int64_t i = (a * u + v - 1) / v;
+            const int64_t iTo = (b * u + v - 1) / v;
+            constants.sum(k, [&](int64_t r, const int16_t *row) {
+                const double x = row[ch - 1];
+                for (; i < iTo && (i * v) >> uLog == r; ++i)
+                    re[i] = x;
+            });
+        } else {
+            constants.sum(k);
+        }
+        if (apart)
+            clearPart(k, parts);
+    });
+    constants.finish();
+    if (u == 0)
+        return 0;
+
+    // Line spacing and count: those of the FFT block when it is shorter than the range.
     int64_t L;
     if (blockSize < v) {
         *step = static_cast<double>(rate) / blockSize;
@@ -327,16 +417,21 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     const int32_t lineCount = static_cast<int32_t>(L / 2);
     *lines = lineCount;
 
-    // 9. Amplitudes only when asked for.
+    // Amplitudes only when asked for: the transform of the block, then its lines kept as they are
+    // and their amplitudes, side by side in parts when they are many.
     if (!transform)
         return 0;
-
-    // 10.-12.
     FFT(re, im, static_cast<int32_t>(u), 1, blockSize);
-    const int64_t saved = std::min<int64_t>(lineCount, cleared);
-    std::memcpy(saveRe, re, saved * sizeof(double));
-    std::memcpy(saveIm, im, saved * sizeof(double));
-    AccountSpectr(re, im, amp, blockSize, ku[ch - 1], max, static_cast<int32_t>(u));
+    const int64_t saved = std::min<int64_t>(lineCount, clearTo);
+    const int lineParts = partsFor(std::max<int64_t>(saved, std::min<int64_t>(blockSize, u) / 2), kLinesWorthThreads);
+    Amplitudes amplitudes(re, im, amp, blockSize, ku[ch - 1], static_cast<int32_t>(u), lineParts);
+    vnx::runParts(lineParts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(saved, lineParts, k);
+        std::memcpy(saveRe + from, re + from, static_cast<std::size_t>(to - from) * sizeof(double));
+        std::memcpy(saveIm + from, im + from, static_cast<std::size_t>(to - from) * sizeof(double));
+        amplitudes.part(k);
+    });
+    amplitudes.finish(max);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
+#include "library/kernelThreads.h"
 
 #include <algorithm>
 #include <array>
@@ -196,6 +197,56 @@ bool parametersValid(int32_t channelCount, const int32_t *channelOn, const int32
     return vnx::channelsValid(channelCount, channelOn, channelVolume);
 }
 
+// Rows [from, to) of the window, oldest first, into the same rows of the sample matrix.
+void copyRows(const StreamContext &c, int16_t *samples, int32_t from, int32_t to)
+{
+    const int32_t C = c.channelCount, R = c.rows;
+    int32_t phys = c.head + from;
+    if (phys >= R)
+        phys -= R;
+    if (c.rowsAsStored) {
+        // Rows of all 32 slots in frame order: the ring in at most two pieces.
+        const std::size_t rowBytes = sizeof(int16_t) * kSlots;
+        int32_t r = from;
+        while (r < to) {
+            const int32_t run = std::min(to - r, R - phys);
+            std::memcpy(samples + static_cast<std::size_t>(r) * kSlots,
+                        c.window.get() + static_cast<std::size_t>(phys) * kSlots, run * rowBytes);
+            r += run;
+            phys = 0;
+        }
+        return;
+    }
+    for (int32_t r = from; r < to; ++r) {
+        const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
+        int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
+        for (const auto &col : c.columns)
+            dst[col.slot] = src[col.position];
+        if (++phys == R)
+            phys = 0;
+    }
+}
+
+// The whole window into the sample matrix (the caller holds the window's lock). A window longer
+// than the program's short windows is copied in stripes of rows side by side: the stripes are
+// disjoint, so the matrix ends the same. Short windows are copied by the calling thread, which is
+// quicker than handing out parts.
+void copyWindow(const StreamContext &c, int16_t *samples)
+{
+    constexpr int32_t kRowsCopiedAlone = 32768;
+    constexpr int32_t kRowsPerStripe = 16384;
+    const int32_t R = c.rows;
+    const int parts = R > kRowsCopiedAlone ? std::min<int>(vnx::kernelThreads(), R / kRowsPerStripe) : 1;
+    if (parts <= 1) {
+        copyRows(c, samples, 0, R);
+        return;
+    }
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(R, parts, k);
+        copyRows(c, samples, static_cast<int32_t>(from), static_cast<int32_t>(to));
+    });
+}
+
 } // namespace
 
 VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn, const int32_t *channelVolume,
@@ -207,7 +258,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     if (c.active)
         return vnx::kThread; // one stream at a time
 
-    // 1. Reset.
+    // A fresh context: no blocks yet, no stop asked for.
     c.firstBlock = true;
     c.stopRequest = false;
     c.finished = false;
@@ -217,7 +268,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     c.rows = rows;
     c.framesPerBlock = framesPerBlock;
 
-    // 2. Aggregate rate, in exact arithmetic: 100000 Hz is admitted.
+    // The aggregate rate, in exact arithmetic: 100000 Hz is admitted.
     if (!rate)
         return vnx::kBadParameters;
     const int64_t aggregateHz = static_cast<int64_t>(channelCount) * *rate;
@@ -227,7 +278,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         return vnx::kBadParameters;
     const double requestedKHz = static_cast<double>(aggregateHz) * 0.001;
 
-    // 3. Copies of the channel tables.
+    // Copies of the channel tables.
     if (vnx::faultInjected("ChannelOnDll"))
         return vnx::kChannelOnMemory;
     std::copy(channelOn, channelOn + kSlots, c.channelOnDll.begin());
@@ -235,7 +286,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         return vnx::kChannelVolumeMemory;
     std::copy(channelVolume, channelVolume + kSlots, c.channelVolumeDll.begin());
 
-    // 4. Open the module.
+    // The module, opened for acquisition.
     auto fail = [&](int32_t code) {
         freeBuffers(c);
         return vnx::releaseModule(c.session, code);
@@ -243,7 +294,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     if (int32_t r = vnx::openForAcquisition(c.session, serial))
         return fail(r);
 
-    // 5. ADC parameters.
+    // The converter's settings from the channel table and the synchronisation values.
     lusbapi::AdcParameters &p = c.adc;
     p = lusbapi::AdcParameters{};
     c.columns.clear();
@@ -253,16 +304,16 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     p.adcRateKHz = requestedKHz;
     p.interFrameDelayMs = 1.0 / requestedKHz;
 
-    // 6. Set, then read back what the module took.
+    // Set, then read back what the module took.
     if (!c.session.module->SET_ADC_PARS(&p))
         return fail(vnx::kSetAdcPars);
     if (!c.session.module->GET_ADC_PARS(&p) || !(p.adcRateKHz > 0.0))
         return fail(vnx::kGetAdcPars);
 
-    // 7. The per-channel rate set.
+    // The per-channel rate, from the rate asked for.
     *rate = static_cast<int32_t>(aggregateHz / channelCount);
 
-    // 8. Read buffer, then the window (zeroed, so nothing stale is ever copied).
+    // The read buffer, then the window (zeroed, so nothing stale is ever copied).
     const std::size_t blockWords = static_cast<std::size_t>(framesPerBlock) * channelCount;
     if (!vnx::allocateReadBuffer(c.readBuffer, blockWords))
         return fail(vnx::kReadBuffer);
@@ -303,7 +354,7 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
         }
     }
 
-    // 9. The stream thread.
+    // The stream thread.
     if (!vnx::startWorker(c.thread, c.overlapped, "VnxStream", "ServiceReadThread", serviceReadThread))
         return fail(vnx::kThread);
     c.active = true;
@@ -331,25 +382,8 @@ VARNETRIX_API int32_t CopySignalData(int16_t *samples)
     if (!c.active || !samples)
         return vnx::kOk;
     {
-        const int32_t C = c.channelCount, R = c.rows;
         std::lock_guard lock(c.windowLock);
-        if (c.rowsAsStored) {
-            // Rows of all 32 slots in frame order: the ring in two pieces, oldest first.
-            const std::size_t rowBytes = sizeof(int16_t) * kSlots;
-            const int32_t tail = R - c.head;
-            std::memcpy(samples, c.window.get() + static_cast<std::size_t>(c.head) * kSlots, tail * rowBytes);
-            std::memcpy(samples + static_cast<std::size_t>(tail) * kSlots, c.window.get(), c.head * rowBytes);
-        } else {
-            int32_t phys = c.head;
-            for (int32_t r = 0; r < R; ++r) {
-                const int16_t *src = c.window.get() + static_cast<std::size_t>(phys) * C;
-                int16_t *dst = samples + static_cast<std::size_t>(r) * kSlots;
-                for (const auto &col : c.columns)
-                    dst[col.slot] = src[col.position];
-                if (++phys == R)
-                    phys = 0;
-            }
-        }
+        copyWindow(c, samples);
     }
     if (c.finished.load(std::memory_order_acquire)) {
         const int32_t end = c.endCode.load();

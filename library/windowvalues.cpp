@@ -1,9 +1,13 @@
 // Values read straight from the sample matrix: window peaks and means, the per-column display
 // envelope of one channel, and the gap check of the runout sensors.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/kernelmath.h"
 
 #include <algorithm>
+#include <cmath>
+#include <array>
+#include <vector>
 
 using namespace kernelmath;
 
@@ -16,6 +20,8 @@ constexpr int32_t EmptyColumn = 65536;
 constexpr int32_t ZeroCodeBound = 1 << 30;
 // Rows summed in 32 bits before the sum moves to 64 bits: 65536 x 32768 still fits.
 constexpr int32_t SumBlock = 65536;
+// Rows from which the window values are taken in stripes side by side.
+constexpr int64_t RowsWorthThreads = int64_t(1) << 16;
 
 // All 32 columns of rows [begin, end) in one pass: each row is one cache line, read once.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
@@ -75,9 +81,24 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
     int32_t z[MatrixColumns];
     for (int32_t c = 0; c < MatrixColumns; ++c)
         z[c] = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
-    int32_t pk[MatrixColumns];
-    int64_t sum[MatrixColumns];
-    windowColumns(samples, first - 1, last, z, pk, sum);
+    // A long window is walked in stripes of rows side by side; the largest distances and the sums
+    // (integers) of the stripes give those of the whole.
+    const int64_t rows = static_cast<int64_t>(last) - first + 1;
+    const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
+    std::vector<std::array<int32_t, MatrixColumns>> partPeaks(static_cast<std::size_t>(parts));
+    std::vector<std::array<int64_t, MatrixColumns>> partSums(static_cast<std::size_t>(parts));
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(rows, parts, k);
+        windowColumns(samples, first - 1 + from, first - 1 + to, z, partPeaks[static_cast<std::size_t>(k)].data(),
+                      partSums[static_cast<std::size_t>(k)].data());
+    });
+    int32_t pk[MatrixColumns] = {};
+    int64_t sum[MatrixColumns] = {};
+    for (int k = 0; k < parts; ++k)
+        for (int32_t c = 0; c < MatrixColumns; ++c) {
+            pk[c] = std::max(pk[c], partPeaks[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+            sum[c] += partSums[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+        }
 
     const int64_t count = static_cast<int64_t>(last) - first + 1;
     for (int32_t c = 0; c < MatrixColumns; ++c) {
@@ -90,6 +111,67 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
     return 0;
 }
 
+namespace {
+
+// The screen row of a code of one channel: y = a - b * (code * 1.25 - zg), truncated, within the
+// 32-bit range. It never decreases as the code decreases when b >= 0, never increases when b < 0.
+struct RowMapping {
+    double a = 0;
+    double b = 0;
+    double zg = 0;
+    bool valid = false;
+
+    RowMapping(int32_t y0, double yScale, int32_t index, const float *ku, const int32_t *zero, const int32_t *range,
+               const int32_t *zeroCode)
+    {
+        static constexpr double Gain[4] = {1, 4, 16, 64};
+        const int32_t rangeCode = range[index];
+        zg = zero[index] * (rangeCode >= 0 && rangeCode <= 3 ? Gain[rangeCode] : 1.0);
+        const double k = ku[index];
+        a = y0 + yScale * zeroCode[index] * 1.25 / k;
+        b = yScale / k;
+        // An uncalibrated channel (ku 0) or a scale without a value has no screen rows.
+        valid = std::isfinite(a) && std::isfinite(b);
+    }
+    int32_t row(int32_t code) const
+    {
+        const double v = a - b * (code * 1.25 - zg);
+        return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+    }
+};
+
+// The column of sample s: (s - first) x xStep with the fraction dropped, a product and not a
+// running sum (so that ten samples of step 0.1 fill exactly one column), kept on the picture.
+struct ColumnMapping {
+    int32_t first;
+    double xStep;
+    int32_t width;
+
+    int32_t column(int64_t s) const
+    {
+        const double p = static_cast<double>(s - first) * xStep;
+        return p >= width - 1 ? width - 1 : (p >= 0 ? static_cast<int32_t>(p) : 0);
+    }
+};
+
+// One sample's row into its column's pair (highest row, lowest row), both EmptyColumn at first: a
+// row above the highest becomes the highest; else a row below the lowest becomes the lowest (and
+// the highest too while the column has none).
+inline void addRow(int32_t *pair, int32_t y)
+{
+    int32_t &maxRow = pair[0];
+    int32_t &minRow = pair[1];
+    if (y > maxRow) {
+        maxRow = y;
+    } else if (y < minRow) {
+        minRow = y;
+        if (maxRow == EmptyColumn)
+            maxRow = y;
+    }
+}
+
+} // namespace
+
 VARNETRIX_API int32_t AccountDataBuildSignal(int32_t width, int32_t y0, double xStep, double yScale, int32_t index,
                                              const int16_t *samples, int32_t n, int32_t first, int32_t last,
                                              const float *ku, const int32_t *zero, const int32_t *range,
@@ -100,37 +182,158 @@ VARNETRIX_API int32_t AccountDataBuildSignal(int32_t width, int32_t y0, double x
     std::fill(envelope, envelope + 2 * static_cast<std::size_t>(width), EmptyColumn);
     if (index < 0 || index >= MatrixColumns)
         return 0;
-
-    static constexpr double Gain[4] = {1, 4, 16, 64};
-    const int32_t rangeCode = range[index];
-    const double zg = zero[index] * (rangeCode >= 0 && rangeCode <= 3 ? Gain[rangeCode] : 1.0);
-    const double k = ku[index];
-    const double a = y0 + yScale * zeroCode[index] * 1.25 / k;
-    const double b = yScale / k;
-    // An uncalibrated channel (ku 0) or a scale without a value has no screen rows.
-    if (!std::isfinite(a) || !std::isfinite(b))
+    const RowMapping rows(y0, yScale, index, ku, zero, range, zeroCode);
+    if (!rows.valid)
         return 0;
 
     // Samples before the first row or beyond the record are not read; columns stay on the picture.
-    // The column is (s - first) x xStep with the fraction dropped: a product, not a running sum,
-    // so that ten samples of step 0.1 fill exactly one column.
+    const ColumnMapping columns{first, xStep, width};
     const int64_t endSample = std::min<int64_t>(last, clampRows(n));
-    const double lastColumn = width - 1;
-    for (int64_t s = std::max<int64_t>(first, 1); s <= endSample; ++s) {
-        const double v = a - b * (code(samples, static_cast<int32_t>(s - 1), index) * 1.25 - zg);
-        const int32_t y = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-        const double p = static_cast<double>(s - first) * xStep;
-        const int32_t x = p >= lastColumn ? width - 1 : (p >= 0 ? static_cast<int32_t>(p) : 0);
-        int32_t &maxRow = envelope[2 * static_cast<std::size_t>(x)];
-        int32_t &minRow = envelope[2 * static_cast<std::size_t>(x) + 1];
-        if (y > maxRow) {
-            maxRow = y;
-        } else if (y < minRow) {
-            minRow = y;
-            if (maxRow == EmptyColumn)
-                maxRow = y;
+    for (int64_t s = std::max<int64_t>(first, 1); s <= endSample; ++s)
+        addRow(envelope + 2 * static_cast<std::size_t>(columns.column(s)),
+               rows.row(code(samples, static_cast<int32_t>(s - 1), index)));
+    return 0;
+}
+
+namespace {
+
+// A run of neighbouring samples that fall into one column, with the smallest and largest code of
+// every channel over it.
+struct ColumnRun {
+    int32_t column;
+    int64_t firstSample;
+    int64_t lastSample;
+    int16_t low[MatrixColumns];
+    int16_t high[MatrixColumns];
+};
+
+// The runs of samples [from, to] in order, all 32 channels in one walk over the rows.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void columnRuns(const int16_t *samples, const ColumnMapping &columns, int64_t from, int64_t to,
+                std::vector<ColumnRun> &runs)
+{
+    int64_t s = from;
+    while (s <= to) {
+        ColumnRun run;
+        run.column = columns.column(s);
+        run.firstSample = s;
+        int16_t low[MatrixColumns], high[MatrixColumns];
+        const int16_t *row = samples + (s - 1) * MatrixColumns;
+        for (int32_t c = 0; c < MatrixColumns; ++c)
+            low[c] = high[c] = row[c];
+        for (++s; s <= to && columns.column(s) == run.column; ++s) {
+            row = samples + (s - 1) * MatrixColumns;
+            for (int32_t c = 0; c < MatrixColumns; ++c) {
+                low[c] = row[c] < low[c] ? row[c] : low[c];
+                high[c] = row[c] > high[c] ? row[c] : high[c];
+            }
         }
+        run.lastSample = s - 1;
+        std::copy(low, low + MatrixColumns, run.low);
+        std::copy(high, high + MatrixColumns, run.high);
+        runs.push_back(run);
     }
+}
+
+// A run's samples of one channel into its column's pair, as one sample after the other would put
+// them. The mapping is monotonic, so the rows of the run lie between the rows of its extreme
+// codes: into a column still empty go the highest of them and the lowest of those below
+// EmptyColumn (none: EmptyColumn), as the samples one by one would leave it unless one of them
+// lands on EmptyColumn itself. When EmptyColumn lies between the extremes, or the column already
+// holds rows, the samples go in one by one.
+void addRun(int32_t *pair, const ColumnRun &run, const RowMapping &rows, const int16_t *samples, int32_t index)
+{
+    const int32_t y1 = rows.row(run.low[index]);
+    const int32_t y2 = rows.row(run.high[index]);
+    const int32_t highest = std::max(y1, y2);
+    const int32_t lowest = std::min(y1, y2);
+    if (pair[0] == EmptyColumn && pair[1] == EmptyColumn && !(lowest <= EmptyColumn && EmptyColumn <= highest)) {
+        pair[0] = highest;
+        pair[1] = lowest < EmptyColumn ? lowest : EmptyColumn;
+        return;
+    }
+    for (int64_t s = run.firstSample; s <= run.lastSample; ++s)
+        addRow(pair, rows.row(code(samples, static_cast<int32_t>(s - 1), index)));
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, const int32_t *indexes, const int32_t *y0s,
+                                              double xStep, const double *yScales, const int16_t *samples, int32_t n,
+                                              int32_t first, int32_t last, const float *ku, const int32_t *zero,
+                                              const int32_t *range, const int32_t *zeroCode, int32_t *envelopes)
+{
+    if (width < 1 || count < 1)
+        return 0;
+    const std::size_t pairs = 2 * static_cast<std::size_t>(width);
+    std::fill(envelopes, envelopes + pairs * static_cast<std::size_t>(count), EmptyColumn);
+    const int64_t from = std::max<int64_t>(first, 1);
+    const int64_t to = std::min<int64_t>(last, clampRows(n));
+    if (to < from)
+        return 0;
+
+    // The runs of every column, in stripes of rows side by side; a column cut by a stripe's edge
+    // comes as two runs, one after the other, and is joined again. The lists keep their memory on
+    // the calling thread from one call to the next.
+    const ColumnMapping columns{first, xStep, width};
+    const int64_t sampleCount = to - from + 1;
+    const int parts = sampleCount >= RowsWorthThreads ? vnx::kernelThreads() : 1;
+    thread_local std::vector<std::vector<ColumnRun>> kept;
+    // (Named here: inside the parts, which may run on other threads, `kept` would be theirs.)
+    std::vector<std::vector<ColumnRun>> &partRuns = kept;
+    if (partRuns.size() < static_cast<std::size_t>(parts))
+        partRuns.resize(static_cast<std::size_t>(parts));
+    vnx::runParts(parts, [&](int k) {
+        std::vector<ColumnRun> &list = partRuns[static_cast<std::size_t>(k)];
+        list.clear();
+        const auto [a, b] = vnx::partBounds(sampleCount, parts, k);
+        if (a < b) {
+            list.reserve(static_cast<std::size_t>(columns.column(from + b - 1)) + 2
+                         - static_cast<std::size_t>(std::min(columns.column(from + a), columns.column(from + b - 1))));
+            columnRuns(samples, columns, from + a, from + b - 1, list);
+        }
+    });
+    constexpr int32_t Joined = -1; // a run joined to the run before it
+    ColumnRun *previous = nullptr;
+    for (int k = 0; k < parts; ++k)
+        for (ColumnRun &run : partRuns[static_cast<std::size_t>(k)]) {
+            if (previous && previous->column == run.column) {
+                previous->lastSample = run.lastSample;
+                for (int32_t c = 0; c < MatrixColumns; ++c) {
+                    previous->low[c] = std::min(previous->low[c], run.low[c]);
+                    previous->high[c] = std::max(previous->high[c], run.high[c]);
+                }
+                run.column = Joined;
+            } else {
+                previous = &run;
+            }
+        }
+    std::size_t runCount = 0;
+    for (int k = 0; k < parts; ++k)
+        runCount += partRuns[static_cast<std::size_t>(k)].size();
+
+    // Each channel's envelope from the runs, channels side by side when there are many runs (a run
+    // costs a few operations, unless its samples must go in one by one).
+    const bool many = runCount * static_cast<std::size_t>(count) >= (std::size_t(1) << 16);
+    const int channelParts = many ? std::min(count, vnx::kernelThreads()) : 1;
+    vnx::runParts(channelParts, [&](int part) {
+        const auto [k0, k1] = vnx::partBounds(count, channelParts, part);
+        for (int64_t k = k0; k < k1; ++k) {
+            const int32_t index = indexes[k];
+            if (index < 0 || index >= MatrixColumns)
+                continue;
+            const RowMapping rows(y0s[k], yScales[k], index, ku, zero, range, zeroCode);
+            if (!rows.valid)
+                continue;
+            int32_t *envelope = envelopes + pairs * static_cast<std::size_t>(k);
+            for (int p = 0; p < parts; ++p)
+                for (const ColumnRun &run : partRuns[static_cast<std::size_t>(p)])
+                    if (run.column != Joined)
+                        addRun(envelope + 2 * static_cast<std::size_t>(run.column), run, rows, samples, index);
+        }
+    });
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and its tests with ThreadSanitizer in build-tsan and runs the tests of its
-# threads: the acquisition stream, the continuous record, the read-back and the device access. A
-# data race or any other ThreadSanitizer report fails the run.
+# threads: the acquisition stream, the continuous record, the read-back, the device access and the
+# kernels that spread a call over the library's worker threads. A data race or any other
+# ThreadSanitizer report fails the run.
 #   TSAN_JOBS  build jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,8 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 # short on two cores. Each shard is bounded, so a hang fails the run instead of stalling it.
 shards="${TSAN_SHARDS:-3}"
 filter='DeviceOpen.*:DeviceServices.*:DeviceStream.*:RecordRing.*:Record.*:RecordReadback.*'
+filter+=':Kernels1Fft.*Spread*:Kernels1Spectra.*Spread*:Kernels1Bands.*Spread*:AccountSignalMax.*Spread*'
+filter+=':Otmetchick.*Spread*:AccountDataBuildSignals.*'
 pids=()
 for ((i = 0; i < shards; ++i)); do
   GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$i" timeout 900 ./build-tsan/bin/test_library --gtest_brief=1 \

@@ -17,6 +17,9 @@ namespace modRecount {
 namespace {
 
 constexpr int32_t kMatrixRows = 1048576; // capacity of the sample matrix in rows
+// Records from which work is done side by side: below, starting a thread (a few hundred
+// microseconds on a busy machine) outweighs the work. The results are the same either way.
+constexpr int32_t kRowsWorthAThread = 1 << 17;
 constexpr int32_t kTachometer = 3;
 constexpr int kStepCount = static_cast<int>(Step::NoticeClose) + 1;
 
@@ -58,9 +61,12 @@ bool validChannel(int32_t ch)
 }
 
 // AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
+void invalidateBandValues();
+
 void channelSpectrum(int32_t ch, bool amplitudes)
 {
     MeasurementState &s = modValue;
+    invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
     dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
                            s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows,
@@ -93,13 +99,67 @@ void probe(int32_t ch)
     probeValues(ch);
 }
 
-// The pass has found the tachometer marks of the data and window the oscillogram draws (set in
-// step 5, cleared when the pass ends): its drawing uses them instead of finding them again.
+// The pass has found the tachometer marks of the data and window the oscillogram draws (set when
+// the pass has found them, cleared when it ends): its drawing uses them instead of finding them
+// again.
 bool g_marksKnown = false;
+
+void invalidateBandValues();
+
+// The current channel's band values as the pass computed them beside the spectral views, for the
+// oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
+// spectrum, the marks or another channel's band values in the meantime makes them unknown again.
+struct BandValues {
+    bool known = false;
+    int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
+    double step = 0, rpm = 0;
+
+    static BandValues ofState()
+    {
+        const MeasurementState &s = modValue;
+        BandValues b;
+        b.ch = s.FirstChannelActive;
+        b.begin = s.SignalBegin;
+        b.end = s.SignalEnd;
+        b.selBegin = s.SelectBegin;
+        b.selEnd = s.SelectEnd;
+        b.n = s.SignalDataN;
+        b.lines = s.SpectrLines;
+        b.blockSize = s.BlockSizeFFT;
+        b.markCount = s.MarkCount;
+        b.step = s.StepDesc;
+        b.rpm = s.FreqRotorN;
+        return b;
+    }
+    bool sameInputs(const BandValues &o) const
+    {
+        return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
+               && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
+               && step == o.step && rpm == o.rpm;
+    }
+};
+BandValues g_bandValues;
+
+void invalidateBandValues()
+{
+    g_bandValues.known = false;
+}
+
+// The band values of channel ch (AccountVolumeField) from the inputs in `in`; the caller makes
+// those the pass computed unknown when they are no longer the current channel's.
+void volumeField(int32_t ch, const BandValues &in)
+{
+    MeasurementState &s = modValue;
+    dll::AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
+                            s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
+                            s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(), in.step,
+                            in.lines, in.rpm, in.blockSize, in.markCount, s.Marks.data());
+}
 
 void marks()
 {
     MeasurementState &s = modValue;
+    invalidateBandValues();
     observe(Step::Marks);
     dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
@@ -107,19 +167,27 @@ void marks()
                     s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
-// The constant component of the orbit's partner: all that the pass needs of its spectrum (the
-// current channel's spectrum, made right after it, replaces everything else it would leave).
-void partnerZeroCode(int32_t partner)
+// The constant components of the channels of `mask` (bit ch-1 for channel ch), as the spectrum would
+// leave them, without the spectrum itself.
+void zeroCodes(uint32_t mask)
 {
     MeasurementState &s = modValue;
-    observe(Step::ChannelSpectr, partner);
     dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows, s.SignalDataN,
-                          s.SignalData.data(), uint32_t(1) << (partner - 1), s.ChannelZeroCode.data(),
-                          s.ChannelType.data(), s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data());
+                          s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
+                          s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data());
 }
 
-// Step 5: the window values of the shown rows and the tachometer marks.
-void windowValuesAndMarks()
+// The constant component of channel ch alone, where it is all that the pass needs of its spectrum:
+// the orbit's partner (the current channel's spectrum, made right after it, replaces everything
+// else its spectrum would leave), or the current channel for the read-out window.
+void channelZeroCode(int32_t ch)
+{
+    observe(Step::ChannelSpectr, ch);
+    zeroCodes(uint32_t(1) << (ch - 1));
+}
+
+// The window values of the shown rows.
+void windowValues()
 {
     MeasurementState &s = modValue;
     observe(Step::SignalMax);
@@ -129,21 +197,55 @@ void windowValuesAndMarks()
     if (last >= first)
         dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
-    marks();
 }
 
-// Steps 2 to 5 with the current channel's spectrum made on a worker thread while this thread takes
-// the constant components, the window values and the marks; this thread then waits for it and
-// takes the probe values. The values are those of the steps one after another: the spectrum reads
-// the marks as they were before step 5 (a copy) and writes its constant component into a copy of
-// the table (this thread computes the same values for the window values, from the same range);
-// nothing else is shared but the samples, which nobody writes meanwhile. The step observer sees
-// the steps in their order.
-void spectraBesideWindowValues(int32_t ch, int32_t partner, bool probeWanted)
+// The orbit pairs the current channel with the next one; none after the last input.
+int32_t orbitPartner()
+{
+    const int32_t ch = modValue.FirstChannelActive;
+    return validChannel(ch) && ch < lastInput() ? ch + 1 : 0;
+}
+
+// What one pass computes, from the windows that are open.
+struct Analysis {
+    int32_t ch = 0;            // the current channel, 0 when there is none
+    bool marks = false;        // the tachometer marks, before everything measured against them
+    int32_t partner = 0;       // the orbit's second channel (its constant component), 0 for none
+    bool spectrum = false;     // the current channel's spectrum
+    bool zeroCode = false;     // without the spectrum, the current channel's constant component
+    bool probe = false;        // the spectral peaks of the parameter bars
+    bool windowValues = false; // the window values of the oscillogram and the orbit
+};
+
+Analysis analysisOfPass()
+{
+    const MeasurementState &s = modValue;
+    Analysis a;
+    a.ch = validChannel(s.FirstChannelActive) ? s.FirstChannelActive : 0;
+    a.windowValues = s.SignalViewShown || s.TraectoriaViewShown;
+    a.spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && a.ch;
+    a.partner = s.TraectoriaViewShown ? orbitPartner() : 0;
+    // The read-out window subtracts the current channel's constant component whatever else is open.
+    a.zeroCode = !a.spectrum && s.ParametersViewShown && a.ch;
+    a.probe = parameterBarShown() && a.ch;
+    // The spectrum's revolutions, its phases and the constant components are measured against the
+    // marks of the samples they are taken from, so the marks come first.
+    a.marks = a.windowValues || a.spectrum || a.zeroCode;
+    return a;
+}
+
+// The current channel's spectrum made on a worker thread while this thread takes the constant
+// components and the window values; this thread then waits for it and takes the probe values. The
+// values are those of the steps one after another: the spectrum writes its constant component into
+// a copy of the table (this thread computes the same value for the window values, from the same
+// range); nothing else is shared but the samples and the marks, which nobody writes meanwhile. The
+// step observer sees the steps in their order.
+void spectrumBesideWindowValues(const Analysis &a)
 {
     MeasurementState &s = modValue;
-    if (partner)
-        observe(Step::ChannelSpectr, partner);
+    const int32_t ch = a.ch;
+    if (a.partner)
+        observe(Step::ChannelSpectr, a.partner);
     observe(Step::ChannelSpectr, ch);
 
     // Bound on this thread, so that a missing export is reported here and not from the worker.
@@ -155,20 +257,15 @@ void spectraBesideWindowValues(int32_t ch, int32_t partner, bool probeWanted)
                                               &noneKu, 0, &noneInt, 0)
                        == 0;
 
-    const std::vector<int32_t> marksBefore(s.Marks.data(), s.Marks.data() + s.Marks.size());
-    const int32_t markCount = s.MarkCount;
-    std::array<int32_t, 32> zeroCodes{};
-    std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodes.begin());
+    std::array<int32_t, 32> zeroCodeTable{};
+    std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
     const bool amplitudes = amplitudesWanted();
-    const int32_t selBegin = s.SelectBegin, selEnd = s.SelectEnd, begin = s.SignalBegin, end = s.SignalEnd;
-    const int32_t n = s.SignalDataN, blockSize = s.BlockSizeFFT, rate = s.FreqDesc;
-    const int32_t constFlag = s.StatusFilterConst ? -1 : 0;
     auto spectrumWork = [&] {
         dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                               s.SpectrAmp.data(), selBegin, selEnd, begin, end, kMatrixRows, n, s.SignalData.data(),
-                               ch, zeroCodes.data(), s.ChannelType.data(), constFlag, blockSize, &s.StepDesc, rate,
-                               &s.SpectrLines, &s.SpectrMax, s.Ku.data(), markCount, marksBefore.data(),
-                               amplitudes ? -1 : 0);
+                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows,
+                               s.SignalDataN, s.SignalData.data(), ch, zeroCodeTable.data(), s.ChannelType.data(),
+                               s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
+                               &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
     };
     std::thread worker;
     if (bound) {
@@ -181,64 +278,96 @@ void spectraBesideWindowValues(int32_t ch, int32_t partner, bool probeWanted)
 
     // The constant components the window values use: the partner's and the current channel's (which
     // the spectrum, when it can be made at all, gives the same value).
-    const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (partner ? uint32_t(1) << (partner - 1) : 0u);
-    dll::AccountZeroCodes(selBegin, selEnd, begin, end, kMatrixRows, n, s.SignalData.data(), mask,
-                          s.ChannelZeroCode.data(), s.ChannelType.data(), constFlag, markCount, s.Marks.data());
-    if (probeWanted)
+    const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (a.partner ? uint32_t(1) << (a.partner - 1) : 0u);
+    zeroCodes(mask);
+    if (a.probe)
         observe(Step::Probe, ch);
-    windowValuesAndMarks();
+    windowValues();
 
     if (worker.joinable())
         worker.join();
-    s.ChannelZeroCode(ch) = zeroCodes[static_cast<std::size_t>(ch - 1)];
-    if (probeWanted)
+    s.ChannelZeroCode(ch) = zeroCodeTable[static_cast<std::size_t>(ch - 1)];
+    if (a.probe)
         probeValues(ch);
 }
 
-// The orbit pairs the current channel with the next one; none after the last input.
-int32_t orbitPartner()
+// The marks, the spectra and constant components, the probe values and the window values. The
+// orbit's second channel comes before the current one (only its constant component is needed), so
+// that the shared spectral arrays end with the current channel's spectrum for the spectrum view, the
+// probe values and the parameter bars.
+void analyse(const Analysis &a)
 {
-    const int32_t ch = modValue.FirstChannelActive;
-    return validChannel(ch) && ch < lastInput() ? ch + 1 : 0;
+    if (a.marks)
+        marks();
+    g_marksKnown = a.marks && a.windowValues;
+    if (a.spectrum && a.windowValues && modValue.SignalDataN >= kRowsWorthAThread) {
+        spectrumBesideWindowValues(a);
+        return;
+    }
+    if (a.partner)
+        channelZeroCode(a.partner);
+    if (a.spectrum)
+        AccountChannelSpectr(a.ch);
+    else if (a.zeroCode)
+        channelZeroCode(a.ch);
+    if (a.probe)
+        probe(a.ch);
+    if (a.windowValues)
+        windowValues();
+}
+
+// The current channel's band values on a worker thread, from the inputs the parameter bar would
+// use now: the spectral views drawn meanwhile write nothing they read (the work arrays SpectrRe and
+// SpectrIm, which it overwrites, are read by no view). No thread to be had: none is started, and the
+// bar computes them itself.
+std::thread bandValuesBeside(int32_t ch)
+{
+    MeasurementState &s = modValue;
+    // Bound on this thread, so that a missing export is reported here and not from the worker.
+    int32_t none = 0;
+    double noneDouble = 0;
+    float noneKu = 0;
+    if (dll::AccountVolumeField(0, &noneKu, &none, 0, 0, 0, 0, s.SignalData.data(), &none, &none, 0, &noneDouble,
+                                &noneDouble, &noneDouble, &noneDouble, 0, 0, 0, 0, 0, &none)
+        != 0)
+        return {};
+    const BandValues in = BandValues::ofState();
+    try {
+        std::thread worker([ch, in] { volumeField(ch, in); });
+        g_bandValues = in;
+        return worker;
+    } catch (const std::system_error &) {
+        return {};
+    }
 }
 
 void pass()
 {
     MeasurementState &s = modValue;
     const bool running = measurementRunning();
-    const int32_t ch = s.FirstChannelActive;
 
-    // 1. The notice belongs to the pass only while no measurement runs.
+    // The notice belongs to the pass only while no measurement runs.
     if (!running && !s.NoticeShown) {
         observe(Step::NoticeShow);
         ShowNotice(QStringLiteral("Подождите, идет обработка данных ..."), QString(), QString());
     }
 
-    // 2.-5. The spectra, the probe values, the window values and the marks. The orbit's second
-    // channel comes first (only its constant component is needed), so that the shared spectral
-    // arrays end with the current channel's spectrum for the spectrum view, the probe values and
-    // the parameter bars.
-    const bool spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && validChannel(ch);
-    const int32_t partner = s.TraectoriaViewShown ? orbitPartner() : 0;
-    const bool windowValues = s.SignalViewShown || s.TraectoriaViewShown;
-    const bool probeWanted = parameterBarShown() && validChannel(ch);
-    // Side by side only where the work outweighs starting a thread (a few hundred microseconds on
-    // a busy machine): the results are the same either way.
-    constexpr int32_t kRowsWorthAThread = 1 << 17;
-    if (spectrum && windowValues && s.SignalDataN >= kRowsWorthAThread) {
-        spectraBesideWindowValues(ch, partner, probeWanted);
-    } else {
-        if (partner)
-            partnerZeroCode(partner);
-        if (spectrum)
-            AccountChannelSpectr(ch);
-        if (probeWanted)
-            probe(ch);
-        if (windowValues)
-            windowValuesAndMarks();
-    }
-    g_marksKnown = windowValues;
-    // 6.-9. The spectral views and the oscillogram.
+    const Analysis analysis = analysisOfPass();
+    analyse(analysis);
+
+    // The spectral views, with the parameter bar's band values computed beside them on a long
+    // record, then the oscillogram.
+    struct Joined {
+        std::thread thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } bands;
+    if (s.SignalViewShown && menuChecked("mnuSignalStatusBarParameter") && analysis.ch
+        && s.SignalDataN >= kRowsWorthAThread)
+        bands.thread = bandValuesBeside(analysis.ch);
     if (s.SpectrViewShown) {
         window(Step::SpectrBuild);
         if (menuChecked("mnuSpectrStatusBarParameter"))
@@ -246,6 +375,10 @@ void pass()
     }
     if (s.SpectrumViewShown)
         window(Step::SpectrumBuild);
+    if (bands.thread.joinable()) {
+        bands.thread.join();
+        g_bandValues.known = true;
+    }
     if (s.SignalViewShown) {
         window(Step::SignalSetMaxValueMas);
         window(Step::SignalAccountChannelY0);
@@ -253,11 +386,12 @@ void pass()
         if (menuChecked("mnuSignalStatusBarParameter"))
             window(Step::SignalOutStatusBarParameter);
     }
+    invalidateBandValues();
     if (s.TraectoriaViewShown)
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
 
-    // 10. Rotor shape: the views are reinitialised only from a successful computation.
+    // Rotor shape: the views are reinitialised only from a successful computation.
     if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
         const int32_t r = dll::FormaRotorAccount(
             0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
@@ -275,7 +409,7 @@ void pass()
         }
     }
 
-    // 11.-16. The tool windows.
+    // The tool windows; the probe and filter tables are rebuilt only while no measurement runs.
     if (s.FilePropertyShown)
         window(Step::FilePropertyOutData);
     if (s.PlayerShown)
@@ -289,7 +423,6 @@ void pass()
     if (s.ParametersViewShown)
         window(Step::ParametersOutData);
 
-    // 17.
     if (!running && s.NoticeShown) {
         observe(Step::NoticeClose);
         CloseNotice();
@@ -362,6 +495,11 @@ bool marksKnownInPass()
     return g_marksKnown;
 }
 
+bool bandValuesKnownInPass()
+{
+    return g_bandValues.known && g_bandValues.sameInputs(BandValues::ofState());
+}
+
 void setStepObserver(std::function<void(Step, int32_t)> o)
 {
     observer() = std::move(o);
@@ -384,6 +522,7 @@ void RecountAll()
         {
             g_inPass = false;
             g_marksKnown = false;
+            invalidateBandValues();
         }
     } reset;
     // One more pass for a request made during the pass, none for requests made during that one.
@@ -420,17 +559,13 @@ void RecountSpectr()
 
 void RecountChannelParameters(int32_t ch)
 {
-    MeasurementState &s = modValue;
     if (!validChannel(ch))
         return;
     // The band values are taken from the transform: it is made whether or not a view shows it.
     channelSpectrum(ch, true);
     observe(Step::VolumeField, ch);
-    dll::AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
-                            s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                            s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
-                            s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
-                            s.MarkCount, s.Marks.data());
+    invalidateBandValues();
+    volumeField(ch, BandValues::ofState());
     probe(ch);
 }
 
@@ -447,7 +582,7 @@ void AccountOrbitSpectra()
     if (!validChannel(ch))
         return;
     if (const int32_t next = orbitPartner())
-        partnerZeroCode(next);
+        channelZeroCode(next);
     AccountChannelSpectr(ch);
 }
 

@@ -57,9 +57,12 @@ void setWindowCall(Step step, std::function<void()> call);
 void setMenuCheckedQuery(std::function<bool(const char *menuItem)> query);
 bool menuChecked(const char *menuItem);
 bool measurementRunning();
-// True while a pass of RecountAll draws its views after finding the tachometer marks (step 5) of the
-// data and window they draw: the oscillogram then uses those marks instead of finding them again.
+// True while a pass of RecountAll draws its views after finding the tachometer marks of the data and
+// window they draw: the oscillogram then uses those marks instead of finding them again.
 bool marksKnownInPass();
+// True while a pass of RecountAll fills the oscillogram's parameter bar with the current channel's
+// band values that it has computed beside the spectral views, from the inputs the bar would use.
+bool bandValuesKnownInPass();
 
 // Tests: every step as it is taken, with its argument (channel, result or 0).
 void setStepObserver(std::function<void(Step, int32_t)> observer);
@@ -68,7 +71,9 @@ void setStepObserver(std::function<void(Step, int32_t)> observer);
 
 // The full pass after every change of the samples or of the settings they are analysed with.
 // A call made while a pass runs (from a window's redraw, say) is not nested: the running pass is
-// followed by one more.
+// followed by one more. Whenever it measures anything against the tachometer marks (the spectrum
+// and its phases, the constant components) it finds the marks of the samples first; the read-out
+// window gets the current channel's constant component whatever else is open.
 void RecountAll();
 // The lighter pass after the current channel or the analysed range changed: the current channel's
 // spectrum, its probe values when a parameter bar asks for them, and the spectral views.

@@ -8,6 +8,7 @@
 #include "views/signal/frmViewParameters.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/readoutModel.h"
+#include "views/signal/signalHost.h"
 #include "views/spectral/frmViewFormaRotor.h"
 #include "views/spectral/frmViewFormaRotorDiagram.h"
 #include "views/spectral/frmViewFormaRotorSpectr.h"
@@ -66,6 +67,9 @@ void connectRecountToWindows()
             v->OutData();
     });
     readout::readoutCalls().recountChannelParameters = RecountChannelParameters;
+    signalview::SignalViewHost &signalHost = signalview::signalViewHost();
+    signalHost.marksKnown = marksKnownInPass;
+    signalHost.bandValuesKnown = bandValuesKnownInPass;
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;

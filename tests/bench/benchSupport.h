@@ -9,6 +9,7 @@
 #include "platform/settings/settings.h"
 
 #include <QByteArray>
+#include <sched.h>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace benchsupport {
@@ -53,6 +55,29 @@ Figures timeEach(int count, F &&call)
     }
     std::sort(ms.begin(), ms.end());
     return {ms.front(), ms[ms.size() / 2]};
+}
+
+// The load average as /proc/loadavg gives it ("unknown" where there is none).
+inline std::string loadAverage()
+{
+    std::FILE *f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return "unknown";
+    char buf[64] = {};
+    const bool read = std::fgets(buf, sizeof buf, f) != nullptr;
+    std::fclose(f);
+    std::string text = read ? buf : "unknown";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The cores this process may run on (those a taskset leaves it), 0 when unknown.
+inline int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
 // Boxes answer OK at once and print their text: a missing library must not wait for a click.

@@ -1,15 +1,21 @@
 // The transform beside FFTW, call by call in one process: for every size the methods take turns
 // (their order rotating from one round to the next), each call on a fresh copy of the same random
-// sequence, so a change of the machine's load falls on all of them alike. FFTW's plans are made
-// (FFTW_MEASURE) before any timing: one on the same split arrays as FFT, one in place on
-// interleaved complex numbers, its own preferred layout. Only the call is timed.
+// sequence, so a change of the machine's load falls on all of them alike. FFT runs twice: on the
+// calling thread alone (KernelThreads(1)) and spread over the library's threads as the program
+// runs it (one per core the process may use; shorter transforms than 2^17 points stay on the
+// calling thread). FFTW's plans are made (FFTW_MEASURE) before any timing, single-threaded: one on
+// the same split arrays as FFT, one in place on interleaved complex numbers, its own preferred
+// layout. Only the call is timed.
 //
-//   bench_fft [rounds] [log2 sizes ...]     defaults: 301 rounds; 10 14 17 20
+//   bench_fft [rounds] [log2 sizes ...]     defaults: 301 rounds; 10 12 14 16 17 18 20
 //
-// Printed per size: best and median of each method, and FFT's ratios to both FFTW layouts (best to
-// best, median to median). The first round also checks FFT against the loop order as written
-// (bit-identical output). Without FFTW only FFT is timed.
+// Printed first: the rounds, the cores and the load average (/proc/loadavg). Per size: best and
+// median of each method, and the ratios of FFT on one thread to both FFTW layouts and of FFT
+// spread over the cores to FFTW's split plan (best to best, median to median). The first round
+// also checks both runs of FFT against the loop order as written (bit-identical output). Without
+// FFTW only FFT is timed.
 #include "library/Varnetrix.h"
+#include "tests/bench/benchSupport.h"
 #include "tests/library/kernels1_reference.h"
 
 #include <algorithm>
@@ -63,6 +69,19 @@ bool sameBits(const std::vector<double> &a, const double *b)
     return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
 
+std::string pair(const Samples &s)
+{
+    return microseconds(s.best()) + " / " + microseconds(s.median());
+}
+
+std::string ratios(const Samples &a, const Samples &b)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f / %.2f", a.best() / b.best(), a.median() / b.median());
+    return buf;
+}
+
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,14 +93,16 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         logs.push_back(std::atoi(argv[i]));
     if (logs.empty())
-        logs = {10, 14, 17, 20};
+        logs = {10, 12, 14, 16, 17, 18, 20};
 
-    std::printf("%d rounds per size, methods interleaved call by call\n", rounds);
+    const int cores = benchsupport::usableCores();
+    std::printf("bench_fft: %d rounds per size, methods interleaved call by call; %d cores; load average %s\n", rounds,
+                cores, benchsupport::loadAverage().c_str());
 #if VARNETRIX_BENCH_FFTW
-    std::printf("%-6s %-22s %-22s %-22s %-14s %-14s %s\n", "points", "FFT best/median", "FFTW split best/median",
-                "FFTW interl. best/median", "FFT/split", "FFT/interl.", "bit-identical");
+    std::printf("%-6s %-20s %-20s %-20s %-20s %-12s %-12s %-12s %s\n", "points", "FFT 1 thread", "FFT spread",
+                "FFTW split", "FFTW interleaved", "1 thr/split", "1 thr/intl.", "spread/split", "bit-identical");
 #else
-    std::printf("%-6s %-22s %s\n", "points", "FFT best/median", "bit-identical");
+    std::printf("%-6s %-20s %-20s %s\n", "points", "FFT 1 thread", "FFT spread", "bit-identical");
 #endif
     for (const int lg : logs) {
         if (lg < 1 || lg > 20)
@@ -101,7 +122,7 @@ int main(int argc, char **argv)
         std::vector<double> refRe = inRe, refIm = inIm;
         kernels1::ReferenceFFT(refRe.data(), refIm.data(), n, 1, n);
 
-        Samples ours;
+        Samples single, spread;
 #if VARNETRIX_BENCH_FFTW
         double *sre = fftw_alloc_real(n);
         double *sim = fftw_alloc_real(n);
@@ -110,25 +131,32 @@ int main(int argc, char **argv)
         fftw_plan split = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, sre, sim, sre, sim, FFTW_MEASURE);
         fftw_plan inter = fftw_plan_dft_1d(n, cx, cx, FFTW_FORWARD, FFTW_MEASURE);
         Samples theirsSplit, theirsInter;
+        constexpr int kMethods = 4;
+#else
+        constexpr int kMethods = 2;
 #endif
         bool identical = true;
+        auto ours = [&](int threads, Samples &into, bool check) {
+            std::memcpy(re.data(), inRe.data(), bytes);
+            std::memcpy(im.data(), inIm.data(), bytes);
+            KernelThreads(threads);
+            into.add(timeOne([&] { FFT(re.data(), im.data(), n, 1, n); }));
+            KernelThreads(0);
+            if (check)
+                identical = identical && sameBits(refRe, re.data()) && sameBits(refIm, im.data());
+        };
         for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < 3; ++k) {
-                switch ((r + k) % 3) {
-                case 0:
-                    std::memcpy(re.data(), inRe.data(), bytes);
-                    std::memcpy(im.data(), inIm.data(), bytes);
-                    ours.add(timeOne([&] { FFT(re.data(), im.data(), n, 1, n); }));
-                    if (r == 0)
-                        identical = sameBits(refRe, re.data()) && sameBits(refIm, im.data());
-                    break;
+            for (int k = 0; k < kMethods; ++k) {
+                switch ((r + k) % kMethods) {
+                case 0: ours(1, single, r == 0); break;
+                case 1: ours(0, spread, r == 0); break;
 #if VARNETRIX_BENCH_FFTW
-                case 1:
+                case 2:
                     std::memcpy(sre, inRe.data(), bytes);
                     std::memcpy(sim, inIm.data(), bytes);
                     theirsSplit.add(timeOne([&] { fftw_execute(split); }));
                     break;
-                case 2:
+                case 3:
                     for (int32_t i = 0; i < n; ++i) {
                         cx[i][0] = inRe[i];
                         cx[i][1] = inIm[i];
@@ -142,20 +170,16 @@ int main(int argc, char **argv)
             }
         }
 #if VARNETRIX_BENCH_FFTW
-        std::printf("2^%-4d %-22s %-22s %-22s %4.2f / %-7.2f %4.2f / %-7.2f %s\n", lg,
-                    (microseconds(ours.best()) + " / " + microseconds(ours.median())).c_str(),
-                    (microseconds(theirsSplit.best()) + " / " + microseconds(theirsSplit.median())).c_str(),
-                    (microseconds(theirsInter.best()) + " / " + microseconds(theirsInter.median())).c_str(),
-                    ours.best() / theirsSplit.best(), ours.median() / theirsSplit.median(),
-                    ours.best() / theirsInter.best(), ours.median() / theirsInter.median(), identical ? "yes" : "NO");
+        std::printf("2^%-4d %-20s %-20s %-20s %-20s %-12s %-12s %-12s %s\n", lg, pair(single).c_str(), pair(spread).c_str(),
+                    pair(theirsSplit).c_str(), pair(theirsInter).c_str(), ratios(single, theirsSplit).c_str(),
+                    ratios(single, theirsInter).c_str(), ratios(spread, theirsSplit).c_str(), identical ? "yes" : "NO");
         fftw_destroy_plan(split);
         fftw_destroy_plan(inter);
         fftw_free(sre);
         fftw_free(sim);
         fftw_free(cx);
 #else
-        std::printf("2^%-4d %-22s %s\n", lg, (microseconds(ours.best()) + " / " + microseconds(ours.median())).c_str(),
-                    identical ? "yes" : "NO");
+        std::printf("2^%-4d %-20s %-20s %s\n", lg, pair(single).c_str(), pair(spread).c_str(), identical ? "yes" : "NO");
 #endif
         std::fflush(stdout);
     }

@@ -2,17 +2,21 @@
 // stream's window into the sample matrix (CopySignalData) and the recompute step (RecountAll) with
 // the oscillogram, the spectrum and the orbit open and drawing.
 //
-//   bench_recount_tick [rounds for the large cases]     default 60 (the small case runs 10 times as many)
+//   bench_recount_tick [rounds for the large cases]     default 100 (the small case runs 10 times as many)
 //
 // Cases:
 //  - tick on the simulated module's running stream, 4 x 32,768 and 32 x 1,048,576 (the window fills
 //    at the module's pace, so most of a large window still holds the first block's mean);
 //  - RecountAll alone on a 32 x 1,048,576 matrix filled whole with signals like the module's
 //    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing.
-// Each case starts with three passes that are not counted. Printed: best and median of the whole
-// tick, and each step's median and share of the time (its summed time over the summed ticks); a
-// step runs from the moment the recompute step announces it (its step observer) to the next one.
+// Each case starts with three passes that are not counted. Printed first: the rounds, the cores the
+// process may use, the load average (/proc/loadavg) and the yardstick of the machine's memory, a
+// copy of 64 MiB (memcpy, best and median of 20, taken before the cases and again after them).
+// Per case: best and median of the whole tick (and the best over the copy's best), and each step's
+// median and share of the time (its summed time over the summed ticks); a step runs from the
+// moment the recompute step announces it (its step observer) to the next one.
 #include "core/libraryBinding.h"
+#include "tests/bench/benchSupport.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "shell/measurement.h"
@@ -33,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +48,7 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 QMdiArea *g_area = nullptr;
+double g_copyBest = 0; // the yardstick's best, ms
 
 // A channel table of a tachometer mark, a coil, probe pairs, vibration sensors and steady signals,
 // the first `channels` inputs on.
@@ -81,6 +87,9 @@ void prepare(int32_t channels, int32_t rows)
     s.OtmetchickDrebezg = 10;
     s.OtmetchickNoise = 100;
     s.Clearance = 1000;
+    // The program's default: the zero lines and the automatic scales follow the channels shown, so
+    // that every trace is drawn.
+    s.AutoY0 = true;
     s.ValueClearenceMin = 200;
     s.ValueClearenceMax = 1800;
     modMeasurement::AccountRefreshBlock();
@@ -213,8 +222,9 @@ public:
         double total = 0;
         for (double t : ticks_)
             total += t;
-        std::printf("%s: %zu ticks, best %.2f ms, median %.2f ms\n", title, ticks_.size(),
-                    *std::min_element(ticks_.begin(), ticks_.end()), median(ticks_));
+        const double best = *std::min_element(ticks_.begin(), ticks_.end());
+        std::printf("%s: %zu ticks, best %.2f ms, median %.2f ms (best %.1f x the copy of 64 MiB)\n", title,
+                    ticks_.size(), best, median(ticks_), g_copyBest > 0 ? best / g_copyBest : 0.0);
         for (const auto &name : order_) {
             const auto it = steps_.find(name);
             if (it == steps_.end())
@@ -289,21 +299,52 @@ void recountFull(int rounds)
     std::printf("    (%d tachometer marks, %d of %d passes drew the orbit)\n", marks, orbits, kWarmUp + rounds);
 }
 
+// The copy of 64 MiB between two buffers the process has touched before: best and median of 20.
+struct CopyYardstick {
+    double best = 0;
+    double median = 0;
+};
+
+CopyYardstick copy64MiB()
+{
+    const std::size_t bytes = std::size_t(64) << 20;
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        times.push_back(ms(Clock::now() - t0));
+        from[static_cast<std::size_t>(i)] = to[bytes - 1 - static_cast<std::size_t>(i)];
+    }
+    return {*std::min_element(times.begin(), times.end()), median(times)};
+}
+
+
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     unsetenv("VARNETRIX_FAULTS");
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     QApplication app(argc, argv);
     QMdiArea area;
     area.resize(1600, 1000);
     area.show();
     g_area = &area;
     modRecount::connectRecountToWindows();
+    const CopyYardstick before = copy64MiB();
+    g_copyBest = before.best;
+    std::printf("bench_recount_tick: %d rounds (small case %d), %d cores, load average %s\n", rounds, 10 * rounds,
+                benchsupport::usableCores(), benchsupport::loadAverage().c_str());
+    std::printf("memcpy of 64 MiB: best %.2f ms, median %.2f ms\n", before.best, before.median);
+    std::fflush(stdout);
     tick(4, 32768, 10 * rounds);
     tick(32, 1048576, rounds);
     recountFull(rounds);
+    const CopyYardstick after = copy64MiB();
+    std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,
+                after.median, benchsupport::loadAverage().c_str());
     return 0;
 }

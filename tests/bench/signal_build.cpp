@@ -1,10 +1,13 @@
 // The oscillogram's drawing of 32 shown channels x 1048576 samples at 1000 x 700 pixels (the whole
-// record: one envelope per channel from the library), through the window's BuildSignal (envelopes on
-// as many threads as the machine has cores) and through the renderer alone with the envelopes built
-// on 1, 8 and 32 threads; beside it the library's envelopes alone, one channel after another.
-//   bench_signal_build [runs]     (default 25; best and median of the runs)
+// record: one envelope per channel from the library), through the window's BuildSignal and through
+// the renderer alone: with the program's kernels (the envelopes of all channels from one library
+// call, spread over the library's threads, or kept on one thread with KernelThreads(1)) and with
+// one library call per channel on 8 threads; beside it the library's envelopes alone, all in one
+// call and one channel after another.
+//   bench_signal_build [runs]     (default 25; best and median of the runs, and the load average)
 #include "tests/bench/benchSupport.h"
 #include "core/libraryBinding.h"
+#include "library/Varnetrix.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/signalHost.h"
 #include "views/signal/signalKernels.h"
@@ -69,19 +72,32 @@ int main(int argc, char **argv)
                                         s.SignalDataN, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
                                         s.ChannelZeroCode.data(), table.data());
     });
+    std::vector<int32_t> indexes(32), zeroLines(32, 350), tables(32 * 2000);
+    std::vector<double> scales(32, 0.01);
+    for (int c = 0; c < 32; ++c)
+        indexes[static_cast<std::size_t>(c)] = c;
+    const Figures allAtOnce = measure(runs, [&] {
+        dll::AccountDataBuildSignals(1000, 32, indexes.data(), zeroLines.data(), 1000.0 / 1048576, scales.data(),
+                                     s.SignalData.data(), s.SignalDataN, 1, s.SignalDataN, s.Ku.data(), s.Zero.data(),
+                                     s.ChannelVolume.data(), s.ChannelZeroCode.data(), tables.data());
+    });
 
     QImage image(1000, 700, QImage::Format_RGB32);
     signalview::SignalDrawInput in;
     in.options.scaleX = in.options.scaleY = in.options.lineZero = true;
     in.font = QApplication::font();
-    auto render = [&](int threads) {
-        signalview::setEnvelopeThreads(threads);
-        return measure(runs, [&] { signalview::renderOscillogram(image, in, s, signalview::libraryKernels()); });
+    auto render = [&](const signalview::SignalKernels &k) {
+        return measure(runs, [&] { signalview::renderOscillogram(image, in, s, k); });
     };
+    const Figures spread = render(signalview::libraryKernels());
+    const int32_t threadsBefore = KernelThreads(1);
+    const Figures oneThread = render(signalview::libraryKernels());
+    KernelThreads(threadsBefore);
+    signalview::SignalKernels perChannel = signalview::libraryKernels();
+    perChannel.AccountDataBuildSignals = nullptr;
     const int threads = signalview::envelopeThreads();
-    const Figures one = render(1);
-    const Figures eight = render(8);
-    const Figures many = render(32);
+    signalview::setEnvelopeThreads(8);
+    const Figures perChannelOn8 = render(perChannel);
     signalview::setEnvelopeThreads(threads);
 
     // The window: a picture of exactly 1000 x 700 (no bars, no controls).
@@ -102,11 +118,16 @@ int main(int argc, char **argv)
     const Figures window = measure(runs, [&] { view.BuildSignal(); });
     view.close();
 
-    std::printf("BuildSignal, 32 channels x 1048576 samples, 1000 x 700 px (best / median of %d, ms)\n", runs);
-    std::printf("  window BuildSignal (%2d envelope threads)  %8.2f / %8.2f\n", threads, window.best, window.median);
-    std::printf("  renderer, envelopes on 32 threads         %8.2f / %8.2f\n", many.best, many.median);
-    std::printf("  renderer, envelopes on 8 threads          %8.2f / %8.2f\n", eight.best, eight.median);
-    std::printf("  renderer, envelopes on the caller alone   %8.2f / %8.2f\n", one.best, one.median);
-    std::printf("  library envelopes alone, one after another %7.2f / %8.2f\n", kernels.best, kernels.median);
+    std::printf("BuildSignal, 32 channels x 1048576 samples, 1000 x 700 px (best / median of %d, ms); load average %s\n",
+                runs, benchsupport::loadAverage().c_str());
+    std::printf("  window BuildSignal                                 %8.2f / %8.2f\n", window.best, window.median);
+    std::printf("  renderer, envelopes in one call                    %8.2f / %8.2f\n", spread.best, spread.median);
+    std::printf("  renderer, envelopes in one call on one thread      %8.2f / %8.2f\n", oneThread.best,
+                oneThread.median);
+    std::printf("  renderer, one call per channel on 8 threads        %8.2f / %8.2f\n", perChannelOn8.best,
+                perChannelOn8.median);
+    std::printf("  library envelopes alone, all in one call           %8.2f / %8.2f\n", allAtOnce.best,
+                allAtOnce.median);
+    std::printf("  library envelopes alone, one channel after another %8.2f / %8.2f\n", kernels.best, kernels.median);
     return 0;
 }

@@ -224,10 +224,16 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
     std::vector<Input> all;
     for (int slot = 0; slot < 32; ++slot)
         all.push_back(slot == 1 ? Input{1, 0, 0, 1} : Input{slot, slot % 4, 1000 * slot - 16000, 811 * slot - 9000});
+    // A window of 50000 rows is copied in stripes side by side; each copy takes another number of
+    // threads (1 copies in one piece), so the stripes of every cut meet the first block's end, and
+    // those of the few channels the ring's wrap (32 channels at 3000 Hz would take 17 s to wrap).
     const struct {
         std::vector<Input> inputs;
-        int32_t rate;
-    } cases[] = {{few, 5000}, {all, 3000}};
+        int32_t rate, rows, blocks;
+    } cases[] = {{few, 5000, 3000, 5}, {all, 3000, 3000, 5}, {few, 20000, 50000, 50}, {all, 3000, 50000, 3}};
+    const int32_t threadsBefore = KernelThreads(0);
+    const int32_t threadCounts[] = {1, 2, 3, 8};
+    int copies = 0;
     for (const auto &c : cases) {
         std::string settings = "zero_offset = 0 1.5 -0.75 3.0\nscale = 1 0.9985 1.0021 0.9978\n";
         Stream s;
@@ -237,7 +243,7 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
             s.channel(in.slot, in.range);
         }
         SimulatedModule module(settings);
-        const int32_t rows = 3000, F = 1024, blocks = 5; // the ring wraps from the third block on
+        const int32_t rows = c.rows, F = 1024, blocks = c.blocks; // the ring wraps from the last blocks on
         s.rate = c.rate;
         ASSERT_EQ(s.start(rows, F), 0);
         auto raw = [](const Input &in, int64_t frame) { return static_cast<int16_t>(in.start + in.step * frame); };
@@ -251,10 +257,13 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
         for (int32_t k = 0; k < blocks;) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the stream stalled after " << k << " blocks";
             Matrix m(static_cast<std::size_t>(rows) * 32, 0x5555);
+            const int32_t threads = threadCounts[copies++ % 4];
+            KernelThreads(threads);
             ASSERT_EQ(CopySignalData(m.data()), 0);
+            // The frame counter read without its sign: frames up to 65535 tell apart.
             int32_t newest = -1;
             for (int r = 0; r < rows; ++r)
-                newest = std::max<int32_t>(newest, at(m, r, 1));
+                newest = std::max<int32_t>(newest, static_cast<uint16_t>(at(m, r, 1)));
             k = newest <= 0 ? 0 : (newest + 1) / F;
             const int64_t frames = int64_t{k} * F;
             for (const Input &in : c.inputs)
@@ -266,8 +275,9 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
                         expected = calibrated(in.range, r < frames ? raw(in, r) : rawMean(in));
                     else
                         expected = calibrated(in.range, raw(in, frames - rows + r));
-                    ASSERT_EQ(at(m, r, in.slot), expected)
-                        << c.inputs.size() << " channels, slot " << in.slot << " after " << k << " blocks, row " << r;
+                    ASSERT_EQ(at(m, r, in.slot), expected) << c.inputs.size() << " channels, " << rows << " rows, slot "
+                                                           << in.slot << " after " << k << " blocks, row " << r << ", "
+                                                           << threads << " threads";
                 }
             if (c.inputs.size() < 32)
                 EXPECT_EQ(at(m, 0, 0), 0x5555) << "a channel that is off is not written";
@@ -275,6 +285,7 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
         }
         EXPECT_EQ(StopPotok(), 0);
     }
+    KernelThreads(threadsBefore);
 }
 
 TEST(DeviceStream, CopyAppliesTheRangeCalibrationAndTruncates)

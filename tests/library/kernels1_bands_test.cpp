@@ -99,6 +99,45 @@ TEST(Kernels1Bands, FiftyHertzVibrationFallsIntoTheUpperBand)
     EXPECT_EQ(still.volMax[0], 25);
 }
 
+// On a long record the swings of the samples are taken in stripes side by side and the
+// revolutions' swings many at a time; with 2, 3 and 8 threads the band values (and the work arrays
+// the inverse transforms leave) must be those of one thread, for a vibration and a runout channel.
+TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
+{
+    const int32_t n = 1 << 18;
+    Matrix m(2 * n);
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    addCosine(x, 900, 37);
+    addCosine(x, 400, 2500);
+    for (std::size_t t = 0; t < x.size(); ++t)
+        x[t] += static_cast<double>((t * 7919) % 201) - 100;
+    put(m, kCh, x);
+    std::vector<int32_t> marks;
+    for (int32_t r = 3000; r < n; r += 7085)
+        marks.push_back(r);
+    for (int32_t type : {1, 0}) {
+        auto run = [&](int32_t threads) {
+            Bands b(n);
+            b.types[kCh - 1] = type;
+            const int32_t before = KernelThreads(threads);
+            b.run(m, 20000, 169.0, marks);
+            KernelThreads(before);
+            return b;
+        };
+        const Bands one = run(1);
+        ASSERT_GT(one.volMax[type == 0 ? 1 : 0], 0);
+        for (int32_t threads : {2, 3, 8}) {
+            const Bands spread = run(threads);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(spread.volMax[k], one.volMax[k]) << "type " << type << ", " << threads << " threads, band " << k;
+                EXPECT_EQ(spread.volMean[k], one.volMean[k]) << "type " << type << ", " << threads << " threads, band " << k;
+            }
+            EXPECT_TRUE(std::equal(spread.re.begin(), spread.re.end(), one.re.begin())) << threads << " threads";
+            EXPECT_TRUE(std::equal(spread.im.begin(), spread.im.end(), one.im.begin())) << threads << " threads";
+        }
+    }
+}
+
 TEST(Kernels1Bands, RevolutionsShareTheirBoundarySample)
 {
     // Marks 1000, 2000, 3000: two revolutions 1000..2000 and 2000..3000; the one raised sample 2000

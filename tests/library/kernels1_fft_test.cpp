@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +66,60 @@ TEST(Kernels1Fft, DirectionFactorsOtherThanPlusMinusOneFollowTheWrittenAlgorithm
             EXPECT_TRUE(sameBits(ours.re, ref.re) && sameBits(ours.im, ref.im)) << "n = " << n << " sign " << sign;
         }
     }
+}
+
+// Long transforms are cut into parts spread over the library's threads, two parts per thread: 1, 2,
+// 3 and 8 threads cut them differently (3 into parts of unequal length), and every cut must give
+// the written algorithm's bits. 2^17 is the shortest length that is cut and takes its four large
+// stages in one pass, 2^20 takes them in two; the factor 3 runs its chains without the values kept
+// per process.
+TEST(Kernels1Fft, TransformSpreadOverThreadsGivesTheSameBits)
+{
+    std::mt19937_64 gen(4411);
+    const int32_t before = KernelThreads(0);
+    for (auto [n, sign] : {std::pair{1 << 17, 1}, std::pair{1 << 18, -1}, std::pair{1 << 20, 1}, std::pair{1 << 17, 3}}) {
+        const Seq input = randomSeq(static_cast<std::size_t>(n), gen);
+        Seq ref = input;
+        ReferenceFFT(ref.re.data(), ref.im.data(), n, sign, n);
+        for (int32_t threads : {1, 2, 3, 8}) {
+            Seq ours = input;
+            KernelThreads(threads);
+            FFT(ours.re.data(), ours.im.data(), n, sign, n);
+            EXPECT_TRUE(sameBits(ours.re, ref.re) && sameBits(ours.im, ref.im))
+                << "n = " << n << " sign " << sign << ", " << threads << " threads";
+        }
+    }
+    KernelThreads(before);
+}
+
+// Two callers spreading their transforms at the same time share the threads; neither waits for
+// the other's parts, and both get the written algorithm's bits.
+TEST(Kernels1Fft, TransformsSpreadFromTwoThreadsAtOnce)
+{
+    std::mt19937_64 gen(90);
+    const int32_t before = KernelThreads(8);
+    const int32_t n = 1 << 17;
+    std::vector<Seq> inputs, refs;
+    for (int k = 0; k < 2; ++k) {
+        inputs.push_back(randomSeq(static_cast<std::size_t>(n), gen));
+        refs.push_back(inputs.back());
+        ReferenceFFT(refs.back().re.data(), refs.back().im.data(), n, k == 0 ? 1 : -1, n);
+    }
+    std::vector<Seq> outs = inputs;
+    std::thread other([&] {
+        for (int round = 0; round < 4; ++round) {
+            outs[1] = inputs[1];
+            FFT(outs[1].re.data(), outs[1].im.data(), n, -1, n);
+        }
+    });
+    for (int round = 0; round < 4; ++round) {
+        outs[0] = inputs[0];
+        FFT(outs[0].re.data(), outs[0].im.data(), n, 1, n);
+    }
+    other.join();
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(sameBits(outs[k].re, refs[k].re) && sameBits(outs[k].im, refs[k].im)) << "caller " << k;
+    KernelThreads(before);
 }
 
 TEST(Kernels1Fft, LimitTransformsOnlyThePrefix)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace kernels1;
@@ -265,6 +266,59 @@ TEST(Kernels1Spectra, ArraysHoldTheResultsOrZerosOverTheClearedLength)
     for (const auto *a : {&sp.re, &sp.im, &sp.saveRe, &sp.saveIm})
         EXPECT_EQ(std::count_if(a->begin(), a->begin() + 4096, [](double v) { return std::signbit(v); }), 0);
     EXPECT_EQ(std::count_if(sp.amp.begin(), sp.amp.begin() + 2048, [](double v) { return std::signbit(v); }), 0);
+}
+
+// A spectrum of the full matrix is taken in parts side by side: the constant component by stripes
+// of rows, the clearing and the resampling by stretches, the transform, the copy of the lines and
+// the amplitudes by parts of the lines. With 2, 3 and 8 threads every array and value must be the
+// one the calling thread alone leaves (1 thread). The arrays start with leftovers, stretches of
+// them already zero, so that the clearing's skipping of zeros is cut too.
+TEST(Kernels1Spectra, SpectrumSpreadOverThreadsGivesTheBytesOfOneThread)
+{
+    const int32_t capacity = 1 << 20;
+    Matrix m(capacity);
+    for (int64_t s = 1; s <= capacity; ++s) {
+        m.at(s, kCh) = static_cast<int16_t>(std::lround(700 + 900 * std::sin(kTwoPi * s / 9000.0) + (s * 7919) % 61));
+        m.at(s, kCh + 1) = static_cast<int16_t>((s * 104729) % 4001 - 1500);
+    }
+    std::vector<int32_t> marks;
+    for (int32_t r = 4000; r < capacity; r += 9000)
+        marks.push_back(r);
+    struct Outcome {
+        std::vector<double> re, im, saveRe, saveIm, amp;
+        std::vector<int32_t> zeroCodes;
+        double step;
+        int32_t lines, max;
+    };
+    auto sameBytes = [](const Outcome &a, const Outcome &b) {
+        auto same = [](const auto &x, const auto &y) {
+            return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0;
+        };
+        return same(a.re, b.re) && same(a.im, b.im) && same(a.saveRe, b.saveRe) && same(a.saveIm, b.saveIm)
+               && same(a.amp, b.amp) && a.zeroCodes == b.zeroCodes
+               && std::memcmp(&a.step, &b.step, sizeof a.step) == 0 && a.lines == b.lines && a.max == b.max;
+    };
+    auto run = [&](int32_t threads, int32_t end, int32_t blockSize) {
+        Spectrum sp(capacity);
+        for (auto *a : {&sp.re, &sp.im, &sp.saveRe, &sp.saveIm, &sp.amp})
+            for (std::size_t i = 0; i < a->size(); ++i)
+                (*a)[i] = (i / 1000) % 3 == 0 ? 0.0 : 4.5 + static_cast<double>(i % 17);
+        const int32_t before = KernelThreads(threads);
+        sp.run(m, capacity, 2, end, blockSize, 9000, marks);
+        AccountZeroCodes(0, 0, 2, end, capacity, capacity, m.data(), (1u << (kCh - 1)) | (1u << kCh), sp.zeroCode + 1,
+                         sp.types, -1, static_cast<int32_t>(marks.size()), marks.data());
+        KernelThreads(before);
+        return Outcome{sp.re, sp.im, sp.saveRe, sp.saveIm, sp.amp,
+                       std::vector<int32_t>(std::begin(sp.zeroCode), std::end(sp.zeroCode)), sp.step, sp.lines, sp.max};
+    };
+    // The whole window (its transform held to half the matrix) and a part of it widened onto the
+    // next power of two, with a block shorter than the range.
+    for (auto [end, blockSize] : {std::pair{capacity - 5, 1048576}, std::pair{300001, 65536}}) {
+        const Outcome one = run(1, end, blockSize);
+        ASSERT_GT(one.max, 0);
+        for (int32_t threads : {2, 3, 8})
+            EXPECT_TRUE(sameBytes(run(threads, end, blockSize), one)) << threads << " threads, window to " << end;
+    }
 }
 
 TEST(Kernels1Spectra, SmallExports)

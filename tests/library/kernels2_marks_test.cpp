@@ -77,6 +77,48 @@ TEST(Otmetchick, AutomaticLevelAndPolarityFollowTheWave)
     }
 }
 
+// On a long record the tachometer column and its level are gathered in stripes of rows side by
+// side; 2, 3 and 8 threads must find what the calling thread alone finds: the level and polarity
+// (whose extremes lie in different stripes), every mark, the speeds. The pulses' heights vary, the
+// highest and lowest codes in the middle and at the end of the record.
+TEST(Otmetchick, LongRecordSpreadOverThreadsFindsWhatOneThreadFinds)
+{
+    TestMatrix m(1048576);
+    m.fill(Tach, [](int32_t r) {
+        if (r == 700001)
+            return -900;
+        if (r == 1048575)
+            return 2900;
+        return r % 3000 < 60 ? 2000 + (r / 3000) % 500 : (r * 7) % 50;
+    });
+    MarkArgs a;
+    a.rate = 50000;
+    a.nominal = 1000;
+    a.autoMode = 1;
+    a.begin = 5;
+    a.end = 1000000;
+    auto run = [&](int32_t threads) {
+        const int32_t before = KernelThreads(threads);
+        const MarkRun r = runMarks(m, OnTach, TypesTach, a);
+        KernelThreads(before);
+        return r;
+    };
+    const MarkRun one = run(1);
+    ASSERT_EQ(one.result, 0);
+    ASSERT_EQ(one.markCount, 351) << "350 pulses and the highest code, on the last row";
+    EXPECT_EQ(one.level, 1000);
+    for (int32_t threads : {2, 3, 8}) {
+        const MarkRun spread = run(threads);
+        EXPECT_EQ(spread.result, one.result) << threads << " threads";
+        EXPECT_EQ(spread.markCount, one.markCount) << threads << " threads";
+        EXPECT_EQ(spread.marks, one.marks) << threads << " threads";
+        EXPECT_EQ(spread.level, one.level) << threads << " threads";
+        EXPECT_EQ(spread.direct, one.direct) << threads << " threads";
+        EXPECT_EQ(spread.rpmStart, one.rpmStart) << threads << " threads";
+        EXPECT_EQ(spread.rpmEnd, one.rpmEnd) << threads << " threads";
+    }
+}
+
 TEST(Otmetchick, FailuresZeroTheResults)
 {
     struct Case {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 constexpr int32_t Untouched = -12345;
@@ -74,6 +77,39 @@ TEST(AccountSignalMax, FullMatrixSumsDoNotOverflow)
     const int64_t highs = (m.rows + 2) / 3;
     EXPECT_EQ(v.mean[8], (highs * 32767 - (m.rows - highs) * 32768) / m.rows);
     EXPECT_EQ(v.peak[8], 32768);
+}
+
+// A long window is walked in stripes of rows side by side: 2, 3 and 8 threads must give what the
+// calling thread alone gives, for every channel (peaks either side of the zero code, sums near the
+// 32-bit partial sums' limit, a window that starts and ends inside the stripes).
+TEST(AccountSignalMax, WindowSpreadOverThreadsGivesTheValuesOfOneThread)
+{
+    TestMatrix m(1048576);
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        m.fill(ch, [ch](int32_t r) {
+            return ch % 4 == 0 ? 32767 - (r % 7) : static_cast<int32_t>((int64_t(r) * (7919 + 104 * ch)) % 60001) - 30000;
+        });
+    const ChannelTable on = channelTable({}, 1);
+    ChannelTable zero;
+    for (int32_t c = 0; c < 32; ++c)
+        zero[static_cast<std::size_t>(c)] = 1000 * c - 16000;
+    for (auto [first, last] : {std::pair{1, 1048576}, std::pair{70001, 1048573}}) {
+        auto run = [&](int32_t threads) {
+            WindowValues v;
+            const int32_t before = KernelThreads(threads);
+            AccountSignalMax(m.data.data(), first, last, v.peak.data(), on.data(), zero.data(), v.mean.data(),
+                             v.last.data());
+            KernelThreads(before);
+            return v;
+        };
+        const WindowValues one = run(1);
+        for (int32_t threads : {2, 3, 8}) {
+            const WindowValues spread = run(threads);
+            EXPECT_EQ(spread.peak, one.peak) << threads << " threads, rows " << first << " to " << last;
+            EXPECT_EQ(spread.mean, one.mean) << threads << " threads, rows " << first << " to " << last;
+            EXPECT_EQ(spread.last, one.last) << threads << " threads, rows " << first << " to " << last;
+        }
+    }
 }
 
 // Channel index 2 scaled so that a code c lands on screen row y0 - 5c (ku 1, scale 4).
@@ -149,6 +185,82 @@ TEST(AccountDataBuildSignal, StaysInsideTheRecordAndThePicture)
     Envelope zeroWidth(0);
     zeroWidth.build(m, 0.1, 1, 50);
     EXPECT_EQ(zeroWidth.pairs[0], Untouched);
+}
+
+// The envelopes of many channels in one walk must be those of one channel at a time, bit for bit,
+// with any number of threads: whole record and part of it, several samples or fewer than one per
+// column, traces whose rows straddle EmptyColumn (65536) or lie wholly beyond it, an uncalibrated
+// channel, indexes outside the matrix, a window starting before the record and ending past it,
+// and column steps of zero, below zero, infinite and not a number.
+TEST(AccountDataBuildSignals, ManyChannelsInOneWalkAreTheEnvelopesOfOneChannelEach)
+{
+    TestMatrix m(1048576);
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        m.fill(ch, [ch](int32_t r) {
+            const int64_t x = int64_t(r) * (2 * ch + 7919);
+            return static_cast<int32_t>((x ^ (x >> 7)) % (ch * 1000 + 1)) - ch * 500;
+        });
+    float ku[32];
+    int32_t zero[32], range[32], zeroCode[32];
+    for (int32_t c = 0; c < 32; ++c) {
+        ku[c] = c == 9 ? 0.0f : 0.5f + 0.37f * c;
+        zero[c] = 7 * c - 60;
+        range[c] = c % 5; // 4: not a range code
+        zeroCode[c] = 13 * c - 200;
+    }
+    // Index 3 maps code c onto row 65536 - c: its codes are positive but for a 0 now and then, which
+    // lands on EmptyColumn itself (the samples one by one then lose a column's highest row).
+    m.fill(4, [](int32_t r) { return r % 997 == 5 ? 0 : 1 + r % 991; });
+    ku[3] = 1.25f;
+    zero[3] = 0;
+    zeroCode[3] = 0;
+    std::vector<int32_t> indexes, y0s;
+    std::vector<double> scales;
+    for (int32_t c = 0; c < 32; ++c) {
+        indexes.push_back(c);
+        y0s.push_back(c == 3 ? 65536 : c == 4 ? 200000 : 20 * c);
+        scales.push_back(c == 3 ? 1.0 : 0.01 * (c + 1) * (c % 2 ? 1 : -1));
+    }
+    for (int32_t odd : {-1, 32, 5})
+        indexes.push_back(odd), y0s.push_back(300), scales.push_back(0.5);
+    const int32_t count = static_cast<int32_t>(indexes.size());
+
+    struct Case {
+        int32_t width;
+        double xStep;
+        int32_t first, last, n;
+    } cases[] = {
+        {1000, 1000.0 / 1048576, 1, 1048576, 1048576},
+        {2000, 2000.0 / 1048576, 3, 1048570, 1048576}, // enough runs for the channels to go side by side
+        {777, 2.7, 5000, 900000, 1048576},
+        {1200, 1200.0 / 65536, -100, 1100000, 70000},
+        {1, 0.001, 1, 1048576, 1048576},
+        {50, 0.0, 1, 200000, 200000},
+        {50, -0.5, 10, 200000, 200000},
+        {50, std::numeric_limits<double>::infinity(), 10, 90000, 90000},
+        {50, std::numeric_limits<double>::quiet_NaN(), 10, 90000, 90000},
+    };
+    for (const Case &c : cases) {
+        const std::size_t pairs = 2 * static_cast<std::size_t>(c.width);
+        std::vector<int32_t> single(pairs * static_cast<std::size_t>(count));
+        for (int32_t k = 0; k < count; ++k)
+            AccountDataBuildSignal(c.width, y0s[k], c.xStep, scales[k], indexes[k], m.data.data(), c.n, c.first, c.last,
+                                   ku, zero, range, zeroCode, single.data() + pairs * static_cast<std::size_t>(k));
+        for (int32_t threads : {1, 2, 3, 8}) {
+            std::vector<int32_t> many(single.size(), Untouched);
+            const int32_t before = KernelThreads(threads);
+            AccountDataBuildSignals(c.width, count, indexes.data(), y0s.data(), c.xStep, scales.data(), m.data.data(),
+                                    c.n, c.first, c.last, ku, zero, range, zeroCode, many.data());
+            KernelThreads(before);
+            if (many == single)
+                continue;
+            for (int32_t k = 0; k < count; ++k)
+                for (std::size_t i = 0; i < pairs; ++i)
+                    ASSERT_EQ(many[pairs * k + i], single[pairs * k + i])
+                        << "width " << c.width << " step " << c.xStep << ", " << threads << " threads, channel entry "
+                        << k << ", column " << i / 2 << (i % 2 ? " lowest" : " highest");
+        }
+    }
 }
 
 TEST(ControlClearance, GapFlagsAndOverload)

@@ -2,6 +2,9 @@
 #include "core/modValue.h"
 #include "reports/notice.h"
 #include "shell/modRecount.h"
+#include "views/signal/parameterBar.h"
+#include "views/signal/readoutModel.h"
+#include "views/signal/signalKernels.h"
 #include "tests/support/RotorRecord.h"
 
 #include <QSet>
@@ -129,19 +132,19 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
     const std::vector<Case> cases = {
         {"nothing open", modRecount::RecountAll, 0, {}, {}, split("NoticeShow NoticeClose")},
         {"oscillogram", modRecount::RecountAll, Signal, {}, {},
-         split("NoticeShow ChannelSpectr(1) SignalMax Marks " + signalDraw + " NoticeClose")},
+         split("NoticeShow Marks ChannelSpectr(1) SignalMax " + signalDraw + " NoticeClose")},
         {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
-         split("NoticeShow ChannelSpectr(1) Probe(1) SignalMax Marks " + signalDraw
+         split("NoticeShow Marks ChannelSpectr(1) Probe(1) SignalMax " + signalDraw
                + " SignalOutStatusBarParameter NoticeClose")},
         {"spectrum with its parameter bar", modRecount::RecountAll, Spectr, {"mnuSpectrStatusBarParameter"}, {},
-         split("NoticeShow ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter NoticeClose")},
+         split("NoticeShow Marks ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter NoticeClose")},
         {"spectral views and orbit while measuring: the pair's partner before the current channel",
          modRecount::RecountAll, Spectr | Spectrum | Traectoria, {"mnuFileRecord"},
          [] { modValue.FirstChannelActive = 3; },
-         split("ChannelSpectr(4) ChannelSpectr(3) SignalMax Marks SpectrBuild SpectrumBuild TraectoriaBuild")},
+         split("Marks ChannelSpectr(4) ChannelSpectr(3) SignalMax SpectrBuild SpectrumBuild TraectoriaBuild")},
         {"everything in the oscillogram and the orbit", modRecount::RecountAll, Signal | Spectr | Spectrum | Traectoria,
          {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"}, {},
-         split("NoticeShow ChannelSpectr(2) ChannelSpectr(1) Probe(1) SignalMax Marks SpectrBuild "
+         split("NoticeShow Marks ChannelSpectr(2) ChannelSpectr(1) Probe(1) SignalMax SpectrBuild "
                "SpectrOutStatusBarParameter SpectrumBuild "
                + signalDraw + " SignalOutStatusBarParameter TraectoriaBuild NoticeClose")},
         {"orbit of the last of 16 inputs: no partner", modRecount::RecountAll, Traectoria, {},
@@ -149,23 +152,25 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
              modValue.ChannelDifferential = 1;
              modValue.FirstChannelActive = 16;
          },
-         split("NoticeShow ChannelSpectr(16) SignalMax Marks TraectoriaBuild NoticeClose")},
+         split("NoticeShow Marks ChannelSpectr(16) SignalMax TraectoriaBuild NoticeClose")},
         {"orbit of input 15 of 16", modRecount::RecountAll, Traectoria, {},
          [] {
              modValue.ChannelDifferential = 1;
              modValue.FirstChannelActive = 15;
          },
-         split("NoticeShow ChannelSpectr(16) ChannelSpectr(15) SignalMax Marks TraectoriaBuild NoticeClose")},
+         split("NoticeShow Marks ChannelSpectr(16) ChannelSpectr(15) SignalMax TraectoriaBuild NoticeClose")},
         {"rotor views, no coil channel: not reinitialised", modRecount::RecountAll, FormaAll, {}, {},
          split("NoticeShow FormaRotorAccount(1) NoticeClose")},
         {"rotor views, a rotor record", modRecount::RecountAll, FormaAll, {}, rotorRecord,
          split("NoticeShow FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
-        {"tool windows", modRecount::RecountAll, Tools, {}, {},
-         split("NoticeShow FilePropertyOutData PlayerBuildWaveFile SetupProbeReload SetupFilterReload "
-               "ColorPropertyOutInfoColor ParametersOutData NoticeClose")},
+        {"tool windows: the read-out's constant component", modRecount::RecountAll, Tools, {}, {},
+         split("NoticeShow Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile SetupProbeReload "
+               "SetupFilterReload ColorPropertyOutInfoColor ParametersOutData NoticeClose")},
         {"tool windows while measuring: no tables rebuilt, no notice", modRecount::RecountAll, Tools, {"mnuFileRecord"},
-         {}, split("FilePropertyOutData PlayerBuildWaveFile ColorPropertyOutInfoColor ParametersOutData")},
+         {},
+         split("Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile ColorPropertyOutInfoColor "
+               "ParametersOutData")},
         {"notice already open: closed at the end", modRecount::RecountAll, Notice, {}, {}, split("NoticeClose")},
         {"notice open while measuring: left alone", modRecount::RecountAll, Notice, {"mnuFileRecord"}, {}, {}},
         {"lighter pass", modRecount::RecountSpectr, Signal | Spectr | Spectrum | Traectoria,
@@ -350,9 +355,9 @@ TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
 }
 
 // On a long record the current channel's spectrum is made on a worker thread beside the window
-// values and the marks. Every value must be the one of the steps taken one after another, as the
-// library calls below make them; the work arrays start with leftovers, so that any element the
-// kernels would clear and do not shows.
+// values, and the parameter bar's band values beside the spectral views. Every value must be the
+// one of the steps taken one after another, as the library calls below make them; the work arrays
+// start with leftovers, so that any element the kernels would clear and do not shows.
 TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
 {
     MeasurementState &s = modValue;
@@ -367,10 +372,20 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
     s.OtmetchickDrebezg = 10;
     s.ProbeFreq(1, 1) = 50;
     s.ChannelType(3) = 3; // the tachometer: one pulse a second
-    fill(1, [](int32_t i) { return 300 + sine(i, 1, 900) + sine(i, 50, 400) + int(int64_t(i) * 7919 % 61) - 30; });
-    fill(2, [](int32_t i) { return -500 + sine(i, 1, 700) + int(int64_t(i) * 104729 % 41) - 20; });
-    fill(3, [](int32_t i) { return (i - 1) % 4096 < 40 ? 3000.0 : 0.0; });
-    fill(4, [](int32_t i) { return sine(i, 3, 2000); });
+    // The record from `shift` rows on of one long run of the signals.
+    auto fillRecord = [](int32_t shift) {
+        fill(1, [shift](int32_t r) {
+            const int32_t i = r + shift;
+            return 300 + sine(i, 1, 900) + sine(i, 50, 400) + int(int64_t(i) * 7919 % 61) - 30;
+        });
+        fill(2, [shift](int32_t r) {
+            const int32_t i = r + shift;
+            return -500 + sine(i, 1, 700) + int(int64_t(i) * 104729 % 41) - 20;
+        });
+        fill(3, [shift](int32_t r) { return (r + shift - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+        fill(4, [shift](int32_t r) { return sine(r + shift, 3, 2000); });
+    };
+    fillRecord(0);
     checked = {"mnuFileRecord", "mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
     open(Signal | Spectr | Traectoria);
 
@@ -417,15 +432,21 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         add(s.SignalMean.data(), 32 * sizeof(int32_t));
         add(s.SignalLast.data(), 32 * sizeof(int32_t));
         add(s.Marks.data(), s.Marks.size() * sizeof(int32_t));
+        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
+        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
         const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), double(s.MarkCount),
                                   s.RpmStart, s.RpmEnd, double(s.RpmStartPct), double(s.RpmEndPct),
                                   double(s.OtmetchickLevel), double(s.OtmetchickDirect)};
         add(scalars, sizeof scalars);
         return r;
     };
-    // The steps of the pass one after another: the partner's spectrum without amplitudes, the
-    // current channel's, its probe values, the window values, the marks.
+    // The steps of the pass one after another: the marks, the partner's spectrum without
+    // amplitudes, the current channel's, its probe values, the window values, the band values.
     auto inOrder = [&s] {
+        dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+                        s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
+                        &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
+                        s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
         for (int32_t ch : {2, 1})
             dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
                                    s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, 1048576,
@@ -437,15 +458,19 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
                           s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
         dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
-        dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
-                        s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
-                        &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
-                        s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+        // The oscillogram parameter bar's band values, which the pass computes for it.
+        dll::AccountVolumeField(1, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
+                                s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
+                                s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
+                                s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
+                                s.MarkCount, s.Marks.data());
     };
 
-    // The first pass starts without marks, the second with those of the first (the spectrum then
-    // spans whole revolutions, and the marks change under it).
+    // The first pass starts without marks; before the second the record moves on by a block and a
+    // half-second (as a live tick's copy moves it), so the marks it finds differ from the first's.
     for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2)
+            fillRecord(6144);
         const Inputs before = inputs();
         leftovers();
         inOrder();
@@ -454,7 +479,7 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         leftovers();
         steps.clear();
         modRecount::RecountAll();
-        EXPECT_EQ(steps.mid(0, 5), QStringList({"ChannelSpectr(2)", "ChannelSpectr(1)", "Probe(1)", "SignalMax", "Marks"}))
+        EXPECT_EQ(steps.mid(0, 5), QStringList({"Marks", "ChannelSpectr(2)", "ChannelSpectr(1)", "Probe(1)", "SignalMax"}))
             << "pass " << pass;
         const auto got = results();
         ASSERT_EQ(got.size(), expected.size());
@@ -466,4 +491,186 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         EXPECT_NEAR(s.ChannelZeroCode(2), -500, 2) << "the partner's constant component, pass " << pass;
         EXPECT_GT(s.ProbeAmpl(0), 0) << "the first harmonic's peak";
     }
+}
+
+// The read-out window subtracts the current channel's constant component: with only the read-out
+// open the pass must take it from the samples in memory, as it does when the oscillogram is open.
+// Two records in turn (a voltage at 1000 +- 5 codes, then at 2000 +- 5, as a live tick brings
+// them): each reads the same whatever else is open.
+TEST_F(Recount, ReadOutShowsTheSameValueWhateverIsOpen)
+{
+    MeasurementState &s = modValue;
+    s.StatusFilterConst = true;
+    s.ChannelType(1) = 5; // voltage
+    s.Ku(1) = 1;
+    s.UnitDivisor = 1;
+    s.UnitName = QStringLiteral("мВ");
+    QStringList shown;
+    modRecount::setWindowCall(Step::ParametersOutData,
+                              [&shown] { shown << readout::OutDataText(modValue, readout::readoutCalls()); });
+    for (int32_t level : {1000, 2000}) {
+        fill(1, [level](int32_t i) { return level + (i * 7 % 11) - 5; });
+        shown.clear();
+        s.ParametersViewShown = true;
+        s.SignalViewShown = false;
+        modRecount::RecountAll();
+        s.SignalViewShown = true;
+        modRecount::RecountAll();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0].toStdString(), shown[1].toStdString())
+            << "level " << level << ": the read-out alone, then with the oscillogram";
+        EXPECT_NEAR(s.ChannelZeroCode(1), level, 1);
+    }
+}
+
+// The first harmonic's phase is measured against the tachometer marks of the samples the pass
+// analyses. A live tick brings samples moved on by a block; a pass over them must give the phase
+// that the same samples give once their own marks are known (a second pass over them), never the
+// one of the marks found in the samples before, nor a phase measured with no marks while the
+// record has them.
+TEST_F(Recount, FirstHarmonicPhaseIsMeasuredAgainstTheMarksOfThePass)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 32768;
+    const int32_t turn = 4096; // rows per revolution: 1 Hz at 4096 Hz
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = n;
+    s.FreqRotorN = 60;
+    s.FreqOneGarmonic = 1;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.ChannelType(1) = 0; // runout probe
+    s.ChannelType(3) = 3; // tachometer
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal);
+    // The record from `shift` rows on: one mark per revolution, a 1X of 800 codes 181 degrees after it.
+    auto fillFrom = [turn](int32_t shift) {
+        fill(1, [=](int32_t r) { return 1000 + 800 * std::cos(2 * kPi * ((r + shift - 1) % turn) / turn - 181 * kPi / 180); });
+        fill(3, [=](int32_t r) { return (r + shift - 1) % turn < 40 ? 3000.0 : 0.0; });
+    };
+    auto phaseOfSettledPass = [] {
+        modRecount::RecountAll();
+        modRecount::RecountAll();
+        return modValue.ProbePhase(0);
+    };
+    fillFrom(0);
+    const int32_t settled = phaseOfSettledPass();
+    ASSERT_EQ(s.ProbeAmpl(0), 200) << "800 codes at 10 mV per unit";
+    ASSERT_GE(s.MarkCount, 7);
+
+    struct Case {
+        const char *what;
+        int32_t shift;
+        bool marksForgotten;
+    } cases[] = {
+        {"a block of a quarter turn later", turn / 4, false},
+        {"a block of three quarters of a turn later", 3 * turn / 4, false},
+        {"a third of a turn later, the marks of before cleared", turn / 3, true},
+    };
+    for (const Case &c : cases) {
+        fillFrom(0);
+        modRecount::RecountAll();
+        fillFrom(c.shift);
+        const int32_t expected = phaseOfSettledPass();
+        fillFrom(0);
+        modRecount::RecountAll();
+        fillFrom(c.shift);
+        if (c.marksForgotten)
+            s.MarkCount = 0;
+        modRecount::RecountAll();
+        EXPECT_EQ(s.ProbePhase(0), expected) << c.what;
+        EXPECT_NEAR(s.ProbePhase(0), settled, 2) << c.what;
+        EXPECT_EQ(s.ProbeAmpl(0), 200) << c.what;
+    }
+}
+
+namespace {
+
+int g_volumeFieldCalls = 0;
+
+int32_t countedVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
+                           int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
+                           int32_t n, double *re, double *im, const double *saveRe, const double *saveIm, double step,
+                           int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    ++g_volumeFieldCalls;
+    return dll::AccountVolumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im,
+                                   saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
+}
+
+} // namespace
+
+// On a long record the pass computes the oscillogram parameter bar's band values while the spectral
+// views draw; the bar then shows them instead of computing them again. They must be the values the
+// bar computes itself from the same inputs (a vibration channel: three inverse transforms over the
+// work arrays, which must end as the bar would leave them); and when a view changes the window in
+// between, the bar computes them again from the new one.
+TEST_F(Recount, BandValuesBesideTheSpectralViewsAreThoseTheBarComputes)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = n;
+    s.StatusFilterConst = true;
+    s.FreqOneGarmonic = 1;
+    s.FreqRotorN = 60;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.ChannelType(3) = 3;
+    fill(1, [](int32_t i) { return 300 + sine(i, 0.5, 300) + sine(i, 1, 900) + sine(i, 50, 400) + (i * 7919 % 61) - 30; });
+    fill(3, [](int32_t i) { return (i - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal | Spectr);
+    signalview::SignalKernels kernels = signalview::libraryKernels();
+    kernels.AccountVolumeField = &countedVolumeField;
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, [&kernels] {
+        signalview::fillParameterBar(modValue, kernels, modRecount::bandValuesKnownInPass());
+    });
+    auto results = [&s] {
+        std::vector<std::vector<char>> r;
+        auto add = [&r](const void *p, std::size_t bytes) {
+            const char *c = static_cast<const char *>(p);
+            r.emplace_back(c, c + bytes);
+        };
+        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
+        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
+        add(s.SpectrRe.data(), s.SpectrRe.size() * sizeof(double));
+        add(s.SpectrIm.data(), s.SpectrIm.size() * sizeof(double));
+        return r;
+    };
+    struct Case {
+        const char *what;
+        int32_t newEnd; // the window's end a spectral view sets, 0 for none
+        int barCalls;
+    } cases[] = {{"nothing changed in between", 0, 0}, {"the spectrum view moved the window's end", n - 5000, 1}};
+    for (const Case &c : cases) {
+        s.SignalEnd = n;
+        modRecount::setWindowCall(Step::SpectrBuild, [&c, &s] {
+            if (c.newEnd)
+                s.SignalEnd = c.newEnd;
+        });
+        // The expected values: the pass one step after the other, the bar computing them itself.
+        modRecount::RecountAll();
+        const int32_t endAfter = s.SignalEnd;
+        s.SignalEnd = n;
+        const QSet<QString> wasChecked = checked;
+        checked.remove("mnuSignalStatusBarParameter");
+        modRecount::RecountAll();
+        checked = wasChecked;
+        s.SignalEnd = endAfter;
+        g_volumeFieldCalls = 0;
+        signalview::fillParameterBar(s, kernels, false);
+        ASSERT_EQ(g_volumeFieldCalls, 1);
+        const auto expected = results();
+
+        s.SignalEnd = n;
+        g_volumeFieldCalls = 0;
+        modRecount::RecountAll();
+        EXPECT_EQ(g_volumeFieldCalls, c.barCalls) << c.what;
+        EXPECT_TRUE(results() == expected) << c.what;
+        EXPECT_GT(s.VolumeFieldMax(3), 0) << c.what << ": the 50 Hz band";
+    }
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
 }

@@ -841,7 +841,8 @@ void frmViewSignal::pctSignal_MouseUp(int, int, double, double)
 void frmViewSignal::OutStatusBarParameter()
 {
     MeasurementState &s = modValue;
-    const ParameterBarFill fill = fillParameterBar(s, signalKernels());
+    const SignalViewHost &host = signalViewHost();
+    const ParameterBarFill fill = fillParameterBar(s, signalKernels(), host.bandValuesKnown && host.bandValuesKnown());
     for (int i = 1; i <= 5; ++i) {
         const ParameterPanel &p = fill.panels[static_cast<std::size_t>(i - 1)];
         if (p.visible) {

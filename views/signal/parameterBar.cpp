@@ -149,10 +149,10 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
     return fill;
 }
 
-ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels)
+ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown)
 {
     const int ch = s.FirstChannelActive;
-    if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField)
+    if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown)
         kernels.AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
                                    s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),

@@ -27,9 +27,10 @@ struct ParameterBarFill {
 // values, marks, unit). A value that cannot be computed (no sensitivity, no samples) reads "?".
 ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch);
 
-// The fill of the bar: recomputes the current channel's band values through the library, gives an
-// unset unit divisor the value 1, then returns the texts of the current channel.
-ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels);
+// The fill of the bar: recomputes the current channel's band values through the library (unless
+// `bandValuesKnown`: the recompute step has just computed them from the same inputs), gives an unset
+// unit divisor the value 1, then returns the texts of the current channel.
+ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown = false);
 
 // The width of each shown panel: the bar's width shared equally, rounded half to even.
 int parameterPanelWidth(int barWidth, int shown);

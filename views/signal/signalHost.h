@@ -22,6 +22,9 @@ struct SignalViewHost {
     // True when the recompute step that draws has just found the tachometer marks of this data and
     // window (the drawing then uses them as they are); empty or false: the drawing finds them.
     std::function<bool()> marksKnown;
+    // True when the recompute step that fills the parameter bar has just computed the current
+    // channel's band values from the inputs the bar would use (the bar then shows them as they are).
+    std::function<bool()> bandValuesKnown;
     // The legend draws its rows anew after the bound cursor wrote LegendText; the legend window
     // puts it in while it is open.
     std::function<void()> redrawLegend;

@@ -9,6 +9,7 @@ SignalKernels libraryKernels()
     SignalKernels k;
     k.Otmetchick = &dll::Otmetchick;
     k.AccountDataBuildSignal = &dll::AccountDataBuildSignal;
+    k.AccountDataBuildSignals = &dll::AccountDataBuildSignals;
     k.AccountVolumeField = &dll::AccountVolumeField;
     return k;
 }

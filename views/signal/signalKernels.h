@@ -11,10 +11,14 @@ namespace signalview {
 struct SignalKernels {
     using OtmetchickFn = decltype(&dll::Otmetchick);
     using AccountDataBuildSignalFn = decltype(&dll::AccountDataBuildSignal);
+    using AccountDataBuildSignalsFn = decltype(&dll::AccountDataBuildSignals);
     using AccountVolumeFieldFn = decltype(&dll::AccountVolumeField);
 
     OtmetchickFn Otmetchick = nullptr;
     AccountDataBuildSignalFn AccountDataBuildSignal = nullptr;
+    // The envelopes of all traces in one call; without it each trace's envelope is one call of
+    // AccountDataBuildSignal.
+    AccountDataBuildSignalsFn AccountDataBuildSignals = nullptr;
     AccountVolumeFieldFn AccountVolumeField = nullptr;
 };
 

@@ -143,7 +143,46 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         if (plan.envelope)
             envelopes.push_back(&plan);
     QThreadPool &pool = envelopePool();
-    if (!envelopes.empty() && kernels.AccountDataBuildSignal) {
+    // The library's envelopes of all traces at once, in one walk over the rows: on a worker while the
+    // layers are painted (the library spreads the walk over its own threads), or, for a short
+    // window, right here (quicker than waking a worker).
+    std::vector<int32_t> indexes, zeroLines, envelopeTables;
+    std::vector<double> scales;
+    if (!envelopes.empty() && kernels.AccountDataBuildSignals) {
+        const bool bound = kernels.AccountDataBuildSignals(0, 0, nullptr, nullptr, pps, nullptr, s.SignalData.data(),
+                                                           s.SignalDataN, 1, 0, s.Ku.data(), s.Zero.data(),
+                                                           s.ChannelVolume.data(), s.ChannelZeroCode.data(), nullptr)
+                           >= 0;
+        if (!bound) {
+            envelopes.clear();
+        } else {
+            for (const ChannelPlan *plan : envelopes) {
+                indexes.push_back(plan->ch - 1);
+                zeroLines.push_back(plan->zeroLine);
+                scales.push_back(plan->scale);
+            }
+            envelopeTables.resize(2 * static_cast<std::size_t>(W) * envelopes.size());
+            auto build = [&kernels, &s, &envelopes, &indexes, &zeroLines, &scales, &envelopeTables, W, pps,
+                          envelopeLast] {
+                kernels.AccountDataBuildSignals(W, static_cast<int32_t>(envelopes.size()), indexes.data(),
+                                                zeroLines.data(), pps, scales.data(), s.SignalData.data(),
+                                                s.SignalDataN, s.SignalBegin, envelopeLast, s.Ku.data(), s.Zero.data(),
+                                                s.ChannelVolume.data(), s.ChannelZeroCode.data(),
+                                                envelopeTables.data());
+                const std::size_t pairs = 2 * static_cast<std::size_t>(W);
+                for (std::size_t k = 0; k < envelopes.size(); ++k)
+                    envelopes[k]->table.assign(envelopeTables.begin() + static_cast<std::ptrdiff_t>(k * pairs),
+                                               envelopeTables.begin() + static_cast<std::ptrdiff_t>((k + 1) * pairs));
+            };
+            constexpr int32_t kSamplesWorthAWorker = 1 << 16;
+            if (envelopeLast - s.SignalBegin < kSamplesWorthAWorker) {
+                build();
+            } else {
+                pool.setMaxThreadCount(std::max(pool.maxThreadCount(), 1));
+                pool.start(build);
+            }
+        }
+    } else if (!envelopes.empty() && kernels.AccountDataBuildSignal) {
         // A call without columns or samples binds the library on this thread (or finds it missing)
         // before any worker calls it.
         int32_t none[2] = {kEmptyColumn, kEmptyColumn};

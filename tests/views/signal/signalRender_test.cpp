@@ -277,6 +277,50 @@ TEST_F(SignalRenderTest, LibraryEnvelopeDrawsAsItsContractSays)
     EXPECT_EQ(library, contract);
 }
 
+// The program's table draws every trace's envelope from one library call for all of them; the
+// picture (and the current channel's columns kept in DataBuildSignal) must be those the library's
+// envelopes one trace at a time give. 32 traces over a record of 1048576 samples (the call runs on
+// a worker beside the painting and the library walks the rows in stripes) and of 32768 samples
+// (the call runs before the painting); the scales, gains and constant components differ per trace.
+TEST_F(SignalRenderTest, LibraryEnvelopesOfAllTracesAtOnceDrawAsOneAtATime)
+{
+    for (int32_t n : {1048576, 32768}) {
+        SetUp();
+        MeasurementState &s = modValue;
+        showChannels({3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                      27, 28, 29, 30, 31, 32},
+                     n);
+        for (int ch = 1; ch <= 32; ++ch) {
+            s.ChannelY(ch) = 20 * ch;
+            s.ChannelYm(ch) = 50 * ch;
+            s.ChannelZeroCode(ch) = 3 * ch - 40;
+            s.ChannelVolume(ch) = ch % 4;
+            s.Zero(ch) = ch - 16;
+            s.Ku(ch) = 0.3f * ch;
+            s.ChannelColor(ch) = 0x030507 * ch;
+        }
+        for (int j = 1; j <= n; ++j)
+            for (int ch = 1; ch <= 32; ++ch)
+                s.SignalData(ch, j) = static_cast<int16_t>((int64_t(j) * (7 * ch + 11)) % (200 * ch + 1) - 100 * ch);
+        auto columns = [&s] {
+            return std::vector<int32_t>(s.DataBuildSignal.data(), s.DataBuildSignal.data() + s.DataBuildSignal.size());
+        };
+        SignalKernels oneAtATime;
+        oneAtATime.AccountDataBuildSignal = libraryKernels().AccountDataBuildSignal;
+        QImage expected = canvas(901, 640);
+        renderOscillogram(expected, in, s, oneAtATime);
+        const std::vector<int32_t> expectedColumns = columns();
+        SignalKernels allAtOnce;
+        allAtOnce.AccountDataBuildSignals = libraryKernels().AccountDataBuildSignals;
+        QImage got = canvas(901, 640);
+        s.DataBuildSignal.resize(0);
+        renderOscillogram(got, in, s, allAtOnce);
+        EXPECT_EQ(got, expected) << n << " samples";
+        EXPECT_EQ(columns(), expectedColumns) << n << " samples";
+        EXPECT_FALSE(expectedColumns.empty()) << n << " samples";
+    }
+}
+
 TEST_F(SignalRenderTest, ChannelOffInTheRecordIsNeverDrawnInOverlay)
 {
     // Overlay on: channels 1 and 4 shown, but channel 4 is off in the file loaded (its rows hold

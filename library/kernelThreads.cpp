@@ -1,0 +1,151 @@
+// The library's worker threads for split kernels, and KernelThreads.
+//
+// A call of runParts is a job: its parts are handed out one at a time, under one lock, to whichever
+// thread asks first, the caller included. Jobs of several callers wait in order of arrival. A caller
+// that finds no part left waits only for the parts already running, so a job always ends even when
+// every worker is busy elsewhere (the caller then runs all its parts itself).
+#include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace vnx {
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+
+std::atomic<int> g_threadSetting{0}; // 0: one per core
+
+// The cores this process may run on (a process limited to some cores, by taskset say, gets no more
+// threads than it has cores).
+int coreCount()
+{
+    static const int cores = [] {
+        int count = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            count = CPU_COUNT(&set);
+#endif
+        return std::clamp(count, 1, kMaxThreads);
+    }();
+    return cores;
+}
+
+struct Job {
+    void (*run)(void *, int);
+    void *context;
+    int parts;
+    int next = 0;     // the next part to hand out
+    int finished = 0; // parts that have run
+};
+
+class Workers {
+public:
+    // Hands out the parts of `job` until none is left, then waits for those still running.
+    void runJob(Job &job)
+    {
+        std::unique_lock lock(mutex_);
+        startWorkers(std::min(job.parts, kMaxThreads) - 1);
+        jobs_.push_back(&job);
+        lock.unlock();
+        wake_.notify_all();
+        lock.lock();
+        while (job.next < job.parts)
+            runOnePart(job, lock);
+        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+        finishedCv_.wait(lock, [&job] { return job.finished == job.parts; });
+    }
+
+private:
+    // Runs the next part of `job` with the lock released meanwhile.
+    void runOnePart(Job &job, std::unique_lock<std::mutex> &lock)
+    {
+        const int k = job.next++;
+        if (job.next == job.parts)
+            jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+        lock.unlock();
+        job.run(job.context, k);
+        lock.lock();
+        if (++job.finished == job.parts)
+            finishedCv_.notify_all();
+    }
+
+    // Starts workers until `wanted` exist (never more than the cores minus the caller's).
+    void startWorkers(int wanted)
+    {
+        wanted = std::min(wanted, coreCount() - 1);
+        while (static_cast<int>(threads_.size()) < wanted) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                return; // no more threads to be had: the callers run the parts
+            }
+            threads_.back().detach();
+        }
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            runOnePart(*jobs_.front(), lock);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finishedCv_;
+    std::deque<Job *> jobs_;
+    std::vector<std::thread> threads_;
+};
+
+// Made on first use and never destroyed: detached workers may still wait on it at exit.
+Workers &workers()
+{
+    static Workers *w = new Workers;
+    return *w;
+}
+
+} // namespace
+
+int kernelThreads()
+{
+    const int setting = g_threadSetting.load(std::memory_order_relaxed);
+    return setting > 0 ? setting : coreCount();
+}
+
+void runParts(int parts, void (*run)(void *, int), void *context)
+{
+    if (parts <= 0)
+        return;
+    if (parts == 1) {
+        run(context, 0);
+        return;
+    }
+    Job job{run, context, parts};
+    workers().runJob(job);
+}
+
+} // namespace vnx
+
+VARNETRIX_API int32_t KernelThreads(int32_t count)
+{
+    const int32_t before = vnx::g_threadSetting.load();
+    vnx::g_threadSetting.store(std::clamp(count, 0, vnx::kMaxThreads));
+    return before;
+}

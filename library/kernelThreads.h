@@ -1,0 +1,43 @@
+// Work of one kernel call spread over the library's worker threads. A kernel cuts its work into
+// parts that touch disjoint memory and give the same values whichever thread runs them; the calling
+// thread runs parts too and returns when all have run. Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace vnx {
+
+// Threads a split kernel uses, the calling thread included: as set by KernelThreads, one per core
+// when unset.
+int kernelThreads();
+
+// Runs run(context, k) for k = 0 .. parts - 1 and returns when every part has run. The worker
+// threads start on first use and live as long as the process. Parts must not wait for one another;
+// a part may split its own work again, and several callers may split work at the same time.
+void runParts(int parts, void (*run)(void *context, int part), void *context);
+
+template <class Part>
+void runParts(int parts, const Part &part)
+{
+    if (parts <= 1) {
+        if (parts == 1)
+            part(0);
+        return;
+    }
+    runParts(
+        parts, [](void *context, int k) { (*static_cast<const Part *>(context))(k); },
+        const_cast<void *>(static_cast<const void *>(&part)));
+}
+
+// The bounds of part k of `count` items cut into `parts` nearly equal runs, each a multiple of
+// `unit` items long except the last.
+inline std::pair<int64_t, int64_t> partBounds(int64_t count, int parts, int k, int64_t unit = 1)
+{
+    const int64_t units = (count + unit - 1) / unit;
+    const int64_t from = units * k / parts * unit;
+    const int64_t to = units * (k + 1) / parts * unit;
+    return {from < count ? from : count, to < count ? to : count};
+}
+
+} // namespace vnx
