@@ -161,9 +161,11 @@ WaveParse parseWave(ByteSource &source)
     r.samples.resize(static_cast<std::size_t>(f.channels) * static_cast<std::size_t>(n));
 
     // Frames are read a window at a time where the picks lie close together, one by one where
-    // they lie far apart; the window is of a fixed size whatever the file says.
+    // they lie far apart; the window is of a fixed size whatever the file says, and no larger than
+    // the frames the file holds.
     const bool dense = r.resampling.step * static_cast<double>(frameBytes) <= 4096.0;
-    const int64_t windowFrames = dense ? std::max<int64_t>(1, (1 << 20) / frameBytes) : 1;
+    const int64_t windowFrames =
+        dense ? std::clamp<int64_t>(f.frames, 1, std::max<int64_t>(1, (1 << 20) / frameBytes)) : 1;
     std::vector<unsigned char> window(static_cast<std::size_t>(windowFrames * frameBytes));
     int64_t first = 0, count = 0;
     double x = 0;

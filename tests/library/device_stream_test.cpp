@@ -254,24 +254,35 @@ TEST(DeviceStream, CopiedWindowIsTheCalibratedStreamForEveryRange)
             return static_cast<int16_t>(sum / F);
         };
         const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        int64_t delivered = 0; // frames the copies have shown so far, unwrapped
         for (int32_t k = 0; k < blocks;) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the stream stalled after " << k << " blocks";
             Matrix m(static_cast<std::size_t>(rows) * 32, 0x5555);
             const int32_t threads = threadCounts[copies++ % 4];
             KernelThreads(threads);
             ASSERT_EQ(CopySignalData(m.data()), 0);
-            // The frame counter read without its sign: frames up to 65535 tell apart.
-            int32_t newest = -1;
-            for (int r = 0; r < rows; ++r)
-                newest = std::max<int32_t>(newest, static_cast<uint16_t>(at(m, r, 1)));
-            k = newest <= 0 ? 0 : (newest + 1) / F;
-            const int64_t frames = int64_t{k} * F;
+            // The frame counter read without its sign tells frames modulo 65536. A full window holds
+            // consecutive frames, so its last row is the newest; a window not yet full holds no wrap
+            // (it is shorter than 65536 rows) and its largest code is the newest. The count is then
+            // unwrapped against the one before, so a copy that comes late on a busy machine (the
+            // counter wrapped meanwhile) is still told right.
+            const auto code = [&](int r) { return static_cast<uint16_t>(at(m, r, 1)); };
+            const bool full = static_cast<uint16_t>(code(rows - 2) + 1) == code(rows - 1);
+            int32_t newest = full ? code(rows - 1) : -1;
+            if (!full)
+                for (int r = 0; r < rows; ++r)
+                    newest = std::max<int32_t>(newest, code(r));
+            int64_t frames = newest <= 0 ? 0 : newest + 1;
+            while (frames < delivered)
+                frames += 65536;
+            delivered = frames;
+            k = static_cast<int32_t>(frames / F);
             for (const Input &in : c.inputs)
                 for (int r = 0; r < rows; ++r) {
                     int16_t expected;
                     if (k == 0)
                         expected = calibrated(in.range, 0);
-                    else if (frames < rows)
+                    else if (!full)
                         expected = calibrated(in.range, r < frames ? raw(in, r) : rawMean(in));
                     else
                         expected = calibrated(in.range, raw(in, frames - rows + r));
