@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <array>
 #include <vector>
 
@@ -237,6 +239,43 @@ void columnRuns(const int16_t *samples, const ColumnMapping &columns, int64_t fr
     }
 }
 
+using RunLists = std::vector<std::vector<ColumnRun>>;
+
+// Lists of runs kept from one call to the next, so that a call allocates nothing once the lists
+// have grown: a call takes a set (or a new one) and gives it back at its end.
+struct KeptRunLists {
+    std::unique_ptr<RunLists> lists;
+
+    KeptRunLists()
+    {
+        std::lock_guard hold(lock());
+        if (spare().empty()) {
+            lists = std::make_unique<RunLists>();
+        } else {
+            lists = std::move(spare().back());
+            spare().pop_back();
+        }
+    }
+    ~KeptRunLists()
+    {
+        std::lock_guard hold(lock());
+        spare().push_back(std::move(lists));
+    }
+    KeptRunLists(const KeptRunLists &) = delete;
+    KeptRunLists &operator=(const KeptRunLists &) = delete;
+
+    static std::mutex &lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::unique_ptr<RunLists>> &spare()
+    {
+        static std::vector<std::unique_ptr<RunLists>> lists;
+        return lists;
+    }
+};
+
 // A run's samples of one channel into its column's pair, as one sample after the other would put
 // them. The mapping is monotonic, so the rows of the run lie between the rows of its extreme
 // codes: into a column still empty go the highest of them and the lowest of those below
@@ -275,14 +314,12 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
         return 0;
 
     // The runs of every column, in stripes of rows side by side; a column cut by a stripe's edge
-    // comes as two runs, one after the other, and is joined again. The lists keep their memory on
-    // the calling thread from one call to the next.
+    // comes as two runs, one after the other, and is joined again.
     const ColumnMapping columns{first, xStep, width};
     const int64_t sampleCount = to - from + 1;
     const int parts = sampleCount >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    thread_local std::vector<std::vector<ColumnRun>> kept;
-    // (Named here: inside the parts, which may run on other threads, `kept` would be theirs.)
-    std::vector<std::vector<ColumnRun>> &partRuns = kept;
+    const KeptRunLists kept;
+    RunLists &partRuns = *kept.lists;
     if (partRuns.size() < static_cast<std::size_t>(parts))
         partRuns.resize(static_cast<std::size_t>(parts));
     vnx::runParts(parts, [&](int k) {
