@@ -372,6 +372,22 @@ QByteArrayView XmlScanner::prefix() const
     return localAt_ > nameAt_ ? view(nameAt_, localAt_ - nameAt_ - 1) : QByteArrayView();
 }
 
+// Leaves the innermost open element: the namespace prefixes it bound go back to what they were.
+void XmlScanner::closeTop()
+{
+    const Open &top = open_.back();
+    for (int k = 0; k < top.bindings; ++k) {
+        const Binding &b = bindings_.back();
+        if (b.previous >= 0)
+            bound_[b.prefix] = b.previous;
+        else
+            bound_.remove(b.prefix);
+        bindings_.pop_back();
+    }
+    names_.truncate(top.nameAt);
+    open_.pop_back();
+}
+
 XmlScanner::Token XmlScanner::next()
 {
     if (problem_ != Problem::None)
@@ -379,17 +395,7 @@ XmlScanner::Token XmlScanner::next()
     if (pendingEnd_) { // the end of "<c/>"
         pendingEnd_ = false;
         tokenStart_ = tokenEnd_;
-        const Open &top = open_.back();
-        for (int k = 0; k < top.bindings; ++k) {
-            const Binding &b = bindings_.back();
-            if (b.previous >= 0)
-                bound_[b.prefix] = b.previous;
-            else
-                bound_.remove(b.prefix);
-            bindings_.pop_back();
-        }
-        names_.truncate(top.nameAt);
-        open_.pop_back();
+        closeTop();
         return EndElement;
     }
     emptyElement_ = false;
@@ -636,16 +642,7 @@ XmlScanner::Token XmlScanner::endTag(qsizetype end)
     nameLength_ = name.size();
     const qsizetype colon = name.indexOf(':');
     localAt_ = colon >= 0 ? at + colon + 1 : at;
-    for (int k = 0; k < top.bindings; ++k) {
-        const Binding &bd = bindings_.back();
-        if (bd.previous >= 0)
-            bound_[bd.prefix] = bd.previous;
-        else
-            bound_.remove(bd.prefix);
-        bindings_.pop_back();
-    }
-    names_.truncate(top.nameAt);
-    open_.pop_back();
+    closeTop();
     tokenStart_ = pos_;
     tokenEnd_ = end + 1;
     pos_ = end + 1;

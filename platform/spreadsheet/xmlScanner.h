@@ -131,6 +131,7 @@ private:
     bool bindNamespaces(qsizetype tagAt);
     const Binding *binding(QByteArrayView prefix) const;
     void validate();
+    void closeTop();
     int64_t lineOf(qsizetype at) const;
 
     char *buffer_ = nullptr; // malloc'd: it grows by realloc, which moves no pages
