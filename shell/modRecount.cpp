@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace modRecount {
 
@@ -60,9 +58,46 @@ bool validChannel(int32_t ch)
     return ch >= 1 && ch <= 32;
 }
 
-// AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
-void invalidateBandValues();
+// The current channel's band values as the pass computed them beside the spectral views, for the
+// oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
+// spectrum, the marks or another channel's band values in the meantime makes them unknown again.
+struct BandValues {
+    bool known = false;
+    int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
+    double step = 0, rpm = 0;
 
+    static BandValues ofState()
+    {
+        const MeasurementState &s = modValue;
+        BandValues b;
+        b.ch = s.FirstChannelActive;
+        b.begin = s.SignalBegin;
+        b.end = s.SignalEnd;
+        b.selBegin = s.SelectBegin;
+        b.selEnd = s.SelectEnd;
+        b.n = s.SignalDataN;
+        b.lines = s.SpectrLines;
+        b.blockSize = s.BlockSizeFFT;
+        b.markCount = s.MarkCount;
+        b.step = s.StepDesc;
+        b.rpm = s.FreqRotorN;
+        return b;
+    }
+    bool sameInputs(const BandValues &o) const
+    {
+        return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
+               && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
+               && step == o.step && rpm == o.rpm;
+    }
+};
+BandValues g_bandValues;
+
+void invalidateBandValues()
+{
+    g_bandValues.known = false;
+}
+
+// AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
 void channelSpectrum(int32_t ch, bool amplitudes)
 {
     MeasurementState &s = modValue;
@@ -103,47 +138,6 @@ void probe(int32_t ch)
 // the pass has found them, cleared when it ends): its drawing uses them instead of finding them
 // again.
 bool g_marksKnown = false;
-
-void invalidateBandValues();
-
-// The current channel's band values as the pass computed them beside the spectral views, for the
-// oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
-// spectrum, the marks or another channel's band values in the meantime makes them unknown again.
-struct BandValues {
-    bool known = false;
-    int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
-    double step = 0, rpm = 0;
-
-    static BandValues ofState()
-    {
-        const MeasurementState &s = modValue;
-        BandValues b;
-        b.ch = s.FirstChannelActive;
-        b.begin = s.SignalBegin;
-        b.end = s.SignalEnd;
-        b.selBegin = s.SelectBegin;
-        b.selEnd = s.SelectEnd;
-        b.n = s.SignalDataN;
-        b.lines = s.SpectrLines;
-        b.blockSize = s.BlockSizeFFT;
-        b.markCount = s.MarkCount;
-        b.step = s.StepDesc;
-        b.rpm = s.FreqRotorN;
-        return b;
-    }
-    bool sameInputs(const BandValues &o) const
-    {
-        return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
-               && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
-               && step == o.step && rpm == o.rpm;
-    }
-};
-BandValues g_bandValues;
-
-void invalidateBandValues()
-{
-    g_bandValues.known = false;
-}
 
 // The band values of channel ch (AccountVolumeField) from the inputs in `in`; the caller makes
 // those the pass computed unknown when they are no longer the current channel's.
