@@ -98,7 +98,37 @@ double referenceCode(const MeasurementState &s, int32_t ch)
     return s.StatusFilterConst ? s.ChannelZeroCode(ch) : 0;
 }
 
-int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_t last, bool beginPoint)
+namespace {
+
+struct CodeRange {
+    int lo = std::numeric_limits<int>::max();
+    int hi = std::numeric_limits<int>::min();
+};
+
+// The smallest and largest code of two channels over the rows first..last of the record, in one walk
+// over the rows (a row's channels share its cache line, so the second channel costs no more reads).
+std::pair<CodeRange, CodeRange> codeRanges(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first, int32_t last)
+{
+    CodeRange a, b;
+    first = std::max<int32_t>(first, 1);
+    last = std::min(last, s.SignalDataN);
+    if (last < first)
+        return {a, b};
+    constexpr std::size_t stride = decltype(s.SignalData)::rows;
+    const int16_t *row = &s.SignalData(1, first);
+    const std::size_t ia = static_cast<std::size_t>(chA - 1), ib = static_cast<std::size_t>(chB - 1);
+    for (int32_t i = first; i <= last; ++i, row += stride) {
+        a.lo = std::min<int>(a.lo, row[ia]);
+        a.hi = std::max<int>(a.hi, row[ia]);
+        b.lo = std::min<int>(b.lo, row[ib]);
+        b.hi = std::max<int>(b.hi, row[ib]);
+    }
+    return {a, b};
+}
+
+// How far the drawn path of a channel reaches from its reference, in the scale's units: the farthest
+// of its extreme codes (and the begin point when shown).
+int32_t extentOf(const MeasurementState &s, int32_t ch, const CodeRange &codes, bool beginPoint)
 {
     if (!validChannel(ch))
         return 0;
@@ -107,12 +137,28 @@ int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_
         return 0;
     const double ref = referenceCode(s, ch);
     double widest = beginPoint ? std::fabs(s.KS(ch) - ref) : 0.0;
-    first = std::max<int32_t>(first, 1);
-    last = std::min(last, s.SignalDataN);
-    for (int32_t i = first; i <= last; ++i)
-        widest = std::max(widest, std::fabs(s.SignalData(ch, i) - ref));
+    if (codes.lo <= codes.hi)
+        widest = std::max({widest, std::fabs(codes.lo - ref), std::fabs(codes.hi - ref)});
     const double v = widest * 1.25 / std::fabs(ku);
     return v < 2147483647.0 ? roundToInt(v) : std::numeric_limits<int32_t>::max();
+}
+
+} // namespace
+
+int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_t last, bool beginPoint)
+{
+    if (!validChannel(ch))
+        return 0;
+    return extentOf(s, ch, codeRanges(s, ch, ch, first, last).first, beginPoint);
+}
+
+std::pair<int32_t, int32_t> drawnExtents(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first, int32_t last,
+                                         bool beginPoint)
+{
+    if (!validChannel(chA) || !validChannel(chB))
+        return {drawnExtent(s, chA, first, last, beginPoint), drawnExtent(s, chB, first, last, beginPoint)};
+    const auto [a, b] = codeRanges(s, chA, chB, first, last);
+    return {extentOf(s, chA, a, beginPoint), extentOf(s, chB, b, beginPoint)};
 }
 
 int32_t largestStep(const std::vector<int32_t> &steps, int32_t stepsMax)
@@ -356,8 +402,9 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         if (!o.firstGarmonic) {
             // The raw path lies where its codes put it, a static offset included: the scale also
             // covers the farthest sample of the orbit's window (and the begin point when shown).
-            a1 = std::max(a1, drawnExtent(s, ch, w.TraectoriaBegin, w.TraectoriaEnd, o.beginPoint));
-            a2 = std::max(a2, drawnExtent(s, ch + 1, w.TraectoriaBegin, w.TraectoriaEnd, o.beginPoint));
+            const auto [e1, e2] = drawnExtents(s, ch, ch + 1, w.TraectoriaBegin, w.TraectoriaEnd, o.beginPoint);
+            a1 = std::max(a1, e1);
+            a2 = std::max(a2, e2);
         }
         w.OrbitScale = orbitAutoScale(a1, a2, s.ScaleSteps, s.ScaleStepsMax, w.OrbitScale);
     }

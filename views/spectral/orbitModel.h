@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct MeasurementState;
@@ -101,6 +102,9 @@ double referenceCode(const MeasurementState &s, int32_t ch);
 // record holds), in base units rounded: the farthest sample, and the begin point when its cross is
 // shown. A Ku of 0 gives 0.
 int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_t last, bool beginPoint);
+// The same for the two channels of an orbit, in one walk over the rows.
+std::pair<int32_t, int32_t> drawnExtents(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first, int32_t last,
+                                         bool beginPoint);
 // The first scale step strictly greater than both amplitudes; none: the current scale, or the
 // largest step while the current one is not a usable scale (the automatic marker -1).
 int32_t orbitAutoScale(int32_t a1, int32_t a2, const std::vector<int32_t> &steps, int32_t stepsMax, int32_t current);

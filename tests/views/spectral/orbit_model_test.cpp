@@ -332,6 +332,10 @@ TEST_F(OrbitModel, AutomaticScaleCoversAStaticOffset)
     }
     EXPECT_EQ(drawnExtent(s, 1, 1, 1000, false), 850); // the last case's samples: 800 + 50
     EXPECT_EQ(drawnExtent(s, 1, 990, 5000, false), drawnExtent(s, 1, 990, 1000, false)); // within the record
+    // Both channels of the pair in one walk give what each gives alone.
+    for (const bool begin : {false, true})
+        EXPECT_EQ(drawnExtents(s, 1, 2, 1, 1000, begin),
+                  std::make_pair(drawnExtent(s, 1, 1, 1000, begin), drawnExtent(s, 2, 1, 1000, begin)));
     s.Ku(1) = 0;
     EXPECT_EQ(drawnExtent(s, 1, 1, 1000, true), 0);
 }
