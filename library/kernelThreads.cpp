@@ -4,6 +4,11 @@
 // thread asks first, the caller included. Jobs of several callers wait in order of arrival. A caller
 // that finds no part left waits only for the parts already running, so a job always ends even when
 // every worker is busy elsewhere (the caller then runs all its parts itself).
+//
+// A tick hands out a few dozen jobs a few milliseconds apart, each a fraction of a millisecond
+// long; waking a sleeping thread costs tens of microseconds. So a worker that finds no job, and a
+// caller waiting for its last parts, first watch for a short while before they sleep (only where
+// the process has more than two cores: on two, the watching would take the core from the caller).
 #include "library/Varnetrix.h"
 #include "library/kernelThreads.h"
 
@@ -13,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -45,12 +51,45 @@ int coreCount()
     return cores;
 }
 
+// How long an idle worker or a waiting caller watches before it sleeps.
+constexpr auto kWatch = std::chrono::microseconds(50);
+
+bool watchBeforeSleeping()
+{
+    return coreCount() > 2;
+}
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches `done` for kWatch; true when it came true meanwhile.
+template <class Done>
+bool watch(const Done &done)
+{
+    if (!watchBeforeSleeping())
+        return false;
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int i = 1;; ++i) {
+        if (done())
+            return true;
+        cpuRelax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
 struct Job {
     void (*run)(void *, int);
     void *context;
     int parts;
-    int next = 0;     // the next part to hand out
-    int finished = 0; // parts that have run
+    int next = 0;                  // the next part to hand out
+    std::atomic<int> finished{0};  // parts that have run (changed under the lock)
 };
 
 class Workers {
@@ -61,13 +100,21 @@ public:
         std::unique_lock lock(mutex_);
         startWorkers(std::min(job.parts, kMaxThreads) - 1);
         jobs_.push_back(&job);
+        queued_.store(static_cast<int>(jobs_.size()), std::memory_order_release);
         lock.unlock();
         wake_.notify_all();
         lock.lock();
         while (job.next < job.parts)
             runOnePart(job, lock);
-        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
-        finishedCv_.wait(lock, [&job] { return job.finished == job.parts; });
+        forget(job);
+        const auto allRun = [&job] { return job.finished.load(std::memory_order_acquire) == job.parts; };
+        if (allRun())
+            return;
+        lock.unlock();
+        if (watch(allRun))
+            return;
+        lock.lock();
+        finishedCv_.wait(lock, allRun);
     }
 
 private:
@@ -75,13 +122,23 @@ private:
     void runOnePart(Job &job, std::unique_lock<std::mutex> &lock)
     {
         const int k = job.next++;
-        if (job.next == job.parts)
-            jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+        const int parts = job.parts;
+        if (job.next == parts)
+            forget(job);
         lock.unlock();
         job.run(job.context, k);
         lock.lock();
-        if (++job.finished == job.parts)
+        // Once the last part counts, the caller may return and the job be gone: nothing of it is
+        // read after this.
+        if (job.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
             finishedCv_.notify_all();
+    }
+
+    // Takes `job` off the queue (under the lock).
+    void forget(Job &job)
+    {
+        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+        queued_.store(static_cast<int>(jobs_.size()), std::memory_order_release);
     }
 
     // Starts workers until `wanted` exist (never more than the cores minus the caller's).
@@ -102,7 +159,12 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            if (jobs_.empty()) {
+                lock.unlock();
+                watch([this] { return queued_.load(std::memory_order_acquire) > 0; });
+                lock.lock();
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+            }
             runOnePart(*jobs_.front(), lock);
         }
     }
@@ -111,6 +173,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable finishedCv_;
     std::deque<Job *> jobs_;
+    std::atomic<int> queued_{0}; // jobs_.size(), for watching without the lock
     std::vector<std::thread> threads_;
 };
 

@@ -131,7 +131,7 @@ void PanelBar::fitPanelToText(int index, const QString &widest)
     const Panel *p = panel(index);
     if (!p)
         return;
-    const int air = neededWidth(*p) - p->label->fontMetrics().horizontalAdvance(p->text);
+    const int air = neededWidth(*p) - textAdvance(*p);
     const int reserve = widest.isEmpty() ? 0 : p->label->fontMetrics().horizontalAdvance(widest) + air;
     setPanelWidth(index, std::max(neededWidth(*p), reserve) * 15);
 }
@@ -247,12 +247,22 @@ std::vector<QRect> PanelBar::placesInside(std::vector<QRect> places, int barWidt
     return places;
 }
 
+int PanelBar::textAdvance(const Panel &p) const
+{
+    const QFont &font = p.label->font();
+    if (p.measuredAdvance < 0 || p.measuredText != p.text || p.measuredFont != font) {
+        p.measuredAdvance = QFontMetrics(font).horizontalAdvance(p.text);
+        p.measuredText = p.text;
+        p.measuredFont = font;
+    }
+    return p.measuredAdvance;
+}
+
 int PanelBar::neededWidth(const Panel &p) const
 {
     // The text in the label's own font, with its frame and a little air on both sides.
-    const QFontMetrics fm = p.label->fontMetrics();
     const int picture = p.picture.isNull() ? 0 : p.picture.width() + 4;
-    return fm.horizontalAdvance(p.text) + picture + 2 * p.label->frameWidth() + 6;
+    return textAdvance(p) + picture + 2 * p.label->frameWidth() + 6;
 }
 
 std::vector<QRect> PanelBar::places(int barWidth) const
@@ -308,7 +318,7 @@ void PanelBar::relayout()
         // A panel cut to the bar shows as much of its text as fits, and says that there is more.
         QString shown = p.text;
         if (wrapping_ && r.width() < neededWidth(p)) {
-            const int room = r.width() - (neededWidth(p) - p.label->fontMetrics().horizontalAdvance(p.text));
+            const int room = r.width() - (neededWidth(p) - textAdvance(p));
             shown = p.label->fontMetrics().elidedText(p.text, Qt::ElideRight, std::max(room, 0));
         }
         if (p.label->text() != shown)

@@ -3,6 +3,7 @@
 // room. A press on a panel reports the panel and the mouse button.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -83,12 +84,18 @@ private:
         bool enabled = true;
         QLabel *icon = nullptr; // made with the first picture
         QImage picture;
+        // The width of `text` in the label's font, kept while both stay (a tick sets most texts
+        // to what they were, and measuring a text shapes it anew).
+        mutable QString measuredText;
+        mutable QFont measuredFont;
+        mutable int measuredAdvance = -1;
     };
     const Panel *panel(int index) const;
     Panel *panel(int index);
     void relayout();
     int rowHeight() const;
     int neededWidth(const Panel &p) const;
+    int textAdvance(const Panel &p) const;
     std::vector<QRect> places(int barWidth) const;
 
     std::vector<Panel> panels_;

@@ -243,7 +243,7 @@ void frmViewSpectr::OutInfoToStatusBar()
             widest = QString::fromUtf8(kWidestLevelText);
         StatusBar1->fitPanelToText(k, widest);
     }
-    StatusBar1->repaint();
+    StatusBar1->update();
 }
 
 void frmViewSpectr::OutStatusBarParameter()

@@ -386,6 +386,29 @@ TEST(PanelPlaces, APanelWiderThanTheBarEndsAtItsEdge)
 }
 
 
+// A panel fitted to its text follows the text and the font it is drawn in, whichever changes.
+TEST(PanelBarFit, FollowsTheTextAndTheFont)
+{
+    PanelBar bar(2);
+    bar.resize(2000, 30);
+    const auto fitted = [&bar] {
+        bar.fitPanelToText(1);
+        return bar.panelWidth(1) / 15;
+    };
+    const QString shortText = QStringLiteral("1 мкм"), longText = QStringLiteral("1234567890 мкм, 360 град");
+    bar.setText(1, shortText);
+    const int shortWidth = fitted();
+    bar.setText(1, longText);
+    const int longWidth = fitted();
+    const QFontMetrics before = bar.label(1)->fontMetrics();
+    EXPECT_EQ(longWidth - shortWidth, before.horizontalAdvance(longText) - before.horizontalAdvance(shortText));
+    QFont larger = bar.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    bar.setFont(larger);
+    ASSERT_EQ(bar.label(1)->font(), larger);
+    EXPECT_EQ(fitted() - longWidth, QFontMetrics(larger).horizontalAdvance(longText) - before.horizontalAdvance(longText));
+}
+
 // The widths the layouts give the oscillogram on a 1366-pixel screen: maximised, tiled one above
 // the other, in the left third, tiled side by side; and narrower still.
 TEST_F(SignalWindowTest, InformationBarKeepsEveryPanelInSightAtEachWidth)
