@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 struct MeasurementState;
 
@@ -28,6 +29,12 @@ struct OrbitViewHost {
     // The window values of every channel that is on, over SignalBegin..SignalEnd; the library's
     // kernel unless replaced.
     std::function<void(MeasurementState &s)> AccountSignalMax;
+    // The largest |code - ref| of channels chA and chB over rows first..last (1 <= first <= last <=
+    // SignalDataN, |ref| <= 2^30) in one call; the library's window-values kernel, which spreads a
+    // long window over the cores, unless replaced. Unset: the orbit walks the rows itself.
+    std::function<std::pair<int32_t, int32_t>(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first,
+                                              int32_t last, int32_t refA, int32_t refB)>
+        farthestCodes;
 };
 
 OrbitViewHost &orbitViewHost();
@@ -37,5 +44,8 @@ OrbitViewHost defaultOrbitViewHost();
 
 // The window values through the library's kernel, over the part of the window inside the record.
 void librarySignalMax(MeasurementState &s);
+// farthestCodes through the library's window-values kernel.
+std::pair<int32_t, int32_t> libraryFarthestCodes(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first,
+                                                 int32_t last, int32_t refA, int32_t refB);
 
 } // namespace orbit

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orbit {
 
@@ -127,8 +128,9 @@ std::pair<CodeRange, CodeRange> codeRanges(const MeasurementState &s, int32_t ch
 }
 
 // How far the drawn path of a channel reaches from its reference, in the scale's units: the farthest
-// of its extreme codes (and the begin point when shown).
-int32_t extentOf(const MeasurementState &s, int32_t ch, const CodeRange &codes, bool beginPoint)
+// of its codes (`farthest` codes from the reference; none when no row was walked) and the begin
+// point when shown.
+int32_t extentOf(const MeasurementState &s, int32_t ch, std::optional<double> farthest, bool beginPoint)
 {
     if (!validChannel(ch))
         return 0;
@@ -137,10 +139,19 @@ int32_t extentOf(const MeasurementState &s, int32_t ch, const CodeRange &codes, 
         return 0;
     const double ref = referenceCode(s, ch);
     double widest = beginPoint ? std::fabs(s.KS(ch) - ref) : 0.0;
-    if (codes.lo <= codes.hi)
-        widest = std::max({widest, std::fabs(codes.lo - ref), std::fabs(codes.hi - ref)});
+    if (farthest)
+        widest = std::max(widest, *farthest);
     const double v = widest * 1.25 / std::fabs(ku);
     return v < 2147483647.0 ? roundToInt(v) : std::numeric_limits<int32_t>::max();
+}
+
+// The farthest of a channel's extreme codes from its reference.
+std::optional<double> farthestOf(const MeasurementState &s, int32_t ch, const CodeRange &codes)
+{
+    if (codes.lo > codes.hi)
+        return std::nullopt;
+    const double ref = referenceCode(s, ch);
+    return std::max(std::fabs(codes.lo - ref), std::fabs(codes.hi - ref));
 }
 
 } // namespace
@@ -149,7 +160,7 @@ int32_t drawnExtent(const MeasurementState &s, int32_t ch, int32_t first, int32_
 {
     if (!validChannel(ch))
         return 0;
-    return extentOf(s, ch, codeRanges(s, ch, ch, first, last).first, beginPoint);
+    return extentOf(s, ch, farthestOf(s, ch, codeRanges(s, ch, ch, first, last).first), beginPoint);
 }
 
 std::pair<int32_t, int32_t> drawnExtents(const MeasurementState &s, int32_t chA, int32_t chB, int32_t first, int32_t last,
@@ -157,8 +168,18 @@ std::pair<int32_t, int32_t> drawnExtents(const MeasurementState &s, int32_t chA,
 {
     if (!validChannel(chA) || !validChannel(chB))
         return {drawnExtent(s, chA, first, last, beginPoint), drawnExtent(s, chB, first, last, beginPoint)};
+    first = std::max<int32_t>(first, 1);
+    last = std::min(last, s.SignalDataN);
+    const double refA = referenceCode(s, chA), refB = referenceCode(s, chB);
+    constexpr double refBound = 1 << 30;
+    const auto &kernel = orbitViewHost().farthestCodes;
+    if (kernel && first <= last && std::fabs(refA) <= refBound && std::fabs(refB) <= refBound) {
+        // The library's kernel walks a long window in stripes over the cores.
+        const auto [a, b] = kernel(s, chA, chB, first, last, static_cast<int32_t>(refA), static_cast<int32_t>(refB));
+        return {extentOf(s, chA, a, beginPoint), extentOf(s, chB, b, beginPoint)};
+    }
     const auto [a, b] = codeRanges(s, chA, chB, first, last);
-    return {extentOf(s, chA, a, beginPoint), extentOf(s, chB, b, beginPoint)};
+    return {extentOf(s, chA, farthestOf(s, chA, a), beginPoint), extentOf(s, chB, farthestOf(s, chB, b), beginPoint)};
 }
 
 int32_t largestStep(const std::vector<int32_t> &steps, int32_t stepsMax)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 using namespace orbit;
 
@@ -338,6 +339,56 @@ TEST_F(OrbitModel, AutomaticScaleCoversAStaticOffset)
                   std::make_pair(drawnExtent(s, 1, 1, 1000, begin), drawnExtent(s, 2, 1, 1000, begin)));
     s.Ku(1) = 0;
     EXPECT_EQ(drawnExtent(s, 1, 1, 1000, true), 0);
+}
+
+// The extents of the pair come from the library's window-values kernel (in stripes over the cores
+// on a long window) or from the orbit's own walk: the same for every reference and window.
+TEST_F(OrbitModel, PairExtentsAreTheSameFromTheLibraryKernelAndTheOwnWalk)
+{
+    MeasurementState &s = modValue;
+    const int32_t rows = 200000;
+    s.SignalDataN = rows;
+    uint32_t seed = 7;
+    for (int32_t i = 1; i <= rows; ++i)
+        for (int ch = 5; ch <= 6; ++ch) {
+            seed = seed * 1664525u + 1013904223u;
+            s.SignalData(ch, i) = static_cast<int16_t>((ch == 5 ? 1200 : -300) + static_cast<int>(seed >> 22) - 512);
+        }
+    s.SignalData(6, 150000) = -8000; // one far sample in the second half
+    s.Ku(5) = 8;
+    s.Ku(6) = -2.5f;
+    struct Reference {
+        const char *what;
+        bool accountOffset, filterConst;
+        float ks;
+        int32_t zero;
+    };
+    const Reference refs[] = {{"none", false, false, 0, 0},
+                              {"constant component", false, true, 0, 1100},
+                              {"calibration level", true, false, -2500.4f, 0},
+                              {"calibration level far away", true, false, 3.0e9f, 0}};
+    const std::pair<int32_t, int32_t> windows[] = {{1, rows}, {140000, 160000}, {1, 1}, {190000, 900000}, {0, 99}, {500, 400}};
+    for (const Reference &r : refs)
+        for (const auto &[first, last] : windows)
+            for (const bool begin : {false, true}) {
+                SCOPED_TRACE(std::string(r.what) + " " + std::to_string(first) + ".." + std::to_string(last));
+                s.AccountOffset = r.accountOffset;
+                s.StatusFilterConst = r.filterConst;
+                s.KS(5) = s.KS(6) = r.ks;
+                s.ChannelZeroCode(5) = s.ChannelZeroCode(6) = r.zero;
+                orbitViewHost() = defaultOrbitViewHost();
+                ASSERT_TRUE(orbitViewHost().farthestCodes);
+                const auto kernel = drawnExtents(s, 5, 6, first, last, begin);
+                orbitViewHost().farthestCodes = nullptr;
+                const auto walked = drawnExtents(s, 5, 6, first, last, begin);
+                EXPECT_EQ(kernel, walked);
+                EXPECT_EQ(walked, std::make_pair(drawnExtent(s, 5, first, last, begin), drawnExtent(s, 6, first, last, begin)));
+            }
+    // The far sample decides the second channel's extent: 8000 codes from 0, times 1.25 / 2.5.
+    s.AccountOffset = false;
+    s.StatusFilterConst = false;
+    orbitViewHost() = defaultOrbitViewHost();
+    EXPECT_EQ(drawnExtents(s, 5, 6, 1, rows, false).second, 4000); // 8000 x 1.25 / 2.5
 }
 
 TEST_F(OrbitModel, UnusablePairs)
