@@ -1,8 +1,12 @@
 #include "datafiles/foreign.h"
 
+#include "core/modValue.h"
 #include "core/settingsText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace vnx {
 
@@ -67,6 +71,17 @@ QString remarkSingle(float value)
 bool sampleRateUsable(double freqDesc)
 {
     return std::isfinite(freqDesc) && freqDesc >= 1.0 && freqDesc <= 2147483647.0;
+}
+
+void clearMeasurementForRecord(int32_t rows)
+{
+    using Samples = decltype(modValue.SignalData);
+    // The rows ClearMeasurementData zeroes, bounded the same way.
+    const auto cleared = static_cast<std::size_t>(std::clamp<long>(modValue.SignalDataN, 0, Samples::hi2));
+    ClearMeasurementData();
+    const auto wanted = static_cast<std::size_t>(std::clamp<long>(rows, 0, Samples::hi2));
+    if (wanted > cleared)
+        std::memset(modValue.SignalData.data() + cleared * Samples::rows, 0, (wanted - cleared) * Samples::rows * sizeof(int16_t));
 }
 
 } // namespace vnx

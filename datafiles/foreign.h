@@ -46,4 +46,10 @@ QString remarkSingle(float value);
 // Whether a derived sampling frequency is one the program can work with: 1..2^31 - 1 Hz.
 bool sampleRateUsable(double freqDesc);
 
+// The measurement in modValue cleared for a record of `rows` sample rows: ClearMeasurementData,
+// which zeroes the rows of the record before (1..SignalDataN), then the rows of the new record
+// past those. Rows 1..max(old SignalDataN, rows) are 0 afterwards, and each is zeroed once.
+// SignalDataN is left for the commit to set.
+void clearMeasurementForRecord(int32_t rows);
+
 } // namespace vnx

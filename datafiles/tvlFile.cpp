@@ -167,9 +167,7 @@ void commitTvl(const TvlRecord &r)
     MeasurementState &s = modValue;
     const TvlTimeBase &t = r.time;
     setHeaderDefaults(s);
-    ClearMeasurementData();
-    std::fill(s.SignalData.data(), s.SignalData.data() + static_cast<std::size_t>(TvlSamples) * decltype(s.SignalData)::rows,
-              int16_t(0));
+    clearMeasurementForRecord(TvlSamples);
 
     s.FirstChannelActive = r.firstChannel;
     s.Active(r.firstChannel) = 1;

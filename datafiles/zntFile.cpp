@@ -33,6 +33,54 @@ QByteArray counted(const unsigned char *p, int length, int width)
     return QByteArray(reinterpret_cast<const char *>(p), std::min(length, width));
 }
 
+// The code of each of the 256 sample bytes of a block: a byte below 128 reads byte + 256, the
+// value scaled by the block's scale and the channel's Ku.
+std::array<int16_t, 256> sampleCodes(float scale, float ku)
+{
+    std::array<int16_t, 256> codes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int v = byte < 128 ? byte + 256 : byte;
+        codes[static_cast<std::size_t>(byte)] = saturatedCode(static_cast<double>(scale) * v / 1.25 * ku);
+    }
+    return codes;
+}
+
+// Writes the block's N samples into its channel's rows: sample k to row k while the rows hold
+// every sample, else to zntRow's row (a later sample overwrites an earlier one at the same row).
+// The channel's rows 1..SignalDataN are checked against the matrix once; the samples then go in
+// through a pointer, 32 codes apart (the channel index is the fast one).
+void placeSamples(MeasurementState &s, int ch, const ZntBlock &b, const ZntTimeBase &t, int32_t N)
+{
+    using Samples = decltype(s.SignalData);
+    if (N < 1)
+        return;
+    const std::array<int16_t, 256> codes = sampleCodes(b.scale, s.Ku(ch));
+    arrays_detail::check(N, 1, static_cast<long>(b.samples.size()));
+    const uint8_t *bytes = b.samples.data();
+    int16_t *const first = &s.SignalData(ch, 1);
+    (void)s.SignalData(ch, t.SignalDataN);
+    if (t.placeFactor == 1.0 && N <= t.SignalDataN) {
+        int16_t *cell = first;
+        for (const uint8_t *end = bytes + N; bytes != end; ++bytes, cell += Samples::rows)
+            *cell = codes[*bytes];
+        return;
+    }
+    if (N > ZntMaxRows) {
+        // Every sample has a row (zntRow's range is then the N samples): zntRow's placement, written
+        // out on plain values (std::clamp's references would put them on the stack each time).
+        const double factor = t.placeFactor, last = t.SignalDataN;
+        for (int32_t k = 1; k <= N; ++k) {
+            const double near = std::nearbyint(1.0 + (k - 1.0) * factor);
+            const double row = near < 1.0 ? 1.0 : last < near ? last : near;
+            first[(static_cast<std::size_t>(row) - 1) * Samples::rows] = codes[bytes[k - 1]];
+        }
+        return;
+    }
+    // A time base not made for N (the parse never gives one): row by row, checked.
+    for (int32_t k = 1; k <= N; ++k)
+        s.SignalData(ch, zntRow(t, N, k)) = codes[bytes[k - 1]];
+}
+
 } // namespace
 
 ZntTimeBase zntTimeBase(int16_t poles, int16_t revolutions, float f, int32_t N, ForeignRefusal *bad)
@@ -175,10 +223,8 @@ void commitZnt(const ZntRecord &r)
     MeasurementState &s = modValue;
     const ZntTimeBase &t = r.time;
     setHeaderDefaults(s);
-    ClearMeasurementData();
     // Every row of the new record starts at 0, also those the previous record did not reach.
-    std::fill(s.SignalData.data(), s.SignalData.data() + static_cast<std::size_t>(t.SignalDataN) * decltype(s.SignalData)::rows,
-              int16_t(0));
+    clearMeasurementForRecord(t.SignalDataN);
 
     s.FirstChannelActive = r.firstChannel;
     s.Active(r.firstChannel) = 1;
@@ -219,12 +265,7 @@ void commitZnt(const ZntRecord &r)
         s.Ku(ch) = b.type == 1 ? 1.0f : b.ku;
         if (b.samples.empty())
             continue;
-        for (int32_t k = 1; k <= r.N; ++k) {
-            const uint8_t byte = b.samples[static_cast<std::size_t>(k - 1)];
-            const int v = byte < 128 ? byte + 256 : byte;
-            const double code = static_cast<double>(b.scale) * v / 1.25 * s.Ku(ch);
-            s.SignalData(ch, zntRow(t, r.N, k)) = saturatedCode(code);
-        }
+        placeSamples(s, ch, b, t, r.N);
     }
 
     s.Polus = t.Polus;

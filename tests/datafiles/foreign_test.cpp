@@ -291,6 +291,68 @@ TEST_F(Foreign, ZntLeavesNothingOfTheRecordBefore)
             }
 }
 
+// Every row of every channel after a commit, against the rule written out sample by sample: file
+// sample k of a channel's last block goes to row zntRow(k) as its code (a later sample wins a
+// shared row), every other row is 0 but channel 32's two end marks, and nothing of the record before
+// stays, whether it was longer or shorter (its rows past its SignalDataN dirty, as a record cut
+// short leaves them).
+TEST_F(Foreign, ZntEverySampleInItsRowAndNothingElse)
+{
+    struct Case {
+        int32_t N;
+        int32_t previousN;  // SignalDataN of the record before
+    };
+    const Case cases[] = {
+        {16, 32768}, {4000, 32768}, {4000, 100}, {32767, 32768}, {32768, 1024},
+        {32769, 32768}, {40000, 4096}, {49153, 32768}, {65535, 32768}, {65536, 100},
+    };
+    MeasurementState &s = modValue;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.N);
+        std::fill(s.SignalData.data(), s.SignalData.data() + 32 * 32768, int16_t(77));
+        s.SignalDataN = c.previousN;
+        fixtures::ZntFile f = fixtures::zntSample();
+        f.N = c.N;
+        f.marks = {};
+        f.blocks.resize(3);
+        f.blocks[2] = f.blocks[0];  // channel 5 again: the later block's samples stay
+        const float scales[] = {1.3f, -0.77f, 40.5f};
+        for (std::size_t b = 0; b < f.blocks.size(); ++b) {
+            f.blocks[b].scale = scales[b];
+            f.blocks[b].ku = 2.5f;
+            f.blocks[b].samples.resize(static_cast<std::size_t>(c.N));
+            for (int32_t k = 0; k < c.N; ++k)
+                f.blocks[b].samples[static_cast<std::size_t>(k)] = static_cast<uint8_t>((k * 131 + k / 7 + 17 * b) % 256);
+        }
+        const std::vector<uint8_t> bytes = fixtures::zntBytes(f);
+        vnx::MemorySource source(bytes.data(), bytes.size());
+        const vnx::ZntParse p = vnx::parseZnt(source);
+        ASSERT_TRUE(p.ok());
+        const vnx::ZntTimeBase &t = p.record.time;
+        vnx::commitZnt(p.record);
+        ASSERT_EQ(s.SignalDataN, t.SignalDataN);
+
+        std::vector<std::vector<int16_t>> expected(33, std::vector<int16_t>(static_cast<std::size_t>(t.SignalDataN) + 1, 0));
+        expected[32][1] = expected[32][static_cast<std::size_t>(vnx::zntRow(t, c.N, c.N))] = 1000;
+        for (const std::size_t b : {std::size_t{1}, std::size_t{2}}) {  // channel 7, then channel 5's last block
+            const fixtures::ZntBlock &block = f.blocks[b];
+            const float ku = block.type == 1 ? 1.0f : block.ku;
+            for (int32_t k = 1; k <= c.N; ++k) {
+                const uint8_t byte = block.samples[static_cast<std::size_t>(k - 1)];
+                const int v = byte < 128 ? byte + 256 : byte;
+                expected[static_cast<std::size_t>(block.channel)][static_cast<std::size_t>(vnx::zntRow(t, c.N, k))] =
+                    vnx::saturatedCode(static_cast<double>(block.scale) * v / 1.25 * ku);
+            }
+        }
+        for (int ch = 1; ch <= 32; ++ch)
+            for (int32_t r = 1; r <= t.SignalDataN; ++r)
+                ASSERT_EQ(s.SignalData(ch, r), expected[static_cast<std::size_t>(ch)][static_cast<std::size_t>(r)]) << ch << " " << r;
+        for (int ch = 1; ch <= 32; ++ch)
+            for (int32_t r = t.SignalDataN + 1; r <= c.previousN; ++r)
+                ASSERT_EQ(s.SignalData(ch, r), 0) << ch << " " << r;
+    }
+}
+
 TEST_F(Foreign, ZntTextsAreCutToTheirLengths)
 {
     fixtures::ZntFile f = fixtures::zntSample();
