@@ -243,6 +243,9 @@ void frmViewSpectr::OutInfoToStatusBar()
             widest = QString::fromUtf8(kWidestLevelText);
         StatusBar1->fitPanelToText(k, widest);
     }
+    // Painted with the next paint, never at once: every drawing ends here, the drawing of a resize
+    // too, and a paint made while the main window's area is still resizing this window reaches only
+    // the part of the grown picture the window covered before.
     StatusBar1->update();
 }
 

@@ -4,6 +4,7 @@
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
 #include "tests/support/PanelBarChecks.h"
+#include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "views/signal/panelBar.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -363,5 +365,33 @@ TEST_F(SpectrWindow, BarsKeepEveryPanelInSightAtEachWidth)
         if (width >= 300) // room for the picture between the bars
             EXPECT_LE(w->pctSpectr->geometry().bottom(), info->y() - 1);
         delete w;
+    }
+}
+
+// Tiling grows the window inside the main window's area: the picture is laid out and drawn at the
+// new size at once, and all of it reaches the screen (a synchronous paint in the middle of the
+// resize once left the grown part showing what lay there before).
+TEST_F(SpectrWindow, GrownAndShrunkWindowShowsItsWholeNewPicture)
+{
+    ShownArea shown;
+    auto *w = new frmViewSpectr;
+    // Wide enough that the bars keep one row: no later layout from the event loop paints it again.
+    QMdiSubWindow *sub = shown.add(w, QRect(0, 0, 910, 195));
+    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620), QRect(0, 0, 1680, 290),
+                              QRect(0, 0, 1000, 250)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+        sub->setGeometry(frame);
+        ShownArea::settle();
+        ASSERT_EQ(w->StatusBar1->rows(), 1);
+        const QRect between(0, w->StatusBarParameter->height() + 1, w->width(),
+                            w->height() - w->StatusBarParameter->height() - 1 - w->StatusBar1->height());
+        EXPECT_EQ(w->pctSpectr->geometry(), between);
+        EXPECT_EQ(QSize(w->PictureWidth, w->PictureHeight), between.size());
+        EXPECT_EQ(w->pctSpectr->image().size(), between.size());
+        // Drawn at that size: the frame in the grid colour along the far edges.
+        const QImage &picture = w->pctSpectr->image();
+        EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() / 2), bgrColor(0x3F3F3F).rgb());
+        EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() - 1), bgrColor(0x3F3F3F).rgb());
+        EXPECT_TRUE(shownOnScreen(*w->pctSpectr) == w->pctSpectr->image());
     }
 }
