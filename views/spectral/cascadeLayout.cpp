@@ -7,12 +7,11 @@ namespace spectrview {
 
 CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in)
 {
-    constexpr int kLeast = 3000;
     CascadeWindowLayout l;
     l.pictureTop = in.toolbarHeight;
-    l.pictureWidth = in.innerWidth > kLeast ? in.innerWidth : in.pictureWidth;
+    l.pictureWidth = in.innerWidth > 0 ? in.innerWidth : in.pictureWidth;
     const int h = in.innerHeight - in.toolbarHeight - (in.statusBar ? in.statusBarHeight : 0);
-    l.pictureHeight = h > kLeast ? h : in.pictureHeight;
+    l.pictureHeight = h > 0 ? h : in.pictureHeight;
     return l;
 }
 

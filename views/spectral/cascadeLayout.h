@@ -23,15 +23,16 @@ inline constexpr double kDefaultCascadeYc = 1.9; // picture height / origin y
 
 // ---- The window's layout, in twips ----
 
-// The picture under the toolbar takes the window's inner width when that is above 3000 twips, and
-// what is left of its height below the toolbar and the shown status bar when that is above 3000
-// twips; otherwise it keeps its size in that direction.
+// The picture under the toolbar takes the window's inner width and what is left of its height below
+// the toolbar and above the shown status bar (all of the bar's rows), however short the window: the
+// bar never lies over the picture. Only when nothing at all is left in a direction does the picture
+// keep its size in it.
 struct CascadeWindowInput {
     int innerWidth = 0;
     int innerHeight = 0;
     int toolbarHeight = 0;
     bool statusBar = false;
-    int statusBarHeight = 0;
+    int statusBarHeight = 0; // all its rows
     int pictureWidth = 0;  // so far
     int pictureHeight = 0; // so far
 };

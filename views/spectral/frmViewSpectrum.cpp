@@ -68,6 +68,9 @@ frmViewSpectrum::frmViewSpectrum(QWidget *parent) : QWidget(parent)
     StatusBar1->setKey(2, QStringLiteral("TypeDiagram"));
     StatusBar1->setToolTip(2, QStringLiteral("Тип диаграммы"));
     connect(StatusBar1, &PanelBar::panelClicked, this, [this](int panel) { StatusBar1_PanelClick(panel); });
+    // A narrow window puts the panel that does not fit on a further row of the bar.
+    StatusBar1->setWrapping(true);
+    connect(StatusBar1, &PanelBar::rowsChanged, this, [this] { FormResize(); });
 
     becomeInstance();
     Form_Load();
@@ -166,7 +169,8 @@ void frmViewSpectrum::FormResize()
     const bool status = spectrOption("mnuSpectrumStatusBar") != 0;
     StatusBar1->setVisible(status);
     const int toolbarH = Toolbar->sizeHint().height();
-    const int statusH = StatusBar1->sizeHint().height();
+    // The bar spans the window: its rows follow from the window's width.
+    const int statusH = StatusBar1->heightForWidth(width());
     CascadeWindowInput in;
     in.innerWidth = width() * kTwipsPerPixel;
     in.innerHeight = height() * kTwipsPerPixel;

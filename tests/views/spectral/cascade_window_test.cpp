@@ -4,6 +4,8 @@
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
+#include "tests/support/PanelBarChecks.h"
+#include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "views/signal/panelBar.h"
@@ -11,24 +13,42 @@
 #include "views/spectral/spectrHost.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace spectrview;
 
-TEST(CascadeWindowLayout, SmallWindowsKeepThePictureSize)
+TEST(CascadeWindowLayout, PictureFillsWhatTheBarsLeaveAtEverySize)
 {
-    // Inner 9000 x 6000 twips, toolbar 420, status bar 330.
-    CascadeWindowLayout l = cascadeWindowLayout({9000, 6000, 420, true, 330, 1111, 2222});
-    EXPECT_EQ(l.pictureTop, 420);
-    EXPECT_EQ(l.pictureWidth, 9000);
-    EXPECT_EQ(l.pictureHeight, 6000 - 420 - 330);
-    l = cascadeWindowLayout({9000, 6000, 420, false, 330, 1111, 2222});
-    EXPECT_EQ(l.pictureHeight, 6000 - 420);
-    l = cascadeWindowLayout({3000, 3750, 420, true, 330, 1111, 2222});
-    EXPECT_EQ(l.pictureWidth, 1111);
-    EXPECT_EQ(l.pictureHeight, 2222); // 3000 left: not above 3000
+    struct Case {
+        int innerWidth, innerHeight;
+        bool status;
+        int statusHeight;
+        int width, height;
+    };
+    // Toolbar 420 twips; the picture so far 1111 x 2222.
+    const Case cases[] = {
+        {9000, 6000, true, 330, 9000, 6000 - 420 - 330},
+        {9000, 6000, false, 330, 9000, 6000 - 420},
+        // Short and narrow tiled windows: the picture still ends where the status bar begins.
+        {3000, 3750, true, 330, 3000, 3000},
+        {2400, 1500, true, 330, 2400, 750},
+        {2400, 1500, true, 660, 2400, 420}, // the bar on two rows
+        {15, 765, true, 330, 15, 15},
+        // Nothing left below the toolbar and above the bar: the picture keeps its size.
+        {9000, 750, true, 330, 9000, 2222},
+        {0, 6000, true, 330, 1111, 6000 - 420 - 330},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.innerWidth) + "x" + std::to_string(c.innerHeight));
+        const CascadeWindowLayout l =
+            cascadeWindowLayout({c.innerWidth, c.innerHeight, 420, c.status, c.statusHeight, 1111, 2222});
+        EXPECT_EQ(l.pictureTop, 420);
+        EXPECT_EQ(l.pictureWidth, c.width);
+        EXPECT_EQ(l.pictureHeight, c.height);
+    }
 }
 
 class CascadeWindow : public ::testing::Test {
@@ -219,4 +239,32 @@ TEST_F(CascadeWindow, RedrawsDrawTheBlocksTheScaleWasFoundOver)
     ASSERT_EQ(spectrtest::copyCalls.size(), 8u);
     EXPECT_EQ(spectrtest::copyCalls[7].first, 7 * 2048 + 1);
     EXPECT_EQ(spectrtest::copyCalls[7].last, 16384);
+}
+
+// The tilings of a 1366 x 768 and a 1680 x 1050 screen give the cascade short and narrow windows,
+// and grow them again: at every size the picture fills what the toolbar and the status bar leave,
+// the bar on as many rows as its panels need, and the whole new picture reaches the screen.
+TEST_F(CascadeWindow, PictureFillsTheWindowBetweenTheBarsAtEveryTiledSize)
+{
+    ShownArea shown;
+    auto *v = new frmViewSpectrum;
+    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 470, 320));
+    for (const QRect frame : {QRect(0, 0, 1366, 150), QRect(0, 0, 455, 200), QRect(0, 0, 1366, 200),
+                              QRect(0, 0, 1680, 290), QRect(0, 0, 560, 880), QRect(0, 0, 150, 300),
+                              QRect(0, 0, 1366, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+        sub->setGeometry(frame);
+        ShownArea::settle();
+        const int toolbar = v->Toolbar->height();
+        EXPECT_EQ(v->Toolbar->geometry(), QRect(0, 0, v->width(), toolbar));
+        EXPECT_EQ(v->StatusBar1->height(), v->StatusBar1->heightForWidth(v->width()));
+        EXPECT_EQ(v->StatusBar1->geometry().bottom(), v->height() - 1);
+        expectPanelsInSight(*v->StatusBar1);
+        const QRect between(0, toolbar, v->width(), v->height() - toolbar - v->StatusBar1->height());
+        EXPECT_EQ(v->pctSpectrum->geometry(), between);
+        EXPECT_FALSE(v->pctSpectrum->geometry().intersects(v->StatusBar1->geometry()));
+        EXPECT_EQ(QSize(v->PictureWidth, v->PictureHeight), between.size());
+        EXPECT_EQ(v->pctSpectrum->image().size(), between.size());
+        EXPECT_TRUE(shownOnScreen(*v->pctSpectrum) == v->pctSpectrum->image());
+    }
 }
