@@ -1,6 +1,7 @@
 #include "core/modConfig.h"
 #include "platform/settings/settings.h"
 #include "tests/support/PanelBarChecks.h"
+#include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/views/signal/signalWindowFixture.h"
 #include "views/signal/frmViewSignal.h"
@@ -438,5 +439,24 @@ TEST_F(SignalWindowTest, InformationBarKeepsEveryPanelInSightAtEachWidth)
         // Above the bar: the picture and the zoom row.
         EXPECT_LE(w.HScroll1->geometry().bottom(), bar.y() - 1);
         EXPECT_LE(w.pctSignal->geometry().bottom(), bar.y() - 1);
+    }
+}
+
+// The tilings grow and shrink the window inside the main window's area: the picture follows the
+// new layout at once and all of it reaches the screen.
+TEST_F(SignalWindowTest, ResizedWindowShowsItsWholeNewPicture)
+{
+    showChannels({1});
+    ShownArea shown;
+    auto *v = new frmViewSignal;
+    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 910, 195));
+    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620), QRect(0, 0, 1680, 290),
+                              QRect(0, 0, 455, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+        sub->setGeometry(frame);
+        ShownArea::settle();
+        EXPECT_EQ(QSize(v->PictureWidth, v->PictureHeight), v->pctSignal->size());
+        EXPECT_EQ(v->pctSignal->image().size(), v->pctSignal->size());
+        EXPECT_TRUE(shownOnScreen(*v->pctSignal) == v->pctSignal->image());
     }
 }

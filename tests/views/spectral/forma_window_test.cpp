@@ -4,6 +4,7 @@
 #include "core/modValue.h"
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
+#include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/formaHost.h"
@@ -233,3 +234,21 @@ TEST_F(FormaWindow, SpokeDialogTakesAStoredValueNoListHolds)
 }
 
 } // namespace
+
+// The tilings grow and shrink the window inside the main window's area: the picture follows the
+// new layout at once and all of it reaches the screen.
+TEST_F(FormaWindow, ResizedWindowShowsItsWholeNewPicture)
+{
+    ShownArea shown;
+    auto *v = new frmViewFormaRotor;
+    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 500, 420));
+    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(683, 0, 683, 620), QRect(0, 0, 1680, 900),
+                              QRect(0, 0, 455, 300)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+        sub->setGeometry(frame);
+        ShownArea::settle();
+        EXPECT_EQ(v->picture->geometry().bottom(), v->HScroll->y() - 1);
+        EXPECT_EQ(v->picture->image().size(), v->picture->size());
+        EXPECT_TRUE(shownOnScreen(*v->picture) == v->picture->image());
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
 #include "tests/support/PanelBarChecks.h"
+#include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitHost.h"
@@ -12,6 +13,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
@@ -294,5 +296,24 @@ TEST_F(OrbitWindow, StatusBarKeepsEveryPanelInSightAtEachWidth)
         EXPECT_TRUE(bar.text(bar.indexOf("BeginPoint")).startsWith(u("BP = X: 12345мкм Y: 12345мкм")));
         // The controls above the bar.
         EXPECT_LE(v.HScrollL->geometry().bottom(), bar.y() - 1);
+    }
+}
+
+// The tilings grow and shrink the window inside the main window's area: the picture follows the
+// new layout at once and all of it reaches the screen.
+TEST_F(OrbitWindow, ResizedWindowShowsItsWholeNewPicture)
+{
+    ShownArea shown;
+    auto *v = new frmViewTraectoria;
+    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 500, 420));
+    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 683, 620), QRect(0, 0, 1680, 900),
+                              QRect(0, 0, 455, 300)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+        sub->setGeometry(frame);
+        ShownArea::settle();
+        EXPECT_EQ(v->pctTraectoria->size(), QSize(v->w.DrawWidth, v->w.DrawHeight));
+        EXPECT_EQ(v->pctTraectoria->image().size(), v->pctTraectoria->size());
+        EXPECT_LE(v->pctTraectoria->geometry().bottom(), v->StatusBar1->y() - 1);
+        EXPECT_TRUE(shownOnScreen(*v->pctTraectoria) == v->pctTraectoria->image());
     }
 }
