@@ -70,8 +70,9 @@ struct MeasurementState {
     int32_t ShortRecordN = 0;
     int32_t LiveWindowN = 0;
     // Which record the samples in memory are: takes a new value whenever another record replaces
-    // them (a data file read, the start of a measurement, a stop that keeps fewer rows), never over
-    // the ticks of one measurement. A window of a view taken from one record is not carried over to
+    // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
+    // setup applied), never over the ticks of one measurement nor by paging through one continuous
+    // record. A window of a view taken from one record is not carried over to
     // the next. Never stored.
     uint32_t RecordSerial = 0;
     // Per pixel column {largest, smallest} code of the drawn span, (1..2, 1..width).
