@@ -69,6 +69,12 @@ struct MeasurementState {
     // while SignalDataN still holds ShortRecordN. Both 0: none. Never stored.
     int32_t ShortRecordN = 0;
     int32_t LiveWindowN = 0;
+    // Which record the samples in memory are: takes a new value whenever another record replaces
+    // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
+    // setup applied), never over the ticks of one measurement nor by paging through one continuous
+    // record. A window of a view taken from one record is not carried over to
+    // the next. Never stored.
+    uint32_t RecordSerial = 0;
     // Per pixel column {largest, smallest} code of the drawn span, (1..2, 1..width).
     ResizableArr2<int32_t, 1, 2> DataBuildSignal;
 

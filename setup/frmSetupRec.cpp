@@ -775,8 +775,10 @@ void frmSetupRec::cmdApply_Click()
 
     setCursor(Qt::WaitCursor);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
-    // The samples of the old set-up are gone; the derived rates are those of the new one.
+    // The samples of the old set-up are gone (another record, if an empty one); the derived rates
+    // are those of the new one.
     std::fill_n(s.SignalData.data(), s.SignalData.size(), int16_t(0));
+    ++s.RecordSerial;
     s.FreqOneGarmonic = s.FreqRotorN / 60.0;
     s.FreqDesc = s.FreqDescR;
     s.RecordDuration = s.FreqDescR > 0 ? static_cast<double>(s.SignalDataN) / s.FreqDescR : 0.0;

@@ -954,8 +954,9 @@ bool frmMain::OpenFile()
         return false;
     }
     dataFile_ = modValue.PathFileData;
-    // The samples in memory are now those of a file on disk.
+    // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
+    ++modValue.RecordSerial;
     commands::FindTachometerMarks();
     commands::callView(ViewMethod::SignalResetZoom);
     modValue.SelectBegin = 0;

@@ -29,12 +29,13 @@ bool g_ticking = false;
 // what SolidMode holds by then.
 bool g_solidRun = false;
 
-// The record in memory becomes n samples long: the selection goes, the shown time window covers
-// the record (the oscillogram, when open, starts again at 1:1 as after opening a file), and the
-// duration follows.
+// The record in memory becomes n samples long: another record for the views' own windows, the
+// selection goes, the shown time window covers the record (the oscillogram, when open, starts again
+// at 1:1 as after opening a file), and the duration follows.
 void setRecordLength(int32_t n)
 {
     MeasurementState &s = modValue;
+    ++s.RecordSerial;
     s.SignalDataN = n;
     s.SelectBegin = 0;
     s.SelectEnd = 0;
@@ -215,6 +216,8 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         return;
     }
     s.E140SerialNumber = dll::fromAnsi(serial, 16);
+    // The run's frames are another record than the one in memory before the start.
+    ++s.RecordSerial;
     // The live frames replace the samples in memory: no file holds them until they are saved (a
     // continuous record names its own file).
     if (!solid) {

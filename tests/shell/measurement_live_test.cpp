@@ -1,6 +1,7 @@
 // The program's main job end to end: the main window loaded with its settings, the views open, the
 // Record command pressed, the simulated module's signals live in the views, and the stop.
 #include "core/modConfig.h"
+#include "core/modFormat.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "core/pictureBox.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -262,7 +264,7 @@ TEST_F(LiveMeasurement, FirstStartReadsTheSimulatedFirstHarmonic)
     EXPECT_NEAR(modValue.ProbeAmpl(0), 100, 5);
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
-    EXPECT_TRUE(boxes.messages().isEmpty());
+    EXPECT_TRUE(boxes.allUsed());
 }
 
 TEST_F(LiveMeasurement, CopyIsOffAtEveryDoorWhileMeasuring)
@@ -397,5 +399,70 @@ TEST_F(LiveMeasurement, StopBeforeTheWindowIsFullKeepsTheRowsAcquired)
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
     EXPECT_LT(modValue.SignalDataN, window);
+    EXPECT_TRUE(boxes.allUsed());
+}
+
+TEST_F(LiveMeasurement, OrbitWindowFollowsTheRecordAcrossAShortStop)
+{
+    SimulatedModule module("input3 = runout 0\ninput4 = runout 90\n");
+    ScriptedDialogs boxes;
+    storeProbePair();
+    frmMain &m = load();
+    m.runCommand(QStringLiteral("mnuViewSignal"));
+    m.runCommand(QStringLiteral("mnuViewTraectoia"));
+    frmViewTraectoria *orbit = frmViewTraectoria::instance();
+    ASSERT_NE(orbit, nullptr);
+    orbit->parentWidget()->resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(orbit));
+    const int32_t window = modValue.SignalDataN;
+    const int32_t F = modValue.RefreshBlock;
+    ASSERT_EQ(window, 32768);
+    auto windowText = [](int32_t begin, int32_t end) {
+        return QStringLiteral("W: ") + FormatSampleTime(begin) + QStringLiteral(" - ") + FormatSampleTime(end)
+               + QStringLiteral(" ");
+    };
+
+    // During the run the user narrows the orbit's window: the ticks of the run keep it.
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    passes = 0;
+    ASSERT_TRUE(waitUntil([&] { return passes >= 1; }));
+    orbit->HScrollL->setValue(100);
+    orbit->HScrollR->setValue(3000);
+    passes = 0;
+    ASSERT_TRUE(waitUntil([&] { return passes >= 3 && rowsBeforeFlatTail(3, window) >= 3 * F; }));
+    EXPECT_EQ(orbit->w.TraectoriaBegin, 100);
+    EXPECT_EQ(orbit->w.TraectoriaEnd, 3000);
+    EXPECT_EQ(orbit->HScrollL->value(), 100);
+    EXPECT_EQ(orbit->HScrollR->value(), 3000);
+
+    // Stopped before the window is full, the record is the rows acquired; the orbit shows that
+    // record from its start to its end, with bars over its steps.
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
+    const int32_t n = modValue.SignalDataN;
+    ASSERT_LT(n, window);
+    EXPECT_EQ(orbit->w.TraectoriaBegin, 1);
+    EXPECT_EQ(orbit->w.TraectoriaEnd, n);
+    EXPECT_EQ(orbit->panelText(QStringLiteral("Window")), windowText(1, n));
+    const int barMaximum = orbit::windowBarsAtOpen(n, modValue.SignalStep).maximum;
+    for (QScrollBar *bar : {orbit->HScrollL, orbit->HScrollR}) {
+        EXPECT_EQ(bar->minimum(), 1);
+        EXPECT_EQ(bar->maximum(), barMaximum);
+    }
+    EXPECT_EQ(orbit->HScrollL->value(), 1);
+    EXPECT_EQ(orbit->HScrollR->value(), barMaximum);
+
+    // The next run has the whole window again, and so has the orbit.
+    boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYes);
+    record()->trigger();
+    ASSERT_TRUE(m.measurementRunning());
+    passes = 0;
+    ASSERT_TRUE(waitUntil([&] { return passes >= 1; }));
+    EXPECT_EQ(orbit->w.TraectoriaEnd, window);
+    EXPECT_EQ(orbit->HScrollR->maximum(), orbit::windowBarsAtOpen(window, modValue.SignalStep).maximum);
+    EXPECT_EQ(orbit->panelText(QStringLiteral("Window")), windowText(1, window));
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m.Timer1.isActive(); }));
     EXPECT_TRUE(boxes.allUsed());
 }

@@ -18,9 +18,11 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
+#include <optional>
 
 using namespace orbit;
 
@@ -148,16 +150,10 @@ void frmViewTraectoria::Form_Load()
     if (host.AccountSignalMax)
         host.AccountSignalMax(s);
 
-    w.TraectoriaBegin = s.SignalBegin;
-    w.TraectoriaEnd = s.SignalEnd;
-
-    const WindowBars bars = windowBarsAtOpen(s.SignalEnd, s.SignalStep);
-    HScrollL->setRange(bars.minimum, bars.maximum);
-    HScrollL->setValue(bars.left);
+    // The orbit starts with the oscillogram's window.
     HScrollL->setSingleStep(1);
-    HScrollR->setRange(bars.minimum, bars.maximum);
-    HScrollR->setValue(bars.right);
     HScrollR->setSingleStep(1);
+    setTimeWindow(windowAtOpen(s));
 
     s.TraectoriaViewShown = true;
     loaded_ = true;
@@ -282,10 +278,38 @@ void frmViewTraectoria::FormResize()
 
 // ---- Time window, scale, shift ----
 
+void frmViewTraectoria::setTimeWindow(const TimeWindow &t)
+{
+    w.TraectoriaBegin = t.begin;
+    w.TraectoriaEnd = t.end;
+    w.TraectoriaRecord = t.record;
+    // The bars are set together; their change handlers would take one bar's end before the other's.
+    const QSignalBlocker blockL(HScrollL);
+    const QSignalBlocker blockR(HScrollR);
+    HScrollL->setRange(t.bars.minimum, t.bars.maximum);
+    HScrollL->setValue(t.bars.left);
+    HScrollR->setRange(t.bars.minimum, t.bars.maximum);
+    HScrollR->setValue(t.bars.right);
+}
+
+bool frmViewTraectoria::FollowRecord()
+{
+    const std::optional<TimeWindow> t = windowForRecord(w.TraectoriaRecord, modValue);
+    if (t)
+        setTimeWindow(*t);
+    return t.has_value();
+}
+
 void frmViewTraectoria::HScrollL_Change()
 {
     if (!modValue.TraectoriaViewShown)
         return;
+    // A bar still counting in steps of a record that has since been replaced: the window of the new
+    // record, not a position on the old one.
+    if (FollowRecord()) {
+        BuildTraectoria();
+        return;
+    }
     const int p = HScrollL->value();
     w.TraectoriaBegin = beginFromBar(p, modValue.SignalStep);
     HScrollR->setMinimum(p);
@@ -296,6 +320,12 @@ void frmViewTraectoria::HScrollR_Change()
 {
     if (!modValue.TraectoriaViewShown)
         return;
+    // A bar still counting in steps of a record that has since been replaced: the window of the new
+    // record, not a position on the old one.
+    if (FollowRecord()) {
+        BuildTraectoria();
+        return;
+    }
     const int q = HScrollR->value();
     w.TraectoriaEnd = endFromBar(q, modValue.SignalStep);
     HScrollL->setMaximum(q);
@@ -457,6 +487,8 @@ OrbitOptions frmViewTraectoria::options() const
 void frmViewTraectoria::BuildTraectoria()
 {
     MeasurementState &s = modValue;
+    // Every change of the record ends in a redraw: the window follows a record that replaced its own.
+    FollowRecord();
     w.SliderPosition = SliderV->value();
     const QFont font = pctTraectoria->font();
     const Plan plan = planTraectoria(w, s, options(), metricsOf(font));

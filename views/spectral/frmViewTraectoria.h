@@ -35,6 +35,10 @@ public:
     void OutInfoToStatusBar();
     void SetTypeMouseCursor();
     void BuildDirectionDart();
+    // The time window and its bars follow a record that has replaced the one they were taken from,
+    // as at opening; over the same record they stay where the user put them. BuildTraectoria runs it
+    // first. True when the window was taken anew.
+    bool FollowRecord();
 
     // ---- Event handlers ----
     void Form_Load();
@@ -84,6 +88,7 @@ protected:
 private:
     orbit::OrbitOptions options() const;
     void setSliderVText(const QString &text);
+    void setTimeWindow(const orbit::TimeWindow &t);
     void progressStep(int32_t sample);
 
     QString sliderVText_;

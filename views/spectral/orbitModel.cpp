@@ -58,6 +58,28 @@ int32_t endFromBar(int position, int32_t signalStep)
     return static_cast<int32_t>(std::clamp<int64_t>(v, 1, std::numeric_limits<int32_t>::max()));
 }
 
+RecordExtent recordExtent(const MeasurementState &s)
+{
+    return RecordExtent{s.SignalDataN, barStep(s.SignalStep), s.RecordSerial};
+}
+
+TimeWindow windowAtOpen(const MeasurementState &s)
+{
+    TimeWindow t;
+    t.begin = s.SignalBegin;
+    t.end = s.SignalEnd;
+    t.bars = windowBarsAtOpen(s.SignalEnd, s.SignalStep);
+    t.record = recordExtent(s);
+    return t;
+}
+
+std::optional<TimeWindow> windowForRecord(const RecordExtent &takenFrom, const MeasurementState &s)
+{
+    if (takenFrom == recordExtent(s))
+        return std::nullopt;
+    return windowAtOpen(s);
+}
+
 // ---- Layout ----
 
 Layout orbitLayout(const LayoutInput &in)

@@ -23,12 +23,22 @@ struct MeasurementState;
 
 namespace orbit {
 
+// The record a time window was taken from: its rows, the step of the window bars and which record
+// it is (MeasurementState::RecordSerial).
+struct RecordExtent {
+    int32_t rows = 0;
+    int32_t step = 1;
+    uint32_t serial = 0;
+    friend bool operator==(const RecordExtent &, const RecordExtent &) = default;
+};
+
 // ---- Window state ----
 struct OrbitWindowState {
     int32_t DrawWidth = 0, DrawHeight = 0;
     int32_t OriginX = 0, OriginY = 0;
     int32_t OrbitScale = -1;
     int32_t TraectoriaBegin = 0, TraectoriaEnd = 0;
+    RecordExtent TraectoriaRecord; // the record TraectoriaBegin..TraectoriaEnd and the bars belong to
     double UnitsPerPixel = 0;
     int32_t CrossX = -1, CrossY = -1;
     int32_t DragX = 0, DragY = 0;
@@ -72,6 +82,23 @@ WindowBars windowBarsAtOpen(int32_t signalEnd, int32_t signalStep);
 int32_t beginFromBar(int position, int32_t signalStep);
 // Last sample for the right bar's position q.
 int32_t endFromBar(int position, int32_t signalStep);
+
+// The orbit's time window with its bars.
+struct TimeWindow {
+    int32_t begin = 0, end = 0;
+    WindowBars bars;
+    RecordExtent record;
+};
+// The record in memory now: its rows, the bars' step (barStep of SignalStep) and its serial.
+RecordExtent recordExtent(const MeasurementState &s);
+// The window at opening: the oscillogram's window SignalBegin..SignalEnd, both bars at their ends.
+TimeWindow windowAtOpen(const MeasurementState &s);
+// The window once the record may have been replaced. While the record the window was taken from
+// goes on (the same record, rows and bar step, as over the ticks of a measurement) nothing: the
+// user's window and bars stay. Once another record has replaced it (a file, a measurement's start,
+// a stop that keeps fewer rows) or its rows or the bars' step have changed, the window at opening
+// of the record now in memory: no window or bar may keep counting in samples of the old one.
+std::optional<TimeWindow> windowForRecord(const RecordExtent &takenFrom, const MeasurementState &s);
 
 // ---- Layout ----
 struct LayoutInput {

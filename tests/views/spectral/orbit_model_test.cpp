@@ -94,6 +94,60 @@ TEST_F(OrbitModel, WindowBarsKeepEverySampleReachable)
     EXPECT_EQ(windowBarsAtOpen(1, 1).maximum, 1);
 }
 
+TEST_F(OrbitModel, TimeWindowFollowsARecordThatReplacedItsOwn)
+{
+    // Taken at opening on 32768 rows at step 1 of record 7, the oscillogram showing 1..32768.
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 32768;
+    s.SignalBegin = 1;
+    s.SignalStep = 1;
+    s.RecordSerial = 7;
+    const TimeWindow opened = windowAtOpen(s);
+    EXPECT_EQ(opened.begin, 1);
+    EXPECT_EQ(opened.end, 32768);
+    EXPECT_EQ(opened.bars.maximum, 32767);
+    EXPECT_EQ(opened.record, (RecordExtent{32768, 1, 7}));
+
+    struct Case {
+        const char *what;
+        int32_t rows, begin, end, step;
+        uint32_t serial;
+        bool retaken;
+        int32_t barMaximum; // of the window taken anew
+    };
+    const Case cases[] = {
+        {"the same record goes on (a tick)", 32768, 1, 32768, 1, 7, false, 0},
+        {"the same record, the oscillogram scrolled", 32768, 4097, 8192, 1, 7, false, 0},
+        {"an unset step is step 1", 32768, 1, 32768, 0, 7, false, 0},
+        {"a stop that keeps 27136 rows", 27136, 1, 27136, 1, 8, true, 27135},
+        {"another record of the same length", 32768, 1, 32768, 1, 8, true, 32767},
+        {"rows changed under the same serial", 16384, 1, 16384, 1, 7, true, 16383},
+        {"the bars' step changed", 32768, 1, 32768, 2, 7, true, 16383},
+        {"a longer record at its own step", 1048576, 1, 1048576, 32, 9, true, 32767},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s.SignalDataN = c.rows;
+        s.SignalBegin = c.begin;
+        s.SignalEnd = c.end;
+        s.SignalStep = c.step;
+        s.RecordSerial = c.serial;
+        const std::optional<TimeWindow> t = windowForRecord(opened.record, s);
+        ASSERT_EQ(t.has_value(), c.retaken);
+        if (!t)
+            continue;
+        EXPECT_EQ(t->begin, c.begin);
+        EXPECT_EQ(t->end, c.end);
+        EXPECT_EQ(t->bars.minimum, 1);
+        EXPECT_EQ(t->bars.maximum, c.barMaximum);
+        EXPECT_EQ(t->bars.left, 1);
+        EXPECT_EQ(t->bars.right, c.barMaximum);
+        EXPECT_EQ(t->record, (RecordExtent{c.rows, std::max(c.step, 1), c.serial}));
+        // Taken anew, the window belongs to the record in memory.
+        EXPECT_FALSE(windowForRecord(t->record, s).has_value());
+    }
+}
+
 TEST_F(OrbitModel, LayoutRecentres)
 {
     LayoutInput in{620, 480, 16, 30, 16, 16, 20, true};

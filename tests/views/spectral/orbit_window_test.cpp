@@ -137,6 +137,63 @@ TEST_F(OrbitWindow, TimeWindowBars)
     EXPECT_EQ(v.panelText("Window"), u("W: 00:00:00.999 - 00:00:01.999 "));
 }
 
+TEST_F(OrbitWindow, TimeWindowFollowsTheRecordThatReplacesItsOwn)
+{
+    frmViewTraectoria &v = open();
+    MeasurementState &s = modValue;
+    // The user narrows the window; the ticks of the same record keep it.
+    v.HScrollL->setValue(1000);
+    v.HScrollR->setValue(2000);
+    v.BuildTraectoria();
+    EXPECT_EQ(v.w.TraectoriaBegin, 1000);
+    EXPECT_EQ(v.w.TraectoriaEnd, 2000);
+    EXPECT_EQ(v.HScrollR->minimum(), 1000);
+    EXPECT_EQ(v.HScrollL->maximum(), 2000);
+
+    // A measurement stopped short keeps 27136 rows: another record, as the stop leaves it, then
+    // the recompute's redraw.
+    ++s.RecordSerial;
+    s.SignalDataN = s.SignalEnd = 27136;
+    s.SignalBegin = 1;
+    v.BuildTraectoria();
+    EXPECT_EQ(v.w.TraectoriaBegin, 1);
+    EXPECT_EQ(v.w.TraectoriaEnd, 27136);
+    EXPECT_EQ(v.panelText("Window"), u("W: 00:00:00.000 - 00:00:27.135 "));
+    for (QScrollBar *bar : {v.HScrollL, v.HScrollR}) {
+        EXPECT_EQ(bar->minimum(), 1);
+        EXPECT_EQ(bar->maximum(), 27135);
+    }
+    EXPECT_EQ(v.HScrollL->value(), 1);
+    EXPECT_EQ(v.HScrollR->value(), 27135);
+    // The bars are the new record's: the right one's end is its last step.
+    v.HScrollR->setValue(27134);
+    EXPECT_EQ(v.w.TraectoriaEnd, 27134);
+    v.HScrollR->setValue(27135);
+
+    // The next start takes the whole window again: the orbit with it.
+    ++s.RecordSerial;
+    s.SignalDataN = s.SignalEnd = 32768;
+    v.BuildTraectoria();
+    EXPECT_EQ(v.w.TraectoriaEnd, 32768);
+    EXPECT_EQ(v.HScrollR->maximum(), 32767);
+    EXPECT_EQ(v.HScrollR->value(), 32767);
+    EXPECT_EQ(v.panelText("Window"), u("W: 00:00:00.000 - 00:00:32.767 "));
+
+    // A bar moved before any redraw has seen the new record gives the new record's window, not a
+    // position counted in steps of the old one.
+    v.HScrollL->setValue(5000);
+    ASSERT_EQ(v.w.TraectoriaBegin, 5000);
+    ++s.RecordSerial;
+    s.SignalDataN = s.SignalEnd = 65536;
+    s.SignalStep = 2;
+    v.HScrollL->setValue(6000);
+    EXPECT_EQ(v.w.TraectoriaBegin, 1);
+    EXPECT_EQ(v.w.TraectoriaEnd, 65536);
+    EXPECT_EQ(v.HScrollL->value(), 1);
+    EXPECT_EQ(v.HScrollR->maximum(), 32767);
+    EXPECT_EQ(v.panelText("Window"), u("W: 00:00:00.000 - 00:01:05.535 "));
+}
+
 TEST_F(OrbitWindow, LongRecordWithAnUnsetStep)
 {
     modValue.SignalDataN = modValue.SignalEnd = 40000;
