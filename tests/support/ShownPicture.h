@@ -10,7 +10,12 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QScreen>
+#include <QString>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 
 inline QImage shownOnScreen(QWidget &widget)
 {
@@ -44,6 +49,20 @@ public:
             QCoreApplication::processEvents();
     }
     QMdiArea &area() { return area_; }
+
+    // Shows `view` at `first`, then gives its subwindow each of `frames` in turn and, once the
+    // layouts and paints have run, calls check() (under a trace naming the size).
+    template <class Check>
+    void resizeThrough(QWidget *view, QRect first, std::initializer_list<QRect> frames, const Check &check)
+    {
+        QMdiSubWindow *sub = add(view, first);
+        for (const QRect frame : frames) {
+            SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
+            sub->setGeometry(frame);
+            settle();
+            check();
+        }
+    }
 
 private:
     QMdiArea area_;

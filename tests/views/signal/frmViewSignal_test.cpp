@@ -449,14 +449,13 @@ TEST_F(SignalWindowTest, ResizedWindowShowsItsWholeNewPicture)
     showChannels({1});
     ShownArea shown;
     auto *v = new frmViewSignal;
-    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 910, 195));
-    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620), QRect(0, 0, 1680, 290),
-                              QRect(0, 0, 455, 600)}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
-        sub->setGeometry(frame);
-        ShownArea::settle();
+    const auto check = [&] {
         EXPECT_EQ(QSize(v->PictureWidth, v->PictureHeight), v->pctSignal->size());
         EXPECT_EQ(v->pctSignal->image().size(), v->pctSignal->size());
         EXPECT_TRUE(shownOnScreen(*v->pctSignal) == v->pctSignal->image());
-    }
+    };
+    shown.resizeThrough(v, QRect(0, 0, 910, 195),
+                        {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620),
+                         QRect(0, 0, 1680, 290), QRect(0, 0, 455, 600)},
+                        check);
 }

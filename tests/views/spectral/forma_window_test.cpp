@@ -241,14 +241,13 @@ TEST_F(FormaWindow, ResizedWindowShowsItsWholeNewPicture)
 {
     ShownArea shown;
     auto *v = new frmViewFormaRotor;
-    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 500, 420));
-    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(683, 0, 683, 620), QRect(0, 0, 1680, 900),
-                              QRect(0, 0, 455, 300)}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
-        sub->setGeometry(frame);
-        ShownArea::settle();
+    const auto check = [&] {
         EXPECT_EQ(v->picture->geometry().bottom(), v->HScroll->y() - 1);
         EXPECT_EQ(v->picture->image().size(), v->picture->size());
         EXPECT_TRUE(shownOnScreen(*v->picture) == v->picture->image());
-    }
+    };
+    shown.resizeThrough(v, QRect(0, 0, 500, 420),
+                        {QRect(0, 0, 1366, 310), QRect(683, 0, 683, 620),
+                         QRect(0, 0, 1680, 900), QRect(0, 0, 455, 300)},
+                        check);
 }

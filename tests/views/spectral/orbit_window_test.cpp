@@ -362,15 +362,14 @@ TEST_F(OrbitWindow, ResizedWindowShowsItsWholeNewPicture)
 {
     ShownArea shown;
     auto *v = new frmViewTraectoria;
-    QMdiSubWindow *sub = shown.add(v, QRect(0, 0, 500, 420));
-    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 683, 620), QRect(0, 0, 1680, 900),
-                              QRect(0, 0, 455, 300)}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
-        sub->setGeometry(frame);
-        ShownArea::settle();
+    const auto check = [&] {
         EXPECT_EQ(v->pctTraectoria->size(), QSize(v->w.DrawWidth, v->w.DrawHeight));
         EXPECT_EQ(v->pctTraectoria->image().size(), v->pctTraectoria->size());
         EXPECT_LE(v->pctTraectoria->geometry().bottom(), v->StatusBar1->y() - 1);
         EXPECT_TRUE(shownOnScreen(*v->pctTraectoria) == v->pctTraectoria->image());
-    }
+    };
+    shown.resizeThrough(v, QRect(0, 0, 500, 420),
+                        {QRect(0, 0, 1366, 310), QRect(0, 310, 683, 620),
+                         QRect(0, 0, 1680, 900), QRect(0, 0, 455, 300)},
+                        check);
 }

@@ -375,13 +375,7 @@ TEST_F(SpectrWindow, GrownAndShrunkWindowShowsItsWholeNewPicture)
 {
     ShownArea shown;
     auto *w = new frmViewSpectr;
-    // Wide enough that the bars keep one row: no later layout from the event loop paints it again.
-    QMdiSubWindow *sub = shown.add(w, QRect(0, 0, 910, 195));
-    for (const QRect frame : {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620), QRect(0, 0, 1680, 290),
-                              QRect(0, 0, 1000, 250)}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height()).toStdString());
-        sub->setGeometry(frame);
-        ShownArea::settle();
+    const auto check = [&] {
         ASSERT_EQ(w->StatusBar1->rows(), 1);
         const QRect between(0, w->StatusBarParameter->height() + 1, w->width(),
                             w->height() - w->StatusBarParameter->height() - 1 - w->StatusBar1->height());
@@ -393,5 +387,10 @@ TEST_F(SpectrWindow, GrownAndShrunkWindowShowsItsWholeNewPicture)
         EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() / 2), bgrColor(0x3F3F3F).rgb());
         EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() - 1), bgrColor(0x3F3F3F).rgb());
         EXPECT_TRUE(shownOnScreen(*w->pctSpectr) == w->pctSpectr->image());
-    }
+    };
+    // Wide enough that the bars keep one row: no later layout from the event loop paints it again.
+    shown.resizeThrough(w, QRect(0, 0, 910, 195),
+                        {QRect(0, 0, 1366, 310), QRect(0, 310, 1366, 620),
+                         QRect(0, 0, 1680, 290), QRect(0, 0, 1000, 250)},
+                        check);
 }
