@@ -172,7 +172,10 @@ QString badEntryName(QByteArrayView raw, const char *shown)
 QString entryRefusal(zip_t *archive)
 {
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    std::vector<char> sink;
+    // The bytes of a stored entry pass through here only for their checksum: a buffer as large as
+    // the largest such entry (at most a chunk), never cleared.
+    std::unique_ptr<char[]> sink;
+    qsizetype sinkSize = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
         const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -188,9 +191,14 @@ QString entryRefusal(zip_t *archive)
         if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE) && st.size > 0) {
             zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
             int code = file ? ZIP_ER_OK : zip_error_code_zip(zip_get_error(archive));
-            sink.resize(kChunk);
+            // One byte more than the entry declares, so that its end is met in the same read.
+            const auto wanted = static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, kChunk - 1) + 1);
+            if (wanted > sinkSize) {
+                sink.reset(new char[static_cast<std::size_t>(wanted)]);
+                sinkSize = wanted;
+            }
             while (file && code == ZIP_ER_OK) {
-                const zip_int64_t n = zip_fread(file, sink.data(), static_cast<zip_uint64_t>(sink.size()));
+                const zip_int64_t n = zip_fread(file, sink.get(), static_cast<zip_uint64_t>(sinkSize));
                 if (n < 0)
                     code = zip_error_code_zip(zip_file_get_error(file));
                 if (n <= 0)
@@ -1272,11 +1280,18 @@ std::optional<QByteArray> inflateWhole(zip_t *archive, zip_int64_t index, QStrin
         *why = zipErrorText(zip_error_code_zip(zip_get_error(archive)));
         return std::nullopt;
     }
+    // Chunks as large as what the part declares is still to come (at least a little, as the
+    // declaration is not trusted, and at most kChunk), so that a small part takes little memory.
+    zip_stat_t st;
+    const int64_t declared = zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+                                 ? static_cast<int64_t>(std::min<zip_uint64_t>(st.size, XlsxTemplate::kMaxPartBytes))
+                                 : 0;
     QByteArray out;
     for (;;) {
         const qsizetype at = out.size();
-        out.resize(at + kChunk);
-        const zip_int64_t n = zip_fread(file, out.data() + at, kChunk);
+        const qsizetype chunk = static_cast<qsizetype>(std::clamp<int64_t>(declared - at + 1, 4096, kChunk));
+        out.resize(at + chunk);
+        const zip_int64_t n = zip_fread(file, out.data() + at, static_cast<zip_uint64_t>(chunk));
         if (n < 0) {
             *why = zipErrorText(zip_error_code_zip(zip_file_get_error(file)));
             zip_fclose(file);
