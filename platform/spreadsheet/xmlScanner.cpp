@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/xmlScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,19 +13,44 @@ namespace {
 // What next() does with a comment, a processing instruction or blanks outside the root: passes on.
 constexpr XmlScanner::Token kSkip = static_cast<XmlScanner::Token>(100);
 
+// What each byte can be, looked up once per byte rather than compared against every class.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kNameChar = 4 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        t[static_cast<std::size_t>(c)] = static_cast<uint8_t>((blank ? kBlank : 0) | (start ? kNameStart : 0) | (name ? kNameChar : 0));
+    }
+    return t;
+}();
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return kByteClass[static_cast<unsigned char>(c)] & kBlank;
 }
 
 bool isNameStart(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    return kByteClass[c] & kNameStart;
 }
 
 bool isNameChar(unsigned char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kByteClass[c] & kNameChar;
+}
+
+// The line ends among `n` bytes.
+int64_t lineEnds(const char *p, qsizetype n)
+{
+    int64_t count = 0;
+    const char *end = p + n;
+    while (p < end && (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++count;
+        ++p;
+    }
+    return count;
 }
 
 bool isXmlChar(uint32_t c)
@@ -180,7 +206,13 @@ QString shown(QByteArrayView bytes)
 
 } // namespace
 
-XmlScanner::XmlScanner() = default;
+// Room for what a part usually needs, taken at once rather than grown step by step.
+XmlScanner::XmlScanner()
+{
+    attributes_.reserve(16);
+    open_.reserve(32);
+    names_.reserve(256);
+}
 
 XmlScanner::~XmlScanner()
 {
@@ -209,8 +241,7 @@ XmlScanner::Memory XmlScanner::release()
 char *XmlScanner::reserve(qsizetype n)
 {
     if (pos_ > 0) { // the tokens before pos_ are done with
-        for (qsizetype i = 0; i < pos_; ++i)
-            baseLine_ += buffer_[i] == '\n';
+        baseLine_ += lineEnds(buffer_, pos_);
         std::memmove(buffer_, buffer_ + pos_, static_cast<std::size_t>(size_ - pos_));
         base_ += pos_;
         size_ -= pos_;
@@ -344,10 +375,7 @@ XmlScanner::Token XmlScanner::fail(Problem problem, qsizetype at, QString what)
 
 int64_t XmlScanner::lineOf(qsizetype at) const
 {
-    int64_t line = baseLine_;
-    for (qsizetype i = 0; i < at; ++i)
-        line += buffer_[i] == '\n';
-    return line;
+    return baseLine_ + lineEnds(buffer_, at);
 }
 
 QString XmlScanner::problemText() const
@@ -518,26 +546,42 @@ XmlScanner::Token XmlScanner::markup()
             return cut();
         return endTag(at);
     }
-    // A start tag ends at the first ">" outside quotes.
+    // A start tag ends at the first ">" outside quotes. The next ">", '"' and "'" are each searched
+    // for once and again only when passed, so that a tag costs a few searches, not a look at
+    // every byte.
     qsizetype i = std::max(pos_ + 1, searchFrom_);
     char q = quote_;
+    const auto nextOf = [&](char c, qsizetype from) {
+        const void *hit = from < valid_ ? std::memchr(b + from, c, static_cast<std::size_t>(valid_ - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - b : valid_;
+    };
+    qsizetype gt = -1, dq = -1, sq = -1; // the next of each at or after i (valid_: none)
     while (i < valid_) {
         if (q) {
-            const void *hit = std::memchr(b + i, q, static_cast<std::size_t>(valid_ - i));
-            if (!hit) {
-                i = valid_;
+            i = nextOf(q, i);
+            if (i >= valid_)
                 break;
-            }
-            i = static_cast<const char *>(hit) - b + 1;
+            ++i;
             q = 0;
             continue;
         }
-        const char c = b[i];
-        if (c == '>')
+        if (gt < i)
+            gt = nextOf('>', i);
+        if (dq < i)
+            dq = nextOf('"', i);
+        if (sq < i)
+            sq = nextOf('\'', i);
+        const qsizetype quote = std::min(dq, sq);
+        if (gt < quote) {
+            i = gt;
             break;
-        if (c == '"' || c == '\'')
-            q = c;
-        ++i;
+        }
+        if (quote >= valid_) {
+            i = valid_;
+            break;
+        }
+        q = b[quote];
+        i = quote + 1;
     }
     if (i >= valid_) {
         searchFrom_ = valid_;
