@@ -700,14 +700,12 @@ XmlScanner::Token XmlScanner::startTag(qsizetype end)
     qsizetype i = pos_ + 1;
     // A qualified name: one ":" at most, neither first nor last.
     const auto qualified = [&](qsizetype at, qsizetype length, qsizetype &colon) {
-        colon = -1;
-        for (qsizetype k = 0; k < length; ++k)
-            if (b[at + k] == ':') {
-                if (colon >= 0 || k == 0 || k == length - 1)
-                    return false;
-                colon = k;
-            }
-        return true;
+        const char *name = b + at;
+        const void *first = std::memchr(name, ':', static_cast<std::size_t>(length));
+        colon = first ? static_cast<const char *>(first) - name : -1;
+        if (colon < 0)
+            return true;
+        return colon > 0 && colon < length - 1 && !std::memchr(name + colon + 1, ':', static_cast<std::size_t>(length - colon - 1));
     };
     const auto readName = [&]() {
         const qsizetype at = i;
