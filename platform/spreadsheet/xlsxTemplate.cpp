@@ -244,7 +244,7 @@ public:
     void keepMemory(XmlScanner::Memory memory)
     {
         std::free(memory_.data);
-        memory_ = memory;
+        memory_ = std::move(memory);
     }
     ~Parts() { std::free(memory_.data); }
     Parts(const Parts &) = delete;

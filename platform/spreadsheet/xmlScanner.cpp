@@ -206,13 +206,7 @@ QString shown(QByteArrayView bytes)
 
 } // namespace
 
-// Room for what a part usually needs, taken at once rather than grown step by step.
-XmlScanner::XmlScanner()
-{
-    attributes_.reserve(16);
-    open_.reserve(32);
-    names_.reserve(256);
-}
+XmlScanner::XmlScanner() = default;
 
 XmlScanner::~XmlScanner()
 {
@@ -228,13 +222,24 @@ void XmlScanner::adopt(Memory memory)
     std::free(buffer_);
     buffer_ = memory.data;
     capacity_ = memory.capacity;
+    if (attributes_.empty() && open_.empty() && names_.isEmpty()) {
+        attributes_ = std::move(memory.attributes);
+        attributes_.clear();
+        open_ = std::move(memory.open);
+        open_.clear();
+        names_ = std::move(memory.names);
+        names_.truncate(0);
+    }
 }
 
 XmlScanner::Memory XmlScanner::release()
 {
-    Memory memory{buffer_, capacity_};
+    Memory memory{buffer_, capacity_, std::move(attributes_), std::move(open_), std::move(names_)};
     buffer_ = nullptr;
     capacity_ = size_ = valid_ = pos_ = 0;
+    attributes_.clear();
+    open_.clear();
+    names_.clear();
     return memory;
 }
 
@@ -724,6 +729,11 @@ XmlScanner::Token XmlScanner::startTag(qsizetype end)
     if (static_cast<int>(open_.size()) >= kMaxDepth)
         return fail(Problem::Malformed, pos_, QStringLiteral("элементы вложены глубже %1 уровней").arg(kMaxDepth));
 
+    if (attributes_.capacity() == 0) { // room for what a part usually needs, taken at once
+        attributes_.reserve(16);
+        open_.reserve(32);
+        names_.reserve(256);
+    }
     attributes_.clear();
     bool empty = false;
     for (;;) {
