@@ -551,38 +551,37 @@ XmlScanner::Token XmlScanner::markup()
             return cut();
         return endTag(at);
     }
-    // A start tag ends at the first ">" outside quotes. The next ">", '"' and "'" are each searched
-    // for once and again only when passed, so that a tag costs a few searches, not a look at
-    // every byte.
+    // A start tag ends at the first ">" outside quotes. The next ">" is searched for, then the
+    // next quote of each kind before it, each again only once passed: a few searches a tag, none
+    // reaching past the tag's end (or past the closing quote of a value), so that the bytes are
+    // looked at once.
     qsizetype i = std::max(pos_ + 1, searchFrom_);
     char q = quote_;
-    const auto nextOf = [&](char c, qsizetype from) {
-        const void *hit = from < valid_ ? std::memchr(b + from, c, static_cast<std::size_t>(valid_ - from)) : nullptr;
-        return hit ? static_cast<const char *>(hit) - b : valid_;
+    const auto nextOf = [&](char c, qsizetype from, qsizetype limit) {
+        const void *hit = from < limit ? std::memchr(b + from, c, static_cast<std::size_t>(limit - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - b : limit;
     };
-    qsizetype gt = -1, dq = -1, sq = -1; // the next of each at or after i (valid_: none)
+    qsizetype gt = -1, dq = -1, sq = -1; // the next ">" at or after i (valid_: none); each quote's next before it (gt: none)
     while (i < valid_) {
         if (q) {
-            i = nextOf(q, i);
+            i = nextOf(q, i, valid_);
             if (i >= valid_)
                 break;
             ++i;
             q = 0;
             continue;
         }
-        if (gt < i)
-            gt = nextOf('>', i);
-        if (dq < i)
-            dq = nextOf('"', i);
-        if (sq < i)
-            sq = nextOf('\'', i);
-        const qsizetype quote = std::min(dq, sq);
-        if (gt < quote) {
-            i = gt;
-            break;
+        if (gt < i) {
+            gt = nextOf('>', i, valid_);
+            dq = sq = -1;
         }
-        if (quote >= valid_) {
-            i = valid_;
+        if (dq < i)
+            dq = nextOf('"', i, gt);
+        if (sq < i)
+            sq = nextOf('\'', i, gt);
+        const qsizetype quote = std::min(dq, sq);
+        if (quote >= gt) {
+            i = gt;
             break;
         }
         q = b[quote];
