@@ -122,23 +122,36 @@ QString partName(QString name)
     return name;
 }
 
-// Resolves a relationship target against the folder of the part that holds it.
+// Resolves a relationship target against the folder of the part that holds it. The path's steps
+// are views into the two names, joined once at the end.
 QString resolveTarget(const QString &fromPart, const QString &target)
 {
     QString t = target;
     t.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList parts;
+    std::vector<QStringView> parts;
     if (!t.startsWith(QLatin1Char('/'))) {
-        parts = fromPart.split(QLatin1Char('/'));
-        parts.removeLast();
+        for (QStringView p : QStringView(fromPart).tokenize(u'/'))
+            parts.push_back(p);
+        if (!parts.empty())
+            parts.pop_back();
     }
-    for (const QString &p : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
-            !parts.isEmpty() ? parts.removeLast() : void();
-        else if (p != QLatin1String("."))
-            parts << p;
+    for (QStringView p : QStringView(t).tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (p == u"..")
+            !parts.empty() ? parts.pop_back() : void();
+        else if (p != u".")
+            parts.push_back(p);
     }
-    return parts.join(QLatin1Char('/'));
+    qsizetype length = parts.empty() ? 0 : static_cast<qsizetype>(parts.size()) - 1;
+    for (QStringView p : parts)
+        length += p.size();
+    QString out;
+    out.reserve(length);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0)
+            out += QLatin1Char('/');
+        out += parts[k];
+    }
+    return out;
 }
 
 QString shownName(const char *name)
@@ -172,7 +185,10 @@ QString badEntryName(QByteArrayView raw, const char *shown)
 QString entryRefusal(zip_t *archive)
 {
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    std::vector<char> sink;
+    // The bytes of a stored entry pass through here only for their checksum: a buffer as large as
+    // the largest such entry (at most a chunk), never cleared.
+    std::unique_ptr<char[]> sink;
+    qsizetype sinkSize = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
         const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -188,9 +204,14 @@ QString entryRefusal(zip_t *archive)
         if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE) && st.size > 0) {
             zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
             int code = file ? ZIP_ER_OK : zip_error_code_zip(zip_get_error(archive));
-            sink.resize(kChunk);
+            // One byte more than the entry declares, so that its end is met in the same read.
+            const auto wanted = static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, kChunk - 1) + 1);
+            if (wanted > sinkSize) {
+                sink.reset(new char[static_cast<std::size_t>(wanted)]);
+                sinkSize = wanted;
+            }
             while (file && code == ZIP_ER_OK) {
-                const zip_int64_t n = zip_fread(file, sink.data(), static_cast<zip_uint64_t>(sink.size()));
+                const zip_int64_t n = zip_fread(file, sink.get(), static_cast<zip_uint64_t>(sinkSize));
                 if (n < 0)
                     code = zip_error_code_zip(zip_file_get_error(file));
                 if (n <= 0)
@@ -223,7 +244,7 @@ public:
     void keepMemory(XmlScanner::Memory memory)
     {
         std::free(memory_.data);
-        memory_ = memory;
+        memory_ = std::move(memory);
     }
     ~Parts() { std::free(memory_.data); }
     Parts(const Parts &) = delete;
@@ -755,10 +776,10 @@ private:
                 return std::nullopt;
             if (t != XmlScanner::StartElement || x.name() != "Relationship")
                 continue;
-            if (QString::fromUtf8(x.attributeOr("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+            const auto text = [&](QByteArrayView name) { return QString::fromUtf8(x.value(name, scratch_).value_or(QByteArrayView())); };
+            if (text("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
                 continue;
-            out.push_back({QString::fromUtf8(x.attributeOr("Id")), QString::fromUtf8(x.attributeOr("Type")),
-                           resolveTarget(owner.isEmpty() ? QStringLiteral("x") : owner, QString::fromUtf8(x.attributeOr("Target")))});
+            out.push_back({text("Id"), text("Type"), resolveTarget(owner.isEmpty() ? QStringLiteral("x") : owner, text("Target"))});
         }
         return out;
     }
@@ -1193,6 +1214,40 @@ bool validXmlChar(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Appends the pieces one after another (no temporaries between them).
+template <class... Pieces>
+void appendAll(QByteArray &out, const Pieces &...pieces)
+{
+    (out.append(pieces), ...);
+}
+
+// One character (a valid one: no surrogate) as UTF-8.
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    char b[4];
+    qsizetype n;
+    if (c < 0x80) {
+        b[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = static_cast<char>(0xC0 | (c >> 6));
+        b[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | (c >> 12));
+        b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | (c >> 18));
+        b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    out.append(b, n);
+}
+
 // Text as element content (UTF-8): escaped, carriage returns kept, characters XML cannot hold dropped.
 void appendEscaped(QByteArray &out, const QString &text)
 {
@@ -1204,7 +1259,7 @@ void appendEscaped(QByteArray &out, const QString &text)
         case U'<': out += "&lt;"; break;
         case U'>': out += "&gt;"; break;
         case U'\r': out += "&#13;"; break;
-        default: out += QString::fromUcs4(&c, 1).toUtf8();
+        default: appendUtf8(out, c);
         }
     }
 }
@@ -1272,11 +1327,18 @@ std::optional<QByteArray> inflateWhole(zip_t *archive, zip_int64_t index, QStrin
         *why = zipErrorText(zip_error_code_zip(zip_get_error(archive)));
         return std::nullopt;
     }
+    // Chunks as large as what the part declares is still to come (at least a little, as the
+    // declaration is not trusted, and at most kChunk), so that a small part takes little memory.
+    zip_stat_t st;
+    const int64_t declared = zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+                                 ? static_cast<int64_t>(std::min<zip_uint64_t>(st.size, XlsxTemplate::kMaxPartBytes))
+                                 : 0;
     QByteArray out;
     for (;;) {
         const qsizetype at = out.size();
-        out.resize(at + kChunk);
-        const zip_int64_t n = zip_fread(file, out.data() + at, kChunk);
+        const qsizetype chunk = static_cast<qsizetype>(std::clamp<int64_t>(declared - at + 1, 4096, kChunk));
+        out.resize(at + chunk);
+        const zip_int64_t n = zip_fread(file, out.data() + at, static_cast<zip_uint64_t>(chunk));
         if (n < 0) {
             *why = zipErrorText(zip_error_code_zip(zip_file_get_error(file)));
             zip_fclose(file);
@@ -1423,8 +1485,8 @@ private:
         std::vector<Column> columns;
         const QByteArray width = QByteArray::number(t_.defaultColumnWidth_, 'g', 12);
         const auto gapColumn = [&](QByteArray &out, const QByteArray &prefix, int min, int max) {
-            out += '<' + prefix + "col min=\"" + QByteArray::number(min) + "\" max=\"" + QByteArray::number(max) + "\" width=\"" +
-                   width + "\" style=\"" + text_->of(0) + "\"/>";
+            appendAll(out, '<', prefix, "col min=\"", QByteArray::number(min), "\" max=\"", QByteArray::number(max), "\" width=\"", width,
+                      "\" style=\"", text_->of(0), "\"/>");
         };
         const auto tag = [&]() { return x.held(x.tokenStart(), x.tokenEnd()); };
         // The current start tag goes to the copy with `attribute` set.
@@ -1462,14 +1524,14 @@ private:
                 copied_ = x.tokenEnd();
                 mode_ = mode;
                 QByteArray &out = mode_ == Copy ? sheet_ : capture_;
-                out += '<' + prefix + "c r=\"" + cellName(*ref) + '"';
+                appendAll(out, '<', prefix, "c r=\"", cellName(*ref), '"');
                 if (formatting_)
-                    out += " s=\"" + text_->of(style.value_or(0)) + '"';
+                    appendAll(out, " s=\"", text_->of(style.value_or(0)), '"');
                 else if (style)
-                    out += " s=\"" + QByteArray::number(*style) + '"';
-                out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
+                    appendAll(out, " s=\"", QByteArray::number(*style), '"');
+                appendAll(out, " t=\"inlineStr\"><", prefix, "is><", prefix, "t xml:space=\"preserve\">");
                 appendEscaped(out, replacement->second);
-                out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+                appendAll(out, "</", prefix, "t></", prefix, "is></", prefix, "c>");
                 return Step::Consumed;
             }
             case SheetItem::Cols:
@@ -1522,16 +1584,16 @@ private:
                 }
                 if (next <= Workbook::kMaxColumns)
                     gapColumn(sheet_, colsPrefix, next, Workbook::kMaxColumns);
-                sheet_ += "</" + colsPrefix + "cols>";
+                appendAll(sheet_, "</", colsPrefix, "cols>");
                 return Step::Enter;
             }
             case SheetItem::SheetData:
                 if (formatting_ && !colsSeen) {
                     flush(x.tokenStart());
                     const QByteArray prefix = prefixOf(x.qualifiedName());
-                    sheet_ += '<' + prefix + "cols>";
+                    appendAll(sheet_, '<', prefix, "cols>");
                     gapColumn(sheet_, prefix, 1, Workbook::kMaxColumns);
-                    sheet_ += "</" + prefix + "cols>";
+                    appendAll(sheet_, "</", prefix, "cols>");
                 }
                 return Step::Enter;
             default:

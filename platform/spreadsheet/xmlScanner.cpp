@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/xmlScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,19 +13,44 @@ namespace {
 // What next() does with a comment, a processing instruction or blanks outside the root: passes on.
 constexpr XmlScanner::Token kSkip = static_cast<XmlScanner::Token>(100);
 
+// What each byte can be, looked up once per byte rather than compared against every class.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kNameChar = 4 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        t[static_cast<std::size_t>(c)] = static_cast<uint8_t>((blank ? kBlank : 0) | (start ? kNameStart : 0) | (name ? kNameChar : 0));
+    }
+    return t;
+}();
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return kByteClass[static_cast<unsigned char>(c)] & kBlank;
 }
 
 bool isNameStart(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    return kByteClass[c] & kNameStart;
 }
 
 bool isNameChar(unsigned char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kByteClass[c] & kNameChar;
+}
+
+// The line ends among `n` bytes.
+int64_t lineEnds(const char *p, qsizetype n)
+{
+    int64_t count = 0;
+    const char *end = p + n;
+    while (p < end && (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++count;
+        ++p;
+    }
+    return count;
 }
 
 bool isXmlChar(uint32_t c)
@@ -196,21 +222,31 @@ void XmlScanner::adopt(Memory memory)
     std::free(buffer_);
     buffer_ = memory.data;
     capacity_ = memory.capacity;
+    if (attributes_.empty() && open_.empty() && names_.isEmpty()) {
+        attributes_ = std::move(memory.attributes);
+        attributes_.clear();
+        open_ = std::move(memory.open);
+        open_.clear();
+        names_ = std::move(memory.names);
+        names_.truncate(0);
+    }
 }
 
 XmlScanner::Memory XmlScanner::release()
 {
-    Memory memory{buffer_, capacity_};
+    Memory memory{buffer_, capacity_, std::move(attributes_), std::move(open_), std::move(names_)};
     buffer_ = nullptr;
     capacity_ = size_ = valid_ = pos_ = 0;
+    attributes_.clear();
+    open_.clear();
+    names_.clear();
     return memory;
 }
 
 char *XmlScanner::reserve(qsizetype n)
 {
     if (pos_ > 0) { // the tokens before pos_ are done with
-        for (qsizetype i = 0; i < pos_; ++i)
-            baseLine_ += buffer_[i] == '\n';
+        baseLine_ += lineEnds(buffer_, pos_);
         std::memmove(buffer_, buffer_ + pos_, static_cast<std::size_t>(size_ - pos_));
         base_ += pos_;
         size_ -= pos_;
@@ -344,10 +380,7 @@ XmlScanner::Token XmlScanner::fail(Problem problem, qsizetype at, QString what)
 
 int64_t XmlScanner::lineOf(qsizetype at) const
 {
-    int64_t line = baseLine_;
-    for (qsizetype i = 0; i < at; ++i)
-        line += buffer_[i] == '\n';
-    return line;
+    return baseLine_ + lineEnds(buffer_, at);
 }
 
 QString XmlScanner::problemText() const
@@ -518,26 +551,41 @@ XmlScanner::Token XmlScanner::markup()
             return cut();
         return endTag(at);
     }
-    // A start tag ends at the first ">" outside quotes.
+    // A start tag ends at the first ">" outside quotes. The next ">" is searched for, then the
+    // next quote of each kind before it, each again only once passed: a few searches a tag, none
+    // reaching past the tag's end (or past the closing quote of a value), so that the bytes are
+    // looked at once.
     qsizetype i = std::max(pos_ + 1, searchFrom_);
     char q = quote_;
+    const auto nextOf = [&](char c, qsizetype from, qsizetype limit) {
+        const void *hit = from < limit ? std::memchr(b + from, c, static_cast<std::size_t>(limit - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - b : limit;
+    };
+    qsizetype gt = -1, dq = -1, sq = -1; // the next ">" at or after i (valid_: none); each quote's next before it (gt: none)
     while (i < valid_) {
         if (q) {
-            const void *hit = std::memchr(b + i, q, static_cast<std::size_t>(valid_ - i));
-            if (!hit) {
-                i = valid_;
+            i = nextOf(q, i, valid_);
+            if (i >= valid_)
                 break;
-            }
-            i = static_cast<const char *>(hit) - b + 1;
+            ++i;
             q = 0;
             continue;
         }
-        const char c = b[i];
-        if (c == '>')
+        if (gt < i) {
+            gt = nextOf('>', i, valid_);
+            dq = sq = -1;
+        }
+        if (dq < i)
+            dq = nextOf('"', i, gt);
+        if (sq < i)
+            sq = nextOf('\'', i, gt);
+        const qsizetype quote = std::min(dq, sq);
+        if (quote >= gt) {
+            i = gt;
             break;
-        if (c == '"' || c == '\'')
-            q = c;
-        ++i;
+        }
+        q = b[quote];
+        i = quote + 1;
     }
     if (i >= valid_) {
         searchFrom_ = valid_;
@@ -656,14 +704,12 @@ XmlScanner::Token XmlScanner::startTag(qsizetype end)
     qsizetype i = pos_ + 1;
     // A qualified name: one ":" at most, neither first nor last.
     const auto qualified = [&](qsizetype at, qsizetype length, qsizetype &colon) {
-        colon = -1;
-        for (qsizetype k = 0; k < length; ++k)
-            if (b[at + k] == ':') {
-                if (colon >= 0 || k == 0 || k == length - 1)
-                    return false;
-                colon = k;
-            }
-        return true;
+        const char *name = b + at;
+        const void *first = std::memchr(name, ':', static_cast<std::size_t>(length));
+        colon = first ? static_cast<const char *>(first) - name : -1;
+        if (colon < 0)
+            return true;
+        return colon > 0 && colon < length - 1 && !std::memchr(name + colon + 1, ':', static_cast<std::size_t>(length - colon - 1));
     };
     const auto readName = [&]() {
         const qsizetype at = i;
@@ -682,6 +728,11 @@ XmlScanner::Token XmlScanner::startTag(qsizetype end)
     if (static_cast<int>(open_.size()) >= kMaxDepth)
         return fail(Problem::Malformed, pos_, QStringLiteral("элементы вложены глубже %1 уровней").arg(kMaxDepth));
 
+    if (attributes_.capacity() == 0) { // room for what a part usually needs, taken at once
+        attributes_.reserve(16);
+        open_.reserve(32);
+        names_.reserve(256);
+    }
     attributes_.clear();
     bool empty = false;
     for (;;) {

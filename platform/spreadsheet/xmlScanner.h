@@ -35,6 +35,16 @@
 namespace spreadsheet {
 
 class XmlScanner {
+    struct Attribute {
+        qsizetype nameAt, nameLength, colon; // colon: offset of ":" in the name, or -1
+        qsizetype valueAt, valueLength;
+        bool plain; // no reference and no blank other than " " in the value
+    };
+    struct Open {
+        qsizetype nameAt, nameLength; // in names_
+        int bindings;                 // namespace declarations the element made
+    };
+
 public:
     static constexpr int kMaxDepth = 1000;
     static constexpr int kMaxAttributes = 1000;
@@ -47,11 +57,15 @@ public:
     XmlScanner(const XmlScanner &) = delete;
     XmlScanner &operator=(const XmlScanner &) = delete;
 
-    // The memory the bytes are held in. The parts of a workbook are read one after another, and each
-    // scanner can take on the memory of the one before, so that it is not touched afresh for each.
+    // The memory the bytes are held in, and the room for a tag's attributes and the open elements.
+    // The parts of a workbook are read one after another, and each scanner can take on the memory
+    // of the one before, so that it is not taken afresh for each.
     struct Memory {
         char *data = nullptr;
         qsizetype capacity = 0;
+        std::vector<Attribute> attributes;
+        std::vector<Open> open;
+        QByteArray names;
     };
     void adopt(Memory memory);
     Memory release();
@@ -105,15 +119,6 @@ public:
     QString problemText() const;
 
 private:
-    struct Attribute {
-        qsizetype nameAt, nameLength, colon; // colon: offset of ":" in the name, or -1
-        qsizetype valueAt, valueLength;
-        bool plain; // no reference and no blank other than " " in the value
-    };
-    struct Open {
-        qsizetype nameAt, nameLength; // in names_
-        int bindings;                 // namespace declarations the element made
-    };
     struct Binding {
         QByteArray prefix, uri;
         int previous; // the binding of the same prefix it hides, or -1

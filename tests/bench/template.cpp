@@ -184,6 +184,15 @@ std::vector<std::pair<const char *, QByteArray>> hostileCases()
         out.emplace_back("a sheet of 1008 MiB (size declared)", honest);
         out.emplace_back("a sheet of 1008 MiB declaring 2 KiB", xlsxfix::declareSize(honest, "xl/worksheets/sheet2.xml", 2048));
     }
+    {
+        // Start tags whose values are quoted with "'" and one '"' only at the end: a start tag's
+        // end is looked for within the tag, never as far as the next quote of the other kind.
+        std::vector<Entry> entries = book;
+        for (Entry &e : entries)
+            if (e.name == QLatin1String("xl/worksheets/sheet2.xml"))
+                e.data.insert(e.data.indexOf("<sheetData>"), QByteArray("<e a='1'/>").repeated(6 << 20) + "<e b=\"1\"/>");
+        out.emplace_back("legal: 60 MiB of '-quoted tags, one \" at the end", xlsxfix::zipBytes(entries));
+    }
     out.emplace_back("docProps/app.xml encrypted", xlsxfix::markEncrypted(xlsxfix::zipBytes(book), "docProps/app.xml"));
     {
         std::vector<Entry> entries = book;

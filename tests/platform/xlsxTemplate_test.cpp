@@ -323,6 +323,40 @@ bool russianOnly(QString message)
     return !word.match(message).hasMatch();
 }
 
+// The active sheet's relationship target resolved against the workbook's folder: "." and empty
+// steps left out, ".." going up (never above the archive's root), a backslash taken as "/".
+TEST(XlsxTemplate, FindsTheSheetWhateverWayItsTargetIsWritten)
+{
+    const struct {
+        const char *target;
+        const char *missing; // the part looked for in vain; nullptr when the sheet is found
+    } cases[] = {
+        {"/xl/worksheets/sheet2.xml", nullptr},
+        {"worksheets/sheet2.xml", nullptr},
+        {"worksheets//./sheet2.xml", nullptr},
+        {"../xl/./worksheets/sheet2.xml", nullptr},
+        {"..\\..\\..\\xl\\worksheets\\sheet2.xml", nullptr},
+        {"worksheets/../worksheets/sheet2.xml", nullptr},
+        {"../worksheets/sheet2.xml", "worksheets/sheet2.xml"},
+        {"worksheets/sheet2.xml/..", "xl/worksheets"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = changedBook([&](xlsxfix::Entry &e) {
+            if (e.name == "xl/_rels/workbook.xml.rels")
+                e.data.replace("Target=\"/xl/worksheets/sheet2.xml\"", "Target=\"" + QByteArray(c.target) + '"');
+        });
+        QString error;
+        const std::optional<XlsxTemplate> t = XlsxTemplate::read(bytes, "t.xlsx", &error);
+        if (!c.missing) {
+            ASSERT_TRUE(t) << c.target << ": " << error.toStdString();
+            EXPECT_EQ(t->find(kKey), (CellRef{2, 2})) << c.target;
+        } else {
+            EXPECT_FALSE(t) << c.target;
+            EXPECT_TRUE(error.contains(QStringLiteral("нет части «%1»").arg(QString::fromLatin1(c.missing)))) << c.target << ": " << error.toStdString();
+        }
+    }
+}
+
 TEST(XlsxTemplate, RefusesAtReadingWhatIsHostileOrCouldNotBeCopied)
 {
     const QString sheet = "xl/worksheets/sheet2.xml";
