@@ -372,6 +372,8 @@ TEST_F(LiveMeasurement, StopBeforeTheWindowIsFullKeepsTheRowsAcquired)
     EXPECT_DOUBLE_EQ(modValue.RecordDuration, static_cast<double>(n) / modValue.FreqDescR);
     EXPECT_EQ(signal->StatusBar1->text(signal->StatusBar1->indexOf(QStringLiteral("SignalDataN"))),
               QStringLiteral("N: %1 ").arg(n));
+    // The zoom centre is the middle of these rows, not of the window the run was started with.
+    EXPECT_EQ(signal->CenterSample, n / 2);
 
     // The read-outs are those the same rows give when saved and opened again.
     std::vector<QString> shown;

@@ -541,6 +541,11 @@ void frmViewSignal::resetZoom()
         HScroll1_Change();
     else
         setTimeBarPosition(1);
+    // The zoom centre belongs to the record it was taken in: the new record's starts about its
+    // middle, as at opening.
+    const MeasurementState &s = modValue;
+    CenterSample = initialCenterSample(s.SignalDataN, SliderH->value(), HScroll1->value(), s.SignalStep);
+    OutInfoToStatusBar();
 }
 
 void frmViewSignal::repaintBackground()
