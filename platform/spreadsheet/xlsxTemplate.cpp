@@ -1208,12 +1208,6 @@ QByteArray withAttribute(QByteArrayView tag, QByteArrayView name, QByteArrayView
     return out;
 }
 
-bool validXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Appends the pieces one after another (no temporaries between them).
 template <class... Pieces>
 void appendAll(QByteArray &out, const Pieces &...pieces)
@@ -1221,38 +1215,11 @@ void appendAll(QByteArray &out, const Pieces &...pieces)
     (out.append(pieces), ...);
 }
 
-// One character (a valid one: no surrogate) as UTF-8.
-void appendUtf8(QByteArray &out, char32_t c)
-{
-    char b[4];
-    qsizetype n;
-    if (c < 0x80) {
-        b[0] = static_cast<char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        b[0] = static_cast<char>(0xC0 | (c >> 6));
-        b[1] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | (c >> 12));
-        b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        b[2] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        b[0] = static_cast<char>(0xF0 | (c >> 18));
-        b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        b[3] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
-    out.append(b, n);
-}
-
 // Text as element content (UTF-8): escaped, carriage returns kept, characters XML cannot hold dropped.
 void appendEscaped(QByteArray &out, const QString &text)
 {
     for (char32_t c : text.toUcs4()) {
-        if (!validXmlChar(c))
+        if (!isXmlChar(c))
             continue;
         switch (c) {
         case U'&': out += "&amp;"; break;

@@ -53,38 +53,6 @@ int64_t lineEnds(const char *p, qsizetype n)
     return count;
 }
 
-bool isXmlChar(uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void appendUtf8(QByteArray &out, uint32_t c)
-{
-    char b[4];
-    int n;
-    if (c < 0x80) {
-        b[0] = static_cast<char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        b[0] = static_cast<char>(0xC0 | (c >> 6));
-        b[1] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | (c >> 12));
-        b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        b[2] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        b[0] = static_cast<char>(0xF0 | (c >> 18));
-        b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        b[3] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
-    out.append(b, n);
-}
-
 // The longest reference taken ("&#x10FFFF;" is 10 long; zeros before the digits make it longer).
 constexpr qsizetype kMaxReference = 64;
 
@@ -205,6 +173,38 @@ QString shown(QByteArrayView bytes)
 }
 
 } // namespace
+
+bool isXmlChar(uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(QByteArray &out, uint32_t c)
+{
+    char b[4];
+    int n;
+    if (c < 0x80) {
+        b[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = static_cast<char>(0xC0 | (c >> 6));
+        b[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | (c >> 12));
+        b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | (c >> 18));
+        b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    out.append(b, n);
+}
 
 XmlScanner::XmlScanner() = default;
 

@@ -171,4 +171,9 @@ private:
     int64_t problemLine_ = 0;
 };
 
+// Whether a code point is a character an XML document may hold.
+bool isXmlChar(uint32_t c);
+// Appends one character (a valid code point, no surrogate) as UTF-8.
+void appendUtf8(QByteArray &out, uint32_t c);
+
 } // namespace spreadsheet
