@@ -68,12 +68,24 @@ protected:
     }
     void TearDown() override
     {
-        for (const FakeView &v : kViews)
-            if (v.unloadAs)
-                setViewUnloader(*v.unloadAs, nullptr);
+        dropViewUnloaders();
         main_.reset();
         viewwin::overrideRotorShape(nullptr);
         mainwindowstate::leave();
+    }
+
+    void dropViewUnloaders()
+    {
+        for (const FakeView &v : kViews)
+            if (v.unloadAs)
+                setViewUnloader(*v.unloadAs, nullptr);
+    }
+    // The program's own views in place of the fakes; the recompute step does nothing.
+    void useRealViews()
+    {
+        dropViewUnloaders();
+        commands::clearOverrides();
+        commands::overrideProcedure("RecountAll", [] {});
     }
 
     void fake(const FakeView &v)
@@ -197,11 +209,7 @@ TEST_F(LayoutsTest, EachLayoutOpensItsWindowsAndPlacesThem)
 
 TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
 {
-    for (const FakeView &v : kViews)
-        if (v.unloadAs)
-            setViewUnloader(*v.unloadAs, nullptr);
-    commands::clearOverrides();
-    commands::overrideProcedure("RecountAll", [] {});
+    useRealViews();
     frmMain &main = m();
     auto sub = [](QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; };
 
@@ -357,11 +365,7 @@ TEST_F(LayoutsTest, OverlayOffLeavesOnlyTheCurrentChannel)
 // no view collapses.
 TEST_F(LayoutsTest, EveryArrangementKeepsEachViewInsideTheArea)
 {
-    for (const FakeView &v : kViews)
-        if (v.unloadAs)
-            setViewUnloader(*v.unloadAs, nullptr);
-    commands::clearOverrides();
-    commands::overrideProcedure("RecountAll", [] {});
+    useRealViews();
     frmMain &main = m();
     main.resize(1366, 768 - 60); // a maximised window under a 60-pixel panel and title bar
     main.show();
@@ -461,11 +465,7 @@ TEST(MdiLayout, ArrangementsStayInsideTheArea)
 // and none squeezed.
 TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
 {
-    for (const FakeView &v : kViews)
-        if (v.unloadAs)
-            setViewUnloader(*v.unloadAs, nullptr);
-    commands::clearOverrides();
-    commands::overrideProcedure("RecountAll", [] {});
+    useRealViews();
     frmMain &main = m();
     main.resize(1366, 768 - 60);
     main.show();
