@@ -244,7 +244,7 @@ bool runWizard(MeasurementState &s, const std::function<Outcome(Step)> &show, co
             if (o == Outcome::Next) {
                 if (!confirm || confirm())
                     return true;
-                break; // step 5 again
+                break; // no file chosen: the confirmation page again
             }
             step = Step::SelectParameters;
             channel = 1;
