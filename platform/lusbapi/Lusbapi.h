@@ -7,6 +7,10 @@
 // completes later (asked for with GetOverlappedResult on the device handle, cancelled with CancelIo);
 // a request without one returns when its words are there or its time-out has passed.
 //
+// A module holds only so many words while no request is pending; when the reader falls behind
+// further, it drops the oldest whole frames (never part of one, so the channel order of what follows
+// is kept) and tells how many in the overlapped record of the next request it completes.
+//
 // This header is the whole contract: a driver for real hardware only has to offer the same.
 #pragma once
 
@@ -99,6 +103,9 @@ enum class IoState : uint32_t { Idle, Pending, Done, Failed, Cancelled };
 struct Overlapped {
     std::atomic<IoState> state{IoState::Idle};
     uint32_t wordsTransferred = 0; // valid once the state is Done
+    // Valid once the state is Done: the frames the module could not hold and dropped between the
+    // last word it gave before this request and this request's first word (0: none).
+    uint64_t framesLost = 0;
 };
 
 struct IoRequest {

@@ -181,6 +181,7 @@ bool SimulatedE140::START_ADC()
     lastEnd_ = 0;
     for (Pending &p : queue_) {
         p.first = lastEnd_;
+        p.framesLost = 0;
         lastEnd_ += p.words;
     }
     return true;
@@ -231,13 +232,15 @@ void SimulatedE140::completeDue(Clock::time_point now)
         fill(p.buffer, p.first, p.words);
         if (p.overlapped) {
             p.overlapped->wordsTransferred = p.words;
+            p.overlapped->framesLost = p.framesLost;
             p.overlapped->state.store(IoState::Done, std::memory_order_release);
         }
     }
 }
 
-uint64_t SimulatedE140::assignFirstWord(Clock::time_point now)
+uint64_t SimulatedE140::assignFirstWord(Clock::time_point now, uint64_t &framesLost)
 {
+    framesLost = 0;
     completeDue(now);
     if (queue_.empty()) {
         const uint64_t produced = producedWords(now);
@@ -247,6 +250,7 @@ uint64_t SimulatedE140::assignFirstWord(Clock::time_point now)
             const uint64_t c = std::max<unsigned>(streamPars_.channelCount, 1);
             const uint64_t lostFrames = (produced - fifo - lastEnd_ + c - 1) / c;
             lastEnd_ += lostFrames * c;
+            framesLost = lostFrames;
         }
     }
     return lastEnd_;
@@ -268,12 +272,15 @@ bool SimulatedE140::ReadData(lusbapi::IoRequest *request)
         return false;
     std::unique_lock lock(m_);
     Clock::time_point now = Clock::now();
-    const uint64_t first = assignFirstWord(now);
+    uint64_t framesLost = 0;
+    const uint64_t first = assignFirstWord(now, framesLost);
     const uint64_t id = ++nextId_;
-    queue_.push_back(Pending{id, request->overlapped, request->buffer, request->wordsToPass, first, now, request->timeOutMs});
+    queue_.push_back(Pending{id, request->overlapped, request->buffer, request->wordsToPass, first, now,
+                             request->timeOutMs, framesLost});
     lastEnd_ = first + request->wordsToPass;
     if (request->overlapped) {
         request->overlapped->wordsTransferred = 0;
+        request->overlapped->framesLost = 0;
         request->overlapped->state.store(IoState::Pending, std::memory_order_release);
         return true;
     }

@@ -1,8 +1,9 @@
 // The simulated E14-140 module behind the module interface: answers in one virtual slot, describes
 // itself, takes ADC parameters, and delivers the frames of its signal model paced by the real clock.
 // Read requests queue in order; a request completes once the clock has produced all of its words.
-// While no request is pending the module holds at most `fifo_words` words; older ones are lost, as
-// a converter's buffer overflows when the reader falls behind.
+// While no request is pending the module holds at most `fifo_words` words; the oldest whole frames
+// beyond them are lost, as a converter's buffer overflows when the reader falls behind, and the
+// request that follows the loss says how many went (Overlapped::framesLost).
 #pragma once
 
 #include "platform/lusbapi/Lusbapi.h"
@@ -51,12 +52,13 @@ private:
         uint64_t first; // word index in the stream since START_ADC
         Clock::time_point issued;
         uint32_t timeOutMs;
+        uint64_t framesLost; // dropped just before `first`
     };
 
     bool fails(Step step);
     uint64_t producedWords(Clock::time_point now) const;
     void completeDue(Clock::time_point now);
-    uint64_t assignFirstWord(Clock::time_point now);
+    uint64_t assignFirstWord(Clock::time_point now, uint64_t &framesLost);
     bool expired(const Pending &p, Clock::time_point now) const;
     void fill(int16_t *buffer, uint64_t first, uint32_t words) const;
 

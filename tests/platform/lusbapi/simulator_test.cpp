@@ -160,6 +160,46 @@ TEST(Simulator, ReaderThatFallsBehindLosesTheOverflowingFrames)
         ASSERT_EQ(next[i], next[0] + i);
 }
 
+// Two requests in flight as the record thread keeps them; the reader then stays away long after the
+// second has completed. The next request starts later in the stream, by whole frames of two
+// counters, and says how many frames went; requests without a loss say 0.
+TEST(Simulator, TheRequestAfterALossSaysHowManyFramesWent)
+{
+    SimulatedModule settings(kPlainCalibration + std::string("input1 = counter\ninput2 = counter 5000\nfifo_words = 1024\n"));
+    Module mod;
+    ASSERT_NE(mod.m, nullptr);
+    configure(mod, {0, 1}, 50.0); // 25000 frames per second
+    lusbapi::DeviceHandle *device = mod->GetModuleHandle();
+    std::vector<int16_t> a(2000), b(2000), c(2000);
+    lusbapi::Overlapped oa, ob, oc;
+    oa.framesLost = ob.framesLost = oc.framesLost = 77; // whatever an earlier request left
+    lusbapi::IoRequest ra{a.data(), 2000, 0, &oa, 2000}, rb{b.data(), 2000, 0, &ob, 2000}, rc{c.data(), 2000, 0, &oc, 2000};
+    ASSERT_TRUE(mod->ReadData(&ra));
+    ASSERT_TRUE(mod->START_ADC());
+    ASSERT_TRUE(mod->ReadData(&rb));
+    uint32_t words = 0;
+    auto wait = [&](lusbapi::Overlapped &o) {
+        while (lusbapi::GetOverlappedResult(device, &o, &words) == lusbapi::OverlappedResult::Incomplete)
+            std::this_thread::sleep_for(1ms);
+        return lusbapi::GetOverlappedResult(device, &o, &words);
+    };
+    ASSERT_EQ(wait(oa), lusbapi::OverlappedResult::Complete);
+    ASSERT_EQ(wait(ob), lusbapi::OverlappedResult::Complete);
+    EXPECT_EQ(oa.framesLost, 0u);
+    EXPECT_EQ(ob.framesLost, 0u);
+    std::this_thread::sleep_for(200ms); // 5000 frames go by, 512 fit
+    ASSERT_TRUE(mod->ReadData(&rc));
+    ASSERT_EQ(wait(oc), lusbapi::OverlappedResult::Complete);
+    EXPECT_EQ(b[1998], 1999) << "frame 1999 ends the second request";
+    const int64_t lost = c[0] - 2000;
+    EXPECT_GT(lost, 4000) << "frames were lost";
+    EXPECT_EQ(oc.framesLost, static_cast<uint64_t>(lost));
+    for (int f = 0; f < 1000; ++f) {
+        ASSERT_EQ(c[2 * f], 2000 + lost + f) << "frame " << f;
+        ASSERT_EQ(c[2 * f + 1], 5000 + 2000 + lost + f) << "the channels keep their order, frame " << f;
+    }
+}
+
 TEST(Simulator, SignalsOfARunningUnit)
 {
     // 1500 rpm = 25 revolutions per second, 40 poles; inputs: tacho, coil, runout X and Y.
