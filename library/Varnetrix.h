@@ -77,6 +77,13 @@ VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, in
                                             int32_t *pageNumber, const int32_t *channelOn);
 // Bytes the record file holds (0 before the first record, the last record's count after it).
 VARNETRIX_API double InformationFileData(void);
+// Frames the converter module could not hold while the record thread was behind (a disk that kept
+// a write waiting, a paused process) and dropped: the file goes on after each such gap with the
+// frames that followed it, so its time after a gap is behind by the frames lost there. Gives the
+// frames lost in all, the frames of the file before the first gap and the frames lost there (any
+// pointer may be null); returns the number of gaps. All 0 while nothing was lost; the last
+// record's values after it, until the next record has made its file.
+VARNETRIX_API int32_t LostFramesRDTF(double *lostFrames, double *firstGapAt, double *firstGapFrames);
 // Reads page `firstPage` (from 1) of `rows` frames of a record behind a header of `headerSize`
 // bytes into the sample matrix; at `scale` s, every s-th frame of s consecutive pages. Pages past
 // the end of the file read as zeros. 0, 17 bad arguments, 34 page memory, 35 file not opened,

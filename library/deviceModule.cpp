@@ -114,6 +114,11 @@ void copySerial(const ModuleSession &s, char *serial)
 
 bool faultInjected(const char *step)
 {
+    return faultInjectedAt(step, 0);
+}
+
+bool faultInjectedAt(const char *step, int64_t call)
+{
     const char *env = std::getenv("VARNETRIX_FAULTS");
     if (!env || !step)
         return false;
@@ -127,8 +132,18 @@ bool faultInjected(const char *step)
         while (j < list.size() && list[j] != ',' && list[j] != ' ' && list[j] != '\t')
             ++j;
         std::string_view word = list.substr(i, j - i);
-        word = word.substr(0, word.find('#'));
-        if (word == name)
+        const std::size_t hash = word.find('#');
+        // "STEP" names every call, "STEP#n" only the n-th; a step asked about without a call
+        // number is named either way.
+        int64_t nth = 0;
+        if (hash != std::string_view::npos) {
+            nth = -1;
+            const std::string_view digits = word.substr(hash + 1);
+            if (!digits.empty() && digits.size() <= 9 &&
+                digits.find_first_not_of("0123456789") == std::string_view::npos)
+                nth = std::stoll(std::string(digits));
+        }
+        if (word.substr(0, hash) == name && (call == 0 || nth == 0 || nth == call))
             return true;
         i = j;
     }

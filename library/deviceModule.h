@@ -68,5 +68,8 @@ void copySerial(const ModuleSession &session, char *serial);
 // True when VARNETRIX_FAULTS names `step` (a library step: ReadBuffer, SignalDataDll, ChannelOnDll,
 // ChannelVolumeDll, ServiceReadThread).
 bool faultInjected(const char *step);
+// True when VARNETRIX_FAULTS names `step` for every call, or as "step#n" with n = `call` (from 1;
+// 0 asks whether the step is named at all, as faultInjected does).
+bool faultInjectedAt(const char *step, int64_t call);
 
 } // namespace vnx

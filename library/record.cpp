@@ -6,6 +6,11 @@
 // The ring and its page counters are guarded by a lock held only while a block is put in or the
 // ring is unpacked, so an unpack never sees half a block. Byte counts and file positions are
 // 64-bit: a record of 100000 blocks passes 2 GiB.
+//
+// When the thread falls behind for longer than the module can hold (a disk that stalls, a paused
+// process), the module drops whole frames and says how many with the next block. The file then
+// goes on with that block; the record counts the frames lost and notes where the first gap lies,
+// for the caller to report (LostFramesRDTF). Nothing of it goes into the file.
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
@@ -15,10 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -48,6 +56,14 @@ using vnx::kEndReadData;
 using vnx::kEndWait;
 constexpr int32_t kEndWrite = 4;
 
+// What the module dropped during a record.
+struct RecordLoss {
+    int64_t frames = 0;      // in all
+    int32_t gaps = 0;        // places where frames went
+    int64_t firstGapAt = 0;  // frames of the file before the first gap
+    int64_t firstGapFrames = 0;
+};
+
 struct RecordContext {
     // Set by ReadDataToFile before the thread starts; read-only while it runs.
     int32_t wordsPerBlock = 0;
@@ -73,6 +89,11 @@ struct RecordContext {
     std::atomic<double> byteCount{0.0};
     int64_t fileBytes = 0; // what the file holds; the record thread's own count behind byteCount
     int64_t headerBytes = 0;
+    int64_t blocksHandled = 0; // blocks the record thread has gone to write (its own count)
+    // The frames the module dropped, guarded by lossLock: the record thread adds a gap, the caller
+    // reads them; both hold the lock only for a copy.
+    std::mutex lossLock;
+    RecordLoss loss;
     std::atomic<int32_t> endCode{0};
     // The status of the stop that closed the record (also one that EndRDTF made), given again by
     // every later StopRDTF until the next record starts.
@@ -111,11 +132,32 @@ void setFileBytes(RecordContext &c, int64_t bytes)
     c.byteCount.store(static_cast<double>(bytes), std::memory_order_release);
 }
 
+// The module dropped `framesLost` frames just before the block now in hand, which the file takes
+// next: a gap behind the frames the file holds so far.
+void noteLoss(RecordContext &c, uint64_t framesLost)
+{
+    if (framesLost == 0)
+        return;
+    const auto frames = static_cast<int64_t>(std::min<uint64_t>(framesLost, INT64_MAX / 4));
+    const int64_t before = (c.fileBytes - c.headerBytes) / 2 / c.channelCount;
+    std::lock_guard lock(c.lossLock);
+    if (c.loss.gaps == 0) {
+        c.loss.firstGapAt = before;
+        c.loss.firstGapFrames = frames;
+    }
+    c.loss.frames += frames;
+    if (c.loss.gaps < INT32_MAX)
+        ++c.loss.gaps;
+}
+
 // Writes one block to the file and counts its bytes; false (end code 4) when the write failed.
 // A write the disk took only in part is cut back to the last whole frame, so the record never
 // ends inside a frame (or inside a code); the count follows the file.
 bool writeBlock(RecordContext &c, const int16_t *block)
 {
+    // A test hook: a disk that keeps the n-th write waiting (VARNETRIX_FAULTS "WriteStall#n").
+    if (vnx::faultInjectedAt("WriteStall", ++c.blocksHandled))
+        std::this_thread::sleep_for(2500ms);
     int64_t written = 0;
     const bool ok = writeAll(c.file, block, sizeof(int16_t) * static_cast<std::size_t>(c.wordsPerBlock), written);
     int64_t bytes = c.fileBytes + written;
@@ -152,6 +194,7 @@ void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
                 c.endCode = kEndWait;
                 break;
             }
+            noteLoss(c, c.overlapped[current].framesLost);
             if (!writeBlock(c, request[current].buffer))
                 break;
             {
@@ -173,10 +216,12 @@ void recordBlocks(RecordContext &c, vnx::ReadRequests &request)
     // The last block, which is not put into the ring. A request that failed leaves its half
     // of the buffer as it was, so nothing of it is written.
     if (c.endCode == 0) {
-        if (!vnx::waitRequest(device, c.overlapped[last]))
+        if (!vnx::waitRequest(device, c.overlapped[last])) {
             c.endCode = kEndWait;
-        else
+        } else {
+            noteLoss(c, c.overlapped[last].framesLost);
             writeBlock(c, request[last].buffer);
+        }
     }
 }
 
@@ -321,7 +366,13 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     headline.reset();
 
     c.headerBytes = headerSize;
+    c.blocksHandled = 0;
     setFileBytes(c, headerSize);
+    {
+        // The new file has lost nothing yet; until here the last record's loss stood.
+        std::lock_guard lock(c.lossLock);
+        c.loss = RecordLoss{};
+    }
 
     // The display ring, zeroed.
     bool ringMade = false;
@@ -387,4 +438,21 @@ VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, in
 VARNETRIX_API double InformationFileData(void)
 {
     return ctx().byteCount.load(std::memory_order_acquire);
+}
+
+VARNETRIX_API int32_t LostFramesRDTF(double *lostFrames, double *firstGapAt, double *firstGapFrames)
+{
+    RecordContext &c = ctx();
+    RecordLoss loss;
+    {
+        std::lock_guard lock(c.lossLock);
+        loss = c.loss;
+    }
+    if (lostFrames)
+        *lostFrames = static_cast<double>(loss.frames);
+    if (firstGapAt)
+        *firstGapAt = static_cast<double>(loss.firstGapAt);
+    if (firstGapFrames)
+        *firstGapFrames = static_cast<double>(loss.firstGapFrames);
+    return loss.gaps;
 }

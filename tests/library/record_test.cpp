@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -309,6 +310,11 @@ TEST(Record, BodyIsTheModuleStreamAndTheRingShowsTheCurrentPage)
     EXPECT_GE(B, 4);
     EXPECT_GT(InformationFileData(), r.headerSize);
     EXPECT_EQ(StopRDTF(), 0);
+    double lost = -1, at = -1, there = -1;
+    EXPECT_EQ(LostFramesRDTF(&lost, &at, &there), 0) << "a record that kept up lost nothing";
+    EXPECT_EQ(lost, 0.0);
+    EXPECT_EQ(at, 0.0);
+    EXPECT_EQ(there, 0.0);
     EXPECT_EQ(StopRDTF(), 0) << "a second stop finds nothing to do";
 
     const std::string bytes = readFile(r.path);
@@ -498,6 +504,77 @@ TEST(Record, FailedReleaseAfterTheRecordEndedByItselfReachesTheStop)
     next.words = 2048;
     next.maxBlocks = 1;
     ASSERT_EQ(next.start(), 0);
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(StopRDTF(), 0);
+}
+
+// A disk that keeps the fifth write waiting 2.5 s, longer than the module holds (a block and its
+// buffer): the module drops frames and the record goes on. Eight counters name every code's frame
+// (the gap stays under the counters' 65536), so the file itself shows where frames went and how
+// many; the record's count must say the same, and everything around the gap is the stream as it was.
+TEST(Record, AStalledWriteLosesFramesAndTheRecordCountsThem)
+{
+    constexpr int kChannels = 8;
+    SimulatedModule module(counters(kChannels) + "fifo_words = 4096\n", "WriteStall#5");
+    Record r(kChannels);
+    ASSERT_TRUE(r.putHeader());
+    r.words = 8192; // 1024 frames, 82 ms at 12.5 kHz a frame
+    ASSERT_EQ(r.start(), 0);
+
+    // While the record runs, the count shows the loss once the module has reported it.
+    double lost = 0, at = 0, there = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (LostFramesRDTF(&lost, &at, &there) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(lost, 0.0) << "the loss is known while the record runs";
+    // A few blocks more behind the gap.
+    const double gapBytes = r.headerSize + 2.0 * kChannels * (at + 3 * 1024);
+    while (InformationFileData() < gapBytes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(StopRDTF(), 0) << "frames lost are no failure of the thread";
+    const int32_t gaps = LostFramesRDTF(&lost, &at, &there);
+
+    // The file read back on its own: the frames up to the gap, then the stream goes on later.
+    const std::vector<int16_t> body = r.body();
+    ASSERT_EQ(body.size() % kChannels, 0u);
+    const auto frames = static_cast<int64_t>(body.size() / kChannels);
+    int64_t g = 0;
+    while (g < frames && body[static_cast<std::size_t>(g * kChannels)] == counterCode(0, g))
+        ++g;
+    ASSERT_LT(g, frames) << "the file shows a gap";
+    const int64_t L = static_cast<uint16_t>(body[static_cast<std::size_t>(g * kChannels)] - counterCode(0, g));
+    ASSERT_GT(L, 0);
+    for (int64_t f = 0; f < frames; ++f)
+        for (int k = 0; k < kChannels; ++k)
+            ASSERT_EQ(body[static_cast<std::size_t>(f * kChannels + k)], counterCode(k, f < g ? f : f + L))
+                << "frame " << f << " channel " << k;
+    EXPECT_EQ(g * kChannels % r.words, 0) << "the gap lies between two blocks";
+
+    EXPECT_EQ(gaps, 1);
+    EXPECT_EQ(lost, static_cast<double>(L));
+    EXPECT_EQ(at, static_cast<double>(g));
+    EXPECT_EQ(there, static_cast<double>(L));
+    EXPECT_EQ(InformationFileData(), static_cast<double>(readFile(r.path).size()));
+
+    // The page reader sees the same frames on both sides of the gap.
+    const int32_t rows = 16384;
+    ASSERT_LT(g, rows);
+    std::vector<int16_t> m(static_cast<std::size_t>(rows) * 32, 0);
+    ASSERT_EQ(ReadSolidBlock(rows, kChannels, r.headerSize, 1, r.path.c_str(), 0, r.on.data(), m.data(), 1), 0);
+    for (int64_t f = 0; f < std::min<int64_t>(rows, frames); ++f)
+        for (int k = 0; k < kChannels; ++k)
+            ASSERT_EQ(m[static_cast<std::size_t>(f * 32 + k)], counterCode(k, f < g ? f : f + L))
+                << "row " << f << " channel " << k;
+
+    // The next record starts with nothing lost.
+    SimulatedModule::setFaults("");
+    Record next(1);
+    ASSERT_TRUE(next.putHeader());
+    next.words = 2048;
+    next.maxBlocks = 1;
+    ASSERT_EQ(next.start(), 0);
+    EXPECT_EQ(LostFramesRDTF(&lost, &at, &there), 0);
+    EXPECT_EQ(lost, 0.0);
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(StopRDTF(), 0);
 }
