@@ -9,12 +9,14 @@
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
 #include "shell/frmStart.h"
+#include "shell/recordMode.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -52,6 +54,48 @@ int64_t elapsedSeconds(double start, double now)
 QString durationText(int64_t seconds)
 {
     return QStringLiteral("Продолжительность: ") + FormatTimeMs(static_cast<double>(seconds));
+}
+
+QString lostText(double lostFrames, double frameRate)
+{
+    if (!(lostFrames >= 1.0) || !std::isfinite(lostFrames))
+        return QString();
+    QString text = QStringLiteral("Потеряно кадров: ") + formatPattern(lostFrames, u"### ### ### ### ###").trimmed();
+    if (frameRate > 0.0 && std::isfinite(frameRate))
+        text += QStringLiteral(" (") + formatStandard(lostFrames / frameRate) + QStringLiteral(" с)");
+    return text;
+}
+
+Reading largestReading()
+{
+    // The converter's highest rate on one channel; a record ends by itself after its largest
+    // number of blocks (over a day and a half at that rate).
+    constexpr int32_t kTopRate = 100000;
+    const double words = static_cast<double>(modRecordMode::wordsPerBlock(kTopRate)) * modRecordMode::kMaxBlocks;
+    Reading r;
+    r.written = 14173.0 + 2.0 * words;
+    r.diskFree = r.written / 100.0;
+    r.seconds = static_cast<int64_t>(words / kTopRate);
+    r.lostFrames = words;
+    r.frameRate = kTopRate;
+    return r;
+}
+
+Layout layout(int column, bool lostLine)
+{
+    // The design: lines 240 twips from the left, a column of 4320 twips, the close image in the
+    // top right corner.
+    constexpr int kLeft = 16, kDesignColumn = 288, kGap = 8, kCloseSize = 16;
+    const int c = std::max(column, kDesignColumn);
+    Layout l;
+    l.info = QRect(kLeft, 13, c, 17);
+    l.freeSpace = QRect(kLeft, 32, c, 17);
+    l.progress = QRect(kLeft, 52, c, 7);
+    l.time = QRect(kLeft, 68, c, 19);
+    l.lost = QRect(kLeft, 88, c, 17);
+    l.close = QRect(kLeft + c + kGap, 8, kCloseSize, kCloseSize);
+    l.window = QSize(l.close.right() + 1 + kGap, lostLine ? 124 : 104);
+    return l;
 }
 
 const std::array<QColor, 6> &barColours(Bar bar)
@@ -120,26 +164,36 @@ frmStatusFileRecord::frmStatusFileRecord(QWidget *owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Информация файла данных"));
-    setFixedSize(px(4800), px(1560));
 
     lblInfo = new QLabel(QStringLiteral("Длина файла данных: "), this);
-    lblInfo->setGeometry(px(240), px(200), px(4320), px(255));
     lblFreeSpase = new QLabel(QStringLiteral("Занимаемое место на диске:"), this);
-    lblFreeSpase->setGeometry(px(240), px(480), px(4320), px(255));
     pctProgress = new PictureBox(this);
-    pctProgress->setGeometry(px(240), px(780), px(4320), px(105));
     txtTimeRecord = new QLineEdit(QStringLiteral("Продолжительность:"), this);
-    txtTimeRecord->setGeometry(px(240), px(1020), px(4320), px(285));
     txtTimeRecord->setReadOnly(true);
     txtTimeRecord->setFrame(false);
     txtTimeRecord->setFocusPolicy(Qt::NoFocus);
+    lblLost = new QLabel(this);
+    {
+        QPalette red = lblLost->palette();
+        red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+        lblLost->setPalette(red);
+    }
+    lblLost->hide();
     imgClose = new QLabel(this);
     imgClose->setPixmap(closePicture());
-    imgClose->setGeometry(px(4440), px(120), px(240), px(240));
     imgClose->setCursor(Qt::PointingHandCursor);
     imgClose->installEventFilter(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, pctProgress})
+    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, pctProgress, lblLost})
         w->setAttribute(Qt::WA_TransparentForMouseEvents); // a drag may start anywhere but the close image
+
+    // Wide enough from the start for the largest values, so that the window keeps its size while
+    // the record grows.
+    const statusFileRecord::Reading top = statusFileRecord::largestReading();
+    largest_column_ = textColumn(statusFileRecord::infoText(top.written),
+                                 statusFileRecord::share(top.written, top.diskFree, 0).text,
+                                 statusFileRecord::durationText(top.seconds),
+                                 statusFileRecord::lostText(top.lostFrames, top.frameRate));
+    fitTexts();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -167,8 +221,7 @@ void frmStatusFileRecord::Form_Load()
 {
     first_activation_ = true;
     show();
-    // The rounded outline; the window has no frame, so its outer size is its client size.
-    setMask(splashRegion(width() * 15, height() * 15));
+    // The rounded outline (set with the size); the empty bar.
     SetProgress();
     modValue.StatusRecordShown = true;
     Timer1->start();
@@ -235,28 +288,74 @@ void frmStatusFileRecord::drawBar(int width, Bar kind)
     pctProgress->update();
 }
 
+int frmStatusFileRecord::textColumn(const QString &info, const QString &share, const QString &time,
+                                    const QString &lost) const
+{
+    // A frameless edit box keeps two pixels on either side of its text, and room for its cursor.
+    constexpr int kEditMargins = 6;
+    return std::max({lblInfo->fontMetrics().horizontalAdvance(info),
+                     lblFreeSpase->fontMetrics().horizontalAdvance(share),
+                     txtTimeRecord->fontMetrics().horizontalAdvance(time) + kEditMargins,
+                     lblLost->fontMetrics().horizontalAdvance(lost)});
+}
+
+void frmStatusFileRecord::fitTexts()
+{
+    const bool lostLine = !lblLost->text().isEmpty();
+    const int column = std::max(largest_column_, textColumn(lblInfo->text(), lblFreeSpase->text(),
+                                                            txtTimeRecord->text(), lblLost->text()));
+    const statusFileRecord::Layout l = statusFileRecord::layout(column, lostLine);
+    if (l.window == size() && pctProgress->geometry() == l.progress && lblLost->isVisible() == lostLine)
+        return;
+    setFixedSize(l.window);
+    lblInfo->setGeometry(l.info);
+    lblFreeSpase->setGeometry(l.freeSpace);
+    pctProgress->setGeometry(l.progress);
+    txtTimeRecord->setGeometry(l.time);
+    lblLost->setGeometry(l.lost);
+    lblLost->setVisible(lostLine);
+    imgClose->setGeometry(l.close);
+    // The rounded outline of the new size; the window has no frame, so its outer size is its
+    // client size.
+    setMask(splashRegion(l.window.width() * 15, l.window.height() * 15));
+    if (box_width_ != pctProgress->width())
+        SetProgress();
+}
+
+void frmStatusFileRecord::showReading(const statusFileRecord::Reading &r)
+{
+    lblInfo->setText(statusFileRecord::infoText(r.written));
+    lblFreeSpase->setText(statusFileRecord::share(r.written, r.diskFree, box_width_).text);
+    txtTimeRecord->setText(statusFileRecord::durationText(r.seconds));
+    lblLost->setText(statusFileRecord::lostText(r.lostFrames, r.frameRate));
+    fitTexts();
+    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, txtTimeRecord, lblLost})
+        w->repaint();
+    // The share of the free space as the bar (red from 90 %), in the box as it now is.
+    const statusFileRecord::Share share = statusFileRecord::share(r.written, r.diskFree, box_width_);
+    pctProgress->Cls();
+    bar_width_ = share.barWidth;
+    bar_kind_ = share.red ? Bar::Red : Bar::Blue;
+    drawBar(bar_width_, bar_kind_);
+}
+
 void frmStatusFileRecord::Timer1_Timer()
 {
     MeasurementState &s = modValue;
     // The free space; a failed query keeps the counts of the last one that worked.
     disk::GetDiskFreeSpace(s.InitDirSave, counts_);
     s.DiskFreeSpace = disk::freeBytes(counts_);
-    // The bytes written so far.
-    const double written = dll::InformationFileData();
-    lblInfo->setText(statusFileRecord::infoText(written));
-    lblInfo->repaint();
-    // Their share of the free space, as text and as the bar (red from 90 %).
-    const statusFileRecord::Share share = statusFileRecord::share(written, s.DiskFreeSpace, box_width_);
-    lblFreeSpase->setText(share.text);
-    lblFreeSpase->repaint();
-    pctProgress->Cls();
-    bar_width_ = share.barWidth;
-    bar_kind_ = share.red ? Bar::Red : Bar::Blue;
-    drawBar(bar_width_, bar_kind_);
-    // The time the record has run.
-    txtTimeRecord->setText(
-        statusFileRecord::durationText(statusFileRecord::elapsedSeconds(s.FileDateTime, oledate::now())));
-    txtTimeRecord->repaint();
+    statusFileRecord::Reading r;
+    r.diskFree = s.DiskFreeSpace;
+    // The bytes written so far, the time the record has run, the frames it has lost.
+    r.written = dll::InformationFileData();
+    r.seconds = statusFileRecord::elapsedSeconds(s.FileDateTime, oledate::now());
+    double lost = 0;
+    if (dll::LostFramesRDTF(&lost, nullptr, nullptr) > 0)
+        r.lostFrames = lost;
+    if (s.ChannelOnCount > 0)
+        r.frameRate = static_cast<double>(s.FreqADC) / s.ChannelOnCount;
+    showReading(r);
     // The window goes when the record has stopped.
     if (!(recordChecked() && recordChecked()()))
         close();

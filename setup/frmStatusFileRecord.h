@@ -1,7 +1,10 @@
 // The recording-status window "Информация файла данных": while a continuous record runs it shows,
 // once a second, the record file's size, its share of the disk's free space (as a percentage and a
-// bar, red from 90 %) and the record's duration. A small caption-less floating window, cut to a
-// rounded shape, dragged by any free spot, closed by its close image; its place is remembered.
+// bar, red from 90 %), the record's duration and, once the converter module has dropped frames
+// because the record fell behind, how many it lost. A small caption-less floating window, cut to a
+// rounded shape, dragged by any free spot, closed by its close image; its place is remembered. It
+// is wide enough for every line at the largest values a record reaches, and wider still when a
+// line needs it.
 //
 // The main window opens it (Show) at a record's start or from its view menu and unloads it at the
 // stop (Unload); the window also closes itself on the first tick after the record command is no
@@ -13,7 +16,10 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -44,6 +50,31 @@ Share share(double written, double diskFree, int boxWidth);
 int64_t elapsedSeconds(double start, double now);
 // "Продолжительность: 00:01:05"; just the caption below one second.
 QString durationText(int64_t seconds);
+
+// "Потеряно кадров: 16 792 (0,17 с)": the frames the module dropped so far and the time they
+// covered at `frameRate` frames a second (left out without a rate); empty while none were lost.
+QString lostText(double lostFrames, double frameRate);
+
+// What a tick shows.
+struct Reading {
+    double written = 0;      // bytes of the record file
+    double diskFree = 0;     // free bytes of the recording disk
+    int64_t seconds = 0;     // the record's running time
+    double lostFrames = 0;   // frames the module dropped
+    double frameRate = 0;    // frames a second of the record
+};
+// The largest values a record at the highest rate (100 kHz, one channel) reaches: the file of its
+// last block, its running time, every frame of it lost, a file a hundred times the free space.
+Reading largestReading();
+
+// Where the controls go, in pixels, for a text column `column` pixels wide (never narrower than the
+// window's design) with or without the lost-frame line. The close image stands right of the
+// column, so that no line runs under it.
+struct Layout {
+    QSize window;
+    QRect info, freeSpace, progress, time, lost, close;
+};
+Layout layout(int column, bool lostLine);
 
 // The colours of the bar's six pixel rows: empty, below 90 % and from 90 %.
 enum class Bar { Empty, Blue, Red };
@@ -79,6 +110,11 @@ public:
     QLineEdit *txtTimeRecord = nullptr;
     QLabel *imgClose = nullptr;
     QTimer *Timer1 = nullptr;
+    // The frames lost so far, in red; hidden while there are none.
+    QLabel *lblLost = nullptr;
+
+    // Shows one tick's values: the texts, the window fitted to them, the bar.
+    void showReading(const statusFileRecord::Reading &reading);
 
     // The bar drawn last: its width in pixels and its colours.
     int barWidth() const { return bar_width_; }
@@ -94,12 +130,18 @@ protected:
 private:
     explicit frmStatusFileRecord(QWidget *owner);
     void drawBar(int width, statusFileRecord::Bar kind);
+    // Sizes the window and places its controls so that every text shown (and every text of the
+    // largest reading) is whole; the bar box is drawn anew when its width changed.
+    void fitTexts();
+    // The pixels the widest of these texts takes in the controls' fonts.
+    int textColumn(const QString &info, const QString &share, const QString &time, const QString &lost) const;
 
     bool first_activation_ = false;
     bool unloaded_ = false;
     disk::FreeSpace counts_;     // the last successful free-space query
     QPoint drag_offset_;
     int box_width_ = 0;
+    int largest_column_ = 0; // the column of the largest reading, in the window's fonts
     int bar_width_ = 0;
     statusFileRecord::Bar bar_kind_ = statusFileRecord::Bar::Empty;
 };

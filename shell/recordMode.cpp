@@ -2,6 +2,7 @@
 
 #include "core/blanks.h"
 #include "core/libraryBinding.h"
+#include "core/modFormat.h"
 #include "core/modValue.h"
 #include "core/oledate.h"
 #include "datafiles/modFile.h"
@@ -11,6 +12,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
 
 namespace modRecordMode {
 
@@ -25,6 +29,7 @@ constexpr int32_t kHeaderNotWritten = 32;
 struct RunningRecord {
     QString path;
     vnx::HeaderRecord header; // as written at the start
+    double frameRate = 0;     // frames a second
 };
 RunningRecord g_record;
 
@@ -74,6 +79,42 @@ int32_t wordsPerBlock(int32_t freqADC)
     return words;
 }
 
+RecordLoss recordLoss()
+{
+    RecordLoss loss;
+    loss.gaps = std::max(0, dll::LostFramesRDTF(&loss.frames, &loss.firstGapAt, &loss.firstGapFrames));
+    if (loss.gaps == 0)
+        loss = RecordLoss{};
+    return loss;
+}
+
+QString lossMessage(const RecordLoss &loss, double frameRate)
+{
+    if (loss.gaps < 1 || !(loss.frames >= 1.0))
+        return QString();
+    const bool rate = frameRate > 0.0 && std::isfinite(frameRate);
+    auto count = [](double n) { return formatPattern(n, u"### ### ### ### ###").trimmed(); };
+    auto seconds = [&](double frames) { return formatStandard(frames / frameRate) + QStringLiteral(" с"); };
+    QString text = QStringLiteral("Запись потеряла кадры: модуль не удержал данные, пока запись в файл задерживалась.");
+    text += QLatin1Char('\n') + QStringLiteral("Потеряно кадров: ") + count(loss.frames);
+    if (rate)
+        text += QStringLiteral(" (") + seconds(loss.frames) + QLatin1Char(')');
+    text += QStringLiteral(", разрывов: ") + count(loss.gaps) + QLatin1Char('.');
+    // The first frame after the gap, as the paging shows it: the page and the sample in it.
+    const double page = std::floor(loss.firstGapAt / kRingFrames);
+    const double sample = loss.firstGapAt - page * kRingFrames + 1;
+    text += QLatin1Char('\n') + QStringLiteral("Первый разрыв: ");
+    if (rate)
+        text += seconds(loss.firstGapAt) + QStringLiteral(" от начала записи (");
+    text += QStringLiteral("блок ") + count(page + 1) + QStringLiteral(", отсчет ") + count(sample);
+    if (rate)
+        text += QLatin1Char(')');
+    text += QStringLiteral(", потеряно кадров: ") + count(loss.firstGapFrames) + QLatin1Char('.');
+    text += QLatin1Char('\n') + QStringLiteral("Файл сохранен. Потерянных кадров в нем нет, поэтому время после "
+                                                "разрыва сдвинуто на их длительность.");
+    return text;
+}
+
 bool PrepareRecordFile()
 {
     MeasurementState &s = modValue;
@@ -111,7 +152,8 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
         QFile::remove(s.PathFileData);
         return kHeaderNotWritten;
     }
-    g_record = {s.PathFileData, modFile::DataFileHeader};
+    g_record = {s.PathFileData, modFile::DataFileHeader,
+                s.ChannelOnCount > 0 ? static_cast<double>(s.FreqADC) / s.ChannelOnCount : 0.0};
     s.SolidDataOffset = modFile::DataFileOffset;
     if (window.RefreshStatusBar)
         window.RefreshStatusBar();
@@ -144,6 +186,7 @@ int32_t StopRecord(const RecordWindow &window)
 {
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
+    const QString loss = lossMessage(recordLoss(), g_record.frameRate);
     // The header was written before the module was opened; it gets this run's serial number now,
     // in place, the samples behind it untouched. A file that has gone is not made anew. While the
     // state still belongs to the record, the header is filled from it; state that belongs to
@@ -165,6 +208,8 @@ int32_t StopRecord(const RecordWindow &window)
     if (ownState && window.mnuViewBlockLast_Click)
         window.mnuViewBlockLast_Click();
     g_record = {};
+    if (!loss.isEmpty())
+        dialogs::MsgBox(loss, dialogs::vbExclamation, kWarning);
     return status;
 }
 

@@ -1,8 +1,9 @@
 // The continuous record of the record command (SolidMode set): the record file named from the
 // recording folder and SolidFileName, its header written first, the library's record thread
 // started behind it with the recording-status window, the display ring copied on every tick, and
-// at the stop the thread ended, the header rewritten with this run's module serial number and the
-// record's last page read back from the file.
+// at the stop the thread ended, the header rewritten with this run's module serial number, the
+// record's last page read back from the file and, when the converter module dropped frames while
+// the record fell behind, a message saying how many and where.
 //
 // The measurement control runs these steps in its command and its tick; what they need of the main
 // window comes in through RecordWindow.
@@ -39,6 +40,21 @@ QString recordFilePath(const QString &initDirSave, const QString &solidFileName)
 // at most two seconds of data); 1 for a rate below 1, at most 2^30.
 int32_t wordsPerBlock(int32_t freqADC);
 
+// What the converter module dropped during a record (the library's LostFramesRDTF).
+struct RecordLoss {
+    int32_t gaps = 0;          // places where frames went
+    double frames = 0;         // frames lost in all
+    double firstGapAt = 0;     // frames of the file before the first gap
+    double firstGapFrames = 0; // frames lost there
+};
+// The library's count for the record that runs or ran last.
+RecordLoss recordLoss();
+
+// The message at the stop of a record that lost frames, recorded at `frameRate` frames a second:
+// the frames and seconds lost, where the first gap lies (seconds into the file, page and sample of
+// the first frame after it); empty when nothing was lost.
+QString lossMessage(const RecordLoss &loss, double frameRate);
+
 // What the record mode needs of the main window.
 struct RecordWindow {
     QWidget *owner = nullptr;                         // owner of the status window
@@ -67,7 +83,8 @@ bool CopyRecord();
 // the start made rewritten in place with the state of the run (its module serial number), the
 // status window closed, the item mnuViewStatusFile disabled, and the record's last page read.
 // Should the state no longer be the record's, the header the start wrote gets the serial number
-// and the state is left alone.
+// and the state is left alone. A record that lost frames says so last, once (lossMessage); its
+// file is kept as it is.
 int32_t StopRecord(const RecordWindow &window);
 
 } // namespace modRecordMode

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ TEST(StatusFileRecord, Texts)
     EXPECT_EQ(sfr::infoText(14173), QStringLiteral("Длина файла данных: 14 Кб (14 173 байт)"));
     EXPECT_EQ(sfr::durationText(65), QStringLiteral("Продолжительность: 00:01:05"));
     EXPECT_EQ(sfr::durationText(0), QStringLiteral("Продолжительность: "));
+    EXPECT_EQ(sfr::lostText(0, 100000), QString()) << "nothing while nothing was lost";
+    EXPECT_EQ(sfr::lostText(16792, 100000), QStringLiteral("Потеряно кадров: 16 792 (0,17 с)"));
+    EXPECT_EQ(sfr::lostText(14614, 3333.3333333), QStringLiteral("Потеряно кадров: 14 614 (4,38 с)"));
+    EXPECT_EQ(sfr::lostText(7, 0), QStringLiteral("Потеряно кадров: 7")) << "no rate, no seconds";
 }
 
 TEST(StatusFileRecord, ShareOfTheFreeSpace)
@@ -169,4 +174,68 @@ TEST_F(StatusWindow, DraggedByAFreeSpotAndClosedByItsImage)
     QTest::mouseClick(w->imgClose, Qt::LeftButton);
     EXPECT_EQ(frmStatusFileRecord::instance(), nullptr);
     EXPECT_FALSE(modValue.StatusRecordShown);
+}
+
+// Every line whole: the texts the report found cut, the largest values a record at 100 kHz reaches
+// (a day and more of one channel, all of it lost, a file a hundred times the free space), and a
+// percentage beyond even that, for which the window widens. Each text is measured in its own
+// control's font; no line runs under the close image or out of the window.
+TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
+{
+    frmStatusFileRecord *w = frmStatusFileRecord::Show(nullptr);
+    ASSERT_NE(w, nullptr);
+    const QSize opened = w->size();
+    auto expectWhole = [&](const char *what) {
+        struct {
+            QWidget *control;
+            QString text;
+            int margins;
+        } lines[] = {{w->lblInfo, w->lblInfo->text(), 0},
+                     {w->lblFreeSpase, w->lblFreeSpase->text(), 0},
+                     {w->txtTimeRecord, w->txtTimeRecord->text(), 4}, // a frameless edit box's own margins
+                     {w->lblLost, w->lblLost->text(), 0}};
+        for (const auto &l : lines) {
+            if (l.text.isEmpty())
+                continue;
+            const int needed = l.control->fontMetrics().horizontalAdvance(l.text) + l.margins;
+            EXPECT_GE(l.control->width(), needed) << what << ": " << l.text.toStdString();
+            EXPECT_LE(l.control->geometry().right(), w->width() - 1) << what << ": " << l.text.toStdString();
+            EXPECT_FALSE(l.control->geometry().intersects(w->imgClose->geometry())) << what << ": " << l.text.toStdString();
+        }
+        EXPECT_LE(w->imgClose->geometry().right(), w->width() - 1) << what;
+        if (w->lblLost->isVisible())
+            EXPECT_LE(w->lblLost->geometry().bottom(), w->height() - 1) << what;
+    };
+
+    // The line the report found cut, as the first tick shows it.
+    sfr::Reading r;
+    r.written = 11286365;
+    r.diskFree = 4.0e9;
+    r.seconds = 500;
+    w->showReading(r);
+    EXPECT_EQ(w->lblInfo->text(), QStringLiteral("Длина файла данных: 11 Мб (11 286 365 байт)"));
+    EXPECT_FALSE(w->lblLost->isVisible()) << "no lost-frame line while none were lost";
+    expectWhole("11 MB");
+    EXPECT_EQ(w->size(), opened) << "sized for the largest values from the start";
+
+    // A record of 100000 blocks of 131072 codes at 100 kHz: 36:24:32 long.
+    const sfr::Reading top = sfr::largestReading();
+    EXPECT_EQ(top.written, 14173.0 + 2.0 * 131072 * 100000);
+    EXPECT_EQ(top.seconds, 131072);
+    w->showReading(top);
+    EXPECT_EQ(w->lblInfo->text(), QStringLiteral("Длина файла данных: 24 Гб (26 214 414 173 байт)"));
+    EXPECT_EQ(w->txtTimeRecord->text(), QStringLiteral("Продолжительность: 36:24:32"));
+    EXPECT_EQ(w->lblLost->text(), QStringLiteral("Потеряно кадров: 13 107 200 000 (131 072,00 с)"));
+    EXPECT_TRUE(w->lblLost->isVisible());
+    expectWhole("largest");
+    EXPECT_EQ(w->width(), opened.width()) << "as wide as it opened";
+    EXPECT_GT(w->height(), opened.height()) << "a line more for the frames lost";
+
+    // Only a few bytes free: the window widens for the percentage.
+    sfr::Reading tight = top;
+    tight.diskFree = 4096;
+    w->showReading(tight);
+    EXPECT_EQ(w->lblFreeSpase->text(), QStringLiteral("Занимаемое место на диске: 640 000 346,02%"));
+    expectWhole("tight disk");
+    EXPECT_EQ(w->barWidth(), w->pctProgress->width()) << "the bar fills the wider box";
 }

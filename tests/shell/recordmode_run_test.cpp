@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -102,6 +103,11 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     // The first block reaches the file and the ring; the page field follows the record.
     ASSERT_TRUE(waitUntil([&] { return s.BlockCount >= 1 && s.SignalData(1, 2048) == code(1, 2047); }));
     EXPECT_EQ(main->txtBlock->text(), QString::number(s.BlockNumber));
+    // The status window has shown the file; a record that keeps up loses nothing and says nothing of it.
+    const frmStatusFileRecord *status = frmStatusFileRecord::instance();
+    ASSERT_TRUE(waitUntil([&] { return status->lblInfo->text().contains(QStringLiteral("байт")); }));
+    EXPECT_TRUE(status->lblLost->text().isEmpty());
+    EXPECT_FALSE(status->lblLost->isVisible());
 
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
@@ -137,6 +143,68 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     for (int64_t k = 0; 2 * k < frames; k += 97)
         ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
     EXPECT_EQ(s.SignalData(1, static_cast<long>((frames + 1) / 2 + 1)), 0);
+}
+
+// A disk that keeps the first write waiting 2.5 s, longer than the module holds at 20 kHz (a block
+// of 1.6 s and its 1024 words): the module drops frames. The status window shows the loss while the
+// record runs; the stop says, once, how many frames went and where, as the file itself shows; the
+// file keeps every frame the module gave, unchanged on both sides of the gap.
+TEST_F(RecordModeRun, ARecordThatLostFramesSaysSoOnceAtTheStop)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\nfifo_words = 1024\n", "WriteStall#1");
+    MeasurementState &s = modValue;
+    s.FreqADC = 20000; // 10000 frames a second, blocks of 32768 words
+    const QString path = dir.filePath(QStringLiteral("run1.vnx"));
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Запись потеряла кадры"));
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    frmStatusFileRecord *status = frmStatusFileRecord::instance();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !status->lblLost->text().isEmpty(); }, 30000));
+    EXPECT_TRUE(status->lblLost->text().startsWith(QStringLiteral("Потеряно кадров: ")));
+    EXPECT_TRUE(status->lblLost->isVisible());
+
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_TRUE(boxes.allUsed());
+    ASSERT_EQ(boxes.messages().size(), 1) << "one message, at the stop";
+
+    // The file on its own: frames up to the gap, then the stream later by L frames.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const int64_t frames = (bytes.size() - 14173) / 4;
+    std::vector<int16_t> body(static_cast<std::size_t>(2 * frames));
+    std::memcpy(body.data(), bytes.constData() + 14173, body.size() * sizeof(int16_t));
+    int64_t g = 0;
+    while (g < frames && body[static_cast<std::size_t>(2 * g)] == code(1, g))
+        ++g;
+    ASSERT_LT(g, frames) << "the file shows a gap";
+    const int64_t L = static_cast<uint16_t>(body[static_cast<std::size_t>(2 * g)] - code(1, g));
+    for (int64_t f = 0; f < frames; ++f) {
+        const int64_t t = f < g ? f : f + L;
+        ASSERT_EQ(body[static_cast<std::size_t>(2 * f)], code(1, t)) << "frame " << f;
+        ASSERT_EQ(body[static_cast<std::size_t>(2 * f + 1)], code(2, t)) << "frame " << f;
+    }
+
+    // The message, written out from the file's own gap at 10000 frames a second.
+    auto grouped = [](int64_t n) {
+        QString digits = QString::number(n);
+        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+            digits.insert(i, QLatin1Char(' '));
+        return digits;
+    };
+    auto seconds = [](int64_t n) { return QString::number(n / 10000.0, 'f', 2).replace('.', ',') + QStringLiteral(" с"); };
+    const QString text = boxes.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Потеряно кадров: ") + grouped(L) + QStringLiteral(" (") + seconds(L)
+                              + QStringLiteral("), разрывов: 1.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Первый разрыв: ") + seconds(g) + QStringLiteral(" от начала записи (блок 1, отсчет ")
+                              + grouped(g + 1) + QStringLiteral("), потеряно кадров: ") + grouped(L) + QLatin1Char('.')))
+        << text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
 }
 
 // While a record runs no file is opened, through any door: a drop on the main window or a view,

@@ -121,3 +121,35 @@ TEST_F(RecordFileTest, AFileThatCannotBeDeletedIsNotRecordedOver)
     EXPECT_FALSE(PrepareRecordFile());
     EXPECT_EQ(s.PathFileData, "/earlier/file.vnx");
 }
+
+TEST(RecordMode, ALossIsToldWithItsFramesSecondsAndFirstGap)
+{
+    const QString head = QStringLiteral(
+        "Запись потеряла кадры: модуль не удержал данные, пока запись в файл задерживалась.\n");
+    const QString tail = QStringLiteral(
+        "\nФайл сохранен. Потерянных кадров в нем нет, поэтому время после разрыва сдвинуто на их длительность.");
+    const struct {
+        RecordLoss loss;
+        double rate;
+        QString text;
+    } cases[] = {
+        {{0, 0, 0, 0}, 100000, QString()},
+        // One gap at 6.5536 s of a 100 kHz channel.
+        {{1, 16792, 655360, 16792}, 100000,
+         head + QStringLiteral("Потеряно кадров: 16 792 (0,17 с), разрывов: 1.\n"
+                               "Первый разрыв: 6,55 с от начала записи (блок 1, отсчет 655 361), потеряно кадров: 16 792.")
+             + tail},
+        // Three gaps, the first on the third page: 2097161 frames at 25000 a second are 83.886 s.
+        {{3, 50000, 2097161, 20000}, 25000,
+         head + QStringLiteral("Потеряно кадров: 50 000 (2,00 с), разрывов: 3.\n"
+                               "Первый разрыв: 83,89 с от начала записи (блок 3, отсчет 10), потеряно кадров: 20 000.")
+             + tail},
+        // Without a rate no seconds are told.
+        {{1, 5, 0, 5}, 0,
+         head + QStringLiteral("Потеряно кадров: 5, разрывов: 1.\n"
+                               "Первый разрыв: блок 1, отсчет 1, потеряно кадров: 5.")
+             + tail},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lossMessage(c.loss, c.rate), c.text) << c.loss.frames;
+}
