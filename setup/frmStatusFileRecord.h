@@ -19,7 +19,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -68,7 +67,7 @@ struct Reading {
 Reading largestReading();
 
 // Where the controls go, in pixels, for a text column `column` pixels wide (never narrower than the
-// window's design) with or without the lost-frame line. The close image stands right of the
+// design's column) with or without the lost-frame line. The close image stands right of the
 // column, so that no line runs under it.
 struct Layout {
     QSize window;
