@@ -1,5 +1,7 @@
 #include "views/spectral/cascadeLayout.h"
 
+#include "core/modFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +104,26 @@ std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fu
 
 std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g)
 {
+std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
+                                             const axislabels::TextWidth &width, int textHeight)
+{
+    using axislabels::label;
+    const auto w = [&width](const QString &t) { return width ? width(t) : 0; };
+    std::vector<axislabels::Label> all;
+    for (const GridLine &t : cascadeFrequencyTicks(g, G)) {
+        const QString tx = QString::number(t.value);
+        all.push_back(label(QPoint(pixel(t.pos - w(tx) / 2.0), g.H - textHeight), tx, width, textHeight));
+    }
+    const double d = divisor != 0 ? divisor : 1;
+    for (const GridLine &t : cascadeAmplitudeTicks(g, fullScale)) {
+        const QString tx = numberText(t.value / d);
+        all.push_back(label(QPoint(pixel((kCascadeMargin - w(tx)) / 2.0), pixel(t.pos)), tx, width, textHeight));
+    }
+    const QString zero = QStringLiteral("0");
+    all.push_back(label(QPoint(pixel((kCascadeMargin - w(zero)) / 2.0), g.H - kCascadeMargin), zero, width, textHeight));
+    return axislabels::keepApart(std::move(all), QRect(0, 0, g.W, g.H));
+}
+
     const int W = g.W, H = g.H, X0 = g.X0, Y0 = g.Y0, m = kCascadeMargin;
     return {QLine(X0, H - m, W - m, H - Y0), QLine(m, Y0, W - X0, m), QLine(m, H - m, W - X0, H - Y0),
             QLine(X0, Y0, W - m, m)};

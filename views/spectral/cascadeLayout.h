@@ -4,6 +4,7 @@
 // they return.
 #pragma once
 
+#include "core/axisLabels.h"
 #include "views/spectral/spectrLayout.h"
 
 #include <QLine>
@@ -85,6 +86,12 @@ CascadeGeometry cascadeGeometry(int W, int H, int N, QPoint origin);
 // labelled 0, 1, ..., 10, 20, ...; none without a positive length.
 std::vector<GridLine> cascadeFrequencyTicks(const CascadeGeometry &g, int G);
 // Ticks of the amplitude axis: y = Y0, Y0 + Ly / 10, ... up to H - 30, labelled FS, FS - FS/10, ...
+// The axis labels as the picture writes them: each frequency tick's number centred on it along the
+// bottom text row, then each amplitude tick's number centred in the left margin with its top on
+// the tick, then the "0" of the base line; a label that would run into one before it is left out
+// (its tick stays). The amplitude numbers read value / divisor.
+std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
+                                             const axislabels::TextWidth &width, int textHeight);
 // (the extra "0" tick at the base is the renderer's); none without a positive height.
 std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fullScale);
 // The four depth edges joining the front and back frames.

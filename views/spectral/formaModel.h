@@ -91,6 +91,14 @@ struct Text {
     QPoint at; // top left
     int32_t color = 0;
 };
+// Axis labels that would run into each other: the texts are taken in the order given, each kept
+// when its box inside the picture W x H meets none kept before it and none of `taken`; the others
+// are cleared (left out, while what they label is drawn).
+void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,
+                  const std::vector<QRect> &taken = {});
+// The box a text covers, its top left at `at`.
+QRect textBox(const Text &text, const TextMetrics &tm);
+
 struct Circle {
     QPoint centre;
     int radius = 0;

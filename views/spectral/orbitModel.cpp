@@ -1,5 +1,6 @@
 #include "views/spectral/orbitModel.h"
 
+#include "core/axisLabels.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -351,6 +352,25 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
 
 std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
                                  double unitsPerPixel)
+std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
+                                  const std::vector<DirectionCode> &codes, const TextMetrics &tm)
+{
+    const auto box = [&tm](const QString &text, int x, int y) {
+        return QRect(x, y, tm.width ? tm.width(text) : 0, tm.height);
+    };
+    std::vector<QRect> taken, boxes;
+    for (const DirectionCode &c : codes)
+        taken.push_back(box(c.text, c.x, c.y));
+    for (const GridText &l : labels)
+        boxes.push_back(box(l.text, l.x, l.y));
+    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
+    std::vector<GridText> out;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (keep[i])
+            out.push_back(labels[i]);
+    return out;
+}
+
 {
     std::vector<QPoint> points;
     points.reserve(1003);
@@ -468,6 +488,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     if (!axes.perpendicular) {
         p.outcome = Outcome::NotPerpendicular;
         p.message = u("Траекторию невозможно построить по направлениям: ") + d1 + QLatin1Char('-') + d2;
+    p.grid.labels = labelsApart(p.grid.labels, W, H, p.codes, tm);
         p.messageAt = centredText(W, H, p.message, tm);
         return p;
     }

@@ -179,6 +179,13 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
 // ---- Ellipse ----
 inline constexpr double kPi = 3.14159265358;
 inline constexpr double kTwoPi = 6.28318530716;
+// The direction codes at the ends of the axes, which the picture always shows.
+struct DirectionCode;
+// The grid's labels that stand apart from each other and from the direction codes, in the grid's
+// order; the others are left out (their lines stay).
+std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
+                                  const std::vector<DirectionCode> &codes, const TextMetrics &tm);
+
 // The first-harmonic ellipse, from t = 0 on in 1/1000 turns.
 std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
                                  double unitsPerPixel);

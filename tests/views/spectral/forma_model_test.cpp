@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,7 +143,14 @@ TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
     EXPECT_EQ(p.axes[18].b, QPoint(330, 150)); // pole 19 right
     EXPECT_EQ(p.axes[36].b, QPoint(200, 280)); // pole 37 down
     EXPECT_EQ(p.axes[54].b, QPoint(70, 150));  // pole 55 left
-    EXPECT_EQ(p.poleNumbers[71].text, QStringLiteral("72"));
+    // 72 numbers round a ring of 130 pixels run into each other: those that would are left out, the
+    // first pole's stays; round a larger ring all of them stand apart.
+    ASSERT_EQ(p.poleNumbers.size(), 72u);
+    EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
+    EXPECT_TRUE(std::any_of(p.poleNumbers.begin(), p.poleNumbers.end(), [](const Text &t) { return t.text.isEmpty(); }));
+    const PolarPlan large = planFormaRotor(modValue, 1200, 1000, 0, 5, {}, {8, 1, 1, 0}, metrics());
+    for (int i = 0; i < 72; ++i)
+        EXPECT_EQ(large.poleNumbers[i].text, QString::number(i + 1)) << i;
 }
 
 TEST_F(PolarPlanTest, Spokes)
