@@ -10,10 +10,12 @@ namespace spectrview {
 CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in)
 {
     CascadeWindowLayout l;
-    l.pictureTop = in.toolbarHeight;
-    l.pictureWidth = in.innerWidth > 0 ? in.innerWidth : in.pictureWidth;
-    const int h = in.innerHeight - in.toolbarHeight - (in.statusBar ? in.statusBarHeight : 0);
-    l.pictureHeight = h > 0 ? h : in.pictureHeight;
+    const int inner = std::max(in.innerHeight, 0);
+    const int status = in.statusBar ? std::max(in.statusBarHeight, 0) : 0;
+    l.pictureTop = std::max(in.toolbarHeight, 0);
+    l.pictureWidth = std::max(in.innerWidth, 0);
+    l.pictureHeight = std::max(inner - l.pictureTop - status, 0);
+    l.statusBarTop = std::max(inner - status, l.pictureTop + l.pictureHeight);
     return l;
 }
 
@@ -102,8 +104,6 @@ std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fu
     return ticks;
 }
 
-std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g)
-{
 std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
                                              const axislabels::TextWidth &width, int textHeight)
 {
@@ -124,6 +124,8 @@ std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, in
     return axislabels::keepApart(std::move(all), QRect(0, 0, g.W, g.H));
 }
 
+std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g)
+{
     const int W = g.W, H = g.H, X0 = g.X0, Y0 = g.Y0, m = kCascadeMargin;
     return {QLine(X0, H - m, W - m, H - Y0), QLine(m, Y0, W - X0, m), QLine(m, H - m, W - X0, H - Y0),
             QLine(X0, Y0, W - m, m)};

@@ -66,15 +66,14 @@ StatusTexts statusTexts(const MeasurementState &s, int index)
 
 FrameLayout frameLayout(const FrameInput &in)
 {
-    const int w = in.clientWidth - in.vScrollWidth;
-    const int h = in.clientHeight - in.hScrollHeight - in.statusHeight;
-    const int pw = w > 0 ? w : in.previousWidth;
-    const int ph = h > 0 ? h : in.previousHeight;
+    const int pw = std::max(in.clientWidth - in.vScrollWidth, 0);
+    const int ph = std::max(in.clientHeight - in.hScrollHeight - in.statusHeight, 0);
     FrameLayout L;
     L.picture = QRect(0, 0, pw, ph);
     L.vScroll = QRect(pw, 0, in.vScrollWidth, ph);
     L.hScroll = QRect(0, ph, pw, in.hScrollHeight);
-    L.status = QRect(0, in.clientHeight - in.statusHeight, std::max(0, in.clientWidth), in.statusHeight);
+    L.status = QRect(0, std::max(in.clientHeight - in.statusHeight, ph + in.hScrollHeight), std::max(0, in.clientWidth),
+                     in.statusHeight);
     return L;
 }
 
@@ -170,6 +169,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
             alpha += step;
         }
     }
+
     // Ring labels and pole numbers that would run into each other: the nominal ring's "0" first,
     // then the other rings outside in, then the poles in their order.
     {
@@ -183,7 +183,6 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
             order.push_back(&t);
         clearCrowded(order, W, H, tm);
     }
-
 
     // The outline.
     auto p = [&](int i) { return finiteOr0(s.FormaPolusPercent(N, i)); };

@@ -93,13 +93,17 @@ Layout orbitLayout(const LayoutInput &in)
     l.OriginX = roundToInt(l.DrawWidth / 2.0);
     l.OriginY = roundToInt(l.DrawHeight / 2.0);
     l.picture = QRect(0, 0, l.DrawWidth, l.DrawHeight);
-    l.progressTop = l.DrawHeight - in.statusHeight;
     l.scrollH = QRect(0, l.DrawHeight, l.DrawWidth, in.scrollHHeight);
     const int barTop = l.DrawHeight + in.scrollHHeight;
     l.barL = QRect(0, barTop, l.OriginX, in.barHeight);
     l.barR = QRect(l.OriginX, barTop, l.OriginX, in.barHeight);
+    l.progressTop = barTop;
+    l.progress = QRect(0, barTop, l.DrawWidth, in.barHeight);
     l.scrollV = QRect(l.DrawWidth, 0, in.scrollVWidth, l.DrawHeight);
     l.slider = QRect(l.DrawWidth + in.scrollVWidth, 0, in.sliderWidth, l.DrawHeight);
+    if (in.statusVisible)
+        l.status = QRect(0, std::max(in.innerHeight - in.statusHeight, barTop + in.barHeight),
+                         std::max(in.innerWidth, 0), in.statusHeight);
     return l;
 }
 
@@ -348,10 +352,6 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     return g;
 }
 
-// ---- Ellipse ----
-
-std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
-                                 double unitsPerPixel)
 std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm)
 {
@@ -371,6 +371,10 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
     return out;
 }
 
+// ---- Ellipse ----
+
+std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
+                                 double unitsPerPixel)
 {
     std::vector<QPoint> points;
     points.reserve(1003);
@@ -484,11 +488,11 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     w.UnitsPerPixel = 2.0 * w.OrbitScale / m;
 
     p.grid = orbitGrid(W, H, w.OriginX, w.OriginY, w.OrbitScale, axes.sX, axes.sY, s.UnitDivisor, tm);
+    p.grid.labels = labelsApart(p.grid.labels, W, H, p.codes, tm);
 
     if (!axes.perpendicular) {
         p.outcome = Outcome::NotPerpendicular;
         p.message = u("Траекторию невозможно построить по направлениям: ") + d1 + QLatin1Char('-') + d2;
-    p.grid.labels = labelsApart(p.grid.labels, W, H, p.codes, tm);
         p.messageAt = centredText(W, H, p.message, tm);
         return p;
     }

@@ -61,19 +61,25 @@ TEST(FormaStatus, TextsOfTheShapeIndex)
     resetMeasurementState();
 }
 
-TEST(FormaFrame, LayoutKeepsTheLastSizeWhenNoRoomIsLeft)
+TEST(FormaFrame, BarsTakeTheirRoomFirstThePictureWhatIsLeft)
 {
-    FrameInput in{400, 300, 17, 17, 20, 10, 10};
+    FrameInput in{400, 300, 17, 17, 20};
     FrameLayout L = frameLayout(in);
     EXPECT_EQ(L.picture, QRect(0, 0, 383, 263));
     EXPECT_EQ(L.vScroll, QRect(383, 0, 17, 263));
     EXPECT_EQ(L.hScroll, QRect(0, 263, 383, 17));
     EXPECT_EQ(L.status, QRect(0, 280, 400, 20));
-    in = {10, 30, 17, 17, 20, 383, 263};
+    // A status bar on two rows.
+    in.statusHeight = 40;
+    EXPECT_EQ(frameLayout(in).picture, QRect(0, 0, 383, 243));
+    // Shrunk below its bars: no picture, the bars beside and under where it would be, none over
+    // another (the window cuts the status bar off at its bottom).
+    in = {10, 30, 17, 17, 20};
     L = frameLayout(in);
-    EXPECT_EQ(L.picture.size(), QSize(383, 263));
-    EXPECT_EQ(L.vScroll.left(), 383);
-    EXPECT_EQ(L.hScroll.top(), 263);
+    EXPECT_TRUE(L.picture.isEmpty());
+    EXPECT_EQ(L.vScroll, QRect(0, 0, 17, 0));
+    EXPECT_EQ(L.hScroll, QRect(0, 0, 0, 17));
+    EXPECT_EQ(L.status, QRect(0, 17, 10, 20));
 }
 
 TEST_F(PolarPlanTest, RingsAndLabels)

@@ -158,7 +158,16 @@ TEST_F(OrbitModel, LayoutRecentres)
     EXPECT_EQ(l.OriginY, 214);
     EXPECT_EQ(l.barL, QRect(0, 444, 287, 16));
     EXPECT_EQ(l.barR, QRect(287, 444, 287, 16));
-    EXPECT_EQ(l.progressTop, 408);
+    // The progress bar takes the window bars' row, the status bar the window's bottom.
+    EXPECT_EQ(l.progress, QRect(0, 444, 574, 16));
+    EXPECT_EQ(l.status, QRect(0, 460, 620, 20));
+    // Shorter than its bars: no picture, and the status bar under the bars, not over them.
+    in.innerHeight = 40;
+    l = orbitLayout(in);
+    EXPECT_EQ(l.DrawHeight, 0);
+    EXPECT_EQ(l.barL.top(), 16);
+    EXPECT_EQ(l.status, QRect(0, 32, 620, 20));
+    in.innerHeight = 480;
     in.statusVisible = false;
     in.innerWidth = 621; // odd width: the half rounds to even
     l = orbitLayout(in);
@@ -247,15 +256,6 @@ TEST_F(OrbitModel, GridLabelsFollowTheScale)
     EXPECT_EQ(left[80], "12");
 }
 
-TEST_F(OrbitModel, GridFollowsAShiftedOrigin)
-{
-    manualScale(200);
-    w.OriginX = -1000; // dragged far to the left
-    Plan p = plan();
-    EXPECT_FALSE(p.grid.columns.empty());
-    EXPECT_EQ(*std::max_element(p.grid.columns.begin(), p.grid.columns.end()), 600);
-    EXPECT_EQ(*std::min_element(p.grid.columns.begin(), p.grid.columns.end()), 40);
-    EXPECT_EQ(p.codes[0].x, -998); // "ВБ" moves with the origin
 // The direction codes always show; a grid label that would run into one of them, or into a label
 // before it, is left out, while its line stays.
 TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
@@ -286,6 +286,15 @@ TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
     EXPECT_TRUE(labelAt(0, 60));
 }
 
+TEST_F(OrbitModel, GridFollowsAShiftedOrigin)
+{
+    manualScale(200);
+    w.OriginX = -1000; // dragged far to the left
+    Plan p = plan();
+    EXPECT_FALSE(p.grid.columns.empty());
+    EXPECT_EQ(*std::max_element(p.grid.columns.begin(), p.grid.columns.end()), 600);
+    EXPECT_EQ(*std::min_element(p.grid.columns.begin(), p.grid.columns.end()), 40);
+    EXPECT_EQ(p.codes[0].x, -998); // "ВБ" moves with the origin
 }
 
 TEST_F(OrbitModel, AxesOfEveryDirectionPair)
