@@ -524,9 +524,9 @@ namespace {
 
 // The main window's sizes on a screen: at the first start the toolkit makes a new top-level window
 // two thirds of the screen each way (its size hint, that of the document area, asks for more);
-// maximised it takes the whole screen but the window manager's title bar (openbox under Xvfb draws
-// one of 23 pixels).
-constexpr int kTitleBar = 23;
+// maximised it takes the whole screen but the window manager's title bar (openbox draws one of 19
+// pixels over a maximised window: 1366 x 749 and 1680 x 1031 under Xvfb).
+constexpr int kTitleBar = 19;
 QSize firstStartSize(QSize screen)
 {
     return QSize(screen.width() * 2 / 3, screen.height() * 2 / 3);
