@@ -79,7 +79,7 @@ TEST(SignalDrawingGeometry, TimeGridOnWholeStepsOfTheRecordTime)
     EXPECT_TRUE(timeGrid(1000, 0, pps, 1, 1.0).empty());
 }
 
-// The time labels and the amplitude labels of the current channel where the Part puts them, as
+// The time labels and the amplitude labels of the current channel where the drawing puts them, as
 // long as they stand apart; in a short or narrow picture those that would run into one before them
 // are left out (their lines stay).
 TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)

@@ -83,7 +83,7 @@ TEST_F(CascadeLayout, AxesAndScale)
     EXPECT_NEAR(a[5].pos, 316 + 127, 1e-9);
 }
 
-// The numbers under the frequency ticks and beside the amplitude ticks where the Part puts them;
+// The numbers under the frequency ticks and beside the amplitude ticks where the drawing puts them;
 // where ticks stand too close for their numbers, those that would run into one before them are
 // left out.
 TEST_F(CascadeLayout, AxisNumbersThatWouldRunTogetherAreLeftOut)

@@ -146,7 +146,7 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
         for (std::size_t k = i + 1; k < shown.size(); ++k)
             EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), QRect(0, 0, 295, 103)))
                 << shown[i].text.toStdString() << " " << shown[k].text.toStdString();
-    // The same 28 divisions over 3000 pixels: every label where the Part puts it.
+    // The same 28 divisions over 3000 pixels: every label at its own place.
     const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
     const std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
     ASSERT_EQ(wide.size(), everyOne.size());
