@@ -9,12 +9,30 @@
 #include "shell/frmMain.h"
 #include "shell/mdiLayout.h"
 #include "shell/viewWindows.h"
+#include "core/axisLabels.h"
+#include "core/modFormat.h"
+#include "core/pictureBox.h"
+#include "tests/support/LayoutChecks.h"
 #include "tests/support/MainWindowState.h"
+#include "tests/support/PanelBarChecks.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
+#include "views/signal/signalDrawing.h"
+#include "views/spectral/cascadeLayout.h"
+#include "views/spectral/formaChartModel.h"
+#include "views/spectral/frmViewSpectrum.h"
+#include "views/spectral/frmViewTraectoria.h"
+#include "views/spectral/orbitModel.h"
+#include "views/spectral/spectrRender.h"
 
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolBar>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -500,4 +518,235 @@ TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
         }
         EXPECT_EQ(now, placed);
     }
+}
+
+namespace {
+
+// The main window's sizes on a screen: at the first start the toolkit makes a new top-level window
+// two thirds of the screen each way (its size hint, that of the document area, asks for more);
+// maximised it takes the whole screen but the window manager's title bar (openbox draws one of 19
+// pixels over a maximised window: 1366 x 749 and 1680 x 1031 under Xvfb).
+constexpr int kTitleBar = 19;
+QSize firstStartSize(QSize screen)
+{
+    return QSize(screen.width() * 2 / 3, screen.height() * 2 / 3);
+}
+QSize maximisedSize(QSize screen)
+{
+    return QSize(screen.width(), screen.height() - kTitleBar);
+}
+
+QRect placeIn(const QWidget *view, const QWidget *w)
+{
+    return QRect(w->mapTo(view, QPoint(0, 0)), w->size());
+}
+
+// A view's picture, its bars' shown panels and its controls: the panels inside the view, none of
+// them and no control meeting the picture or each other. Returns the picture's rectangle.
+QRect expectViewBarsBesideItsPicture(QWidget *view)
+{
+    QRect picture;
+    for (const PictureBox *p : view->findChildren<PictureBox *>())
+        if (p->isVisibleTo(view))
+            picture = placeIn(view, p);
+    std::vector<PlacedBar> bars;
+    for (const PanelBar *bar : view->findChildren<PanelBar *>()) {
+        if (!bar->isVisibleTo(view))
+            continue;
+        expectPanelsInSight(*bar);
+        for (int i = 1; i <= bar->count(); ++i)
+            if (bar->isPanelVisible(i))
+                bars.push_back({bar->objectName().toStdString() + " " + bar->text(i).toStdString(),
+                                placeIn(view, bar->label(i))});
+    }
+    for (const QAbstractSlider *c : view->findChildren<QAbstractSlider *>())
+        if (c->isVisibleTo(view))
+            bars.push_back({c->objectName().toStdString(), placeIn(view, c)});
+    for (const QProgressBar *c : view->findChildren<QProgressBar *>())
+        if (c->isVisibleTo(view))
+            bars.push_back({c->objectName().toStdString(), placeIn(view, c)});
+    for (const QToolBar *t : view->findChildren<QToolBar *>())
+        if (t->isVisibleTo(view))
+            for (QAction *a : t->actions())
+                if (QWidget *button = t->widgetForAction(a); button && button->isVisibleTo(view))
+                    bars.push_back({a->text().toStdString(), placeIn(view, button)});
+    expectBarsBesideThePicture(view->rect(), picture, bars, true);
+    return picture;
+}
+
+// No two of the labels a picture W x H shows run into each other (nor into `taken`).
+void expectLabelsApart(const std::vector<QRect> &labels, QSize picture, const std::vector<QRect> &taken = {})
+{
+    const QRect area(QPoint(0, 0), picture);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t k = i + 1; k < labels.size(); ++k)
+            EXPECT_FALSE(axislabels::tooClose(labels[i], labels[k], area)) << i << " and " << k;
+        for (const QRect &t : taken)
+            EXPECT_FALSE(labels[i].intersected(area).intersects(t)) << i;
+    }
+}
+
+std::vector<QRect> boxes(const std::vector<forma::Text> &texts, const forma::TextMetrics &tm)
+{
+    std::vector<QRect> out;
+    for (const forma::Text &t : texts)
+        if (!t.text.isEmpty())
+            out.push_back(forma::textBox(t, tm));
+    return out;
+}
+
+forma::TextMetrics formaMetrics(const QFont &font)
+{
+    const QFontMetrics fm(font);
+    forma::TextMetrics tm;
+    tm.width = [fm](const QString &t) { return fm.horizontalAdvance(t); };
+    tm.height = fm.height();
+    return tm;
+}
+
+// The axis labels each view's drawing writes at the size its picture has now.
+void expectAxisLabelsApart(QWidget *view, QSize size)
+{
+    MeasurementState &s = modValue;
+    const int W = size.width(), H = size.height();
+    const QString name = view->objectName();
+    SCOPED_TRACE(name.toStdString() + " picture " + std::to_string(W) + "x" + std::to_string(H));
+    if (name == u"frmViewSignal") {
+        auto *v = static_cast<frmViewSignal *>(view);
+        const QFontMetrics fm(v->font());
+        const double pps = signalview::pixelsPerSample(v->SliderH->value(), W, s.SignalDataN);
+        const auto time = signalview::timeGrid(W, s.FreqDesc, pps, s.SignalBegin,
+                                               TimeGridStep(signalview::timeGridSpan(W, s.FreqDesc, pps)));
+        const int c = s.FirstChannelActive;
+        SelectUnitScale(s.ChannelYm(c));
+        const auto amplitude = signalview::amplitudeGrid(s.ChannelY(c), H, s.ChannelYm(c));
+        const signalview::SignalAxisLabels labels = signalview::signalAxisLabels(
+            W, H, time, [](double t) { return FormatSignalTime(t); }, amplitude, s.UnitDivisor,
+            [&fm](const QString &t) { return fm.horizontalAdvance(t); }, fm.height());
+        EXPECT_FALSE(time.empty());
+        std::vector<QRect> shown;
+        for (const axislabels::Label &l : labels.shown())
+            shown.push_back(l.box);
+        expectLabelsApart(shown, size);
+    } else if (name == u"frmViewSpectr") {
+        const QFontMetrics fm(view->font());
+        std::vector<QRect> shown;
+        for (const spectrview::SpectrLabel &l : spectrview::spectrShownLabels(s, W, H, 200, fm))
+            shown.push_back(QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height())));
+        expectLabelsApart(shown, size);
+    } else if (name == u"frmViewSpectrum") {
+        auto *v = static_cast<frmViewSpectrum *>(view);
+        const QFontMetrics fm(view->font());
+        const spectrview::CascadeGeometry g = spectrview::cascadeGeometry(
+            W, H, v->SpectrumCount, spectrview::cascadeOrigin(W, H, std::nullopt, std::nullopt));
+        std::vector<QRect> shown;
+        for (const axislabels::Label &l : spectrview::cascadeLabels(
+                 g, s.SpectrGridCount, 200, 1, [&fm](const QString &t) { return fm.horizontalAdvance(t); }, fm.height()))
+            shown.push_back(l.box);
+        expectLabelsApart(shown, size);
+    } else if (name == u"frmViewTraectoria") {
+        auto *v = static_cast<frmViewTraectoria *>(view);
+        orbit::OrbitWindowState w = v->w;
+        const forma::TextMetrics f = formaMetrics(view->font());
+        const orbit::TextMetrics tm{f.width, f.height};
+        const orbit::Plan plan = orbit::planTraectoria(w, s, {}, tm);
+        std::vector<QRect> shown, codes;
+        for (const orbit::GridText &l : plan.grid.labels)
+            shown.push_back(QRect(l.x, l.y, tm.width(l.text), tm.height));
+        for (const orbit::DirectionCode &c : plan.codes)
+            codes.push_back(QRect(c.x, c.y, tm.width(c.text), tm.height));
+        if (plan.outcome != orbit::Outcome::TooSmall) {
+            EXPECT_FALSE(plan.grid.rows.empty());
+        }
+        expectLabelsApart(shown, size, codes);
+    } else if (name == u"frmViewFormaRotor") {
+        const forma::TextMetrics tm = formaMetrics(view->font());
+        const forma::PolarPlan p = forma::planFormaRotor(s, W, H, 0, 5, {}, {}, tm);
+        std::vector<QRect> shown = boxes(p.ringLabels, tm);
+        for (const QRect &r : boxes(p.poleNumbers, tm))
+            shown.push_back(r);
+        expectLabelsApart(shown, size);
+    } else if (name == u"frmViewFormaRotorDiagram") {
+        const forma::TextMetrics tm = formaMetrics(view->font());
+        const forma::DiagramPlan p = forma::planFormaRotorDiagram(s, W, H, 0, 5, {}, tm);
+        std::vector<QRect> shown = boxes(p.scaleLabels, tm);
+        for (const QRect &r : boxes(p.poleNumbers, tm))
+            shown.push_back(r);
+        expectLabelsApart(shown, size);
+    }
+}
+
+} // namespace
+
+// The layouts of the View menu and the two tilings of their windows, with the main window as large
+// as at the first start and maximised on screens of 1366 × 768 and 1680 × 1050, a record of three
+// runout channels open: in every view each shown panel of every bar lies inside the view, no panel
+// or control meets the picture (which gets what the bars leave), and no two axis labels of the
+// picture run into each other.
+TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
+{
+    useRealViews();
+    MeasurementState &s = modValue;
+    s.SignalDataN = 32768;
+    s.SignalBegin = 1;
+    s.SignalEnd = 32768;
+    s.FreqDesc = 2677;
+    s.StepDesc = 2677.0 / 8192;
+    s.SpectrGridCount = 28;
+    s.Polus = 48;
+    s.FormaRotorCount = 1;
+    s.Imposition = true;
+    const char *directions[] = {"ВБ", "ЛБ", "ВБ"};
+    for (int ch = 1; ch <= 3; ++ch) {
+        s.ChannelOn(ch) = s.Active(ch) = 1;
+        s.ChannelType(ch) = 0;
+        s.Ku(ch) = 8;
+        s.KS(ch) = 600;
+        s.ChannelYm(ch) = 200;
+        s.ChannelY(ch) = 1000000;
+        s.Direct(ch) = QString::fromUtf8(directions[ch - 1]);
+        for (int row = 1; row <= 32768; ++row)
+            s.SignalData(ch, row) = static_cast<int16_t>(800 * std::sin(row * 0.05 + ch));
+    }
+    s.FirstChannelActive = 1;
+    frmMain &main = m();
+    main.runCommand("mnuSignalCursor", 0); // the free cursor: the widest read-outs
+    main.show();
+    QMdiArea *area = main.mdiArea();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(); // bars whose rows changed lay their views out again
+    };
+    const auto check = [&](const std::string &what) {
+        SCOPED_TRACE(what);
+        settle();
+        int views = 0;
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            if (!sub->isVisible())
+                continue;
+            ++views;
+            QWidget *view = sub->widget();
+            SCOPED_TRACE(view->objectName().toStdString() + " " + std::to_string(view->width()) + "x" +
+                         std::to_string(view->height()));
+            const QRect picture = expectViewBarsBesideItsPicture(view);
+            if (!picture.isEmpty())
+                expectAxisLabelsApart(view, picture.size());
+        }
+        EXPECT_GT(views, 0);
+    };
+
+    for (const QSize screen : {QSize(1366, 768), QSize(1680, 1050)})
+        for (const QSize window : {firstStartSize(screen), maximisedSize(screen)}) {
+            const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+            main.resize(window);
+            settle();
+            for (int style = 0; style <= 7; ++style) {
+                main.runCommand("mnuViewStyle", style);
+                check(size + " layout " + std::to_string(style));
+                for (int tiling : {1, 2}) {
+                    main.runCommand("mnuWindowArrange", tiling);
+                    check(size + " layout " + std::to_string(style) + " tiled " + std::to_string(tiling));
+                }
+            }
+        }
 }

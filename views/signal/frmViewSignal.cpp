@@ -325,48 +325,46 @@ void frmViewSignal::FormResize()
     HScroll1->setVisible(C);
     VScroll1->setVisible(C);
     StatusBar1->setVisible(S);
+    if (S)
+        OutStatusBarParameter();
 
-    int parameterBarHeight = StatusBarParameter->heightForWidth(StatusBarParameter->width());
-    // The information bar spans the window: its rows follow from the window's width.
-    const int statusBarHeight = StatusBar1->heightForWidth(width());
     SignalLayoutInput in;
     in.innerWidth = width() * kTwipsPerPixel;
     in.innerHeight = height() * kTwipsPerPixel;
     in.parameterBar = P;
     in.controls = C;
     in.statusBar = S;
-    in.parameterBarHeight = parameterBarHeight * kTwipsPerPixel;
-    in.statusBarHeight = statusBarHeight * kTwipsPerPixel;
-    in.vscrollWidth = VScroll1->width() * kTwipsPerPixel;
-    in.hscrollHeight = HScroll1->height() * kTwipsPerPixel;
-    in.sliderVHeight = SliderV->height() * kTwipsPerPixel;
-    in.sliderHWidth = SliderH->width() * kTwipsPerPixel;
-    SignalLayout L = signalLayout(in);
-    // The bar's rows follow from the width the layout gives it.
-    if (const int h = StatusBarParameter->heightForWidth(px(L.parameterBarWidth)); P && L.sized && h != parameterBarHeight) {
-        parameterBarHeight = h;
-        in.parameterBarHeight = parameterBarHeight * kTwipsPerPixel;
-        L = signalLayout(in);
-    }
+    // The parameter bar's rows follow from the width the layout gives it, its panels sharing it.
+    in.parameterBarHeightAt = [this](int widthTwips) {
+        applyParameterWidths(widthTwips);
+        return StatusBarParameter->heightForWidth(px(widthTwips)) * kTwipsPerPixel;
+    };
+    // The information bar spans the window: its rows follow from the window's width.
+    in.statusBarHeight = StatusBar1->heightForWidth(width()) * kTwipsPerPixel;
+    in.vscrollWidth = px(kBarThickness) * kTwipsPerPixel;
+    in.hscrollHeight = px(kBarThickness) * kTwipsPerPixel;
+    in.sliderVHeight = px(kSliderLength) * kTwipsPerPixel;
+    in.sliderHWidth = px(kSliderLength) * kTwipsPerPixel;
+    const SignalLayout L = signalLayout(in);
 
-    pctSignal->move(0, px(L.pictureTop));
-    StatusBar1->setGeometry(0, height() - statusBarHeight, width(), statusBarHeight);
+    const auto place = [](QWidget *w, const TwipsRect &r) {
+        w->setGeometry(px(r.left), px(r.top), px(r.width), px(r.height));
+    };
+    // A picture the bars leave no room for is hidden, and drawn again when room comes back.
+    place(pctSignal, L.picture);
+    pctSignal->setVisible(L.picture.width > 0 && L.picture.height > 0);
+    place(StatusBarParameter, L.parameterBar);
     if (S)
-        OutStatusBarParameter();
+        place(StatusBar1, L.statusBar);
+    if (C) {
+        for (auto [w, r] : {std::pair<QWidget *, TwipsRect>{SliderV, L.sliderV}, {VScroll1, L.vscroll},
+                            {SliderH, L.sliderH}, {HScroll1, L.hscroll}}) {
+            place(w, r);
+            w->setVisible(r.width > 0 && r.height > 0);
+        }
+    }
     if (!L.sized)
         return;
-
-    pctSignal->setGeometry(0, px(L.picture.top), px(L.picture.width), px(L.picture.height));
-    StatusBarParameter->setGeometry(0, 0, px(L.parameterBarWidth), parameterBarHeight);
-    applyParameterWidths();
-    SliderV->move(px(L.sliderV.left), px(L.sliderV.top));
-    VScroll1->move(px(L.vscroll.left), px(L.vscroll.top));
-    if (L.vscroll.height > 0)
-        VScroll1->resize(VScroll1->width(), px(L.vscroll.height));
-    SliderH->move(px(L.sliderH.left), px(L.sliderH.top));
-    HScroll1->move(px(L.hscroll.left), px(L.hscroll.top));
-    if (L.hscroll.width > 0)
-        HScroll1->resize(px(L.hscroll.width), HScroll1->height());
 
     PictureWidth = L.pictureWidthPx;
     PictureHeight = L.pictureHeightPx;
@@ -864,11 +862,12 @@ void frmViewSignal::OutStatusBarParameter()
         ParameterText(c) = fill.parameterLine;
 }
 
-void frmViewSignal::applyParameterWidths()
+void frmViewSignal::applyParameterWidths(int barWidthTwips)
 {
     if (parameterShown_ <= 0)
         return;
-    const int w = parameterPanelWidth(StatusBarParameter->widthTwips(), parameterShown_);
+    const int w = parameterPanelWidth(barWidthTwips < 0 ? StatusBarParameter->widthTwips() : barWidthTwips,
+                                      parameterShown_);
     for (int i = 1; i <= 5; ++i)
         if (StatusBarParameter->isPanelVisible(i))
             StatusBarParameter->setPanelWidth(i, w);

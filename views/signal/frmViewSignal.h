@@ -116,7 +116,8 @@ protected:
 private:
     void setSliderHText(const QString &text);
     void setSliderVText(const QString &text);
-    void applyParameterWidths();
+    // The parameter panels' shares of the bar's width (its own width when none is given).
+    void applyParameterWidths(int barWidthTwips = -1);
 
     bool cursorMode() const;
     void invertCursorCross();

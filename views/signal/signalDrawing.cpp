@@ -105,6 +105,50 @@ std::vector<TimeGridLine> timeGrid(int W, int32_t freqDesc, double pps, int32_t 
     return lines;
 }
 
+SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
+                                  const std::function<QString(double)> &timeText,
+                                  const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
+                                  const axislabels::TextWidth &width, int textHeight)
+{
+    using axislabels::label;
+    std::vector<axislabels::Label> all;
+    // Texts are measured in twips of the window's font and turned into pixels by 16 per pixel.
+    const int timeY = roundToInt(H - textHeight * 15.0 / 16.0 - 1);
+    if (timeText)
+        for (const TimeGridLine &line : time)
+            all.push_back(label(QPoint(line.x + 1, timeY), timeText(line.t), width, textHeight));
+    const std::size_t timeCount = all.size();
+    const double d = divisor != 0 ? divisor : 1;
+    for (const AmplitudeGridLine &line : amplitude)
+        all.push_back(label(QPoint(0, line.y), numberText(line.value / d), width, textHeight));
+
+    const std::vector<QRect> boxes = [&] {
+        std::vector<QRect> b;
+        for (const axislabels::Label &l : all)
+            b.push_back(l.box);
+        return b;
+    }();
+    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+    SignalAxisLabels out;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        (i < timeCount ? out.time : out.amplitude).push_back(all[i]);
+        (i < timeCount ? out.timeShown : out.amplitudeShown).push_back(keep[i]);
+    }
+    return out;
+}
+
+std::vector<axislabels::Label> SignalAxisLabels::shown() const
+{
+    std::vector<axislabels::Label> out;
+    for (std::size_t i = 0; i < time.size(); ++i)
+        if (timeShown[i])
+            out.push_back(time[i]);
+    for (std::size_t i = 0; i < amplitude.size(); ++i)
+        if (amplitudeShown[i])
+            out.push_back(amplitude[i]);
+    return out;
+}
+
 std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym)
 {
     std::vector<AmplitudeGridLine> lines;

@@ -3,11 +3,13 @@
 // functions; the renderer only paints what they return.
 #pragma once
 
+#include "core/axisLabels.h"
 #include "core/modValue.h"
 
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,22 @@ struct AmplitudeGridLine {
     double value = 0;
 };
 std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym);
+
+// The picture's axis labels as it writes them, W x H pixels: the time grid's labels first, left to
+// right, each at x + 1 of its line with its foot on the picture's bottom row, then the current
+// channel's amplitude labels at the left edge, each with its top on its line, reading value /
+// divisor. A label that would run into one written before it is left out; its line stays.
+struct SignalAxisLabels {
+    std::vector<axislabels::Label> time;      // one per line of the time grid
+    std::vector<axislabels::Label> amplitude; // one per line of the amplitude grid
+    std::vector<bool> timeShown, amplitudeShown;
+    // The labels written, in their order.
+    std::vector<axislabels::Label> shown() const;
+};
+SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
+                                  const std::function<QString(double)> &timeText,
+                                  const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
+                                  const axislabels::TextWidth &width, int textHeight);
 
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.

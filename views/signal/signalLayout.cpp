@@ -161,31 +161,46 @@ QString scaleSliderCaption(int32_t ym, int32_t unitDivisor, const QString &unitN
 SignalLayout signalLayout(const SignalLayoutInput &in)
 {
     SignalLayout out;
-    int W = in.innerWidth;
-    int H = in.innerHeight;
-    if (in.parameterBar) {
-        H = H - in.parameterBarHeight - kTwipsPerPixel;
-        out.pictureTop = in.parameterBarHeight + kTwipsPerPixel;
-    }
-    if (in.controls) {
-        W -= in.vscrollWidth;
-        H -= in.hscrollHeight;
-    }
-    if (in.statusBar)
-        H -= in.statusBarHeight;
-    if (W <= 10 || H <= 10)
-        return out;
+    const int W0 = std::max(in.innerWidth, 0);
+    const int H0 = std::max(in.innerHeight, 0);
+    // Across: the controls' column right of the picture and of the parameter bar.
+    const int column = in.controls ? std::min(std::max(in.vscrollWidth, 0), W0) : 0;
+    const int W = W0 - column;
+    // Down: the parameter bar over the picture's width, the bottom row, the information bar.
+    const int barHeight = !in.parameterBar          ? 0
+                          : in.parameterBarHeightAt ? std::max(in.parameterBarHeightAt(W), 0)
+                                                    : std::max(in.parameterBarHeight, 0);
+    if (in.parameterBar)
+        out.pictureTop = barHeight + kTwipsPerPixel;
+    const int row = in.controls ? std::max(in.hscrollHeight, 0) : 0;
+    const int info = in.statusBar ? std::max(in.statusBarHeight, 0) : 0;
+    const int H = std::max(H0 - out.pictureTop - row - info, 0);
 
-    out.sized = true;
     out.picture = {0, out.pictureTop, W, H};
     out.parameterBarWidth = W;
-    out.sliderV = {W, 0, 0, 0};
-    out.vscroll = {W, in.sliderVHeight, 0, H - in.sliderVHeight > 0 ? H - in.sliderVHeight : 0};
+    // A hidden parameter bar keeps the picture's width too: its panels share that width.
+    out.parameterBar = {0, 0, W, barHeight};
     const int t = out.pictureTop + H;
-    out.sliderH = {0, t, 0, 0};
-    out.hscroll = {in.sliderHWidth, t, W - in.sliderHWidth > 0 ? W - in.sliderHWidth : 0, 0};
-    out.pictureWidthPx = roundToInt(static_cast<double>(W) / kTwipsPerPixel);
-    out.pictureHeightPx = roundToInt(static_cast<double>(H) / kTwipsPerPixel);
+    if (in.controls) {
+        // The scale slider keeps its own height while the column has it; the zero-line bar takes
+        // the rest of the picture's height below it.
+        const int hv = std::min(std::max(in.sliderVHeight, 0), t);
+        out.sliderV = {W, 0, column, hv};
+        out.vscroll = {W, hv, column, std::max(H - hv, 0)};
+        const int wv = std::min(std::max(in.sliderHWidth, 0), W);
+        out.sliderH = {0, t, wv, row};
+        out.hscroll = {wv, t, W - wv, row};
+    }
+    // At the window's bottom, never above the rows over it (a window too short for its bars cuts
+    // the information bar off rather than laying it over them).
+    if (in.statusBar)
+        out.statusBar = {0, std::max(H0 - info, t + row), W0, info};
+
+    out.sized = W > 10 && H > 10;
+    if (out.sized) {
+        out.pictureWidthPx = roundToInt(static_cast<double>(W) / kTwipsPerPixel);
+        out.pictureHeightPx = roundToInt(static_cast<double>(H) / kTwipsPerPixel);
+    }
     out.drawable = out.pictureWidthPx > 10 && out.pictureHeightPx > 10;
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -83,15 +84,20 @@ std::optional<int> scaleSliderPosition(int32_t ym, const std::vector<int32_t> &s
 QString scaleSliderCaption(int32_t ym, int32_t unitDivisor, const QString &unitName);
 
 // The window's layout, in twips. Inputs are the window's inner size and the sizes of its bars and
-// controls; outputs the places of the controls and the picture's size in pixels.
+// controls; outputs the places of the bars and controls and the picture's size in pixels. The bars
+// and controls take the room they need first and the picture gets what is left, down to nothing:
+// no bar or control ever lies over the picture.
 struct SignalLayoutInput {
     int innerWidth = 0;  // twips
     int innerHeight = 0; // twips
     bool parameterBar = false; // mnuSignalStatusBarParameter
     bool controls = false;     // mnuSignalControl
     bool statusBar = false;    // mnuSignalStatusBar
+    // The parameter bar's height for the width it gets (its rows follow from that width); without
+    // it, parameterBarHeight.
+    std::function<int(int widthTwips)> parameterBarHeightAt;
     int parameterBarHeight = 0;
-    int statusBarHeight = 0;
+    int statusBarHeight = 0; // all its rows, over the window's inner width
     int vscrollWidth = 0;  // VScroll1
     int hscrollHeight = 0; // HScroll1
     int sliderVHeight = 0; // SliderV, which stands at the top of the right column
@@ -100,17 +106,22 @@ struct SignalLayoutInput {
 
 struct TwipsRect {
     int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const TwipsRect &, const TwipsRect &) = default;
 };
 
 struct SignalLayout {
-    int pictureTop = 0; // pctSignal.Top, set in every case
-    bool sized = false; // false: the drawing area was 10 twips or less, nothing else changed
-    TwipsRect picture;  // pctSignal
+    int pictureTop = 0; // pctSignal.Top
+    TwipsRect picture;  // pctSignal, 0 high (or wide) when the bars take all the room
+    TwipsRect parameterBar, statusBar; // StatusBarParameter, StatusBar1 (0 high when hidden)
     int parameterBarWidth = 0;
-    TwipsRect sliderV, vscroll, sliderH, hscroll; // a width or height of 0 keeps the control's own
-    int pictureWidthPx = 0;                       // PictureWidth
-    int pictureHeightPx = 0;                      // PictureHeight
-    bool drawable = false;                        // more than 10 x 10 pixels
+    // The right column (SliderV over VScroll1) beside the parameter bar and the picture, the bottom
+    // row (SliderH and HScroll1) under the picture; each as large as the room it has, up to its
+    // own size (0: no room, hidden).
+    TwipsRect sliderV, vscroll, sliderH, hscroll;
+    bool sized = false;      // the picture has room (more than 10 twips each way): its size in pixels is set
+    int pictureWidthPx = 0;  // PictureWidth
+    int pictureHeightPx = 0; // PictureHeight
+    bool drawable = false;   // more than 10 x 10 pixels
 };
 
 SignalLayout signalLayout(const SignalLayoutInput &in);

@@ -265,17 +265,31 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
+    // The time grid's lines and the current channel's amplitude grid, with the labels that stand
+    // apart from each other.
+    std::vector<TimeGridLine> timeLines;
+    if (in.options.scaleX && s.FreqDesc > 0)
+        timeLines = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, TimeGridStep(timeGridSpan(W, s.FreqDesc, pps)));
+    std::vector<AmplitudeGridLine> amplitudeLines;
+    int32_t divisor = 1;
+    if (currentValid && in.options.scaleY && s.ChannelYm(current) > 0)
+        for (const ChannelPlan &plan : plans)
+            if (plan.ch == current) {
+                SelectUnitScale(s.ChannelYm(current));
+                divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+                amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
+            }
+    const SignalAxisLabels labels = signalAxisLabels(
+        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
+        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height());
+
     // Time grid.
-    if (in.options.scaleX && s.FreqDesc > 0) {
-        const double step = TimeGridStep(timeGridSpan(W, s.FreqDesc, pps));
-        const std::vector<TimeGridLine> grid = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, step);
-        const int labelY = roundToInt(H - textPixels(fm.height()) - 1);
-        for (const TimeGridLine &line : grid) {
-            p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-            p.drawLine(line.x, 0, line.x, H);
-            p.setPen(textColor);
-            drawTextAt(p, fm, line.x + 1, labelY, FormatSignalTime(line.t));
-        }
+    for (std::size_t i = 0; i < timeLines.size(); ++i) {
+        p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+        p.drawLine(timeLines[i].x, 0, timeLines[i].x, H);
+        p.setPen(textColor);
+        if (labels.timeShown[i])
+            drawTextAt(p, fm, labels.time[i].box.x(), labels.time[i].box.y(), labels.time[i].text);
     }
 
     // Markers.
@@ -306,16 +320,14 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (ch == current) {
             SelectUnitScale(s.ChannelYm(ch));
-            if (in.options.scaleY && s.ChannelYm(ch) > 0) {
-                const int32_t divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
-                for (const AmplitudeGridLine &line : amplitudeGrid(s.ChannelY(ch), H, s.ChannelYm(ch))) {
-                    p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-                    p.drawLine(W, line.y, 0, line.y);
-                    p.setPen(textColor);
-                    drawTextAt(p, fm, 0, line.y, numberText(line.value / divisor));
-                }
-                // The zero line itself carries no label.
+            for (std::size_t i = 0; i < amplitudeLines.size(); ++i) {
+                p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+                p.drawLine(W, amplitudeLines[i].y, 0, amplitudeLines[i].y);
+                p.setPen(textColor);
+                if (labels.amplitudeShown[i])
+                    drawTextAt(p, fm, 0, amplitudeLines[i].y, labels.amplitude[i].text);
             }
+            // The zero line itself carries no label.
         }
 
         if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {

@@ -1,5 +1,7 @@
 #include "views/spectral/cascadeLayout.h"
 
+#include "core/modFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,10 +10,12 @@ namespace spectrview {
 CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in)
 {
     CascadeWindowLayout l;
-    l.pictureTop = in.toolbarHeight;
-    l.pictureWidth = in.innerWidth > 0 ? in.innerWidth : in.pictureWidth;
-    const int h = in.innerHeight - in.toolbarHeight - (in.statusBar ? in.statusBarHeight : 0);
-    l.pictureHeight = h > 0 ? h : in.pictureHeight;
+    const int inner = std::max(in.innerHeight, 0);
+    const int status = in.statusBar ? std::max(in.statusBarHeight, 0) : 0;
+    l.pictureTop = std::max(in.toolbarHeight, 0);
+    l.pictureWidth = std::max(in.innerWidth, 0);
+    l.pictureHeight = std::max(inner - l.pictureTop - status, 0);
+    l.statusBarTop = std::max(inner - status, l.pictureTop + l.pictureHeight);
     return l;
 }
 
@@ -98,6 +102,26 @@ std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fu
         v = std::nearbyint(v - fullScale / 10.0);
     }
     return ticks;
+}
+
+std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
+                                             const axislabels::TextWidth &width, int textHeight)
+{
+    using axislabels::label;
+    const auto w = [&width](const QString &t) { return width ? width(t) : 0; };
+    std::vector<axislabels::Label> all;
+    for (const GridLine &t : cascadeFrequencyTicks(g, G)) {
+        const QString tx = QString::number(t.value);
+        all.push_back(label(QPoint(pixel(t.pos - w(tx) / 2.0), g.H - textHeight), tx, width, textHeight));
+    }
+    const double d = divisor != 0 ? divisor : 1;
+    for (const GridLine &t : cascadeAmplitudeTicks(g, fullScale)) {
+        const QString tx = numberText(t.value / d);
+        all.push_back(label(QPoint(pixel((kCascadeMargin - w(tx)) / 2.0), pixel(t.pos)), tx, width, textHeight));
+    }
+    const QString zero = QStringLiteral("0");
+    all.push_back(label(QPoint(pixel((kCascadeMargin - w(zero)) / 2.0), g.H - kCascadeMargin), zero, width, textHeight));
+    return axislabels::keepApart(std::move(all), QRect(0, 0, g.W, g.H));
 }
 
 std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g)

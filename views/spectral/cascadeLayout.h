@@ -4,6 +4,7 @@
 // they return.
 #pragma once
 
+#include "core/axisLabels.h"
 #include "views/spectral/spectrLayout.h"
 
 #include <QLine>
@@ -24,22 +25,20 @@ inline constexpr double kDefaultCascadeYc = 1.9; // picture height / origin y
 // ---- The window's layout, in twips ----
 
 // The picture under the toolbar takes the window's inner width and what is left of its height below
-// the toolbar and above the shown status bar (all of the bar's rows), however short the window: the
-// bar never lies over the picture. Only when nothing at all is left in a direction does the picture
-// keep its size in it.
+// the toolbar and above the shown status bar (all of the bar's rows), however short the window, down
+// to nothing: the toolbar and the bar never lie over the picture.
 struct CascadeWindowInput {
     int innerWidth = 0;
     int innerHeight = 0;
     int toolbarHeight = 0;
     bool statusBar = false;
     int statusBarHeight = 0; // all its rows
-    int pictureWidth = 0;  // so far
-    int pictureHeight = 0; // so far
 };
 struct CascadeWindowLayout {
     int pictureTop = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    int statusBarTop = 0; // at the window's bottom, never over the picture or the toolbar
 };
 CascadeWindowLayout cascadeWindowLayout(const CascadeWindowInput &in);
 
@@ -87,6 +86,12 @@ std::vector<GridLine> cascadeFrequencyTicks(const CascadeGeometry &g, int G);
 // Ticks of the amplitude axis: y = Y0, Y0 + Ly / 10, ... up to H - 30, labelled FS, FS - FS/10, ...
 // (the extra "0" tick at the base is the renderer's); none without a positive height.
 std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fullScale);
+// The axis labels as the picture writes them: each frequency tick's number centred on it along the
+// bottom text row, then each amplitude tick's number centred in the left margin with its top on
+// the tick, then the "0" of the base line; a label that would run into one before it is left out
+// (its tick stays). The amplitude numbers read value / divisor.
+std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
+                                             const axislabels::TextWidth &width, int textHeight);
 // The four depth edges joining the front and back frames.
 std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g);
 

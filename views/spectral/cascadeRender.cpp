@@ -74,29 +74,24 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
         pen.setWidth(1);
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
-        const QColor text = bgrColor(s.ColorText);
-        const auto label = [&](QPoint topLeft, const QString &t) {
-            p.setPen(text);
-            drawText(p, topLeft, t);
-            p.setPen(pen);
-        };
         for (const GridLine &t : cascadeFrequencyTicks(g, G)) {
             const int x = pixel(t.pos);
             drawLineExclusive(p, QPoint(x, H - 15), QPoint(x, H - m));
-            const QString tx = QString::number(t.value);
-            label(QPoint(pixel(t.pos - fm.horizontalAdvance(tx) / 2.0), H - fm.height()), tx);
         }
         SelectUnitScale(*FS);
         const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
         for (const GridLine &t : cascadeAmplitudeTicks(g, *FS)) {
             const int y = pixel(t.pos);
             drawLineExclusive(p, QPoint(15, y), QPoint(m, y));
-            const QString tx = numberText(t.value / divisor);
-            label(QPoint(pixel((m - fm.horizontalAdvance(tx)) / 2.0), y), tx);
         }
         drawLineExclusive(p, QPoint(15, H - m), QPoint(m, H - m));
-        const QString zero = QStringLiteral("0");
-        label(QPoint(pixel((m - fm.horizontalAdvance(zero)) / 2.0), H - m), zero);
+        // The numbers that stand apart, over their ticks.
+        p.setPen(bgrColor(s.ColorText));
+        for (const axislabels::Label &l : cascadeLabels(g, G, *FS, divisor,
+                                                        [&fm](const QString &t) { return fm.horizontalAdvance(t); },
+                                                        fm.height()))
+            drawText(p, l.box.topLeft(), l.text);
+        p.setPen(pen);
 
         for (const QLine &e : cascadeDepthEdges(g))
             drawLineExclusive(p, e.p1(), e.p2());

@@ -130,6 +130,23 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
         x0 += p;
     }
 
+    // Scale labels that would run into each other: the zero line's first, then outward by turns
+    // above and below; then the pole numbers from the left.
+    {
+        std::vector<Text *> order;
+        // Line S - v carries the value v (S at the top down to -S).
+        for (int i = 0; i <= S; ++i)
+            for (int v : i == 0 ? std::vector<int>{0} : std::vector<int>{i, -i})
+                for (std::size_t side = 0; side < 2; ++side) {
+                    const std::size_t k = 2 * static_cast<std::size_t>(S - v) + side;
+                    if (k < plan.scaleLabels.size())
+                        order.push_back(&plan.scaleLabels[k]);
+                }
+        for (Text &t : plan.poleNumbers)
+            order.push_back(&t);
+        clearCrowded(order, W, H, tm);
+    }
+
     plan.frame = frameLines(W, H, grid, o.bars ? 1 : 2);
     return plan;
 }
@@ -197,6 +214,15 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
 
     const QString caption = QStringLiteral("Номер гармоники");
     plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + tm.height)), grid};
+    // Scale labels and harmonic numbers that would run into each other or into the caption.
+    {
+        std::vector<Text *> order;
+        for (Text &t : plan.scaleLabels)
+            order.push_back(&t);
+        for (Text &t : plan.numbers)
+            order.push_back(&t);
+        clearCrowded(order, W, H, tm, {textBox(plan.caption, tm)});
+    }
     plan.frame = frameLines(W, H, grid, 1);
     return plan;
 }

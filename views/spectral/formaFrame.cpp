@@ -74,6 +74,9 @@ FormaRotorFrame::FormaRotorFrame(const forma::FrameTraits &traits, QWidget *pare
         StatusBar->setToolTip(i, QString::fromUtf8(kTips[i - 1]));
         StatusBar->setPanelWidth(i, kPanelTwips[i - 1]);
     }
+    // A narrow window puts the panels that do not fit on further rows of the bar.
+    StatusBar->setWrapping(true);
+    connect(StatusBar, &PanelBar::rowsChanged, this, [this] { Form_Resize(); });
 }
 
 FormaRotorFrame::~FormaRotorFrame() = default;
@@ -116,11 +119,12 @@ void FormaRotorFrame::Form_Resize()
     in.clientHeight = height();
     in.vScrollWidth = VScroll ? VScroll->width() : 0;
     in.hScrollHeight = HScroll->height();
-    in.statusHeight = StatusBar->sizeHint().height();
-    in.previousWidth = picture->width();
-    in.previousHeight = picture->height();
+    // The bar spans the window: its rows follow from the window's width.
+    in.statusHeight = StatusBar->heightForWidth(width());
     const forma::FrameLayout L = forma::frameLayout(in);
     picture->setGeometry(L.picture);
+    // A picture the bars leave no room for is hidden, and drawn again when room comes back.
+    picture->setVisible(!L.picture.isEmpty());
     if (VScroll)
         VScroll->setGeometry(L.vScroll);
     HScroll->setGeometry(L.hScroll);

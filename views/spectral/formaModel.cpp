@@ -1,5 +1,6 @@
 #include "views/spectral/formaModel.h"
 
+#include "core/axisLabels.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -33,6 +34,24 @@ int pixel(double v)
     return rounding::clampedPixel(v, kPixelLimit);
 }
 
+QRect textBox(const Text &text, const TextMetrics &tm)
+{
+    return QRect(text.at, QSize(tm.width ? tm.width(text.text) : 0, tm.height));
+}
+
+void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,
+                  const std::vector<QRect> &taken)
+{
+    std::vector<QRect> boxes;
+    boxes.reserve(texts.size());
+    for (const Text *t : texts)
+        boxes.push_back(t->text.isEmpty() ? QRect() : textBox(*t, tm));
+    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!keep[i])
+            texts[i]->text.clear();
+}
+
 // ---- The frame ----
 
 StatusTexts statusTexts(const MeasurementState &s, int index)
@@ -47,15 +66,14 @@ StatusTexts statusTexts(const MeasurementState &s, int index)
 
 FrameLayout frameLayout(const FrameInput &in)
 {
-    const int w = in.clientWidth - in.vScrollWidth;
-    const int h = in.clientHeight - in.hScrollHeight - in.statusHeight;
-    const int pw = w > 0 ? w : in.previousWidth;
-    const int ph = h > 0 ? h : in.previousHeight;
+    const int pw = std::max(in.clientWidth - in.vScrollWidth, 0);
+    const int ph = std::max(in.clientHeight - in.hScrollHeight - in.statusHeight, 0);
     FrameLayout L;
     L.picture = QRect(0, 0, pw, ph);
     L.vScroll = QRect(pw, 0, in.vScrollWidth, ph);
     L.hScroll = QRect(0, ph, pw, in.hScrollHeight);
-    L.status = QRect(0, in.clientHeight - in.statusHeight, std::max(0, in.clientWidth), in.statusHeight);
+    L.status = QRect(0, std::max(in.clientHeight - in.statusHeight, ph + in.hScrollHeight), std::max(0, in.clientWidth),
+                     in.statusHeight);
     return L;
 }
 
@@ -150,6 +168,20 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
                                          kBlack});
             alpha += step;
         }
+    }
+
+    // Ring labels and pole numbers that would run into each other: the nominal ring's "0" first,
+    // then the other rings outside in, then the poles in their order.
+    {
+        std::vector<Text *> order;
+        if (plan.ringLabels.size() > 1)
+            order.push_back(&plan.ringLabels[1]);
+        for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
+            if (i != 1)
+                order.push_back(&plan.ringLabels[i]);
+        for (Text &t : plan.poleNumbers)
+            order.push_back(&t);
+        clearCrowded(order, W, H, tm);
     }
 
     // The outline.

@@ -58,15 +58,15 @@ struct StatusTexts {
 };
 StatusTexts statusTexts(const MeasurementState &s, int index);
 
-// The frame's layout in the client area. A size that leaves no room keeps the picture's previous
-// width or height; the vertical bar (when the window has one) stands at the picture's right edge,
-// the horizontal bar under it, the status bar at the bottom.
+// The frame's layout in the client area: the bars take the room they need first and the picture
+// gets what is left, down to nothing; the vertical bar (when the window has one) stands at the
+// picture's right edge, the horizontal bar under it, the status bar (all its rows) at the bottom,
+// never over the rows above it.
 struct FrameInput {
     int clientWidth = 0, clientHeight = 0;
     int vScrollWidth = 0; // 0: the window has no vertical bar
     int hScrollHeight = 0;
     int statusHeight = 0;
-    int previousWidth = 0, previousHeight = 0; // the picture's size before
 };
 struct FrameLayout {
     QRect picture, hScroll, vScroll, status;
@@ -91,6 +91,14 @@ struct Text {
     QPoint at; // top left
     int32_t color = 0;
 };
+// Axis labels that would run into each other: the texts are taken in the order given, each kept
+// when its box inside the picture W x H meets none kept before it and none of `taken`; the others
+// are cleared (left out, while what they label is drawn).
+void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,
+                  const std::vector<QRect> &taken = {});
+// The box a text covers, its top left at `at`.
+QRect textBox(const Text &text, const TextMetrics &tm);
+
 struct Circle {
     QPoint centre;
     int radius = 0;

@@ -151,12 +151,13 @@ void frmViewSpectr::FormResize()
     in.infoBar = info;
     in.probeBarHeight = probeH * kTwipsPerPixel;
     in.infoBarHeight = infoH * kTwipsPerPixel;
-    in.pictureHeight = pctSpectr->height() * kTwipsPerPixel;
     const SpectrWindowLayout l = spectrWindowLayout(in);
 
     StatusBarParameter->setGeometry(0, 0, width(), probeH);
-    StatusBar1->setGeometry(0, height() - infoH, width(), infoH);
+    StatusBar1->setGeometry(0, px(l.infoBarTop), width(), infoH);
+    // A picture the bars leave no room for is hidden, and drawn again when room comes back.
     pctSpectr->setGeometry(0, px(l.pictureTop), px(l.width), px(l.pictureHeight));
+    pctSpectr->setVisible(l.width > 0 && l.pictureHeight > 0);
 
     PictureWidth = static_cast<int32_t>(std::nearbyint(pctSpectr->ScaleWidth()));
     PictureHeight = static_cast<int32_t>(std::nearbyint(pctSpectr->ScaleHeight()));

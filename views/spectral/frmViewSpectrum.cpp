@@ -177,12 +177,12 @@ void frmViewSpectrum::FormResize()
     in.toolbarHeight = toolbarH * kTwipsPerPixel;
     in.statusBar = status;
     in.statusBarHeight = statusH * kTwipsPerPixel;
-    in.pictureWidth = pctSpectrum->width() * kTwipsPerPixel;
-    in.pictureHeight = pctSpectrum->height() * kTwipsPerPixel;
     const CascadeWindowLayout l = cascadeWindowLayout(in);
     Toolbar->setGeometry(0, 0, width(), toolbarH);
-    StatusBar1->setGeometry(0, height() - statusH, width(), statusH);
+    StatusBar1->setGeometry(0, px(l.statusBarTop), width(), statusH);
+    // A picture the bars leave no room for is hidden, and drawn again when room comes back.
     pctSpectrum->setGeometry(0, px(l.pictureTop), px(l.pictureWidth), px(l.pictureHeight));
+    pctSpectrum->setVisible(l.pictureWidth > 0 && l.pictureHeight > 0);
 
     PictureWidth = static_cast<int32_t>(std::nearbyint(pctSpectrum->ScaleWidth()));
     PictureHeight = static_cast<int32_t>(std::nearbyint(pctSpectrum->ScaleHeight()));

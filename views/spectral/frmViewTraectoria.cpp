@@ -256,7 +256,9 @@ void frmViewTraectoria::FormResize()
     w.DrawWidth = L.DrawWidth;
     w.DrawHeight = L.DrawHeight;
     pctTraectoria->setGeometry(L.picture);
-    ProgressBar1->setGeometry(0, L.progressTop, L.DrawWidth, ProgressBar1->height());
+    // A picture the bars leave no room for is hidden, and drawn again when room comes back.
+    pctTraectoria->setVisible(!L.picture.isEmpty());
+    ProgressBar1->setGeometry(L.progress);
     w.OriginX = L.OriginX;
     w.OriginY = L.OriginY;
     FlatScrollBarH->setGeometry(L.scrollH);
@@ -268,7 +270,8 @@ void frmViewTraectoria::FormResize()
     FlatScrollBarV->setMaximum(L.DrawHeight);
     FlatScrollBarV->setValue(w.OriginY);
     SliderV->setGeometry(L.slider);
-    StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    if (statusShown)
+        StatusBar1->setGeometry(L.status);
     ProgressBar1->raise();
 
     PaintBackground(*pctTraectoria, 2);

@@ -1,5 +1,6 @@
 #include "views/spectral/orbitModel.h"
 
+#include "core/axisLabels.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -92,13 +93,17 @@ Layout orbitLayout(const LayoutInput &in)
     l.OriginX = roundToInt(l.DrawWidth / 2.0);
     l.OriginY = roundToInt(l.DrawHeight / 2.0);
     l.picture = QRect(0, 0, l.DrawWidth, l.DrawHeight);
-    l.progressTop = l.DrawHeight - in.statusHeight;
     l.scrollH = QRect(0, l.DrawHeight, l.DrawWidth, in.scrollHHeight);
     const int barTop = l.DrawHeight + in.scrollHHeight;
     l.barL = QRect(0, barTop, l.OriginX, in.barHeight);
     l.barR = QRect(l.OriginX, barTop, l.OriginX, in.barHeight);
+    l.progressTop = barTop;
+    l.progress = QRect(0, barTop, l.DrawWidth, in.barHeight);
     l.scrollV = QRect(l.DrawWidth, 0, in.scrollVWidth, l.DrawHeight);
     l.slider = QRect(l.DrawWidth + in.scrollVWidth, 0, in.sliderWidth, l.DrawHeight);
+    if (in.statusVisible)
+        l.status = QRect(0, std::max(in.innerHeight - in.statusHeight, barTop + in.barHeight),
+                         std::max(in.innerWidth, 0), in.statusHeight);
     return l;
 }
 
@@ -347,6 +352,25 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     return g;
 }
 
+std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
+                                  const std::vector<DirectionCode> &codes, const TextMetrics &tm)
+{
+    const auto box = [&tm](const QString &text, int x, int y) {
+        return QRect(x, y, tm.width ? tm.width(text) : 0, tm.height);
+    };
+    std::vector<QRect> taken, boxes;
+    for (const DirectionCode &c : codes)
+        taken.push_back(box(c.text, c.x, c.y));
+    for (const GridText &l : labels)
+        boxes.push_back(box(l.text, l.x, l.y));
+    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
+    std::vector<GridText> out;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (keep[i])
+            out.push_back(labels[i]);
+    return out;
+}
+
 // ---- Ellipse ----
 
 std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px, double ay, double py, int sX, int sY,
@@ -464,6 +488,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     w.UnitsPerPixel = 2.0 * w.OrbitScale / m;
 
     p.grid = orbitGrid(W, H, w.OriginX, w.OriginY, w.OrbitScale, axes.sX, axes.sY, s.UnitDivisor, tm);
+    p.grid.labels = labelsApart(p.grid.labels, W, H, p.codes, tm);
 
     if (!axes.perpendicular) {
         p.outcome = Outcome::NotPerpendicular;

@@ -110,10 +110,13 @@ struct LayoutInput {
     int statusHeight = 0;  // StatusBar1
     bool statusVisible = true;
 };
+// The bars take the room they need first and the picture the rest, down to nothing. The progress
+// bar of a watched drawing stands in the row of the two window bars, which it replaces meanwhile;
+// the status bar stands at the window's bottom, never over the rows above it.
 struct Layout {
     int DrawWidth = 0, DrawHeight = 0;
     int OriginX = 0, OriginY = 0;
-    QRect picture, scrollH, scrollV, barL, barR, slider, progress;
+    QRect picture, scrollH, scrollV, barL, barR, slider, progress, status;
     int progressTop = 0;
 };
 Layout orbitLayout(const LayoutInput &in);
@@ -175,6 +178,13 @@ struct Grid {
 // codes) carry no numbers, which could only read 0.
 Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int sX, int sY, int32_t unitDivisor,
                const TextMetrics &tm);
+
+// The direction codes at the ends of the axes, which the picture always shows.
+struct DirectionCode;
+// The grid's labels that stand apart from each other and from the direction codes, in the grid's
+// order; the others are left out (their lines stay).
+std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
+                                  const std::vector<DirectionCode> &codes, const TextMetrics &tm);
 
 // ---- Ellipse ----
 inline constexpr double kPi = 3.14159265358;

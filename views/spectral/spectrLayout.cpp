@@ -15,15 +15,13 @@ QColor bgrColor(int32_t bgr)
 SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in)
 {
     SpectrWindowLayout l;
-    l.width = in.innerWidth;
-    int h = in.innerHeight;
-    if (in.probeBar) {
-        h -= in.probeBarHeight + kTwipsPerPixel;
-        l.pictureTop = in.probeBarHeight + kTwipsPerPixel;
-    }
-    if (in.infoBar)
-        h -= in.infoBarHeight;
-    l.pictureHeight = h > 0 ? h : in.pictureHeight;
+    l.width = std::max(in.innerWidth, 0);
+    const int inner = std::max(in.innerHeight, 0);
+    if (in.probeBar)
+        l.pictureTop = std::max(in.probeBarHeight, 0) + kTwipsPerPixel;
+    const int info = in.infoBar ? std::max(in.infoBarHeight, 0) : 0;
+    l.pictureHeight = std::max(inner - l.pictureTop - info, 0);
+    l.infoBarTop = std::max(inner - info, l.pictureTop + l.pictureHeight);
     return l;
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kTwipsPerPixel = 15;
 // ---- The window's layout, in twips ----
 
 // What the layout of the spectrum window starts from: its inner size, which bars are shown and
-// their heights, and the picture's height so far.
+// their heights (all their rows).
 struct SpectrWindowInput {
     int innerWidth = 0;
     int innerHeight = 0;
@@ -34,12 +34,14 @@ struct SpectrWindowInput {
     bool infoBar = false;  // StatusBar1, along the bottom edge
     int probeBarHeight = 0;
     int infoBarHeight = 0;
-    int pictureHeight = 0;
 };
+// The bars take the room they need first; the picture gets what is left, down to nothing, and no
+// bar ever lies over it.
 struct SpectrWindowLayout {
     int pictureTop = 0;    // 15 twips under a shown probe bar, else 0
-    int width = 0;         // picture and probe bar
-    int pictureHeight = 0; // what is left, or the height so far when nothing is left
+    int width = 0;         // picture and both bars
+    int pictureHeight = 0; // what the bars leave, 0 when they leave nothing
+    int infoBarTop = 0;    // at the window's bottom, never over the picture or the probe bar
 };
 SpectrWindowLayout spectrWindowLayout(const SpectrWindowInput &in);
 // Width of each of the seven probe panels for a picture `pictureWidth` pixels wide, in twips.

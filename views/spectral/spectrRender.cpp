@@ -1,5 +1,6 @@
 #include "views/spectral/spectrRender.h"
 
+#include "core/axisLabels.h"
 #include "core/modFormat.h"
 
 #include <QFontMetrics>
@@ -47,6 +48,21 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
     const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
     for (const GridLine &g : amplitudeGrid(H, fullScale))
         out.push_back({QPoint(2, pixel(g.pos)), numberText(g.value / divisor)});
+    return out;
+}
+
+std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
+                                           const QFontMetrics &fm)
+{
+    std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, fm.height());
+    std::vector<QRect> boxes;
+    for (const SpectrLabel &l : all)
+        boxes.push_back(QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height())));
+    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+    std::vector<SpectrLabel> out;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (keep[i])
+            out.push_back(std::move(all[i]));
     return out;
 }
 
@@ -131,8 +147,7 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         for (const GridLine &g : amplitudeGrid(H, *S))
             drawLineExclusive(p, QPoint(0, pixel(g.pos)), QPoint(W, pixel(g.pos)));
         p.setPen(bgrColor(s.ColorText));
-        const int h = QFontMetrics(in.font).height();
-        for (const SpectrLabel &label : spectrLabels(s, W, H, *S, h))
+        for (const SpectrLabel &label : spectrShownLabels(s, W, H, *S, QFontMetrics(in.font)))
             drawText(p, label.topLeft, label.text);
     }
 

@@ -79,6 +79,43 @@ TEST(SignalDrawingGeometry, TimeGridOnWholeStepsOfTheRecordTime)
     EXPECT_TRUE(timeGrid(1000, 0, pps, 1, 1.0).empty());
 }
 
+// The time labels and the amplitude labels of the current channel where the drawing puts them, as
+// long as they stand apart; in a short or narrow picture those that would run into one before them
+// are left out (their lines stay).
+TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)
+{
+    const auto width = [](const QString &t) { return 6 * static_cast<int>(t.size()); }; // 12 high
+    const auto text = [](double t) { return QStringLiteral("t=") + QString::number(t); };
+    // 1000 x 400: lines every 100 pixels, labels 18 wide; amplitude lines every 40 pixels.
+    const std::vector<TimeGridLine> time = {{100, 1}, {200, 2}, {300, 3}};
+    std::vector<AmplitudeGridLine> amplitude = amplitudeGrid(200, 400, 100);
+    SignalAxisLabels tall = signalAxisLabels(1000, 400, time, text, amplitude, 1, width, 12);
+    ASSERT_EQ(tall.time.size(), 3u);
+    EXPECT_EQ(tall.time[0], (axislabels::Label{"t=1", QRect(101, 388, 18, 12)})); // 400 - 12 x 15 / 16 - 1
+    ASSERT_EQ(tall.amplitude.size(), amplitude.size());
+    EXPECT_EQ(tall.amplitude[0], (axislabels::Label{"20", QRect(0, 160, 12, 12)}));
+    EXPECT_EQ(tall.shown().size(), time.size() + amplitude.size());
+
+    // 1000 x 60: amplitude lines 6 pixels apart; every second one keeps its label, and the lowest
+    // ones give way to the time labels on the bottom row where they would meet them (the last line,
+    // on the picture's lower edge, has its label below the picture, where it shows nothing).
+    const std::vector<TimeGridLine> left = {{0, 1}, {100, 2}};
+    amplitude = amplitudeGrid(30, 60, 100);
+    const SignalAxisLabels shortOne = signalAxisLabels(1000, 60, left, text, amplitude, 1, width, 12);
+    EXPECT_EQ(shortOne.timeShown, (std::vector<bool>{true, true}));
+    ASSERT_EQ(shortOne.amplitude.size(), 11u); // 24 .. -6 above the zero line, 36 .. 60 below it
+    EXPECT_EQ(shortOne.amplitudeShown,
+              (std::vector<bool>{true, false, true, false, true, false, true, false, false, false, true}));
+    const std::vector<axislabels::Label> shown = shortOne.shown();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t k = i + 1; k < shown.size(); ++k)
+            EXPECT_FALSE(axislabels::tooClose(shown[i].box, shown[k].box, QRect(0, 0, 1000, 60))) << i << " " << k;
+    // A narrow picture: time lines 20 pixels apart, labels 18 wide; every second one stays.
+    const std::vector<TimeGridLine> dense = {{10, 1}, {30, 2}, {50, 3}, {70, 4}};
+    EXPECT_EQ(signalAxisLabels(100, 400, dense, text, {}, 1, width, 12).timeShown,
+              (std::vector<bool>{true, false, true, false}));
+}
+
 TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
 {
     const double pps = 800.0 / 32768;

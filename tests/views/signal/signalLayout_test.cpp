@@ -1,4 +1,6 @@
 #include "tests/views/signal/signalFixture.h"
+#include "tests/support/LayoutChecks.h"
+#include "views/signal/panelBar.h"
 #include "views/signal/signalLayout.h"
 
 using namespace signalview;
@@ -166,4 +168,72 @@ TEST(SignalLayoutTwips, PictureTakesWhatTheBarsAndControlsLeave)
 
     in.innerHeight = 900;
     EXPECT_FALSE(signalLayout(in).sized);
+}
+
+// At every size a layout or the user can give the window: the bars and controls take their room
+// first (the parameter bar's rows follow from its width, the information bar's from the window's),
+// the picture gets exactly what is left, down to nothing, and nothing lies over anything else.
+TEST(SignalLayoutTwips, BarsBesideThePictureAtEverySize)
+{
+    const int row = 23; // pixels of one bar row
+    // Wraps the panels of texts this wide (pixels) as the bars do: the rows' height for a width.
+    const auto barHeight = [row](const std::vector<int> &texts, int width, bool shares) {
+        const int n = static_cast<int>(texts.size());
+        const std::vector<int> widths(texts.size(), shares ? width / n : 0);
+        int bottom = row;
+        for (const QRect &r : PanelBar::panelPlaces(widths, texts, width, row, true))
+            bottom = std::max(bottom, r.bottom() + 1);
+        return bottom;
+    };
+    const std::vector<int> parameter = {150, 160, 120};
+    const std::vector<int> info = {80, 55, 190, 100, 110, 150, 50, 50, 70, 55, 70};
+    const auto px = [](const TwipsRect &r) {
+        return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
+                     r.height / kTwipsPerPixel);
+    };
+    for (int options = 0; options < 8; ++options)
+        for (int width : {0, 5, 17, 60, 120, 278, 295, 455, 683, 1366})
+            for (int height : {0, 10, 40, 100, 150, 170, 190, 260, 320, 700}) {
+                SignalLayoutInput in;
+                in.innerWidth = width * kTwipsPerPixel;
+                in.innerHeight = height * kTwipsPerPixel;
+                in.parameterBar = options & 1;
+                in.controls = options & 2;
+                in.statusBar = options & 4;
+                int parameterRows = 0;
+                in.parameterBarHeightAt = [&](int twips) {
+                    parameterRows = barHeight(parameter, twips / kTwipsPerPixel, true);
+                    return parameterRows * kTwipsPerPixel;
+                };
+                const int infoHeight = barHeight(info, width, false);
+                in.statusBarHeight = infoHeight * kTwipsPerPixel;
+                in.vscrollWidth = in.hscrollHeight = 17 * kTwipsPerPixel;
+                in.sliderVHeight = in.sliderHWidth = 100 * kTwipsPerPixel;
+                const SignalLayout L = signalLayout(in);
+                SCOPED_TRACE(std::to_string(options) + ": " + std::to_string(width) + "x" + std::to_string(height));
+
+                const int column = in.controls ? std::min(17, width) : 0;
+                const int bars = (in.parameterBar ? parameterRows + 1 : 0) + (in.controls ? 17 : 0) +
+                                 (in.statusBar ? infoHeight : 0);
+                const QRect picture = px(L.picture);
+                EXPECT_EQ(picture, QRect(0, in.parameterBar ? parameterRows + 1 : 0, width - column,
+                                         std::max(height - bars, 0)));
+                EXPECT_EQ(L.parameterBarWidth, (width - column) * kTwipsPerPixel);
+                EXPECT_EQ(L.sized, picture.width() > 0 && picture.height() > 0);
+                if (L.sized) {
+                    EXPECT_EQ(QSize(L.pictureWidthPx, L.pictureHeightPx), picture.size());
+                }
+                // The scale slider keeps its 100 pixels wherever the column is that high.
+                if (in.controls && width > 17) {
+                    EXPECT_EQ(px(L.sliderV).height(), std::min(100, picture.bottom() + 1));
+                }
+                expectBarsBesideThePicture(QRect(0, 0, width, height), picture,
+                                           {{"parameter bar", px(L.parameterBar)},
+                                            {"SliderV", px(L.sliderV)},
+                                            {"VScroll1", px(L.vscroll)},
+                                            {"SliderH", px(L.sliderH)},
+                                            {"HScroll1", px(L.hscroll)},
+                                            {"information bar", px(L.statusBar)}},
+                                           height >= bars && width >= column);
+            }
 }

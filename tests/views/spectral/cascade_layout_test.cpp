@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace spectrview;
 
 class CascadeLayout : public ::testing::Test {
@@ -79,6 +81,37 @@ TEST_F(CascadeLayout, AxesAndScale)
     EXPECT_EQ(a[0], (GridLine{316, 100}));
     EXPECT_EQ(a[9].value, 10);
     EXPECT_NEAR(a[5].pos, 316 + 127, 1e-9);
+}
+
+// The numbers under the frequency ticks and beside the amplitude ticks where the drawing puts them;
+// where ticks stand too close for their numbers, those that would run into one before them are
+// left out.
+TEST_F(CascadeLayout, AxisNumbersThatWouldRunTogetherAreLeftOut)
+{
+    const auto width = [](const QString &t) { return 6 * static_cast<int>(t.size()); }; // 12 high
+    const auto frequencies = [](const std::vector<axislabels::Label> &labels, int H) {
+        QStringList out;
+        for (const axislabels::Label &l : labels)
+            if (l.box.y() == H - 12)
+                out << l.text;
+        return out.join(QLatin1Char(' '));
+    };
+    // Ticks 19.3 pixels apart: the hundreds (18 wide) and thousands would touch.
+    const CascadeGeometry g = cascadeGeometry(800, 600, 4, QPoint(571, 316));
+    const std::vector<axislabels::Label> labels = cascadeLabels(g, 28, 100, 1, width, 12);
+    EXPECT_EQ(frequencies(labels, 600),
+              "0 1 2 3 4 5 6 7 8 9 10 20 30 40 50 60 70 80 90 100 300 500 700 900");
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0].box, QRect(27, 588, 6, 12)); // centred on x = 30
+    const auto amplitude = [](const std::vector<axislabels::Label> &l) {
+        return std::count_if(l.begin(), l.end(), [](const axislabels::Label &x) { return x.box.y() != 588; });
+    };
+    // 100 .. 0 every 25 pixels; the base line's own "0" would fall on the last of them.
+    EXPECT_EQ(amplitude(labels), 11);
+    // Twice as wide: every number stays.
+    const std::vector<axislabels::Label> wide = cascadeLabels(cascadeGeometry(1600, 600, 4, QPoint(1142, 316)), 28,
+                                                              100, 1, width, 12);
+    EXPECT_EQ(frequencies(wide, 600).split(QLatin1Char(' ')).size(), 29);
 }
 
 TEST_F(CascadeLayout, BlocksAndTheirTransforms)

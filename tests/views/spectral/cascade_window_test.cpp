@@ -37,17 +37,18 @@ TEST(CascadeWindowLayout, PictureFillsWhatTheBarsLeaveAtEverySize)
         {2400, 1500, true, 330, 2400, 750},
         {2400, 1500, true, 660, 2400, 420}, // the bar on two rows
         {15, 765, true, 330, 15, 15},
-        // Nothing left below the toolbar and above the bar: the picture keeps its size.
-        {9000, 750, true, 330, 9000, 2222},
-        {0, 6000, true, 330, 1111, 6000 - 420 - 330},
+        // Nothing left below the toolbar and above the bar: no picture, the bar under the toolbar.
+        {9000, 750, true, 330, 9000, 0},
+        {9000, 600, true, 330, 9000, 0},
+        {0, 6000, true, 330, 0, 6000 - 420 - 330},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.innerWidth) + "x" + std::to_string(c.innerHeight));
-        const CascadeWindowLayout l =
-            cascadeWindowLayout({c.innerWidth, c.innerHeight, 420, c.status, c.statusHeight, 1111, 2222});
+        const CascadeWindowLayout l = cascadeWindowLayout({c.innerWidth, c.innerHeight, 420, c.status, c.statusHeight});
         EXPECT_EQ(l.pictureTop, 420);
         EXPECT_EQ(l.pictureWidth, c.width);
         EXPECT_EQ(l.pictureHeight, c.height);
+        EXPECT_EQ(l.statusBarTop, std::max(c.innerHeight - (c.status ? c.statusHeight : 0), 420 + c.height));
     }
 }
 

@@ -177,6 +177,35 @@ TEST_F(ChartPlan, PoleCountsAndSmallPictures)
     EXPECT_FALSE(planFormaSpectrForms(s, 600, 49, 0, false, metrics()).draw);
 }
 
+// A short chart: scale lines 6 pixels apart for labels 12 high. The zero line keeps its labels,
+// then outward by turns every line whose labels stand clear of those kept; every line is drawn.
+// Pole numbers 8.8 pixels apart keep those that stand clear too.
+TEST_F(ChartPlan, LabelsThatWouldOverlapAreLeftOut)
+{
+    const DiagramPlan p = planFormaRotorDiagram(modValue, 700, 120, 0, 5, {}, metrics());
+    ASSERT_TRUE(p.draw);
+    EXPECT_EQ(p.scaleLines.size(), 11u);
+    QStringList left, right;
+    for (std::size_t i = 0; i < p.scaleLabels.size(); ++i)
+        (i % 2 ? right : left) << p.scaleLabels[i].text;
+    const QStringList shown = {"", "4", "", "2", "", "0", "", "-2", "", "-4", ""};
+    EXPECT_EQ(left, shown);
+    EXPECT_EQ(right, shown);
+    ASSERT_EQ(p.poleNumbers.size(), 72u);
+    EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
+    std::vector<QRect> kept;
+    for (const Text &t : p.poleNumbers)
+        if (!t.text.isEmpty())
+            kept.push_back(textBox(t, metrics()));
+    EXPECT_LT(kept.size(), 72u);
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_GE(kept[i].left() - kept[i - 1].right() - 1, 3) << i; // air between neighbours
+    // Wide enough: every pole keeps its number.
+    const DiagramPlan wide = planFormaRotorDiagram(modValue, 2000, 400, 0, 5, {}, metrics());
+    for (int i = 0; i < 72; ++i)
+        EXPECT_EQ(wide.poleNumbers[i].text, QString::number(i + 1)) << i;
+}
+
 TEST_F(ChartPlan, SpectrumOfShapes)
 {
     MeasurementState &s = modValue;

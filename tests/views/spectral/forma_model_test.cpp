@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,19 +61,25 @@ TEST(FormaStatus, TextsOfTheShapeIndex)
     resetMeasurementState();
 }
 
-TEST(FormaFrame, LayoutKeepsTheLastSizeWhenNoRoomIsLeft)
+TEST(FormaFrame, BarsTakeTheirRoomFirstThePictureWhatIsLeft)
 {
-    FrameInput in{400, 300, 17, 17, 20, 10, 10};
+    FrameInput in{400, 300, 17, 17, 20};
     FrameLayout L = frameLayout(in);
     EXPECT_EQ(L.picture, QRect(0, 0, 383, 263));
     EXPECT_EQ(L.vScroll, QRect(383, 0, 17, 263));
     EXPECT_EQ(L.hScroll, QRect(0, 263, 383, 17));
     EXPECT_EQ(L.status, QRect(0, 280, 400, 20));
-    in = {10, 30, 17, 17, 20, 383, 263};
+    // A status bar on two rows.
+    in.statusHeight = 40;
+    EXPECT_EQ(frameLayout(in).picture, QRect(0, 0, 383, 243));
+    // Shrunk below its bars: no picture, the bars beside and under where it would be, none over
+    // another (the window cuts the status bar off at its bottom).
+    in = {10, 30, 17, 17, 20};
     L = frameLayout(in);
-    EXPECT_EQ(L.picture.size(), QSize(383, 263));
-    EXPECT_EQ(L.vScroll.left(), 383);
-    EXPECT_EQ(L.hScroll.top(), 263);
+    EXPECT_TRUE(L.picture.isEmpty());
+    EXPECT_EQ(L.vScroll, QRect(0, 0, 17, 0));
+    EXPECT_EQ(L.hScroll, QRect(0, 0, 0, 17));
+    EXPECT_EQ(L.status, QRect(0, 17, 10, 20));
 }
 
 TEST_F(PolarPlanTest, RingsAndLabels)
@@ -142,7 +149,14 @@ TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
     EXPECT_EQ(p.axes[18].b, QPoint(330, 150)); // pole 19 right
     EXPECT_EQ(p.axes[36].b, QPoint(200, 280)); // pole 37 down
     EXPECT_EQ(p.axes[54].b, QPoint(70, 150));  // pole 55 left
-    EXPECT_EQ(p.poleNumbers[71].text, QStringLiteral("72"));
+    // 72 numbers round a ring of 130 pixels run into each other: those that would are left out, the
+    // first pole's stays; round a larger ring all of them stand apart.
+    ASSERT_EQ(p.poleNumbers.size(), 72u);
+    EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
+    EXPECT_TRUE(std::any_of(p.poleNumbers.begin(), p.poleNumbers.end(), [](const Text &t) { return t.text.isEmpty(); }));
+    const PolarPlan large = planFormaRotor(modValue, 1200, 1000, 0, 5, {}, {8, 1, 1, 0}, metrics());
+    for (int i = 0; i < 72; ++i)
+        EXPECT_EQ(large.poleNumbers[i].text, QString::number(i + 1)) << i;
 }
 
 TEST_F(PolarPlanTest, Spokes)

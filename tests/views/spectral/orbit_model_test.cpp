@@ -158,7 +158,16 @@ TEST_F(OrbitModel, LayoutRecentres)
     EXPECT_EQ(l.OriginY, 214);
     EXPECT_EQ(l.barL, QRect(0, 444, 287, 16));
     EXPECT_EQ(l.barR, QRect(287, 444, 287, 16));
-    EXPECT_EQ(l.progressTop, 408);
+    // The progress bar takes the window bars' row, the status bar the window's bottom.
+    EXPECT_EQ(l.progress, QRect(0, 444, 574, 16));
+    EXPECT_EQ(l.status, QRect(0, 460, 620, 20));
+    // Shorter than its bars: no picture, and the status bar under the bars, not over them.
+    in.innerHeight = 40;
+    l = orbitLayout(in);
+    EXPECT_EQ(l.DrawHeight, 0);
+    EXPECT_EQ(l.barL.top(), 16);
+    EXPECT_EQ(l.status, QRect(0, 32, 620, 20));
+    in.innerHeight = 480;
     in.statusVisible = false;
     in.innerWidth = 621; // odd width: the half rounds to even
     l = orbitLayout(in);
@@ -245,6 +254,36 @@ TEST_F(OrbitModel, GridLabelsFollowTheScale)
     EXPECT_EQ(left[160], "4");
     EXPECT_EQ(left[120], "8");
     EXPECT_EQ(left[80], "12");
+}
+
+// The direction codes always show; a grid label that would run into one of them, or into a label
+// before it, is left out, while its line stays.
+TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
+{
+    manualScale(200);
+    w.DrawWidth = w.DrawHeight = 200;
+    w.OriginX = w.OriginY = 100;
+    const Plan p = plan();
+    ASSERT_EQ(p.outcome, Outcome::Raw);
+    const TextMetrics tm = fixedMetrics();
+    const auto box = [&tm](const QString &t, int x, int y) { return QRect(x, y, tm.width(t), tm.height); };
+    for (const GridText &l : p.grid.labels) {
+        SCOPED_TRACE(l.text.toStdString() + " at " + std::to_string(l.x) + "," + std::to_string(l.y));
+        for (const DirectionCode &c : p.codes)
+            EXPECT_FALSE(box(l.text, l.x, l.y).intersects(box(c.text, c.x, c.y))) << c.text.toStdString();
+    }
+    const auto labelAt = [&p](int x, int y) {
+        return std::any_of(p.grid.labels.begin(), p.grid.labels.end(),
+                           [x, y](const GridText &l) { return l.x == x && l.y == y; });
+    };
+    // The column 20 pixels right of the origin: its label would cover "ВБ"; the row 20 pixels above
+    // it: "ПБ" and "ЛБ". Their lines stay, and the next ones out keep their labels.
+    EXPECT_FALSE(labelAt(110, 0));
+    EXPECT_FALSE(labelAt(0, 80));
+    EXPECT_TRUE(std::count(p.grid.columns.begin(), p.grid.columns.end(), 120));
+    EXPECT_TRUE(std::count(p.grid.rows.begin(), p.grid.rows.end(), 80));
+    EXPECT_TRUE(labelAt(140 - 10, 0));
+    EXPECT_TRUE(labelAt(0, 60));
 }
 
 TEST_F(OrbitModel, GridFollowsAShiftedOrigin)

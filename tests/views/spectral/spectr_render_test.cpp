@@ -1,6 +1,7 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "tests/views/spectral/spectrTestKernels.h"
+#include "core/axisLabels.h"
 #include "views/spectral/spectrRender.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,36 @@ TEST_F(SpectrRender, CopyModeMasksTheLinesIntoThePicture)
     modValue.SpectrCopyMode = true;
     draw();
     EXPECT_EQ(at(105, 50), QColor(0, 0, 0).rgb());
+}
+
+// A narrow picture leaves out the frequency labels that would run together ("1020304050"), and
+// amplitude labels that would meet them; its grid lines stay. A wide one shows every label.
+TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
+{
+    modValue.UnitDivisor = 1;
+    modValue.SpectrGridCount = 28;
+    const QFontMetrics fm{QFont()};
+    const auto box = [&fm](const SpectrLabel &l) {
+        return QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height()));
+    };
+    const std::vector<SpectrLabel> all = spectrLabels(modValue, 295, 103, 200, fm.height());
+    const std::vector<SpectrLabel> shown = spectrShownLabels(modValue, 295, 103, 200, fm);
+    EXPECT_LT(shown.size(), all.size());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, "0");
+    EXPECT_EQ(shown.front().topLeft, all.front().topLeft);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t k = i + 1; k < shown.size(); ++k)
+            EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), QRect(0, 0, 295, 103)))
+                << shown[i].text.toStdString() << " " << shown[k].text.toStdString();
+    // The same 28 divisions over 3000 pixels: every label at its own place.
+    const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
+    const std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
+    ASSERT_EQ(wide.size(), everyOne.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        EXPECT_EQ(wide[i].text, everyOne[i].text);
+        EXPECT_EQ(wide[i].topLeft, everyOne[i].topLeft);
+    }
 }
 
 TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)

@@ -34,13 +34,20 @@ TEST(SpectrWindowLayout, BarsShareTheInnerHeight)
                           {false, true, 0, 6000 - 330},
                           {true, true, 315, 6000 - 315 - 330}};
     for (const Case &c : cases) {
-        const SpectrWindowLayout l = spectrWindowLayout({7000, 6000, c.probe, c.info, 300, 330, 1234});
+        const SpectrWindowLayout l = spectrWindowLayout({7000, 6000, c.probe, c.info, 300, 330});
         EXPECT_EQ(l.pictureTop, c.top);
         EXPECT_EQ(l.pictureHeight, c.height);
         EXPECT_EQ(l.width, 7000);
+        EXPECT_EQ(l.infoBarTop, 6000 - (c.info ? 330 : 0));
     }
-    // Shrunk to its bars: the picture keeps its height.
-    EXPECT_EQ(spectrWindowLayout({7000, 600, true, true, 300, 330, 1234}).pictureHeight, 1234);
+    // Shrunk to its bars: the picture gets what is left, down to nothing; the information bar never
+    // rises over the picture or the probe bar, a window too short cuts it off at the bottom.
+    SpectrWindowLayout l = spectrWindowLayout({7000, 700, true, true, 300, 330});
+    EXPECT_EQ(l.pictureHeight, 55);
+    EXPECT_EQ(l.infoBarTop, 370);
+    l = spectrWindowLayout({7000, 600, true, true, 300, 330});
+    EXPECT_EQ(l.pictureHeight, 0);
+    EXPECT_EQ(l.infoBarTop, 315);
     EXPECT_EQ(probePanelWidth(700), 1500);
     EXPECT_EQ(probePanelWidth(601), 1288); // 9015 / 7 = 1287.86
 }
