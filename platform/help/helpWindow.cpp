@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,14 @@ public:
             w->setAttribute(Qt::WA_DeleteOnClose);
             if (owner)
                 w->move(owner->window()->geometry().center() - w->rect().center());
+        }
+        // Above a modal dialog (a message box, the date editor) the help would be blocked like
+        // every other window; it takes its turn above the dialog instead, which gets the keyboard
+        // back when the help closes.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != w && w->windowModality() != Qt::ApplicationModal) {
+            w->hide(); // a shown window keeps the modality it was shown with
+            w->setWindowModality(Qt::ApplicationModal);
         }
         switch (command) {
         case HELP_CONTENTS: w->showContents(); break;
