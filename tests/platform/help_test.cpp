@@ -117,6 +117,27 @@ TEST(HelpDocument, InstalledDocumentIsComplete)
     }
 }
 
+TEST(HelpWindowPlace, CentredOnItsOwnerAndInsideTheScreen)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QSize help(900, 620);
+    const struct {
+        QRect owner;
+        QPoint at;
+    } cases[] = {
+        {QRect(0, 0, 1366, 768), QPoint(233, 74)},      // centred: (1366 - 900) / 2, (768 - 620) / 2
+        {QRect(195, 147, 500, 118), QPoint(0, 0)},      // a message box near the top left: not above the screen
+        {QRect(1200, 700, 100, 60), QPoint(466, 148)},  // near the bottom right: its right and bottom edges inside
+        {QRect(-500, 100, 200, 100), QPoint(0, 0)},     // an owner partly off the screen
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(help::helpWindowPlace(c.owner, help, screen), c.at) << c.owner.x() << "," << c.owner.y();
+    // Larger than the screen: the top left corner stays on it.
+    EXPECT_EQ(help::helpWindowPlace(QRect(0, 0, 1366, 768), QSize(1600, 900), screen), QPoint(0, 0));
+    // No screen known: centred.
+    EXPECT_EQ(help::helpWindowPlace(QRect(100, 100, 100, 100), QSize(50, 50), QRect()), QPoint(125, 125));
+}
+
 class HelpWindowEngine : public ::testing::Test {
 protected:
     void TearDown() override
