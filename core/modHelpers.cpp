@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -390,6 +391,47 @@ void ShowHelp(QWidget *window, int16_t command)
         break;
     default: dialogs::MsgBox(QStringLiteral("Invalid Help Command Value")); break;
     }
+}
+
+namespace {
+
+// Sees every key press of the program before the window that has the focus does; F1 is the help
+// key everywhere, and no window uses it for anything else.
+class HelpKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Shift+F1 and the other combinations are the main window's own shortcuts.
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (key->isAutoRepeat())
+            return true; // a held key opens the help once
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *from = widget ? widget->window() : QApplication::activeWindow();
+        // An open menu closes first, as it does when another window comes up.
+        for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
+        ShowHelp(from, help::HELP_CONTENTS);
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallHelpKey(QObject *owner)
+{
+    const QString name = QStringLiteral("helpKey");
+    if (!owner || !qApp || owner->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new HelpKeyFilter(owner);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
 }
 
 QRegion rulerRegion(const QRect &windowRect, const QRect &clientRect, const QList<QRect> &controlRects)

@@ -144,6 +144,11 @@ void SetOwnerIcon();
 // Help commands: 2 closes the help, 3 contents, 4 help on help, 261 keyword search.
 void ShowHelp(QWidget *window, int16_t command);
 
+// F1 without a modifier opens the help contents (command 3) from whatever window of the program
+// has the keyboard: the main window, a view, a dialog or a tool window, modal ones included. The
+// key is watched while `owner` (the main window) lives.
+void InstallHelpKey(QObject *owner);
+
 // The ruler's shape: the window minus its client area, plus its controls.
 void SetRulerRegion(QWidget *window);
 // That region in window co-ordinates; all rectangles in screen co-ordinates.

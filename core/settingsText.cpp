@@ -147,22 +147,6 @@ std::optional<int32_t> leadingWhole(const QString &text)
     return roundedInto<int32_t>(leadingNumber(text));
 }
 
-QString dateText(double date)
-{
-    if (!std::isfinite(date))
-        return QStringLiteral("0:00:00");
-    // To whole seconds first, so that 23:59:59.7 becomes the next day rather than "24:00:00".
-    const double rounded = std::nearbyint(date * 86400.0) / 86400.0;
-    const QDateTime dt = oledate::toDateTime(rounded);
-    const double whole = std::trunc(rounded);
-    const bool hasTime = rounded != whole;
-    const QString time = dt.time().toString(QStringLiteral("H:mm:ss"));
-    if (whole == 0)
-        return time;
-    const QString day = dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-    return hasTime ? day + QLatin1Char(' ') + time : day;
-}
-
 std::optional<double> toDate(const QString &text)
 {
     const QString t = text.trimmed();

@@ -14,8 +14,6 @@ QString boolText(bool value);
 QString wholeText(int64_t value);
 QString singleText(float value);  // up to 7 significant digits
 QString doubleText(double value); // up to 15 significant digits
-// Date and time as "dd.MM.yyyy H:mm:ss" (only the date at midnight, only the time on day 0).
-QString dateText(double date);
 
 std::optional<double> toDouble(const QString &text);
 std::optional<float> toSingle(const QString &text);

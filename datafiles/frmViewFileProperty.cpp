@@ -3,9 +3,9 @@
 #include "core/modFormat.h"
 #include "core/modValue.h"
 #include "core/oledate.h"
-#include "core/settingsText.h"
 #include "core/windowPlace.h"
 #include "shell/modRecount.h"
+#include "shell/toolbarRules.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -67,9 +67,10 @@ Fields fields(const QString &path, const MeasurementState &s)
                     : QStringLiteral("%1.%2.%3").arg(s.FileVersionMajor).arg(s.FileVersionMinor).arg(s.FileVersionRevision);
     if (exists)
         f.size = sizeText(info.size());
-    f.dateCreate = settingsText::dateText(s.FileDateTime);
+    // The record's date as the status bar shows it.
+    f.dateCreate = generalDateText(s.FileDateTime);
     if (exists)
-        f.dateEdit = settingsText::dateText(oledate::fromDateTime(info.lastModified()));
+        f.dateEdit = generalDateText(oledate::fromDateTime(info.lastModified()));
     f.serial = s.E140SerialNumber;
     // The kind of the record in memory (a page of a continuous record on disk or a cyclic one), not
     // the record command's setting SolidMode.

@@ -159,7 +159,8 @@ void frmEditDateTime::done(int result)
 
 void frmEditDateTime::Form_Load()
 {
-    const double date = modValue.FileDateTime;
+    // A time that was never set (0) opens at the present moment, not on 30.12.1899.
+    const double date = modValue.FileDateTime != 0 ? modValue.FileDateTime : oledate::now();
     const editdatetime::TimeOfDay t = editdatetime::timeOf(date);
     lblHour->setText(QString::number(t.hour));
     lblMinutes->setText(QString::number(t.minute));

@@ -17,6 +17,9 @@ frmDigitalLines::frmDigitalLines(QWidget *owner) : QWidget(owner, Qt::Dialog)
     setWindowTitle(QStringLiteral("Цифровые линии"));
     auto *outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    // Both frames lay out their 16 boxes alike, channels 1-8 in the first column and 9-16 in the
+    // second, so that the columns of "Вход" and "Выход" line up; the frame's other controls take
+    // a row of their own below the boxes, across both columns, and widen neither of them.
     auto frame = [&](const QString &title, std::vector<QCheckBox *> &boxes) {
         auto *box = new QGroupBox(title, this);
         auto *grid = new QGridLayout(box);
@@ -25,17 +28,23 @@ frmDigitalLines::frmDigitalLines(QWidget *owner) : QWidget(owner, Qt::Dialog)
             boxes[static_cast<size_t>(i)] = new QCheckBox(QStringLiteral("Канал №") + QString::number(i + 1), box);
             grid->addWidget(boxes[static_cast<size_t>(i)], i % 8, i / 8);
         }
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        auto *row = new QHBoxLayout;
+        grid->addLayout(row, 8, 0, 1, 2);
         outer->addWidget(box);
-        return grid;
+        return row;
     };
-    QGridLayout *in = frame(QStringLiteral("Вход"), chkCnannelIn);
+    QHBoxLayout *in = frame(QStringLiteral("Вход"), chkCnannelIn);
     cmdRead = new QPushButton(QStringLiteral("Чтение"), this);
-    in->addWidget(cmdRead, 8, 1);
-    QGridLayout *out = frame(QStringLiteral("Выход"), chkCnannelOut);
+    in->addStretch(1);
+    in->addWidget(cmdRead);
+    QHBoxLayout *out = frame(QStringLiteral("Выход"), chkCnannelOut);
     chkDigitalLinesEnable = new QCheckBox(QStringLiteral("Высокоимпендансное состояние"), this);
-    out->addWidget(chkDigitalLinesEnable, 8, 0);
+    out->addWidget(chkDigitalLinesEnable);
+    out->addStretch(1);
     cmdRecord = new QPushButton(QStringLiteral("Запись"), this);
-    out->addWidget(cmdRecord, 8, 1);
+    out->addWidget(cmdRecord);
     cmdClose = new QPushButton(QStringLiteral("Закрыть"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -671,6 +671,7 @@ void frmMain::MDIForm_Load()
     show();
 
     help::setHelpFile(help::programHelpFile());
+    InstallHelpKey(this);
     setWindowTitle(MainCaption());
     LoadConfig();
     if (QWidget *start = StatusBar->findChild<QWidget *>(QStringLiteral("Start")))

@@ -219,9 +219,11 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     // The run's frames are another record than the one in memory before the start.
     ++s.RecordSerial;
     // The live frames replace the samples in memory: no file holds them until they are saved (a
-    // continuous record names its own file).
+    // continuous record names its own file), and until the stop dates them they carry the start's
+    // date, not the date of the record they replace (nor none at all).
     if (!solid) {
         main.setDataFilePath(QString());
+        s.FileDateTime = oledate::now();
         if (liveRows != s.SignalDataN)
             setRecordLength(liveRows);
     }

@@ -293,6 +293,9 @@ int steppedChannel(const MeasurementState &s, int button, int shift)
 
 QString generalDateText(double date)
 {
+    // 0 is the date of a record that has none: it shows as nothing, never as 30.12.1899.
+    if (date == 0)
+        return QString();
     const QDateTime dt = oledate::toDateTime(date);
     if (!dt.isValid())
         return QString();

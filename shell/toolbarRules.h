@@ -108,7 +108,9 @@ struct StatusPanelState {
 std::vector<StatusPanelState> statusBarPanels(const MeasurementState &s);
 
 // A date (days since 30.12.1899) in the general date form "dd.MM.yyyy H:mm:ss": without the time
-// when it is midnight, without the date on day 0.
+// when it is midnight, without the date on day 0, and empty for 0 itself (no date). The time is
+// taken to the millisecond and its seconds are the whole seconds (14:59:49.669 shows 14:59:49).
+// Every window that shows a record's or a marker's date shows this text.
 QString generalDateText(double date);
 
 // The path as the path panel of the given width (twips) shows it, shortened in the middle with

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <algorithm>
@@ -22,6 +24,29 @@ QString &helpFileSetting()
 QString plainText(const QString &html)
 {
     return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+}
+
+// One index entry per keyword and topic: a keyword listed twice for one topic (in any case) is
+// listed once, and a keyword that leads to several topics names its topic in each entry, so that
+// no two entries of the index read alike.
+void distinguishKeywords(Document &doc)
+{
+    QHash<QString, QString> titles;
+    for (const Topic &t : doc.topics)
+        titles.insert(t.anchor, t.title);
+    QList<Keyword> kept;
+    QHash<QString, QSet<QString>> anchorsOf; // by the keyword folded to lower case
+    for (const Keyword &k : std::as_const(doc.keywords)) {
+        QSet<QString> &anchors = anchorsOf[k.text.toCaseFolded()];
+        if (anchors.contains(k.anchor))
+            continue;
+        anchors.insert(k.anchor);
+        kept.append(k);
+    }
+    for (Keyword &k : kept)
+        if (anchorsOf.value(k.text.toCaseFolded()).size() > 1)
+            k.text += QStringLiteral(" (") + titles.value(k.anchor) + QLatin1Char(')');
+    doc.keywords = kept;
 }
 
 } // namespace
@@ -99,6 +124,7 @@ Document parseDocument(const QString &html)
                 doc.keywords.append({text, anchor});
         }
     }
+    distinguishKeywords(doc);
     std::stable_sort(doc.keywords.begin(), doc.keywords.end(), [](const Keyword &a, const Keyword &b) {
         return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });

@@ -47,11 +47,13 @@ struct Keyword {
 struct Document {
     QString html;
     QList<Topic> topics;     // in document order
-    QList<Keyword> keywords; // sorted by text, case-insensitive
+    QList<Keyword> keywords; // the index: sorted by text, case-insensitive; no two texts alike
 };
 
 // Reads the topics (headings <hN><a name="..."></a>Title</hN>, N = 1..3) and the keywords
-// (<!-- keywords: one; two --> after a heading) of a help document.
+// (<!-- keywords: one; two --> after a heading) of a help document. A keyword given twice for one
+// topic makes one entry; a keyword of several topics makes one entry per topic, its text followed
+// by the topic's title in brackets.
 Document parseDocument(const QString &html);
 
 // The largest help document read, bytes.

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +12,15 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace help {
 namespace {
@@ -56,8 +60,19 @@ public:
         window() = w;
         if (created) {
             w->setAttribute(Qt::WA_DeleteOnClose);
-            if (owner)
-                w->move(owner->window()->geometry().center() - w->rect().center());
+            if (owner) {
+                QWidget *top = owner->window();
+                const QScreen *screen = top->screen();
+                w->move(helpWindowPlace(top->geometry(), w->size(), screen ? screen->availableGeometry() : QRect()));
+            }
+        }
+        // Above a modal dialog (a message box, the date editor) the help would be blocked like
+        // every other window; it takes its turn above the dialog instead, which gets the keyboard
+        // back when the help closes.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != w && w->windowModality() != Qt::ApplicationModal) {
+            w->hide(); // a shown window keeps the modality it was shown with
+            w->setWindowModality(Qt::ApplicationModal);
         }
         switch (command) {
         case HELP_CONTENTS: w->showContents(); break;
@@ -82,6 +97,17 @@ Engine &windowEngine()
 HelpWindow *openHelpWindow()
 {
     return window();
+}
+
+QPoint helpWindowPlace(const QRect &owner, const QSize &size, const QRect &available)
+{
+    QPoint at = owner.center() - QRect(QPoint(0, 0), size).center();
+    if (available.isValid()) {
+        // Left and top edges win when the window is larger than the screen: its title bar stays.
+        at.setX(std::max(std::min(at.x(), available.right() + 1 - size.width()), available.left()));
+        at.setY(std::max(std::min(at.y(), available.bottom() + 1 - size.height()), available.top()));
+    }
+    return at;
 }
 
 QString helpOnHelpHtml()

@@ -59,6 +59,10 @@ Engine &windowEngine();
 // The help window while it is open (tests).
 HelpWindow *openHelpWindow();
 
+// Where a new help window of `size` goes: centred on its owner's window, moved inside the screen's
+// `available` rectangle (an invalid one leaves it centred).
+QPoint helpWindowPlace(const QRect &owner, const QSize &size, const QRect &available);
+
 // The page on using the help.
 QString helpOnHelpHtml();
 

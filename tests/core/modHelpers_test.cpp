@@ -5,7 +5,12 @@
 #include "tests/support/RecordingHelp.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSpinBox>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +18,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 class Helpers : public ::testing::Test {
 protected:
@@ -250,6 +257,66 @@ TEST_F(Helpers, ShowHelpSendsTheFourCommands)
         EXPECT_EQ(engine.calls[i].file, "/opt/varnetrix/Varnetrix.html");
         EXPECT_TRUE(engine.calls[i].key.isEmpty());
     }
+}
+
+TEST_F(Helpers, F1OpensTheHelpContentsFromAnyWindow)
+{
+    RecordingHelp engine;
+    help::setHelpFile("/opt/varnetrix/Varnetrix.html");
+    auto owner = std::make_unique<QObject>(); // the main window's part: the key lives with it
+    InstallHelpKey(owner.get());
+    InstallHelpKey(owner.get()); // once is enough: one press, one help
+
+    // A tool window with a text field, a view inside a multiple-document area, and a modal dialog.
+    QWidget tool;
+    auto *field = new QLineEdit(&tool);
+    tool.show();
+    QMdiArea area;
+    auto *view = new QWidget;
+    auto *picture = new QWidget(view);
+    area.addSubWindow(view)->show();
+    area.show();
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto *number = new QSpinBox(&dialog);
+    dialog.show();
+
+    struct Press {
+        QWidget *to;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool helps;
+    } presses[] = {
+        {field, Qt::NoModifier, false, true},      {picture, Qt::NoModifier, false, true},
+        {number, Qt::NoModifier, false, true},     {&dialog, Qt::KeypadModifier, false, true},
+        {field, Qt::ShiftModifier, false, false},  {number, Qt::ControlModifier, false, false},
+        {picture, Qt::NoModifier, true, false},
+    };
+    int expected = 0;
+    for (const Press &p : presses) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, p.modifiers, QString(), p.autoRepeat);
+        QApplication::sendEvent(p.to, &press);
+        expected += p.helps ? 1 : 0;
+        ASSERT_EQ(engine.calls.size(), expected) << p.to->metaObject()->className() << " " << int(p.modifiers)
+                                                 << (p.autoRepeat ? " held" : "");
+    }
+    for (const RecordingHelp::Call &call : engine.calls) {
+        EXPECT_EQ(call.command, help::HELP_CONTENTS);
+        EXPECT_EQ(call.file, "/opt/varnetrix/Varnetrix.html");
+    }
+
+    // The key as the window system delivers it, through the window to the widget with the focus.
+    dialog.close();
+    field->setFocus();
+    QTest::keyClick(tool.windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(engine.calls.size(), expected + 1);
+
+    // Other keys go on to their widgets; without the main window F1 does nothing.
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(field->text(), "a");
+    owner.reset();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(engine.calls.size(), expected + 1);
 }
 
 TEST_F(Helpers, RulerRegionIsAHollowFrame)

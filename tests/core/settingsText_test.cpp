@@ -1,5 +1,6 @@
 #include "core/oledate.h"
 #include "core/settingsText.h"
+#include "shell/toolbarRules.h"
 
 #include <gtest/gtest.h>
 
@@ -78,19 +79,18 @@ TEST(SettingsText, LeadingNumberTakesTheStartOfTheText)
     EXPECT_EQ(leadingWhole("1e20"), std::nullopt);
 }
 
-TEST(SettingsText, DatesRoundTripToTheSecond)
+TEST(SettingsText, DatesReadBackFromTheirTexts)
 {
+    // The texts dates are stored as (the general date form of the windows) read back to the second.
     const double t = oledate::fromDateTime(QDateTime(QDate(2021, 3, 25), QTime(8, 5, 7)));
-    EXPECT_EQ(dateText(t), "25.03.2021 8:05:07");
-    EXPECT_DOUBLE_EQ(*toDate(dateText(t)), t);
-    EXPECT_EQ(dateText(std::trunc(t)), "25.03.2021");
-    EXPECT_EQ(dateText(0), "0:00:00");
-    EXPECT_EQ(dateText(0.5), "12:00:00");
+    EXPECT_EQ(generalDateText(t), "25.03.2021 8:05:07");
+    EXPECT_DOUBLE_EQ(*toDate(generalDateText(t)), t);
+    EXPECT_DOUBLE_EQ(*toDate(generalDateText(std::trunc(t))), std::trunc(t));
     EXPECT_DOUBLE_EQ(*toDate("12:00:00"), 0.5);
     EXPECT_DOUBLE_EQ(*toDate("0"), 0);
+    EXPECT_EQ(toDate(generalDateText(0)), std::nullopt) << "no date is stored as no text; its key reads as 0";
     EXPECT_DOUBLE_EQ(*toDate("44280,75"), 44280.75);
     EXPECT_DOUBLE_EQ(*toDate("2021-03-25 18:00:00"), 44280.75);
-    EXPECT_EQ(dateText(44280.0 + 86399.7 / 86400), "26.03.2021");
     EXPECT_EQ(toDate("32.13.2021"), std::nullopt);
     EXPECT_EQ(toDate("вчера"), std::nullopt);
 }

@@ -4,7 +4,9 @@
 #include "tests/support/FileBytes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -69,6 +71,27 @@ TEST(HelpDocument, TopicsAndKeywords)
     EXPECT_TRUE(help::parseDocument("<h1><a name=\"x\">").topics.isEmpty());
 }
 
+TEST(HelpDocument, EveryIndexEntryReadsOnce)
+{
+    const char *html = R"(<html><body>
+<h1><a name="gap"></a>Зазор</h1>
+<!-- keywords: зазор; Запись; запись; wav -->
+<h2><a name="rec"></a>Запись</h2>
+<!-- keywords: зазор; ЗАПИСЬ; WAV -->
+<!-- keywords: зазор -->
+</body></html>)";
+    const help::Document doc = help::parseDocument(QString::fromUtf8(html));
+    QStringList texts;
+    for (const help::Keyword &k : doc.keywords)
+        texts << k.text + "@" + k.anchor;
+    // Twice for one topic (in any case): one entry, as first written. Of two topics: one entry each,
+    // named by its topic.
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("wav (Зазор)@gap"), QString::fromUtf8("WAV (Запись)@rec"),
+                                  QString::fromUtf8("зазор (Зазор)@gap"), QString::fromUtf8("зазор (Запись)@rec"),
+                                  QString::fromUtf8("Запись (Зазор)@gap"), QString::fromUtf8("ЗАПИСЬ (Запись)@rec")}));
+    EXPECT_EQ(help::findKeyword(doc.keywords, QString::fromUtf8("зазор")), 2) << "the keyword alone still finds it";
+}
+
 TEST(HelpDocument, InstalledDocumentIsComplete)
 {
     QFile f(help::programHelpFile());
@@ -83,8 +106,36 @@ TEST(HelpDocument, InstalledDocumentIsComplete)
     }
     for (const help::Keyword &k : doc.keywords)
         EXPECT_TRUE(anchors.contains(k.anchor)) << k.text.toStdString();
-    for (const char *word : {"vnx", "znt", "tvl", "WAVE", "Пуск измерений", "Спектр"})
+    for (const char *word : {"vnx", "znt", "tvl", "WAVE", "Пуск измерений", "Спектр", "F1"})
         EXPECT_GE(help::findKeyword(doc.keywords, QString::fromUtf8(word)), 0) << word;
+
+    // No two entries of the index read alike, whatever their case.
+    QSet<QString> entries;
+    for (const help::Keyword &k : doc.keywords) {
+        EXPECT_FALSE(entries.contains(k.text.toCaseFolded())) << "listed twice: " << k.text.toStdString();
+        entries.insert(k.text.toCaseFolded());
+    }
+}
+
+TEST(HelpWindowPlace, CentredOnItsOwnerAndInsideTheScreen)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QSize help(900, 620);
+    const struct {
+        QRect owner;
+        QPoint at;
+    } cases[] = {
+        {QRect(0, 0, 1366, 768), QPoint(233, 74)},      // centred: (1366 - 900) / 2, (768 - 620) / 2
+        {QRect(195, 147, 500, 118), QPoint(0, 0)},      // a message box near the top left: not above the screen
+        {QRect(1200, 700, 100, 60), QPoint(466, 148)},  // near the bottom right: its right and bottom edges inside
+        {QRect(-500, 100, 200, 100), QPoint(0, 0)},     // an owner partly off the screen
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(help::helpWindowPlace(c.owner, help, screen), c.at) << c.owner.x() << "," << c.owner.y();
+    // Larger than the screen: the top left corner stays on it.
+    EXPECT_EQ(help::helpWindowPlace(QRect(0, 0, 1366, 768), QSize(1600, 900), screen), QPoint(0, 0));
+    // No screen known: centred.
+    EXPECT_EQ(help::helpWindowPlace(QRect(100, 100, 100, 100), QSize(50, 50), QRect()), QPoint(125, 125));
 }
 
 class HelpWindowEngine : public ::testing::Test {
@@ -124,6 +175,29 @@ TEST_F(HelpWindowEngine, CommandsDriveOneWindow)
 
     engine.command(nullptr, file, help::HELP_QUIT, QString());
     EXPECT_EQ(help::openHelpWindow(), nullptr);
+}
+
+TEST_F(HelpWindowEngine, AboveAModalDialogTheHelpTakesTheKeyboard)
+{
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    help::engine().command(&dialog, help::programHelpFile(), help::HELP_CONTENTS, QString());
+    const QPointer<help::HelpWindow> w = help::openHelpWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), w.data()) << "the help is not blocked by the dialog";
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog) << "the dialog has the keyboard back";
+    dialog.close();
+
+    // Without a modal dialog the help is a window beside the others.
+    help::engine().command(nullptr, help::programHelpFile(), help::HELP_CONTENTS, QString());
+    ASSERT_NE(help::openHelpWindow(), nullptr);
+    EXPECT_EQ(help::openHelpWindow()->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(HelpWindowEngine, MissingOrOversizedDocumentIsReported)

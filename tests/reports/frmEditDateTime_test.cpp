@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QToolButton>
@@ -68,6 +69,19 @@ TEST_F(DateEditorTest, LastSecondOfTheYearAndCancel)
     EXPECT_DOUBLE_EQ(s.FileDateTime, kept);
     EXPECT_TRUE(s.DataSaved);
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DateEditorTest, ATimeNeverSetOpensAtThePresentNotIn1899)
+{
+    modValue.FileDateTime = 0; // a marker or a record without a date
+    const QDateTime before = QDateTime::currentDateTime();
+    frmEditDateTime *e = frmEditDateTime::Show(nullptr, {});
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDate day = e->MonthView1->selectedDate();
+    EXPECT_TRUE(day == before.date() || day == after.date()) << day.toString().toStdString();
+    const QTime shown(e->lblHour->text().toInt(), e->lblMinutes->text().toInt(), e->lblSeconds->text().toInt());
+    EXPECT_GE(QDateTime(day, shown), before.addMSecs(-before.time().msec())); // to the whole second
+    EXPECT_LE(QDateTime(day, shown), after);
 }
 
 TEST_F(DateEditorTest, CalendarNamesTheMonthInRussianWhateverTheSystemLocale)

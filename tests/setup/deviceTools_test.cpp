@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace dt = devicetools;
@@ -100,4 +101,25 @@ TEST(DeviceTools, DigitalLinesWindow)
     frmDigitalLines::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmDigitalLines::instance(), nullptr);
+}
+
+TEST(DeviceTools, DigitalLinesColumnsLineUp)
+{
+    frmDigitalLines *w = frmDigitalLines::Show(nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    auto at = [w](QWidget *box) { return box->mapTo(w, QPoint(0, 0)); };
+    for (size_t i = 0; i < 16; ++i) {
+        // Box i of "Вход" and of "Выход" stand one above the other.
+        EXPECT_EQ(at(w->chkCnannelIn[i]).x(), at(w->chkCnannelOut[i]).x()) << "channel " << i + 1;
+        // Channels 1-8 in one column, 9-16 in the next, each line beside its neighbour.
+        EXPECT_EQ(at(w->chkCnannelIn[i]).x(), at(w->chkCnannelIn[i / 8 * 8]).x()) << "channel " << i + 1;
+        EXPECT_EQ(at(w->chkCnannelOut[i]).y(), at(w->chkCnannelOut[i % 8]).y()) << "channel " << i + 1;
+    }
+    EXPECT_GT(at(w->chkCnannelIn[8]).x(), at(w->chkCnannelIn[0]).x() + w->chkCnannelIn[0]->width() - 1);
+    // The frame's other controls lie below the boxes.
+    EXPECT_GT(at(w->chkDigitalLinesEnable).y(), at(w->chkCnannelOut[7]).y());
+    EXPECT_GT(at(w->cmdRead).y(), at(w->chkCnannelIn[7]).y());
+    frmDigitalLines::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

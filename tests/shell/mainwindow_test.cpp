@@ -5,11 +5,15 @@
 #include "platform/settings/settings.h"
 #include "reports/protocolOutput.h"
 #include "shell/commandTable.h"
+#include "platform/help/help.h"
+#include "setup/frmDigitalLines.h"
+#include "setup/frmSetupObject.h"
 #include "shell/frmMain.h"
 #include "shell/toolbars.h"
 #include "views/signal/frmViewColorProperty.h"
 #include "views/spectral/frmViewConsole.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/RecordingHelp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -378,6 +383,29 @@ TEST_F(MainWindowTest, OrbitWindowFromTheViewMenuReadsItsOptionsHere)
 
     m.runCommand("mnuWindowClose");
     EXPECT_FALSE(modValue.TraectoriaViewShown);
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpContentsFromTheMainWindowAndItsWindows)
+{
+    RecordingHelp help;
+    frmMain &m = load();
+    m.runCommand("mnuViewTraectoia");        // a view inside the main window
+    m.runCommand("mnuServiceDigitalLines");  // a tool window
+    m.runCommand("mnuSetupObject");          // a setup dialog
+    const QList<QWidget *> windows{&m, frmViewTraectoria::instance(), frmDigitalLines::instance(),
+                                   frmSetupObject::instance()};
+    for (QWidget *w : windows) {
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
+    }
+    m.runCommand("mnuHelpContents"); // what F1 stands for
+    ASSERT_EQ(help.calls.size(), windows.size() + 1);
+    for (const RecordingHelp::Call &call : help.calls) {
+        EXPECT_EQ(call.command, help::HELP_CONTENTS);
+        EXPECT_EQ(call.file, help::programHelpFile());
+    }
+    frmDigitalLines::Unload();
+    frmSetupObject::Unload();
 }
 
 TEST_F(MainWindowTest, CommandLineArgument)

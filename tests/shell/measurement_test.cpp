@@ -1,4 +1,5 @@
 #include "core/modValue.h"
+#include "core/oledate.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "tests/library/device_sim.h"
@@ -131,9 +132,14 @@ TEST_F(Measurement, LiveRunStartsTicksAndStops)
     ScriptedDialogs boxes;
     MeasurementState &s = modValue;
     const std::vector<int16_t> before(s.SignalData.data(), s.SignalData.data() + 4096 * 32);
+    s.FileDateTime = 40000.5; // the date of the record in memory before the start
     FakeMain main;
+    const double clickedAt = oledate::now();
     main.click();
+    const double startedAt = oledate::now();
     ASSERT_TRUE(main.timer.isActive());
+    EXPECT_GE(s.FileDateTime, clickedAt) << "the live frames carry their start's date, not the old record's";
+    EXPECT_LE(s.FileDateTime, startedAt);
     EXPECT_TRUE(main.checked);
     EXPECT_EQ(main.caption, "Останов измерений");
     EXPECT_TRUE(main.pressed);
@@ -158,7 +164,7 @@ TEST_F(Measurement, LiveRunStartsTicksAndStops)
     EXPECT_FALSE(main.waitCursor);
     EXPECT_EQ(main.iconRestores, 1);
     EXPECT_FALSE(s.DataSaved);
-    EXPECT_GT(s.FileDateTime, 0);
+    EXPECT_GE(s.FileDateTime, startedAt) << "the stop dates the record";
     EXPECT_EQ(s.BlockSizeFFT, 4096);
     EXPECT_EQ(noticeSteps, 2) << "the stopping tick's recompute shows and closes its notice";
 }
