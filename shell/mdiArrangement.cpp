@@ -166,7 +166,8 @@ bool Arranger::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == area_ && event->type() == QEvent::Resize) {
         followArea();
-    } else if (watched == area_->viewport() && event->type() == QEvent::ChildAdded) {
+    } else if (watched == area_->viewport() && event->type() == QEvent::ChildPolished) {
+        // Polished, the new child is whole (when it is added it is still being made).
         if (auto *w = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
             watch(w);
     }

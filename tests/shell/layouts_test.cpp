@@ -551,12 +551,14 @@ TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhol
             EXPECT_TRUE(w->widget()->isVisible());
             EXPECT_EQ(w->widget()->size(), w->contentsRect().size());
         }
-        // Restored one by one: each at its design size (no larger than the area), inside the area.
+        // The active one restored as the user restores it: every view then at its design size (no
+        // larger than the area), inside the area, none maximised.
         const QRect visible(QPoint(0, 0), area->maximumViewportSize());
+        area->activeSubWindow()->showNormal();
+        QCoreApplication::processEvents();
         for (QMdiSubWindow *w : area->subWindowList()) {
             if (!w->isVisible())
                 continue;
-            w->showNormal();
             QCoreApplication::processEvents();
             SCOPED_TRACE(w->windowTitle().toStdString());
             EXPECT_FALSE(w->isMaximized());
