@@ -764,6 +764,9 @@ void frmMain::MDIForm_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    // What the closing windows store reaches the file once, when all have closed: each write of
+    // its own would wait for the disk again.
+    const settings::Batch batch;
     store(QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
     if (loaded_)
         mainplace::save({normalFrame(), isMaximized()});

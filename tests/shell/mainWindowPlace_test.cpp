@@ -230,3 +230,35 @@ TEST_F(MainWindowPlaceTest, EveryWindowShowsTheProgramsIcon)
 }
 
 } // namespace
+
+namespace {
+
+// The exit path: closing the main window closes every other window of the program (the legend, a
+// tool window), and what they store is stored with the main window's place and the mark of a
+// normal end.
+TEST_F(MainWindowPlaceTest, ClosingTheMainWindowClosesEveryWindowAndStoresTheirPlaces)
+{
+    frmMain &main = load();
+    main.showNormal();
+    main.setGeometry(60, 50, 800, 600);
+    QCoreApplication::processEvents();
+    modValue.ChannelOn(1) = 1;
+    modValue.Active(1) = 1;
+    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
+    ASSERT_TRUE(commands::showWindow(u"frmViewColorProperty", main));
+    main.runCommand(QStringLiteral("mnuHelpAbout"));
+    QCoreApplication::processEvents();
+    store("GoodRun", QStringLiteral("0"));
+    store("ViewColorPropertyX", QStringLiteral("-1"));
+    EXPECT_TRUE(main.close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmViewColorProperty::instance(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(w == &main || !w->isVisible()) << w->windowTitle().toStdString();
+    EXPECT_EQ(stored("GoodRun"), "1");
+    EXPECT_NE(stored("ViewColorPropertyX"), "-1");
+    EXPECT_EQ(stored("MainLeft"), QString::number(60 * 15));
+    EXPECT_EQ(stored("MainWindowState"), "0");
+}
+
+} // namespace

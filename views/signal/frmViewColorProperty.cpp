@@ -113,7 +113,7 @@ void frmViewColorProperty::Unload()
 }
 
 frmViewColorProperty::frmViewColorProperty(Host host)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), host_(std::move(host))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), owner_(host.owner), host_(std::move(host))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmViewColorProperty"));
@@ -165,7 +165,7 @@ void frmViewColorProperty::Form_Activate()
             anchor_ = legend::anchorIn(QRect(area.topLeft() + QPoint(x / 15, y / 15), size()), area);
             keepInViewArea();
         } else {
-            windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), host_.owner);
+            windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), owner_.data());
         }
     }
     FirstActivation = false;
@@ -308,7 +308,7 @@ void frmViewColorProperty::mouseMoveEvent(QMouseEvent *event)
 
 QRect frmViewColorProperty::viewArea() const
 {
-    QWidget *owner = host_.owner ? host_.owner->window() : nullptr;
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
     auto *main = qobject_cast<QMainWindow *>(owner);
     QWidget *area = main ? main->centralWidget() : nullptr;
     if (!area || !area->isVisible() || area->size().isEmpty())
@@ -318,7 +318,7 @@ QRect frmViewColorProperty::viewArea() const
 
 void frmViewColorProperty::keepInViewArea()
 {
-    QWidget *owner = host_.owner ? host_.owner->window() : nullptr;
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
     if (owner && owner->isMinimized())
         return;
     const QRect area = viewArea();
@@ -328,7 +328,7 @@ void frmViewColorProperty::keepInViewArea()
 
 void frmViewColorProperty::watchOwner()
 {
-    QWidget *owner = host_.owner ? host_.owner->window() : nullptr;
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
     if (!owner)
         return;
     owner->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "views/signal/readoutModel.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -78,6 +79,7 @@ private:
     // Follows the main window's moves and changes of size.
     void watchOwner();
     legend::AreaAnchor anchor_;
+    QPointer<QWidget> owner_; // the main window, which may go before the legend
     explicit frmViewColorProperty(Host host);
     Host host_;
     bool loaded_ = false;
