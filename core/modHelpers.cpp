@@ -471,17 +471,41 @@ void SetRulerRegion(QWidget *window)
 
 void showAtDesignSize(QMdiSubWindow *sub, const QSize &design)
 {
+    QMdiArea *area = sub->mdiArea();
+    // While the area shows a maximised window, the area maximises every window it activates. The
+    // new window is first shown and sized in the normal state, so that its design size is the size
+    // it is restored to, and maximised only then, as the area would have done.
+    std::vector<QMdiSubWindow *> maximised;
+    if (area)
+        for (QMdiSubWindow *w : area->subWindowList())
+            if (w != sub && w->isVisible() && w->isMaximized())
+                maximised.push_back(w);
+    const bool maximiseAfter = !maximised.empty();
+    const bool keepNormal = area && area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    if (area && maximiseAfter)
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     sub->show();
+    if (sub->isMaximized())
+        sub->showNormal();
     if (QWidget *view = sub->widget())
         sub->resize(sub->size() - view->size() + design);
     sub->setProperty("designSize", sub->size());
     // The area places a new window beside the last one; it must not open partly out of sight, nor
     // larger than the area (an area not shown yet has no size to keep to).
-    if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized()) {
+    if (area) {
         QRect frame = sub->geometry();
         if (area->isVisible())
             frame.setSize(frame.size().boundedTo(area->maximumViewportSize()));
         sub->setGeometry(placeInside(frame, area->maximumViewportSize()));
+    }
+    if (area && maximiseAfter) {
+        // The window maximised before goes back to its normal frame behind the new one, as when the
+        // area activates another window.
+        for (QMdiSubWindow *w : maximised)
+            w->showNormal();
+        area->setActiveSubWindow(sub);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keepNormal);
+        sub->showMaximized();
     }
 }
 

@@ -104,7 +104,8 @@ void SetWindowAlpha(QWidget *window, uint8_t alpha);
 // Shows a view's MDI subwindow with the view at the size it was designed for (views place their
 // controls themselves, so the subwindow cannot learn that size from a layout), inside the visible
 // part of its area and no larger than it. The subwindow keeps that size as its design size
-// (designSize).
+// (designSize). While another window of the area is maximised, the new one is maximised too, with
+// its design size as the size it is restored to.
 void showAtDesignSize(QMdiSubWindow *sub, const QSize &design);
 // The design size showAtDesignSize gave a subwindow, frame included; an invalid size when none.
 QSize designSize(const QWidget *sub);

@@ -72,6 +72,25 @@ QString presetFileName(const QString &path)
     return {};
 }
 
+QString exportPresetName(const QString &initDirOpen)
+{
+    const QString name = presetFileName(initDirOpen);
+    if (name.isEmpty())
+        return name;
+    const QFileInfo info(name);
+    const QString base = info.suffix().isEmpty() ? name : info.completeBaseName();
+    return base + QStringLiteral(".wav");
+}
+
+QString replaceQuestion(const QString &path, bool exportWave)
+{
+    const QString ending = path.right(3).toLower();
+    if (exportWave && (ending == QLatin1String("vnx") || ending == QLatin1String("znt") || ending == QLatin1String("tvl")))
+        return QStringLiteral("Файл \"%1\" является файлом данных. Записать на его место файл WAVE?")
+            .arg(QFileInfo(path).fileName());
+    return QStringLiteral("Файл с таким именем уже существует. Заменить?");
+}
+
 QString dialogStartPath(const QString &initial, const QString &name)
 {
     QString folder;
@@ -103,14 +122,15 @@ struct WaitCursor {
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// The save and export dialogs: the file name of the file opened last, the folder chosen last for
-// saving; the chosen path becomes InitDirSave. A path that names an existing file is used only
+// The save and export dialogs: the file name of the file opened last (as a WAVE name for the
+// export), the folder chosen last for saving; the chosen path becomes InitDirSave. A path that names an existing file is used only
 // after the replace question; Cancel there shows the dialog again. The old file stays on disk: the
 // writer replaces it only once the new one is complete.
-std::optional<QString> chooseTarget(const QString &title, QStringView filter)
+std::optional<QString> chooseTarget(const QString &title, QStringView filter, bool exportWave)
 {
     MeasurementState &s = modValue;
-    QString start = dialogStartPath(s.InitDirSave, presetFileName(s.InitDirOpen));
+    QString start = dialogStartPath(s.InitDirSave, exportWave ? exportPresetName(s.InitDirOpen)
+                                                              : presetFileName(s.InitDirOpen));
     for (;;) {
         const std::optional<QString> path = dialogs::SaveFileDialog(title, start, dialogFilter(filter));
         if (!path || path->isEmpty())
@@ -119,8 +139,8 @@ std::optional<QString> chooseTarget(const QString &title, QStringView filter)
         settings::SaveSetting(kApp, QStringLiteral("Config"), QStringLiteral("InitDirSave"), *path);
         if (!QFileInfo::exists(*path))
             return path;
-        if (dialogs::MsgBox(QStringLiteral("Файл с таким именем уже существует. Заменить?"),
-                            dialogs::vbOKCancel + dialogs::vbExclamation, title) == dialogs::vbOK)
+        if (dialogs::MsgBox(replaceQuestion(*path, exportWave), dialogs::vbOKCancel + dialogs::vbExclamation, title) ==
+            dialogs::vbOK)
             return path;
         start = *path;
     }
@@ -147,7 +167,7 @@ void frmMain::mnuFileSave_Click()
         modFile::WriteDataFileHeader(s.PathFileData);
         return;
     }
-    const std::optional<QString> path = chooseTarget(QString::fromUtf16(kSaveTitle), kSaveFilter);
+    const std::optional<QString> path = chooseTarget(QString::fromUtf16(kSaveTitle), kSaveFilter, false);
     if (!path)
         return;
     const WaitCursor wait;
@@ -169,7 +189,7 @@ void frmMain::mnuFileExport_Click()
 {
     if (!commands::exportAvailable())
         return;
-    const std::optional<QString> path = chooseTarget(QString::fromUtf16(kExportTitle), kExportFilter);
+    const std::optional<QString> path = chooseTarget(QString::fromUtf16(kExportTitle), kExportFilter, true);
     if (!path)
         return;
     const WaitCursor wait;

@@ -42,6 +42,15 @@ QString dialogFilter(QStringView filter);
 // the first file of the folder (by name) when `path` is a folder ending in a separator, else empty.
 QString presetFileName(const QString &path);
 
+// The name the Export dialog proposes: the name of the file opened last (presetFileName) with the
+// extension ".wav" in place of its own.
+QString exportPresetName(const QString &initDirOpen);
+
+// The question asked before an existing file is replaced by Save or Export. Export names the file
+// when it is a data file of the program's other kinds (its last three letters "vnx", "znt" or
+// "tvl"), which the WAVE copy would destroy; otherwise the usual question.
+QString replaceQuestion(const QString &path, bool exportWave);
+
 // Where a file dialog starts: the folder `initial` names (itself when it is a folder, else the
 // folder of the file it names, when that exists; none for a relative path) with `name` in it.
 QString dialogStartPath(const QString &initial, const QString &name);

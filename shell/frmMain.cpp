@@ -6,6 +6,7 @@
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/windowRules.h"
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
 #include "reports/protocolOutput.h"
@@ -14,9 +15,13 @@
 #include "shell/commandTable.h"
 #include "shell/fileCommands.h"
 #include "shell/frmStart.h"
+#include "shell/mainWindowPlace.h"
+#include "shell/mdiArrangement.h"
 #include "shell/mdiLayout.h"
 #include "shell/modRecount.h"
+#include "shell/modIconToTask.h"
 #include "shell/statusbar.h"
+#include "shell/trayicon.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/formaHost.h"
 #include "views/spectral/orbitHost.h"
@@ -39,6 +44,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
 
 #include <array>
 #include <cmath>
@@ -167,6 +173,10 @@ frmMain::frmMain(QWidget *parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmMain"));
+    // Every window of the program shows the program's icon and keeps the rules of its dialogs.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(TrayIcon::picture(modIconToTask::kIdlePicture));
+    windowrules::install();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAcceptDrops(true);
 
@@ -176,6 +186,7 @@ frmMain::frmMain(QWidget *parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
+    arranger_ = new mdilayout::Arranger(mdi_);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimerIcon.setObjectName(QStringLiteral("TimerIcon"));
@@ -668,7 +679,17 @@ void frmMain::MDIForm_Load()
     for (const char *popup : {"mnuSignal", "mnuSpectr", "mnuSpectrum", "mnuTraectoria", "mnuFormaRotorS",
                               "mnuFormaRotorDiagrams", "mnuFormaRotorSpectrs"})
         menu(QString::fromLatin1(popup))->menuAction()->setVisible(false);
-    show();
+    // Maximised at the first start, afterwards as it was left, on a screen there is now.
+    const mainplace::Place start =
+        mainplace::startPlace(mainplace::read(), mainplace::screenAreas(), minimumSizeHint());
+    if (start.normal.isValid()) {
+        setGeometry(start.normal);
+        normal_ = start.normal;
+    }
+    if (start.maximised)
+        showMaximized();
+    else
+        show();
 
     help::setHelpFile(help::programHelpFile());
     InstallHelpKey(this);
@@ -744,7 +765,12 @@ void frmMain::MDIForm_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    // What the closing windows store reaches the file once, when all have closed: each write of
+    // its own would wait for the disk again.
+    const settings::Batch batch;
     store(QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
+    if (loaded_)
+        mainplace::save({normalFrame(), isMaximized()});
     ShowHelp(this, help::HELP_QUIT);
     if (modValue.LinekaShown)
         commands::closeWindow(u"frmServiceLineka");
@@ -787,18 +813,49 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QRect frmMain::normalFrame() const
+{
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return geometry();
+    return normal_.isValid() ? normal_ : normalGeometry();
+}
+
+void frmMain::noteNormalFrame()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    if (geometry() != normal_) {
+        normalBefore_ = normal_;
+        normal_ = geometry();
+    }
+}
+
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    noteNormalFrame();
     if (loaded_)
         MDIForm_Resize();
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    noteNormalFrame();
 }
 
 void frmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (loaded_ && event->type() == QEvent::WindowStateChange)
-        MDIForm_Resize();
+    if (event->type() == QEvent::WindowStateChange) {
+        // A window manager may size the window to the screen just before it says the window is
+        // maximised: that size is not the normal one.
+        const auto before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (!(before & Qt::WindowMaximized) && isMaximized() && geometry() == normal_ && normalBefore_.isValid())
+            normal_ = normalBefore_;
+        if (loaded_)
+            MDIForm_Resize();
+    }
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
@@ -1107,8 +1164,8 @@ void frmMain::SetViewStyle()
             // The spectrum and the oscillogram in the left third, the third window beside them.
             const char *third = style == 2 ? "frmViewSpectrum" : "frmViewTraectoria";
             showAll({third});
-            placeSubWindows({subWindow("frmViewSpectr"), subWindow("frmViewSignal"), subWindow(third)},
-                            mdilayout::threeWindowRects(clientSize()));
+            arranger_->arrange(mdilayout::Arrangement::ThreeWindows,
+                               {subWindow("frmViewSpectr"), subWindow("frmViewSignal"), subWindow(third)});
         }
         break;
     case 4: maximise("frmViewFormaRotor"); break;
@@ -1165,24 +1222,6 @@ void frmMain::mnuViewColorBack_Click(int index)
 
 // ---- Window menu ----
 
-QSize frmMain::clientSize() const
-{
-    // The whole area, as it is once every window lies inside it and no scroll bar is needed.
-    return mdi_->maximumViewportSize();
-}
-
-void frmMain::placeSubWindows(const std::vector<QMdiSubWindow *> &windows, const std::vector<QRect> &frames)
-{
-    for (std::size_t i = 0; i < windows.size() && i < frames.size(); ++i) {
-        QMdiSubWindow *w = windows[i];
-        if (!w)
-            continue;
-        if (w->isMaximized() || w->isMinimized())
-            w->showNormal();
-        w->setGeometry(mdilayout::fitInside(frames[i], clientSize()));
-    }
-}
-
 std::vector<QMdiSubWindow *> frmMain::arrangedSubWindows(QMdiArea::WindowOrder order) const
 {
     std::vector<QMdiSubWindow *> shown;
@@ -1194,18 +1233,13 @@ std::vector<QMdiSubWindow *> frmMain::arrangedSubWindows(QMdiArea::WindowOrder o
 
 void frmMain::tileSubWindows(bool horizontal)
 {
-    const std::vector<QMdiSubWindow *> shown = arrangedSubWindows(QMdiArea::CreationOrder);
-    placeSubWindows(shown, mdilayout::tileRects(clientSize(), static_cast<int>(shown.size()), horizontal));
+    arranger_->arrange(horizontal ? mdilayout::Arrangement::TileHorizontal : mdilayout::Arrangement::TileVertical,
+                       arrangedSubWindows(QMdiArea::CreationOrder));
 }
 
 void frmMain::cascadeSubWindows()
 {
-    const std::vector<QMdiSubWindow *> shown = arrangedSubWindows(QMdiArea::StackingOrder);
-    // Each window one title bar below and right of the one before.
-    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdi_) + 4;
-    placeSubWindows(shown, mdilayout::cascadeRects(clientSize(), static_cast<int>(shown.size()), step));
-    for (QMdiSubWindow *w : shown)
-        w->raise();
+    arranger_->arrange(mdilayout::Arrangement::Cascade, arrangedSubWindows(QMdiArea::StackingOrder));
 }
 
 void frmMain::mnuWindowArrange_Click(int index)

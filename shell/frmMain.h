@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace mdilayout {
+class Arranger;
+}
+
 class QAction;
 class QLineEdit;
 class QMdiArea;
@@ -216,6 +220,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -263,14 +268,19 @@ private:
     bool askUnsavedData(const QString &question);
     void tileSubWindows(bool horizontal);
     void cascadeSubWindows();
-    // The client area the arrangements fill.
-    QSize clientSize() const;
     // The shown windows that are not minimised, in the given order.
     std::vector<QMdiSubWindow *> arrangedSubWindows(QMdiArea::WindowOrder order) const;
-    // Each window restored to normal and its frame put at its place, inside the client area.
-    void placeSubWindows(const std::vector<QMdiSubWindow *> &windows, const std::vector<QRect> &frames);
+
+    // The window's inner rectangle when it is neither maximised nor minimised: the one it was last
+    // seen at in that state (and the one before, for a window manager that sizes before it says).
+    QRect normalFrame() const;
+    void noteNormalFrame();
+    QRect normal_;
+    QRect normalBefore_;
 
     QMdiArea *mdi_ = nullptr;
+    // The arrangement in force, followed when the area changes size.
+    mdilayout::Arranger *arranger_ = nullptr;
     // The samples Memory kept for Paste (empty until the first Memory).
     std::vector<int16_t> SignalBuffer;
     QAction *txtBlockAction_ = nullptr;       // shows and hides txtBlock on the toolbar

@@ -1,6 +1,9 @@
 // The program: one instance per user, the splash, then the main window.
 #include "core/modHelpers.h"
 #include "platform/dialogs/language.h"
+#include "platform/dialogs/windowRules.h"
+#include "shell/modIconToTask.h"
+#include "shell/trayicon.h"
 #include "shell/frmMain.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
@@ -14,6 +17,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(programVersionText());
     // Calendars, spin boxes, the standard dialogs and buttons speak the program's language.
     dialogs::useProgramLanguage();
+    // Every window, the splash first, shows the program's icon; Escape and the width of titles
+    // follow the platform's dialogs in every window.
+    QApplication::setWindowIcon(TrayIcon::picture(modIconToTask::kIdlePicture));
+    windowrules::install();
     // The splash closes before the main window opens; that must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -62,6 +62,8 @@ void activate(QWidget *window, QMdiArea *area)
     while (w && !qobject_cast<QMdiSubWindow *>(w))
         w = w->parentWidget();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && area && sub->mdiArea() == area) {
+        if (sub->isMinimized())
+            sub->showNormal();
         area->setActiveSubWindow(sub);
         return;
     }

@@ -19,12 +19,16 @@ public:
     // The loaded window, or nullptr.
     static View *instance() { return static_cast<View *>(current_); }
 
-    // Shows the window as a child of the area, or brings the open one to the front.
+    // Shows the window as a child of the area, or brings the open one to the front. A new window
+    // opens at its design size, or maximised when the area shows a maximised window.
     static View *showIn(QMdiArea *area)
     {
         if (View *open = instance()) {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-                sub->showNormal();
+                // A minimised window comes back; a maximised or normal one keeps its state, and the
+                // area maximises it when it activates it while another is maximised.
+                if (sub->isMinimized())
+                    sub->showNormal();
                 area->setActiveSubWindow(sub);
             }
             return open;

@@ -4,6 +4,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLibraryInfo>
@@ -74,18 +80,16 @@ public:
 
     std::optional<QString> file(const FileRequest &request) override
     {
-        // The program asks its own question before a file is replaced.
-        QString selectedFilter;
-        QString path = request.save
-                           ? QFileDialog::getSaveFileName(dialogParent(), request.title, request.startPath,
-                                                          request.filter, &selectedFilter,
-                                                          QFileDialog::DontConfirmOverwrite)
-                           : QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath,
-                                                          request.filter);
+        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request, dialogParent());
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return std::nullopt;
+        QString path = dialog->selectedFiles().front();
         if (path.isEmpty())
             return std::nullopt;
-        if (request.save)
-            path = withDefaultSuffix(path, selectedFilter.isEmpty() ? request.filter : selectedFilter);
+        if (request.save) {
+            const QString selected = dialog->selectedNameFilter();
+            path = withDefaultSuffix(path, selected.isEmpty() ? request.filter : selected);
+        }
         return path;
     }
 
@@ -99,6 +103,92 @@ public:
         return int32_t(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
     }
 };
+
+// The columns of the file list as the program's language writes them: the date of change as
+// "dd.MM.yyyy HH:mm" and a file's size in Russian units, whatever the system's own locale (the
+// file system model writes both in the system's).
+class FileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == 3)
+                    return fileDateText(files->lastModified(source));
+                if (index.column() == 1 && !files->isDir(source))
+                    return fileSizeText(files->size(source));
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Every column of the list as wide as its texts, once the folder's entries are in.
+void fitColumns(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    if (!view || !files)
+        return;
+    auto fit = [view] {
+        QHeaderView *header = view->header();
+        for (int c = 0; c < header->count(); ++c)
+            view->resizeColumnToContents(c);
+    };
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view, fit] { QTimer::singleShot(0, view, fit); });
+    fit();
+}
+
+} // namespace
+
+QString fileDateText(const QDateTime &when)
+{
+    return when.isValid() ? QLocale(QLocale::Russian, QLocale::Russia).toString(when, QStringLiteral("dd.MM.yyyy HH:mm"))
+                          : QString();
+}
+
+QString fileSizeText(qint64 bytes)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title);
+    // The program's own dialog, not the desktop's, so that it speaks the program's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks its own question before a file is replaced.
+    if (request.save)
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setProxyModel(new FileColumns(dialog.get()));
+    dialog->setNameFilters(request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    // The start path names a folder, or a file (the name proposed) in a folder or alone.
+    const QFileInfo start(request.startPath);
+    if (!request.startPath.isEmpty()) {
+        if (start.isDir()) {
+            dialog->setDirectory(start.absoluteFilePath());
+        } else {
+            if (request.startPath.contains(QLatin1Char('/')) && QFileInfo(start.absolutePath()).isDir())
+                dialog->setDirectory(start.absolutePath());
+            dialog->selectFile(start.fileName());
+        }
+    }
+    // Room for the four columns of the list beside the folder list.
+    const QSize room(820, 480);
+    const QRect screen = parent && parent->screen() ? parent->screen()->availableGeometry() : QRect(QPoint(), room);
+    dialog->resize(dialog->sizeHint().expandedTo(room).boundedTo(screen.size()));
+    fitColumns(dialog.get());
+    return dialog;
+}
+
+namespace {
 
 DesktopProvider &desktop()
 {

@@ -5,8 +5,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+class QDateTime;
+class QFileDialog;
 class QWidget;
 
 namespace dialogs {
@@ -89,6 +92,14 @@ QString productTitle();
 // A saved file's name without an extension takes the first "*.ext" of the dialog's filter, as the
 // common save dialog adds its default extension ("test" with "Файлы данных (*.vnx)" -> "test.vnx").
 QString withDefaultSuffix(const QString &path, const QString &filter);
+
+// The desktop's Open and Save dialog for a request: the program's own (not the desktop's native
+// one), in Russian whatever the system's locale, listing the files with their size, type and date
+// of change in columns as wide as their texts, starting in the request's folder with its file name.
+std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget *parent);
+// The file list's texts: the date of change ("31.12.2024 23:59") and a file's size ("1,5 КБ").
+QString fileDateText(const QDateTime &when);
+QString fileSizeText(qint64 bytes);
 
 Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 // An empty text when cancelled, as the program's callers expect.

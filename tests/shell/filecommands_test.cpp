@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -65,6 +66,29 @@ TEST(RecentList, UsedFileGoesToTheTop)
     };
     for (const Case &c : cases)
         EXPECT_EQ(filecmds::recentAfterUse(c.before, c.used), c.after) << c.used.toStdString();
+}
+
+TEST(ExportName, TheOpenFilesNameWithTheWaveExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"rec.vnx", "a.b.ZNT", "plain"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("rec.vnx")), "rec.wav");
+    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("a.b.ZNT")), "a.b.wav");
+    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("plain")), "plain.wav");
+    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("gone.vnx")), QString());
+    // The replace question names the data files that a WAVE copy would destroy.
+    const QString usual = QStringLiteral("Файл с таким именем уже существует. Заменить?");
+    EXPECT_EQ(filecmds::replaceQuestion("/d/x.wav", true), usual);
+    EXPECT_EQ(filecmds::replaceQuestion("/d/x.vnx", false), usual);
+    for (const char *path : {"/d/x.vnx", "/d/x.ZNT", "/d/x.tvl"})
+        EXPECT_EQ(filecmds::replaceQuestion(QString::fromLatin1(path), true),
+                  QStringLiteral("Файл \"%1\" является файлом данных. Записать на его место файл WAVE?")
+                      .arg(QFileInfo(QString::fromLatin1(path)).fileName()))
+            << path;
 }
 
 TEST(RecentList, LongPathsAreShortenedInTheMiddle)
@@ -408,15 +432,23 @@ TEST_F(FileCommandsTest, ExportWritesElsewhereAndKeepsTheOpenFile)
     const QString existing = put("sound.wav", "RIFF");
     const QString target = files.filePath(QStringLiteral("new.wav"));
     {
+        // The open data file's name is proposed as a WAVE name; choosing the data file itself names
+        // it in the question; an existing WAVE file gets the usual one.
         ScriptedDialogs boxes;
+        boxes.expectFile(opened);
+        boxes.expectMessage(QStringLiteral("Файл \"opened.vnx\" является файлом данных. Записать на его место файл WAVE?"),
+                            dialogs::vbCancel);
         boxes.expectFile(existing);
         boxes.expectMessage(QStringLiteral("Файл с таким именем уже существует. Заменить?"), dialogs::vbCancel);
         boxes.expectFile(target);
         m.runCommand("mnuFileExport");
         EXPECT_EQ(boxes.files().value(0).title, QStringLiteral("Экспорт"));
         EXPECT_EQ(boxes.files().value(0).filter, QStringLiteral("WAVE (*.wav);;Все файлы (*)"));
+        EXPECT_EQ(QFileInfo(boxes.files().value(0).startPath).fileName(), QStringLiteral("opened.wav"));
         EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Экспорт"));
+        EXPECT_EQ(boxes.messages().value(1).title, QStringLiteral("Экспорт"));
     }
+    EXPECT_EQ(contents(opened), QByteArray("x")); // the data file untouched
     EXPECT_EQ(written, QStringList{target});
     EXPECT_EQ(modValue.PathFileData, opened);
     EXPECT_EQ(modValue.InitDirSave, target);

@@ -750,3 +750,145 @@ TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
             }
         }
 }
+
+// A view opened while another is maximised is maximised too, as the area itself does, and whole:
+// it fills the area and draws there. Restored, each view takes back its design size, inside the
+// area. With none maximised a new view opens at its design size.
+TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhole)
+{
+    useRealViews();
+    frmMain &main = m();
+    main.resize(1366, 768 - 60);
+    main.show();
+    QCoreApplication::processEvents();
+    QMdiArea *area = main.mdiArea();
+    modValue.FormaRotorCount = 1;
+    modValue.Polus = 4;
+    auto sub = [](const char16_t *window) {
+        QWidget *w = commands::windowWidget(window);
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    };
+    struct Open {
+        const char *command;
+        const char16_t *window;
+    };
+    const Open opens[] = {{"mnuViewSignal", u"frmViewSignal"},
+                          {"mnuViewSpectr", u"frmViewSpectr"},
+                          {"mnuViewSpectrum", u"frmViewSpectrum"},
+                          {"mnuViewParameters", u"frmViewParameters"}};
+    // The maximised layouts, and a view the user maximised.
+    for (int style : {4, 0, 7, -1}) {
+        SCOPED_TRACE(style);
+        if (style >= 0) {
+            main.runCommand("mnuViewStyle", style);
+        } else {
+            main.runCommand("mnuWindowClose");
+            main.runCommand("mnuViewTraectoia");
+            ASSERT_TRUE(sub(u"frmViewTraectoria"));
+            sub(u"frmViewTraectoria")->showMaximized();
+        }
+        QCoreApplication::processEvents();
+        for (const Open &o : opens) {
+            SCOPED_TRACE(o.command);
+            main.runCommand(o.command);
+            QCoreApplication::processEvents();
+            QMdiSubWindow *w = sub(o.window);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isMaximized());
+            EXPECT_EQ(area->activeSubWindow(), w);
+            EXPECT_EQ(w->geometry(), QRect(QPoint(0, 0), area->viewport()->size()));
+            EXPECT_TRUE(w->widget()->isVisible());
+            EXPECT_EQ(w->widget()->size(), w->contentsRect().size());
+        }
+        // The active one restored as the user restores it: every view then at its design size (no
+        // larger than the area), inside the area, none maximised.
+        const QRect visible(QPoint(0, 0), area->maximumViewportSize());
+        area->activeSubWindow()->showNormal();
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow *w : area->subWindowList()) {
+            if (!w->isVisible())
+                continue;
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            EXPECT_FALSE(w->isMaximized());
+            ASSERT_TRUE(designSize(w).isValid());
+            EXPECT_EQ(w->size(), designSize(w).boundedTo(visible.size()));
+            EXPECT_TRUE(visible.contains(w->geometry()));
+        }
+    }
+    // None maximised: a new view at its design size.
+    main.runCommand("mnuWindowClose");
+    main.runCommand("mnuViewSpectr");
+    main.runCommand("mnuViewSignal");
+    QMdiSubWindow *signal = sub(u"frmViewSignal");
+    ASSERT_TRUE(signal);
+    EXPECT_FALSE(signal->isMaximized());
+    EXPECT_FALSE(sub(u"frmViewSpectr")->isMaximized());
+    EXPECT_EQ(signal->size(), designSize(signal));
+    // Brought to the front while maximised, a view stays maximised.
+    signal->showMaximized();
+    main.runCommand("mnuViewSignal");
+    EXPECT_TRUE(signal->isMaximized());
+}
+
+// The arrangement in force follows the area when the main window changes size: a tiling or the
+// three-window layout is made again for the new area; windows placed by hand or cascaded are moved
+// back inside it; a window of the tiling restored from maximised goes to its place in the tiling.
+TEST_F(LayoutsTest, TheArrangementFollowsTheArea)
+{
+    frmMain &main = m();
+    main.resize(1366, 768 - 60);
+    main.show();
+    QCoreApplication::processEvents();
+    QMdiArea *area = main.mdiArea();
+    auto client = [&] { return area->maximumViewportSize(); };
+    auto resizeMain = [&](int w, int h) {
+        main.resize(w, h);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    // Layout 1: the spectrum above the oscillogram, each as wide as the area.
+    main.runCommand("mnuViewStyle", 1);
+    resizeMain(1000, 600);
+    const QSize small = client();
+    ASSERT_LT(small.width(), 1366 - 100);
+    EXPECT_EQ(rect("frmViewSpectr"), QRect(0, 0, small.width(), small.height() / 2));
+    EXPECT_EQ(rect("frmViewSignal"), QRect(0, small.height() / 2, small.width(), small.height() - small.height() / 2));
+    resizeMain(1300, 700);
+    const QSize large = client();
+    EXPECT_EQ(rect("frmViewSignal"), QRect(0, large.height() / 2, large.width(), large.height() - large.height() / 2));
+
+    // One of them maximised while the main window shrinks: restored, it takes its tiled place.
+    open["frmViewSignal"]->showMaximized();
+    resizeMain(900, 560);
+    const QSize c3 = client();
+    EXPECT_EQ(open["frmViewSignal"]->geometry(), QRect(QPoint(0, 0), area->viewport()->size()));
+    EXPECT_EQ(rect("frmViewSpectr"), QRect(0, 0, c3.width(), c3.height() / 2));
+    open["frmViewSignal"]->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rect("frmViewSignal"), QRect(0, c3.height() / 2, c3.width(), c3.height() - c3.height() / 2));
+
+    // Layout 3: the three-window layout follows too.
+    resizeMain(1366, 708);
+    main.runCommand("mnuViewStyle", 3);
+    resizeMain(1000, 600);
+    const std::vector<QRect> three = mdilayout::threeWindowRects(client());
+    EXPECT_EQ(rect("frmViewSpectr"), three[0]);
+    EXPECT_EQ(rect("frmViewSignal"), three[1]);
+    EXPECT_EQ(rect("frmViewTraectoria"), three[2]);
+
+    // A window moved by hand ends the arrangement: from then on each window is only kept inside.
+    resizeMain(1366, 708);
+    main.runCommand("mnuWindowArrange", 0); // cascade
+    open["frmViewTraectoria"]->setGeometry(700, 300, 500, 300);
+    const QRect spectrBefore = rect("frmViewSpectr");
+    resizeMain(800, 500);
+    const QRect inside(QPoint(0, 0), client());
+    for (const char *w : {"frmViewSpectr", "frmViewSignal", "frmViewTraectoria"})
+        EXPECT_TRUE(inside.contains(rect(w))) << w;
+    EXPECT_EQ(rect("frmViewTraectoria").size(), QSize(500, 300)); // moved, not resized, where it fits
+    EXPECT_NE(rect("frmViewSpectr"), spectrBefore);
+    resizeMain(1366, 708);
+    EXPECT_EQ(rect("frmViewTraectoria").size(), QSize(500, 300)); // not tiled again
+}

@@ -13,10 +13,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -91,8 +93,14 @@ frmViewColorProperty *frmViewColorProperty::Show(Host host)
         w->windowHandle()->setTransientParent(owner->window()->windowHandle());
     }
     // Without a stored place: in the top right corner of the main window's view area, clear of its
-    // menu, toolbars and window corner, on its screen.
-    windowplace::placeWindow(w, std::nullopt, owner, windowplace::Anchor::OwnerTopRight, QPoint(12, 12));
+    // menu, toolbars and window corner. It stays in that area as the main window moves or changes.
+    if (w->viewArea().isValid()) {
+        w->anchor_ = {true, 12, 12};
+        w->keepInViewArea();
+        w->watchOwner();
+    } else {
+        windowplace::placeWindow(w, std::nullopt, owner, windowplace::Anchor::OwnerTopRight, QPoint(12, 12));
+    }
     w->show();
     w->Form_Activate();
     return w;
@@ -105,7 +113,7 @@ void frmViewColorProperty::Unload()
 }
 
 frmViewColorProperty::frmViewColorProperty(Host host)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), host_(std::move(host))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), owner_(host.owner), host_(std::move(host))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmViewColorProperty"));
@@ -149,16 +157,27 @@ void frmViewColorProperty::Form_Activate()
     const int y = settingsText::toWhole(configText(QStringLiteral("ViewColorPropertyY"), QStringLiteral("-1"))).value_or(-1);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect geometry = screen ? screen->geometry() : QRect();
-    // A usable stored place is taken, moved wholly onto the screen when the legend no longer fits there.
-    if (legend::positionUsable(x, y, geometry.width() * 15, geometry.height() * 15))
-        windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), host_.owner);
+    const QRect area = viewArea();
+    // A usable stored place is taken: over the main window, from its view area's corner, kept inside
+    // that area; without a main window, on the screen, moved onto it when it no longer fits there.
+    if (legend::positionUsable(x, y, geometry.width() * 15, geometry.height() * 15)) {
+        if (area.isValid()) {
+            anchor_ = legend::anchorIn(QRect(area.topLeft() + QPoint(x / 15, y / 15), size()), area);
+            keepInViewArea();
+        } else {
+            windowplace::placeWindow(this, QRect(QPoint(x / 15, y / 15), size()), owner_.data());
+        }
+    }
     FirstActivation = false;
 }
 
 void frmViewColorProperty::Form_Unload()
 {
-    saveConfig(QStringLiteral("ViewColorPropertyX"), x() * 15);
-    saveConfig(QStringLiteral("ViewColorPropertyY"), y() * 15);
+    // Over a main window, the place in its view area; else on the screen.
+    const QRect area = viewArea();
+    const QPoint at = area.isValid() ? pos() - area.topLeft() : pos();
+    saveConfig(QStringLiteral("ViewColorPropertyX"), at.x() * 15);
+    saveConfig(QStringLiteral("ViewColorPropertyY"), at.y() * 15);
     modValue.ColorPropertyShown = false;
     loaded_ = false;
     signalview::signalViewHost().redrawLegend = nullptr;
@@ -193,6 +212,7 @@ void frmViewColorProperty::OutInfoColor()
     if (resized) {
         resize(layout_.widthPx, layout_.heightPx);
         CreateCoolForm();
+        keepInViewArea();
     }
 
     surface_ = QImage(layout_.widthPx, layout_.heightPx, QImage::Format_RGB32);
@@ -274,8 +294,61 @@ void frmViewColorProperty::mouseMoveEvent(QMouseEvent *event)
     // The window follows the mouse while the left button is held. It moves itself rather than
     // handing the move to the window manager, so that it knows where it is when it stores its place
     // (a move made by the window manager is not always reported back to the window).
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - dragOffset_);
+    if (event->buttons() & Qt::LeftButton) {
+        const QPoint wanted = event->globalPosition().toPoint() - dragOffset_;
+        // Never out of the main window's view area: its new place there is the one it keeps.
+        if (const QRect area = viewArea(); area.isValid()) {
+            move(legend::placeInArea(size(), area, legend::anchorIn(QRect(wanted, size()), area)).topLeft());
+            anchor_ = legend::anchorIn(geometry(), area);
+        } else {
+            move(wanted);
+        }
+    }
+}
+
+QRect frmViewColorProperty::viewArea() const
+{
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
+    auto *main = qobject_cast<QMainWindow *>(owner);
+    QWidget *area = main ? main->centralWidget() : nullptr;
+    if (!area || !area->isVisible() || area->size().isEmpty())
+        return {};
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+}
+
+void frmViewColorProperty::keepInViewArea()
+{
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
+    if (owner && owner->isMinimized())
+        return;
+    const QRect area = viewArea();
+    if (area.isValid())
+        move(legend::placeInArea(size(), area, anchor_).topLeft());
+}
+
+void frmViewColorProperty::watchOwner()
+{
+    QWidget *owner = owner_ ? owner_->window() : nullptr;
+    if (!owner)
+        return;
+    owner->installEventFilter(this);
+    if (auto *main = qobject_cast<QMainWindow *>(owner); main && main->centralWidget())
+        main->centralWidget()->installEventFilter(this);
+}
+
+bool frmViewColorProperty::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+        // Once the main window's layout has placed its view area.
+        QTimer::singleShot(0, this, [this] { keepInViewArea(); });
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmViewColorProperty::changeEvent(QEvent *event)

@@ -3,12 +3,15 @@
 // its name, the current channel's row in bold, and with the bound cursor the cursor's value of each
 // channel beside it. A left click picks a channel, a right click steps the background, a drag moves
 // the window, the close image switches the option off. It exists once, as a top-level window kept
-// above the main window that owns it (its host's owner).
+// above the main window that owns it (its host's owner), inside that window's view area: it moves
+// with the main window and is moved back inside when the area shrinks. Its stored place is its
+// distance from the view area's top left corner.
 #pragma once
 
 #include "views/signal/readoutModel.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -65,8 +68,18 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The main window's view area on the screen (below its menu and toolbars, above its status
+    // bar); invalid without a main window.
+    QRect viewArea() const;
+    // The legend at its anchor in that area, wholly inside it.
+    void keepInViewArea();
+    // Follows the main window's moves and changes of size.
+    void watchOwner();
+    legend::AreaAnchor anchor_;
+    QPointer<QWidget> owner_; // the main window, which may go before the legend
     explicit frmViewColorProperty(Host host);
     Host host_;
     bool loaded_ = false;

@@ -233,4 +233,32 @@ bool positionUsable(int x, int y, int screenWidthTwips, int screenHeightTwips)
     return x >= 0 && x < screenWidthTwips - 600 && y >= 0 && y < screenHeightTwips - 600;
 }
 
+AreaAnchor anchorIn(const QRect &legend, const QRect &area)
+{
+    AreaAnchor a;
+    a.fromRight = 2 * legend.center().x() > area.left() + area.right();
+    a.dx = a.fromRight ? area.right() - legend.right() : legend.left() - area.left();
+    a.dy = legend.top() - area.top();
+    return a;
+}
+
+QRect placeInArea(QSize size, const QRect &area, const AreaAnchor &anchor)
+{
+    QRect r(QPoint(0, 0), size);
+    if (anchor.fromRight)
+        r.moveRight(area.right() - anchor.dx);
+    else
+        r.moveLeft(area.left() + anchor.dx);
+    r.moveTop(area.top() + anchor.dy);
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 } // namespace legend

@@ -4,6 +4,8 @@
 // the row under a click and whether a saved position is used.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -99,5 +101,21 @@ int32_t channelAt(const MeasurementState &s, int h, double y);
 // Whether a saved position (twips) is used: 0 <= x < screen width - 600 and 0 <= y < screen
 // height - 600, all in twips.
 bool positionUsable(int x, int y, int screenWidthTwips, int screenHeightTwips);
+
+// ---- Place over the main window ----
+
+// Where the legend stands in the main window's view area (the part below its menu and toolbars,
+// above its status bar), kept while the main window moves or changes size: from the area's top,
+// and from its left or, for a legend in the right half of the area, from its right edge.
+struct AreaAnchor {
+    bool fromRight = false;
+    int dx = 0; // the legend's left from the area's left, or the area's right from the legend's right
+    int dy = 0; // the legend's top from the area's top
+};
+// The anchor of a legend at `legend` (screen co-ordinates) in `area`.
+AreaAnchor anchorIn(const QRect &legend, const QRect &area);
+// The legend of `size` at its anchor in `area`, moved wholly inside the area (its left and top edges
+// on the area's when it is larger).
+QRect placeInArea(QSize size, const QRect &area, const AreaAnchor &anchor);
 
 } // namespace legend
