@@ -192,6 +192,8 @@ VARNETRIX_API int32_t ShiftSignal(int16_t *samples, int32_t n, int32_t ch, int32
 
 // Rotor shape from the coil (type 4) and tachometer (type 3) channels. Two-dimensional outputs have
 // the revolution index fastest: (r, pole) at pole * 100 + r, (r, harmonic) at harmonic * 100 + r.
+// The coil's mean, from which the pole count and every pole value are measured, is taken over the
+// whole revolutions (the first mark up to the row before the last), at any rate and record length.
 // Result: 0 computed; 1 no coil channel; 2 no tachometer channel; 3 the tachometer never passes
 // its level; 4 the coil keeps its sign to the end after a pulse; 5 less than one revolution;
 // 6 more than 99 revolutions; 7 more than 199 poles; 8 no pole in the first revolution (nothing

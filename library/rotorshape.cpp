@@ -81,7 +81,6 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
     int64_t sum = 0;
     int32_t coilHi = x(0);
     int32_t coilLo = coilHi;
-    int64_t coilSum = 0;
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t v = t(r);
         hi = v > hi ? v : hi;
@@ -90,7 +89,6 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
         const int32_t w = x(r);
         coilHi = w > coilHi ? w : coilHi;
         coilLo = w < coilLo ? w : coilLo;
-        coilSum += w;
     }
 
     // Tachometer level: 0.9 of the extreme farther from the mean.
@@ -136,9 +134,16 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
         return 6;
     *revolutions = revs;
 
+    // The coil's mean over the whole revolutions, from the first mark up to the row before the last:
+    // a record that ends (or starts) inside a pole would otherwise pull it by that pole's part-wave,
+    // and every pole value below is measured from it.
+    int64_t coilSum = 0;
+    for (int32_t r = marks[0]; r < marks[count - 1]; ++r)
+        coilSum += x(r);
+    const double coilMean = static_cast<double>(coilSum) / (marks[count - 1] - marks[0]);
+
     // Pole count of the first revolution: every departure from the coil's mean beyond a quarter of
     // its range on that side, alternating in sign, is one pole.
-    const double coilMean = static_cast<double>(coilSum) / rows;
     const int32_t m0 = truncToInt(coilMean);
     const int32_t quarterHi = (coilHi - m0) / 4;
     const int32_t quarterLo = (coilLo - m0) / 4;
