@@ -10,8 +10,10 @@
 #include "library/spectral_internal.h"
 
 #include <cstdint>
-#include <new>
+#include <cstdlib>
 #include <numbers>
+
+#include <sys/mman.h>
 
 namespace spectral {
 
@@ -32,7 +34,29 @@ void inParts(int64_t count, const Work &work)
     });
 }
 
+// Memory of `count` doubles, or none. A long block lies on huge pages where the system gives them:
+// it is touched once whole, and a page fault for every 4 KiB of it costs more than the transforms.
+double *allocate(int64_t count)
+{
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
+    if (bytes < 2 * kHugePage)
+        return static_cast<double *>(std::malloc(bytes));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void *p = std::aligned_alloc(kHugePage, rounded);
+#if defined(MADV_HUGEPAGE)
+    if (p)
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<double *>(p);
+}
+
 } // namespace
+
+void AnyLengthTransform::Free::operator()(double *p) const
+{
+    std::free(p);
+}
 
 bool AnyLengthTransform::prepare(int64_t n)
 {
@@ -41,39 +65,38 @@ bool AnyLengthTransform::prepare(int64_t n)
     int64_t m = 1;
     while (m < 2 * n - 1)
         m *= 2;
-    try {
-        chirpRe_.assign(static_cast<std::size_t>(n), 0.0);
-        chirpIm_.assign(static_cast<std::size_t>(n), 0.0);
-        kernelRe_.assign(static_cast<std::size_t>(m), 0.0);
-        kernelIm_.assign(static_cast<std::size_t>(m), 0.0);
-        workRe_.assign(static_cast<std::size_t>(m), 0.0);
-        workIm_.assign(static_cast<std::size_t>(m), 0.0);
-    } catch (const std::bad_alloc &) {
-        *this = AnyLengthTransform();
+    // Left unset: every element is written (in parts side by side, which also spreads the first
+    // touch of the pages) before it is read.
+    memory_.reset(allocate(2 * n + 4 * m));
+    if (!memory_)
         return false;
-    }
     n_ = n;
     m_ = m;
+    chirpRe_ = memory_.get();
+    chirpIm_ = chirpRe_ + n;
+    kernelRe_ = chirpIm_ + n;
+    kernelIm_ = kernelRe_ + m;
+    workRe_ = kernelIm_ + m;
+    workIm_ = workRe_ + m;
     // c_j = e^(i pi j^2 / n); j^2 is taken modulo 2n first, so the angle stays exact for long
     // sequences.
     inParts(n, [&](int64_t from, int64_t to) {
         for (int64_t j = from; j < to; ++j) {
             const int64_t r = (j * j) % (2 * n);
             const double angle = std::numbers::pi * static_cast<double>(r) / static_cast<double>(n);
-            chirpRe_[static_cast<std::size_t>(j)] = std::cos(angle);
-            chirpIm_[static_cast<std::size_t>(j)] = std::sin(angle);
+            chirpRe_[j] = std::cos(angle);
+            chirpIm_[j] = std::sin(angle);
         }
     });
     // The chirp over -(n-1) .. n-1, wrapped round M points, and its transform.
-    for (int64_t j = 0; j < n; ++j) {
-        kernelRe_[static_cast<std::size_t>(j)] = chirpRe_[static_cast<std::size_t>(j)];
-        kernelIm_[static_cast<std::size_t>(j)] = chirpIm_[static_cast<std::size_t>(j)];
-    }
-    for (int64_t j = 1; j < n; ++j) {
-        kernelRe_[static_cast<std::size_t>(m - j)] = chirpRe_[static_cast<std::size_t>(j)];
-        kernelIm_[static_cast<std::size_t>(m - j)] = chirpIm_[static_cast<std::size_t>(j)];
-    }
-    FFT(kernelRe_.data(), kernelIm_.data(), static_cast<int32_t>(m), 1, static_cast<int32_t>(m));
+    inParts(m, [&](int64_t from, int64_t to) {
+        for (int64_t j = from; j < to; ++j) {
+            const int64_t k = j < n ? j : (j > m - n ? m - j : -1);
+            kernelRe_[j] = k >= 0 ? chirpRe_[k] : 0.0;
+            kernelIm_[j] = k >= 0 ? chirpIm_[k] : 0.0;
+        }
+    });
+    FFT(kernelRe_, kernelIm_, static_cast<int32_t>(m), 1, static_cast<int32_t>(m));
     return true;
 }
 
@@ -85,10 +108,10 @@ void AnyLengthTransform::run(double *re, double *im, int sign)
         return;
     // The inverse runs the forward transform on the conjugate and conjugates the result.
     const double in = sign < 0 ? -1.0 : 1.0;
-    double *wr = workRe_.data();
-    double *wi = workIm_.data();
-    const double *cr = chirpRe_.data();
-    const double *ci = chirpIm_.data();
+    double *wr = workRe_;
+    double *wi = workIm_;
+    const double *cr = chirpRe_;
+    const double *ci = chirpIm_;
     // a_j = x_j conj(c_j), zero beyond n.
     inParts(m, [&](int64_t from, int64_t to) {
         for (int64_t j = from; j < to; ++j) {
@@ -104,8 +127,8 @@ void AnyLengthTransform::run(double *re, double *im, int sign)
         }
     });
     FFT(wr, wi, static_cast<int32_t>(m), 1, static_cast<int32_t>(m));
-    const double *br = kernelRe_.data();
-    const double *bi = kernelIm_.data();
+    const double *br = kernelRe_;
+    const double *bi = kernelIm_;
     inParts(m, [&](int64_t from, int64_t to) {
         for (int64_t j = from; j < to; ++j) {
             const double pr = wr[j] * br[j] - wi[j] * bi[j];

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <memory>
 
 namespace spectral {
 
@@ -114,9 +114,15 @@ public:
 private:
     int64_t n_ = 0;
     int64_t m_ = 0;
-    std::vector<double> chirpRe_, chirpIm_;
-    std::vector<double> kernelRe_, kernelIm_;
-    std::vector<double> workRe_, workIm_;
+    // One block, written before it is read: the chirp (n points), the chirp's transform and the
+    // work sequence (M points each), real and imaginary parts apart.
+    struct Free {
+        void operator()(double *p) const;
+    };
+    std::unique_ptr<double[], Free> memory_;
+    double *chirpRe_ = nullptr, *chirpIm_ = nullptr;
+    double *kernelRe_ = nullptr, *kernelIm_ = nullptr;
+    double *workRe_ = nullptr, *workIm_ = nullptr;
 };
 
 } // namespace spectral
