@@ -154,9 +154,10 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // most blockSize), scaled by the length the spectrum was transformed over, so that a stationary
 // signal gives the same values at any row count. The two filters transform exactly the n rows: the
 // FFT where n is a power of two, otherwise the discrete transform of those n points, made with
-// power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of about 64 n bytes
-// of its own). Their lines are k x rate / n Hz either way, and a record is filtered as one period of
-// itself, as a power-of-two record always was.
+// power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of its own of 80 to
+// 144 bytes a row, for the call). Their lines are k x rate / n Hz either way, and a record is
+// filtered as one period of itself, as a power-of-two record always was: its ends are not extended,
+// so a record that does not end as it began rings near its ends at any row count.
 
 // Peak-to-peak values overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz, from the lines
 // AccountSpectrFull left in saveRe/saveIm for the same channel, range and marks (with the capacity
