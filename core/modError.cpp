@@ -72,4 +72,20 @@ void ShowLibraryError(int32_t code)
     dialogs::MsgBox(libraryErrorText(code), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 }
 
+QString filterRefusalReason(int32_t result)
+{
+    switch (result) {
+    case 1: return QStringLiteral("в записи меньше двух отсчётов");
+    case 2: return QStringLiteral("частота дискретизации меньше 1 Гц");
+    case 3: return QStringLiteral("недостаточно памяти");
+    default: return QStringLiteral("код ") + QString::number(result);
+    }
+}
+
+void ShowFilterRefusal(const QString &what, int32_t result, const QString &title)
+{
+    dialogs::MsgBox(what + QStringLiteral(": ") + filterRefusalReason(result) + QLatin1Char('.'),
+                    dialogs::vbExclamation, title);
+}
+
 } // namespace modError

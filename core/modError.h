@@ -14,4 +14,13 @@ QString libraryErrorText(int32_t code);
 // Shows that message in a box titled "Varnetrix" with the critical icon and OK, and waits for it.
 void ShowLibraryError(int32_t code);
 
+// Why the library's filters (AccountFilter, FilterSensorBienie) left the samples as they were, from
+// their nonzero result: "в записи меньше двух отсчётов", "частота дискретизации меньше 1 Гц",
+// "недостаточно памяти", otherwise "код " and the result.
+QString filterRefusalReason(int32_t result);
+
+// The box that says a filter did not run: `what` (say, "Сигналы не отфильтрованы"), a colon and
+// the reason, under `title` with the exclamation icon.
+void ShowFilterRefusal(const QString &what, int32_t result, const QString &title);
+
 } // namespace modError

@@ -111,7 +111,8 @@ VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_
 // ---- Kernels: FFT, data windows, spectra, band values, filters, spectral peaks ----------------
 // Sample matrices are rows of 32 signed 16-bit codes, channel fastest (sample s of channel ch at
 // (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A program
-// Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0.
+// Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0 but the two
+// filters, which say whether they filtered.
 
 // Threads the long kernels (transforms, the stream copy, window values, marks, spectra, envelopes)
 // spread one call over, the calling thread included: 1 keeps every call on the calling thread, 0
@@ -154,13 +155,34 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
                                              const int32_t *units1, const int32_t *units2, const int32_t *units3,
                                              const int32_t *units4, const int32_t *gridCount);
 
-// Peak-to-peak values overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz.
+// Records of any row count from 2 to 1048576. The spectrum of a range that is no power of two is
+// that of the range stretched onto the power of two above it (AccountSpectrFull). The band values
+// read those lines back through inverse transforms over the power of two at or above n points (at
+// most blockSize), scaled by the length the spectrum was transformed over, so that a stationary
+// signal gives the same values at any row count. The two filters transform exactly the n rows: the
+// FFT where n is a power of two, otherwise the discrete transform of those n points, made with
+// power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of its own of 80 to
+// 144 bytes a row, for the call). Their lines are k x rate / n Hz either way, and a record is
+// filtered as one period of itself, as a power-of-two record always was: its ends are not extended,
+// so a record that does not end as it began rings near its ends at any row count.
+
+// Peak-to-peak values overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz, from the lines
+// AccountSpectrFull left in saveRe/saveIm for the same channel, range and marks (with the capacity
+// of the program's matrix, 1048576 rows). re and im hold at least the power of two at or above n
+// elements; they end holding saveRe/saveIm's first n elements and zeros above.
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
                                          const double *saveRe, const double *saveIm, double step, int32_t lines,
                                          double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks);
-// Frequency-domain filter of every enabled channel with a filter set (four values per channel).
+// The two filters rewrite the first n rows in place; re and im are work arrays of n elements.
+// Result: 0 filtered (also when no channel was to be filtered); otherwise the samples are left as
+// they were: 1 fewer than two rows, 2 a rate below 1 Hz, 3 no memory for the transform of a row
+// count that is no power of two, 4 an array missing.
+//
+// Frequency-domain filter of every enabled channel with a filter set (four values per channel, -1
+// off: high-pass, low-pass, notch, single line). The single line kept is the one nearest the
+// frequency; blockSize is not used (all n rows are transformed).
 VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, double *re, double *im,
                                     int16_t *samples, int32_t n, int32_t rate, int32_t blockSize);
 // Low-passes every enabled runout channel (type 0) below 20 Hz.
@@ -199,6 +221,8 @@ VARNETRIX_API int32_t ShiftSignal(int16_t *samples, int32_t n, int32_t ch, int32
 
 // Rotor shape from the coil (type 4) and tachometer (type 3) channels. Two-dimensional outputs have
 // the revolution index fastest: (r, pole) at pole * 100 + r, (r, harmonic) at harmonic * 100 + r.
+// The coil's mean, from which the pole count and every pole value are measured, is taken over the
+// whole revolutions (the first mark up to the row before the last), at any rate and record length.
 // Result: 0 computed; 1 no coil channel; 2 no tachometer channel; 3 the tachometer never passes
 // its level; 4 the coil keeps its sign to the end after a pulse; 5 less than one revolution;
 // 6 more than 99 revolutions; 7 more than 199 poles; 8 no pole in the first revolution (nothing

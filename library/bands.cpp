@@ -17,6 +17,9 @@ namespace {
 // Rows from which a walk over one channel is cut into stripes walked side by side.
 constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
 
+// Rows of the program's sample matrix, whose half bounds the points of a channel's spectrum.
+constexpr int64_t kProgramRows = 1048576;
+
 struct CodeRange {
     int16_t lo;
     int16_t hi;
@@ -102,16 +105,6 @@ void loadChannel(const int16_t *samples, int32_t c, int32_t n, double *re, doubl
     }
 }
 
-// Back from the one-sided spectrum: constant component halved, inverse transform, divided by h.
-void storeChannel(int16_t *samples, int32_t c, int32_t n, double *re, double *im)
-{
-    const int32_t h = n / 2;
-    re[0] = re[0] * 0.5;
-    FFT(re, im, n, -1, n);
-    for (int64_t i = 0; i < n; ++i)
-        samples[sampleIndex(i + 1, c)] = truncToCode(re[i] / h);
-}
-
 } // namespace
 
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
@@ -161,84 +154,179 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         sum += part;
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
 
-    // Band scale and line limits.
+    // The spectrum is that of the range stretched onto u points (the power of two at or above it, at
+    // most half the program's matrix), transformed over the first blockSize of them. A line holds
+    // half the amplitude times the points transformed, whatever the row count: that length, not the
+    // row count, scales the bands back to codes.
     const int64_t v = std::max<int64_t>(stop - start + 1, 1);
-    const int p = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0)) + 1;
-    int64_t D = int64_t(n) >> std::min(p, 62);
-    if (D == 0)
-        D = 1;
-    const double g = k * 2.0 / n * static_cast<double>(D);
+    const int64_t u = spectrumPoints(v, kProgramRows);
+    const int64_t forward = powerOfTwoBelow(std::min<int64_t>(u, blockSize));
+    const double g = forward > 0 ? k * 2.0 / static_cast<double>(forward) : 0.0;
     const int64_t L1 = truncToInt(1.0 / step);
     const int64_t L30 = truncToInt(30.0 / step);
     const int64_t L200 = truncToInt(200.0 / step);
+
+    // The inverse transforms run over the rows, or over the power of two above them when their count
+    // is none (at most blockSize points either way); their points span the analysed range as the
+    // forward transform's did, whatever their number, so each band's swing and its blocks per
+    // revolution are taken over all of them.
+    const int64_t points = isPowerOfTwo(n) ? n : powerOfTwoAbove(n);
+    const int64_t inverse = powerOfTwoBelow(std::min<int64_t>(points, blockSize));
 
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
     auto restore = [&] {
         std::memcpy(re, saveRe, bytes);
         std::memcpy(im, saveIm, bytes);
+        std::fill(re + n, re + points, 0.0);
+        std::fill(im + n, im + points, 0.0);
+    };
+    // One band: the lines kept, back to the time domain, its largest swing and its mean swing over
+    // `blocks` consecutive blocks of the points.
+    auto band = [&](auto clear, int64_t blocks, int32_t &largest, int32_t &mean) {
+        restore();
+        clear();
+        FFT(re, im, static_cast<int32_t>(points), -1, blockSize);
+        if (inverse < 1) {
+            largest = 0;
+            mean = 0;
+            return;
+        }
+        largest = truncToInt(valueSwing(re, 0, inverse) * g);
+        mean = blocks > 0 ? truncToInt(meanBlockSwing(re, inverse, blocks) * g) : 0;
     };
 
-    // Band up to 1 Hz, with its mean over 2-second stretches at the nominal speed.
-    restore();
-    clearLines(re, im, L1 + 1, int64_t(lines) - 1, n);
-    FFT(re, im, n, -1, blockSize);
-    volMax[1] = truncToInt(valueSwing(re, 0, n) * g);
-    if (rpm > 0.0) {
-        const int64_t K = std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1);
-        volMean[1] = truncToInt(meanBlockSwing(re, n, K) * g);
-    } else {
-        // Without a rotation speed there are no stretches to average over.
-        volMean[1] = 0;
-    }
+    // Band up to 1 Hz, with its mean over 2-second stretches at the nominal speed (without a rotation
+    // speed there are no stretches to average over).
+    const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
+    band([&] { clearLines(re, im, L1 + 1, int64_t(lines) - 1, points); }, K, volMax[1], volMean[1]);
 
     // Band 1-30 Hz.
-    restore();
-    clearLines(re, im, 0, L1, n);
-    clearLines(re, im, L30, int64_t(lines) - 1, n);
-    FFT(re, im, n, -1, blockSize);
-    volMax[2] = truncToInt(valueSwing(re, 0, n) * g);
-    volMean[2] = truncToInt(meanBlockSwing(re, n, R) * g);
+    band(
+        [&] {
+            clearLines(re, im, 0, L1, points);
+            clearLines(re, im, L30, int64_t(lines) - 1, points);
+        },
+        R, volMax[2], volMean[2]);
 
     // Band 30-200 Hz.
-    restore();
-    clearLines(re, im, 0, std::min<int64_t>(L30, int64_t(lines) - 1), n);
-    if (L200 <= lines)
-        clearLines(re, im, L200, int64_t(lines) - 1, n);
-    FFT(re, im, n, -1, blockSize);
-    volMax[3] = truncToInt(valueSwing(re, 0, n) * g);
-    volMean[3] = truncToInt(meanBlockSwing(re, n, R) * g);
+    band(
+        [&] {
+            clearLines(re, im, 0, std::min<int64_t>(L30, int64_t(lines) - 1), points);
+            if (L200 <= lines)
+                clearLines(re, im, L200, int64_t(lines) - 1, points);
+        },
+        R, volMax[3], volMean[3]);
 
     // The shared work arrays hold the channel's spectrum again.
     restore();
     return 0;
 }
 
+namespace {
+
+// Why a filter left the samples as they were (the filters' results).
+constexpr int32_t kFiltered = 0;
+constexpr int32_t kFewerThanTwoRows = 1;
+constexpr int32_t kRateBelowOneHertz = 2;
+constexpr int32_t kNoMemory = 3;
+constexpr int32_t kNoArrays = 4;
+
+// One channel at a time through its spectrum and back: the power-of-two FFT where the row count is
+// one, otherwise the transform of exactly that many points. The spectrum's lines are k x rate / n
+// Hz either way; lines 0 .. positive() - 1 are the constant component and the positive
+// frequencies below half the rate.
+class ChannelSpectrum {
+public:
+    ChannelSpectrum(int32_t n, double *re, double *im) : n_(n), re_(re), im_(im) {}
+    // False when a row count that is no power of two finds no memory for its transform.
+    bool prepare() { return isPowerOfTwo(n_) || any_.prepare(n_); }
+    int64_t positive() const { return (int64_t(n_) + 1) / 2; }
+    // Channel c's samples into its spectrum, of which only the constant component and the positive
+    // frequencies are kept.
+    void load(const int16_t *samples, int32_t c)
+    {
+        loadChannel(samples, c, n_, re_, im_);
+        transform(1);
+        clearLines(re_, im_, positive(), n_ - 1, n_);
+    }
+    // Back from the one-sided spectrum: the constant component halved, the inverse transform, its
+    // real part over half the row count.
+    void store(int16_t *samples, int32_t c)
+    {
+        re_[0] = re_[0] * 0.5;
+        transform(-1);
+        const double half = n_ / 2.0;
+        for (int64_t i = 0; i < n_; ++i)
+            samples[sampleIndex(i + 1, c)] = truncToCode(re_[i] / half);
+    }
+    double *re() { return re_; }
+    double *im() { return im_; }
+
+private:
+    void transform(int sign)
+    {
+        if (isPowerOfTwo(n_))
+            FFT(re_, im_, n_, sign, n_);
+        else
+            any_.run(re_, im_, sign);
+    }
+    int32_t n_;
+    double *re_;
+    double *im_;
+    AnyLengthTransform any_;
+};
+
+// Whether channel c (from 1) has a filter value set (-1 is off).
+bool filterSet(const float *filters, int32_t c)
+{
+    const float *f = filters + (c - 1) * 4;
+    return f[0] != -1.0f || f[1] != -1.0f || f[2] != -1.0f || f[3] != -1.0f;
+}
+
+// Why channels that are to be filtered cannot be: fewer than two rows, a rate below 1 Hz (no line
+// has a frequency then), or no memory for the transform; kFiltered when they can.
+int32_t refusal(int32_t n, int32_t rate, ChannelSpectrum &spectrum)
+{
+    if (n < 2)
+        return kFewerThanTwoRows;
+    if (rate < 1)
+        return kRateBelowOneHertz;
+    if (!spectrum.prepare())
+        return kNoMemory;
+    return kFiltered;
+}
+
+} // namespace
+
 VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, double *re, double *im,
                                     int16_t *samples, int32_t n, int32_t rate, int32_t /*blockSize*/)
 {
     // Every filtered channel is transformed over all n samples that are rewritten, whatever the
-    // analysis block size; a count that is no power of two cannot be transformed whole and leaves
-    // the samples as they are.
-    if (!on || !filters || !re || !im || !samples || n < 2 || !isPowerOfTwo(n))
-        return 0;
-    const int64_t h = n / 2;
+    // analysis block size.
+    if (!on || !filters || !re || !im || !samples)
+        return kNoArrays;
+    bool any = false;
+    for (int32_t c = 1; c <= 32 && !any; ++c)
+        any = on[c - 1] == 1 && filterSet(filters, c);
+    if (!any)
+        return kFiltered;
+    ChannelSpectrum spectrum(n, re, im);
+    if (const int32_t why = refusal(n, rate, spectrum))
+        return why;
+
+    const int64_t h = spectrum.positive();
     const double df = static_cast<double>(rate) / n;
     auto inside = [h](int64_t line) { return line > 0 && line < h; };
 
     for (int32_t c = 1; c <= 32; ++c) {
-        if (on[c - 1] != 1)
+        if (on[c - 1] != 1 || !filterSet(filters, c))
             continue;
         const float *f = filters + (c - 1) * 4;
-        if (f[0] == -1.0f && f[1] == -1.0f && f[2] == -1.0f && f[3] == -1.0f)
-            continue;
-
-        loadChannel(samples, c, n, re, im);
-        FFT(re, im, n, 1, n);
-        clearLines(re, im, h, n - 1, n);
+        spectrum.load(samples, c);
 
         if (f[3] != -1.0f) {
-            // Single line: only the constant component and that line remain.
-            const int64_t L = truncToInt(f[3] / df);
+            // Single line: only the constant component and the line nearest the frequency remain.
+            const int64_t L = truncToInt(std::floor(f[3] / df + 0.5));
             if (inside(L)) {
                 clearLines(re, im, 1, L - 1, n);
                 clearLines(re, im, L + 1, h - 1, n);
@@ -261,28 +349,36 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
                     clearLines(re, im, S, E - 1, n);
             }
         }
-        storeChannel(samples, c, n, re, im);
+        spectrum.store(samples, c);
     }
-    return 0;
+    return kFiltered;
 }
 
 VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types, int32_t n, double *re,
                                          double *im, int16_t *samples, int32_t rate)
 {
-    if (!on || !types || !re || !im || !samples || n < 2 || !isPowerOfTwo(n))
-        return 0;
-    const int64_t h = n / 2;
+    if (!on || !types || !re || !im || !samples)
+        return kNoArrays;
+    bool any = false;
+    for (int32_t c = 1; c <= 32 && !any; ++c)
+        any = on[c - 1] == 1 && types[c - 1] == 0;
+    if (!any)
+        return kFiltered;
+    ChannelSpectrum spectrum(n, re, im);
+    if (const int32_t why = refusal(n, rate, spectrum))
+        return why;
+
     const double df = static_cast<double>(rate) / n;
-    // From the 20 Hz line up, and the whole upper half in any case; the constant component stays.
-    const int64_t L = std::clamp<int64_t>(truncToInt(20.0 / df), 1, h);
+    // From the 20 Hz line up; the constant component stays. At rates up to 40 Hz every line lies
+    // below 20 Hz and the channel passes whole.
+    const int64_t L = std::clamp<int64_t>(truncToInt(20.0 / df), 1, spectrum.positive());
 
     for (int32_t c = 1; c <= 32; ++c) {
         if (on[c - 1] != 1 || types[c - 1] != 0)
             continue;
-        loadChannel(samples, c, n, re, im);
-        FFT(re, im, n, 1, n);
+        spectrum.load(samples, c);
         clearLines(re, im, L, n - 1, n);
-        storeChannel(samples, c, n, re, im);
+        spectrum.store(samples, c);
     }
-    return 0;
+    return kFiltered;
 }

@@ -18,6 +18,8 @@ constexpr int32_t MaxPoles = 199;
 constexpr int32_t TailRows = 100;
 constexpr int32_t ShapePoints = 1024;
 constexpr int32_t Harmonics = 9;
+// Rows per partial sum of the coil.
+constexpr int32_t SumBlock = 4096;
 
 // Two-dimensional outputs: the revolution index runs fastest, 100 revolutions per column.
 inline std::size_t at(int32_t r, int32_t k)
@@ -75,13 +77,15 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
     auto t = [&](int32_t r) { return code(samples, r, tach); };
     auto x = [&](int32_t r) { return code(samples, r, coil); };
 
-    // Statistics of both channels in one pass over the rows they share.
+    // Statistics of both channels in one pass over the rows they share. The coil's sums per block
+    // of rows give its sum over any stretch (the whole revolutions, once the marks are known)
+    // without walking the rows again but for the two partial blocks at its ends.
     int32_t hi = t(0);
     int32_t lo = hi;
     int64_t sum = 0;
     int32_t coilHi = x(0);
     int32_t coilLo = coilHi;
-    int64_t coilSum = 0;
+    int64_t coilBlockSums[MatrixRows / SumBlock + 1] = {};
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t v = t(r);
         hi = v > hi ? v : hi;
@@ -90,8 +94,20 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
         const int32_t w = x(r);
         coilHi = w > coilHi ? w : coilHi;
         coilLo = w < coilLo ? w : coilLo;
-        coilSum += w;
+        coilBlockSums[r / SumBlock] += w;
     }
+    // The coil's sum over rows a .. b - 1.
+    auto coilSum = [&](int32_t a, int32_t b) {
+        int64_t total = 0;
+        int32_t r = a;
+        for (; r < b && r % SumBlock != 0; ++r)
+            total += x(r);
+        for (; r + SumBlock <= b; r += SumBlock)
+            total += coilBlockSums[r / SumBlock];
+        for (; r < b; ++r)
+            total += x(r);
+        return total;
+    };
 
     // Tachometer level: 0.9 of the extreme farther from the mean.
     const double tachMean = static_cast<double>(sum) / rows;
@@ -136,9 +152,14 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
         return 6;
     *revolutions = revs;
 
+    // The coil's mean over the whole revolutions, from the first mark up to the row before the last:
+    // a record that ends (or starts) inside a pole would otherwise pull it by that pole's part-wave,
+    // and every pole value below is measured from it.
+    const double coilMean =
+        static_cast<double>(coilSum(marks[0], marks[count - 1])) / (marks[count - 1] - marks[0]);
+
     // Pole count of the first revolution: every departure from the coil's mean beyond a quarter of
     // its range on that side, alternating in sign, is one pole.
-    const double coilMean = static_cast<double>(coilSum) / rows;
     const int32_t m0 = truncToInt(coilMean);
     const int32_t quarterHi = (coilHi - m0) / 4;
     const int32_t quarterLo = (coilLo - m0) / 4;

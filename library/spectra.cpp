@@ -298,17 +298,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
 
     // The transform's length: the power of two at or above the range, at most half the matrix (when
     // there is to be a spectrum at all).
-    int64_t u = 0;
-    if (blockSize > 0 && v > 16) {
-        const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
-        u = int64_t(1) << k;
-        if (u < v)
-            u *= 2;
-        if (u > capacity / 2)
-            u = capacity / 2;
-        if (u < 2)
-            u = 0;
-    }
+    const int64_t u = blockSize > 0 ? spectrumPoints(v, capacity) : 0;
     const bool transform = u > 0 && lowByteSet(ampFlag);
 
     // The work arrays end cleared over the samples in use and over the transform's own length (which

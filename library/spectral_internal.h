@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace spectral {
 
@@ -63,5 +64,65 @@ struct RevolutionRange {
 
 RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
                                       int32_t markCount, const int32_t *marks);
+
+// Points onto which the spectrum of a range of v samples is stretched: the power of two at or above
+// v (found through the logarithm, as the spectrum always has), at most half the matrix's capacity
+// in rows; 0 for a range too short for a spectrum (16 samples or fewer).
+inline int64_t spectrumPoints(int64_t v, int64_t capacity)
+{
+    if (v <= 16)
+        return 0;
+    const int k = static_cast<int>(std::log(static_cast<double>(v)) / std::log(2.0));
+    int64_t u = int64_t(1) << k;
+    if (u < v)
+        u *= 2;
+    if (u > capacity / 2)
+        u = capacity / 2;
+    return u < 2 ? 0 : u;
+}
+
+// The largest power of two at or below x (x >= 1); 0 for x < 1.
+inline int64_t powerOfTwoBelow(int64_t x)
+{
+    if (x < 1)
+        return 0;
+    int64_t p = 1;
+    while (p <= x / 2)
+        p *= 2;
+    return p;
+}
+
+// The smallest power of two at or above x (x >= 1).
+inline int64_t powerOfTwoAbove(int64_t x)
+{
+    int64_t p = 1;
+    while (p < x)
+        p *= 2;
+    return p;
+}
+
+// The discrete Fourier transform of any number of points n >= 2, unscaled, e^(-2 pi i kt / n)
+// forward (sign +1) and e^(+2 pi i kt / n) inverse (sign -1), made with the power-of-two FFT over
+// M >= 2n - 1 points on buffers of its own (80 to 144 bytes a point). prepare() sets it up for n
+// points and is false when that memory cannot be had; run() then transforms re[0..n), im[0..n) in
+// place, as often as needed.
+class AnyLengthTransform {
+public:
+    bool prepare(int64_t n);
+    void run(double *re, double *im, int sign);
+
+private:
+    int64_t n_ = 0;
+    int64_t m_ = 0;
+    // One block, written before it is read: the chirp (n points), the chirp's transform and the
+    // work sequence (M points each), real and imaginary parts apart.
+    struct Free {
+        void operator()(double *p) const;
+    };
+    std::unique_ptr<double[], Free> memory_;
+    double *chirpRe_ = nullptr, *chirpIm_ = nullptr;
+    double *kernelRe_ = nullptr, *kernelIm_ = nullptr;
+    double *workRe_ = nullptr, *workIm_ = nullptr;
+};
 
 } // namespace spectral

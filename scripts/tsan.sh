@@ -16,7 +16,8 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 # short on two cores. Each shard is bounded, so a hang fails the run instead of stalling it.
 shards="${TSAN_SHARDS:-3}"
 filter='DeviceOpen.*:DeviceServices.*:DeviceStream.*:RecordRing.*:Record.*:RecordReadback.*'
-filter+=':Kernels1Fft.*Spread*:Kernels1Spectra.*Spread*:Kernels1Bands.*Spread*:AccountSignalMax.*Spread*'
+filter+=':Kernels1Fft.*Spread*:Kernels1Spectra.*Spread*:Kernels1Bands.*Spread*:Kernels1AnyRows.*Spread*'
+filter+=':AccountSignalMax.*Spread*'
 filter+=':Otmetchick.*Spread*:AccountDataBuildSignals.*'
 pids=()
 for ((i = 0; i < shards; ++i)); do

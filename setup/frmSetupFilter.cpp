@@ -2,6 +2,7 @@
 
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
+#include "core/modError.h"
 #include "core/modValue.h"
 #include "platform/dialogs/dialogs.h"
 #include "shell/commandTable.h"
@@ -84,8 +85,15 @@ bool frmSetupFilter::applyResult(const setupgrid::ApplyResult &result)
     s.SaveFilter = chkSaveFilter->isChecked();
     SaveConfig();
     const int32_t n = std::clamp<int32_t>(s.SignalDataN, 0, 1048576);
-    dll::AccountFilter(s.ChannelOn.data(), s.Filter.data(), s.SpectrRe.data(), s.SpectrIm.data(), s.SignalData.data(),
-                       n, setupgrid::filterRate(s.FreqDesc, s.BlockScale), s.BlockSizeFFT);
+    const int32_t filtered =
+        dll::AccountFilter(s.ChannelOn.data(), s.Filter.data(), s.SpectrRe.data(), s.SpectrIm.data(),
+                           s.SignalData.data(), n, setupgrid::filterRate(s.FreqDesc, s.BlockScale), s.BlockSizeFFT);
+    if (filtered != 0) {
+        // The samples are as they were: nothing to recompute and nothing new to save; the table
+        // itself is kept and stored.
+        modError::ShowFilterRefusal(QStringLiteral("Сигналы не отфильтрованы"), filtered, QStringLiteral("Фильтр"));
+        return true;
+    }
     commands::RecountAll();
     s.DataSaved = false;
     return true;

@@ -127,12 +127,8 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
         keepAcquiredRows(acquired);
     rateFromAcquisition();
 
-    if (s.StatusFilterBienie) {
-        ShowNotice(QStringLiteral("Подождите, идет фильтрация сигналов датчиков биения ..."), QString(), QString());
-        dll::FilterSensorBienie(s.ChannelOn.data(), s.ChannelType.data(), s.SignalDataN, s.SpectrRe.data(),
-                                s.SpectrIm.data(), s.SignalData.data(), s.FreqDesc);
-        CloseNotice();
-    }
+    if (s.StatusFilterBienie)
+        FilterRunoutSensors();
 
     main.ActivateElements(true);
     main.setRecordEnabled(true);
@@ -147,6 +143,21 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
 }
 
 } // namespace
+
+int32_t FilterRunoutSensors()
+{
+    MeasurementState &s = modValue;
+    ShowNotice(QStringLiteral("Подождите, идет фильтрация сигналов датчиков биения ..."), QString(), QString());
+    const int32_t result = dll::FilterSensorBienie(s.ChannelOn.data(), s.ChannelType.data(), s.SignalDataN,
+                                                   s.SpectrRe.data(), s.SpectrIm.data(), s.SignalData.data(),
+                                                   s.FreqDesc);
+    CloseNotice();
+    // The samples stayed as they were: said so, not passed over as if filtered.
+    if (result != 0)
+        modError::ShowFilterRefusal(QStringLiteral("Сигналы датчиков биения не отфильтрованы"), result,
+                                    QStringLiteral("Varnetrix"));
+    return result;
+}
 
 MeasurementControl &MeasurementControl::instance()
 {

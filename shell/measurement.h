@@ -88,6 +88,11 @@ void mnuFileRecord_Click(MeasurementSeam &main);
 // while one is being handled is dropped.
 void Timer1_Timer(MeasurementSeam &main);
 
+// The runout channels' 20 Hz low-pass that the stop runs when StatusFilterBienie is set, under the
+// notice "Подождите, идет фильтрация сигналов датчиков биения ...". When the library cannot filter the
+// record (fewer than two rows, say), a box says so and why. The library's result: 0 filtered.
+int32_t FilterRunoutSensors();
+
 // RefreshBlock: the largest power of two not above the frames of one refresh period
 // (TimeRefresh x FreqDescR); at least 1.
 void AccountRefreshBlock();

@@ -1,5 +1,8 @@
 // The spectrum of one channel (AccountSpectrFull) and its band values (AccountVolumeField) on the
-// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points.
+// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points; and the runout
+// filter of the stop (FilterSensorBienie) on one channel of a record whose row count is a power of
+// two and of records whose row count is none (transformed exactly, through FFTs of the power of two
+// at or above twice their rows).
 #include "library/Varnetrix.h"
 
 #include <benchmark/benchmark.h>
@@ -70,9 +73,28 @@ void BM_AccountVolumeField(benchmark::State &state)
     }
 }
 
+void BM_FilterSensorBienie(benchmark::State &state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    std::vector<int16_t> samples(static_cast<std::size_t>(n) * 32);
+    std::vector<double> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
+    int32_t on[32] = {}, types[32] = {};
+    on[kCh - 1] = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int64_t s = 0; s < n; ++s)
+            samples[static_cast<std::size_t>(s * 32 + (kCh - 1))] =
+                static_cast<int16_t>(std::lround(3000 * std::sin(0.0117 * s) + 800 * std::sin(0.31 * s)));
+        state.ResumeTiming();
+        FilterSensorBienie(on, types, n, re.data(), im.data(), samples.data(), 2677);
+        benchmark::DoNotOptimize(samples[0]);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AccountSpectrFull)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountVolumeField)->Arg(1048576)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSensorBienie)->Arg(1048576)->Arg(1000000)->Arg(40000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

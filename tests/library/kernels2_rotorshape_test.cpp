@@ -18,7 +18,7 @@ constexpr double Untouched = -777.0;
 // A generator with `poles` half-waves per revolution of `rowsPerPole` rows each, alternating in
 // sign, and a tachometer pulse a few rows before every revolution starts. amplitude(r, q) gives
 // the half-wave q (0-based, in time) of revolution r (from 1); lead-in and tail use 1000, but for the
-// lead-in's negative half-waves, which may be made stronger to keep the coil's mean at 0.
+// lead-in's negative half-waves, which may be made stronger.
 struct RotorRecord {
     int32_t poles = 72;
     int32_t rowsPerPole = 40;
@@ -136,6 +136,38 @@ Shape runShape(TestMatrix &m, const ChannelTable &on, const ChannelTable &types,
 const ChannelTable OnRotor = channelTable({{1, 1}, {CoilCh, 1}, {TachCh, 1}});
 const ChannelTable TypesRotor = channelTable({{1, 0}, {CoilCh, 4}, {TachCh, 3}});
 
+// The coil's mean over the whole revolutions: the rows from the first mark up to the row before the
+// last.
+double wholeRevolutionsMean(const std::vector<int16_t> &coil, int32_t firstMark, int32_t lastMark)
+{
+    return std::accumulate(coil.begin() + firstMark, coil.begin() + lastMark, 0.0) / (lastMark - firstMark);
+}
+
+// The pole values the kernel must give for a record whose marks are `marks`: revolution r of N rows
+// is cut into P poles, pole m (from 1, in time) covering the rows from the mark plus
+// ((m - 1) N) div P up to the next pole's first row, and its value is the root of the squared
+// deviations from the coil's mean over the whole revolutions summed over the section, times P / N.
+// The first pole in time is pole number P. Element (r, p) at p x 100 + r.
+std::vector<double> expectedPoleRms(TestMatrix &m, const std::vector<int32_t> &marks, int32_t P)
+{
+    const std::vector<int16_t> coil = m.column(CoilCh);
+    const double mean = wholeRevolutionsMean(coil, marks.front(), marks.back());
+    std::vector<double> rms(100 * 200, 0.0);
+    for (std::size_t r = 1; r < marks.size(); ++r) {
+        const int64_t N = marks[r] - marks[r - 1];
+        for (int64_t m1 = 0; m1 < P; ++m1) {
+            long double sum = 0;
+            for (int64_t row = marks[r - 1] + m1 * N / P; row < marks[r - 1] + (m1 + 1) * N / P; ++row) {
+                const long double d = coil[static_cast<std::size_t>(row)] - static_cast<long double>(mean);
+                sum += d * d;
+            }
+            const int32_t pole = P - static_cast<int32_t>(m1);
+            rms[static_cast<std::size_t>(pole) * 100 + r] = static_cast<double>(std::sqrt(sum * P / N));
+        }
+    }
+    return rms;
+}
+
 TEST(FormaRotorAccount, EqualPolesGiveAFlatShape)
 {
     RotorRecord rec;
@@ -160,26 +192,70 @@ TEST(FormaRotorAccount, EqualPolesGiveAFlatShape)
 
 TEST(FormaRotorAccount, OneStrongerPole)
 {
-    // The first half-wave in time of every revolution has 10 % more RMS: it is pole 72.
+    // The first half-wave in time of every revolution has 10 % more RMS: it is pole 72, about
+    // +9.85 %, and the others about -0.14 %. That stronger positive half-wave gives each revolution
+    // a mean of 0.88 codes, which the kernel subtracts (as it would on a real coil): the negative
+    // half-waves come out a little stronger than their share (-0.03 %) and the positive ones a
+    // little weaker (-0.25 %), pole 72 at 9.73 %.
     RotorRecord rec;
     rec.amplitude = [](int32_t, int32_t q) { return q == 0 ? 1100.0 : 1000.0; };
-    rec.leadNegative = 1150; // the two half-waves balance the three stronger ones
     TestMatrix m = rec.make();
     const Shape s = runShape(m, OnRotor, TypesRotor);
     ASSERT_EQ(s.result, 0);
     ASSERT_EQ(s.poles, 72);
     for (int32_t r = 0; r <= 3; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_NEAR(s.pct(r, 72), 9.85, 0.02);
-        for (int32_t p = 1; p < 72; ++p)
-            ASSERT_NEAR(s.pct(r, p), -0.14, 0.01) << p;
-        EXPECT_NEAR(s.distortion[r], 9.85, 0.02);
+        EXPECT_NEAR(s.pct(r, 72), 9.85, 0.15);
+        double others = 0;
+        for (int32_t p = 1; p < 72; ++p) {
+            ASSERT_NEAR(s.pct(r, p), -0.14, 0.15) << p;
+            others += s.pct(r, p) / 71;
+        }
+        EXPECT_NEAR(others, -0.14, 0.01);
+        EXPECT_NEAR(s.distortion[r], 9.85, 0.15);
     }
-    EXPECT_NEAR(s.percentMax[72], 9.85, 0.02);
-    EXPECT_NEAR(s.percentMin[1], -0.14, 0.01);
+    // Exactly, from the section sums written out about the mean of the three revolutions.
+    std::vector<int32_t> marks;
+    for (int32_t r = 0; r <= 3; ++r)
+        marks.push_back(rec.lead() + r * rec.rowsPerRevolution());
+    const std::vector<double> rms = expectedPoleRms(m, marks, 72);
+    for (int32_t r = 1; r <= 3; ++r) {
+        double mean = 0;
+        for (int32_t p = 1; p <= 72; ++p)
+            mean += rms[static_cast<std::size_t>(p) * 100 + r] / 72;
+        for (int32_t p = 1; p <= 72; ++p)
+            ASSERT_NEAR(s.pct(r, p), (rms[static_cast<std::size_t>(p) * 100 + r] - mean) / mean * 100, 1e-9)
+                << r << " " << p;
+    }
+    EXPECT_NEAR(s.pct(1, 72), 9.73, 0.01);
+    EXPECT_NEAR(s.pct(1, 71), -0.03, 0.01);
+    EXPECT_NEAR(s.pct(1, 70), -0.25, 0.01);
+    EXPECT_NEAR(s.percentMax[72], 9.85, 0.15);
+    EXPECT_NEAR(s.percentMin[1], -0.14, 0.15);
     EXPECT_DOUBLE_EQ(s.percentMax[0], s.pct(0, 72));
-    EXPECT_DOUBLE_EQ(s.percentMin[0], s.pct(0, 1));
-    EXPECT_NEAR(s.rms[72 * 100 + 2] / s.rms[1 * 100 + 2], 1.1, 0.002);
+    EXPECT_DOUBLE_EQ(s.percentMin[0], std::min(s.pct(0, 1), s.pct(0, 2)));
+    EXPECT_NEAR(s.rms[72 * 100 + 2] / s.rms[1 * 100 + 2], 1.1, 0.003);
+}
+
+TEST(FormaRotorAccount, RowsOutsideTheWholeRevolutionsLeaveTheShapeAsItIs)
+{
+    // The coil's mean is that of the whole revolutions: a lead-in of stronger negative half-waves
+    // and a record that ends part-way through a pole, 13 rows into it, change no pole value.
+    RotorRecord plain;
+    plain.amplitude = [](int32_t r, int32_t q) { return 900.0 + 3 * q + 17 * r + (q % 7) * 11; };
+    TestMatrix m = plain.make();
+    const Shape want = runShape(m, OnRotor, TypesRotor);
+    ASSERT_EQ(want.result, 0);
+    RotorRecord uneven = plain;
+    uneven.leadNegative = 3000;
+    uneven.tailRows = 4 * 2 * 40 + 13;
+    TestMatrix u = uneven.make();
+    const Shape got = runShape(u, OnRotor, TypesRotor);
+    ASSERT_EQ(got.result, 0);
+    ASSERT_EQ(got.poles, 72);
+    EXPECT_EQ(got.rms, want.rms);
+    EXPECT_EQ(got.percent, want.percent);
+    EXPECT_EQ(got.harmAmpl, want.harmAmpl);
 }
 
 TEST(FormaRotorAccount, SinusoidalShapeIsTheFirstHarmonic)
@@ -288,31 +364,6 @@ TEST(FormaRotorAccount, FailureCodes)
 
 namespace {
 
-// The pole values the kernel must give for a record whose marks are `marks`: revolution r of N rows
-// is cut into P poles, pole m (from 1, in time) covering the rows from the mark plus
-// ((m - 1) N) div P up to the next pole's first row, and its value is the root of the squared
-// deviations from the coil's mean summed over the section, times P / N. The first pole in time is
-// pole number P. Element (r, p) at p x 100 + r.
-std::vector<double> expectedPoleRms(TestMatrix &m, const std::vector<int32_t> &marks, int32_t P)
-{
-    const std::vector<int16_t> coil = m.column(CoilCh);
-    const double mean = std::accumulate(coil.begin(), coil.end(), 0.0) / static_cast<double>(coil.size());
-    std::vector<double> rms(100 * 200, 0.0);
-    for (std::size_t r = 1; r < marks.size(); ++r) {
-        const int64_t N = marks[r] - marks[r - 1];
-        for (int64_t m1 = 0; m1 < P; ++m1) {
-            long double sum = 0;
-            for (int64_t row = marks[r - 1] + m1 * N / P; row < marks[r - 1] + (m1 + 1) * N / P; ++row) {
-                const long double d = coil[static_cast<std::size_t>(row)] - static_cast<long double>(mean);
-                sum += d * d;
-            }
-            const int32_t pole = P - static_cast<int32_t>(m1);
-            rms[static_cast<std::size_t>(pole) * 100 + r] = static_cast<double>(std::sqrt(sum * P / N));
-        }
-    }
-    return rms;
-}
-
 TEST(FormaRotorAccount, PolesCutAtTheirTrueBoundariesWhenARevolutionIsNoWholeNumberOfPoles)
 {
     // Pole gains that differ from pole to pole, so a section that strays into its neighbour shows.
@@ -366,7 +417,8 @@ TEST(FormaRotorAccount, PolesCutAtTheirTrueBoundariesWhenARevolutionIsNoWholeNum
 TEST(FormaRotorAccount, WholeRowsAPoleKeepTheSectionsOwnLength)
 {
     // 40 rows a pole: every section is 40 rows from the mark and its value the root of its mean
-    // square over those rows, summed from the first row on, bit for bit.
+    // square (about the coil's mean over the three revolutions) over those rows, summed from the
+    // first row on, bit for bit.
     RotorRecord rec;
     rec.amplitude = [](int32_t r, int32_t q) { return 900.0 + 3 * q + 17 * r + (q % 7) * 11; };
     TestMatrix m = rec.make();
@@ -375,9 +427,9 @@ TEST(FormaRotorAccount, WholeRowsAPoleKeepTheSectionsOwnLength)
     ASSERT_EQ(s.poles, 72);
     const std::vector<int16_t> coil = m.column(CoilCh);
     int64_t total = 0;
-    for (int16_t v : coil)
-        total += v;
-    const double mean = static_cast<double>(total) / m.rows;
+    for (int32_t row = rec.lead(); row < rec.lead() + 3 * rec.rowsPerRevolution(); ++row)
+        total += coil[static_cast<std::size_t>(row)];
+    const double mean = static_cast<double>(total) / (3 * rec.rowsPerRevolution());
     for (int32_t r = 1; r <= 3; ++r) {
         const int32_t mark = rec.lead() + (r - 1) * rec.rowsPerRevolution();
         for (int32_t m1 = 0; m1 < 72; ++m1) {

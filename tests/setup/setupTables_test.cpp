@@ -547,3 +547,47 @@ TEST_F(FilterTable, AllRowAndHarmonicNumbers)
     EXPECT_EQ(s.Filter(2, 3), 10);
     EXPECT_EQ(w->cellText(2, 1), "0");
 }
+
+TEST_F(FilterTable, RecordsOfAnyRowCountAreFilteredAndOneThatCannotBeIsSaidSo)
+{
+    MeasurementState &s = modValue;
+    // 1000 rows (a live measurement stopped before its window was full), 1 Hz a line: channel 2's
+    // low-pass at 100 Hz leaves its 5 Hz wave and removes the 300 Hz one.
+    s.SignalDataN = 1000;
+    s.FreqDesc = 1000;
+    for (int i = 1; i <= kN; ++i) {
+        const double t = (i - 1) / 1000.0;
+        s.SignalData(2, i) = static_cast<int16_t>(
+            std::lround(1000 + 500 * std::sin(2 * M_PI * 5 * t) + 300 * std::sin(2 * M_PI * 300 * t)));
+    }
+    original = samples();
+    s.DataSaved = true;
+    frmSetupFilter *w = open();
+    w->setCellText(3, 2, "100");
+    w->cmdApply_Click();
+    const auto after = samples();
+    for (int i = 1; i <= 1000; ++i) {
+        const double t = (i - 1) / 1000.0;
+        ASSERT_NEAR(after[2][static_cast<std::size_t>(i - 1)], 1000 + 500 * std::sin(2 * M_PI * 5 * t), 2.0) << i;
+    }
+    for (int i = 1001; i <= kN; ++i)
+        ASSERT_EQ(after[2][static_cast<std::size_t>(i - 1)], original[2][static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_EQ(recounts, 1);
+    EXPECT_FALSE(s.DataSaved);
+
+    // One row: nothing is filtered, and the window says so instead of recomputing and marking the
+    // data unsaved. The table itself is stored.
+    s.SignalDataN = 1;
+    s.DataSaved = true;
+    original = samples();
+    settings::DeleteSetting(kSettingsApp, "Filter");
+    boxes.expectMessage("Сигналы не отфильтрованы: в записи меньше двух отсчётов.");
+    w->cmdApply_Click();
+    ASSERT_TRUE(boxes.allUsed());
+    EXPECT_EQ(boxes.messages().last().title, "Фильтр");
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_FALSE(changed(c)) << c;
+    EXPECT_EQ(recounts, 1);
+    EXPECT_TRUE(s.DataSaved);
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Filter", "Filter2N2"), "100");
+}

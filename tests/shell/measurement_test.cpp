@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -359,4 +360,35 @@ TEST_F(Measurement, RefreshBlockLargerThanTheWindowStillStarts)
     main.click();
     EXPECT_TRUE(main.timer.isActive());
     EXPECT_EQ(modValue.RefreshBlock, 8192) << "the setting itself is kept";
+}
+
+// The runout channels' 20 Hz low-pass of the stop: a record of any row count is filtered; one the
+// library cannot filter is left as it was and a box says why.
+TEST_F(Measurement, RunoutFilterOfTheStopFiltersAnyRowCountOrSaysWhyNot)
+{
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    s.ChannelType(1) = 0; // runout; channels 2 to 4 are vibration channels and stay as they are
+    s.SignalDataN = 3000;
+    s.FreqDesc = 2560;
+    auto at = [](int i) { return (i - 1) / 2560.0; };
+    for (int i = 1; i <= 3000; ++i)
+        for (long c = 1; c <= 2; ++c)
+            s.SignalData(c, i) = static_cast<int16_t>(std::lround(
+                500 + 100 * std::sin(2 * M_PI * 300 * at(i)) + 100 * std::sin(2 * M_PI * 5 * at(i))));
+    const std::vector<int16_t> before(s.SignalData.data(), s.SignalData.data() + 3000 * 32);
+    EXPECT_EQ(modMeasurement::FilterRunoutSensors(), 0);
+    EXPECT_TRUE(boxes.messages().isEmpty());
+    for (int i = 301; i <= 2700; ++i) {
+        ASSERT_NEAR(s.SignalData(1, i), 500 + 100 * std::sin(2 * M_PI * 5 * at(i)), 12.0) << i;
+        ASSERT_EQ(s.SignalData(2, i), before[static_cast<std::size_t>((i - 1) * 32 + 1)]) << i;
+    }
+
+    s.SignalDataN = 1;
+    const int16_t first = s.SignalData(1, 1);
+    boxes.expectMessage("Сигналы датчиков биения не отфильтрованы: в записи меньше двух отсчётов.");
+    EXPECT_EQ(modMeasurement::FilterRunoutSensors(), 1);
+    EXPECT_TRUE(boxes.allUsed());
+    EXPECT_EQ(boxes.messages().last().title, "Varnetrix");
+    EXPECT_EQ(s.SignalData(1, 1), first);
 }

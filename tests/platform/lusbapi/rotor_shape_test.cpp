@@ -134,9 +134,21 @@ TEST(SimulatedRotorShape, MarkPulseStartsWhereTheSettingPutsIt)
     }
 }
 
-TEST(SimulatedRotorShape, MeanShapeFollowsThePoleGainsAtTheProgramsDefaultRate)
+// The rates of the table below and their records: at each rate per channel the smallest power of two
+// of rows lasting 2 s (2.8 revolutions or more), and the program's default rate with its window of 32768
+// rows. Each record ends part-way through a revolution, inside a pole.
+struct RateRecord {
+    int32_t rate, rows;
+};
+const RateRecord kRateRecords[] = {{2000, 4096},   {2677, 32768},  {5000, 16384},  {10000, 32768},
+                                   {20000, 65536}, {25000, 65536}, {50000, 131072}};
+
+TEST(SimulatedRotorShape, MeanShapeFollowsThePoleGainsAtEveryRate)
 {
-    // 2677 rows a second are 26.77 rows a pole of the default 72-pole machine at 83.33 rpm.
+    // The mean shape against the gains the simulation gave the poles: correlated, and every pole's
+    // deviation within about half a percentage point of its gain's deviation from their mean. The
+    // coil's mean that the kernel subtracts is that of whole revolutions, so the pole in which the
+    // record ends does not pull it.
     struct Case {
         uint64_t seed;
         double correlation; // at least
@@ -144,31 +156,35 @@ TEST(SimulatedRotorShape, MeanShapeFollowsThePoleGainsAtTheProgramsDefaultRate)
     // Seed 3's positive half-waves are on average 0.7 % stronger than its negative ones, so its coil
     // has a small mean, which the kernel subtracts: the poles of one sign come out a little weaker
     // than their gains, the others a little stronger.
-    const Case cases[] = {{1, 0.99}, {2, 0.99}, {3, 0.97}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.seed);
-        const UnitShape u = shapeOf(unitSettings(c.seed), 2677, 32768);
-        ASSERT_EQ(u.result, 0);
-        ASSERT_EQ(u.poles, 72);
-        ASSERT_GE(u.revolutions, 15);
-        std::vector<double> shape, gains;
-        for (int32_t p = 1; p <= 72; ++p) {
-            shape.push_back(u.meanPercent(p));
-            gains.push_back(gainOfKernelPole(u, p));
+    const Case cases[] = {{1, 0.995}, {2, 0.995}, {3, 0.98}};
+    for (const RateRecord &rec : kRateRecords) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << rec.rate << " Hz x " << rec.rows << " rows, seed " << c.seed);
+            const UnitShape u = shapeOf(unitSettings(c.seed), rec.rate, rec.rows);
+            ASSERT_EQ(u.result, 0);
+            ASSERT_EQ(u.poles, 72);
+            ASSERT_GE(u.revolutions, rec.rate == 2677 ? 15 : 2);
+            std::vector<double> shape, gains;
+            for (int32_t p = 1; p <= 72; ++p) {
+                shape.push_back(u.meanPercent(p));
+                gains.push_back(gainOfKernelPole(u, p));
+            }
+            double gainMean = 0;
+            for (double g : gains)
+                gainMean += g / 72;
+            const double r = correlation(shape, gains);
+            EXPECT_GE(r, c.correlation);
+            double worst = 0;
+            for (int32_t p = 1; p <= 72; ++p) {
+                const double want = (gains[static_cast<std::size_t>(p - 1)] - gainMean) / gainMean * 100;
+                worst = std::max(worst, std::fabs(u.meanPercent(p) - want));
+            }
+            // The default rate's record of 16 revolutions keeps within half a point.
+            EXPECT_LE(worst, rec.rate == 2677 ? 0.5 : 0.55) << "percentage points";
+            std::printf("%d Hz x %d rows, seed %llu: %d revolutions, correlation %.4f, largest error %.3f "
+                        "percentage points\n",
+                        rec.rate, rec.rows, static_cast<unsigned long long>(c.seed), u.revolutions, r, worst);
         }
-        double gainMean = 0;
-        for (double g : gains)
-            gainMean += g / 72;
-        const double r = correlation(shape, gains);
-        EXPECT_GE(r, c.correlation);
-        double worst = 0;
-        for (int32_t p = 1; p <= 72; ++p) {
-            const double want = (gains[static_cast<std::size_t>(p - 1)] - gainMean) / gainMean * 100;
-            worst = std::max(worst, std::fabs(u.meanPercent(p) - want));
-        }
-        EXPECT_LE(worst, 0.5) << "percentage points";
-        std::printf("seed %llu: correlation %.4f, largest error %.3f percentage points\n",
-                    static_cast<unsigned long long>(c.seed), r, worst);
     }
 }
 
