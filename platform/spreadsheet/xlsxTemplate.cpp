@@ -691,12 +691,13 @@ void mark(std::vector<bool> &bits, std::size_t at)
 class FormulaResults {
 public:
     // A cell starts: where it is (nothing when it has no place on the sheet), and whether its tag
-    // gives the result's type (t) or the result's metadata (vm).
-    void cell(std::optional<CellRef> at, const XmlScanner &x, QByteArray &scratch)
+    // gives the result's type (t). The result's metadata (vm) goes with a stored value, so a cell
+    // is looked at for it only when it has one.
+    void cell(std::optional<CellRef> at, bool typed)
     {
         at_ = at;
         formula_ = false;
-        result_ = x.value("t", scratch).has_value() || x.value("vm", scratch).has_value();
+        result_ = typed;
     }
     // Its <f>: an array formula or a data table marks the range it fills when it starts there.
     void formula(const XmlScanner &x, QByteArray &scratch)
@@ -1030,9 +1031,9 @@ private:
         cell.column = static_cast<uint16_t>(at->column);
         if (const auto style = parseIndex(x.value("s", scratch_), 1 << 30))
             cell.style = *style;
-        const QByteArrayView type = x.value("t", scratch_).value_or(QByteArrayView());
+        const std::optional<QByteArrayView> type = x.value("t", scratch_);
         const bool shared = type == "s", inlineString = type == "inlineStr";
-        results_.cell(at, x, scratch_);
+        results_.cell(at, type.has_value());
         value_.clear();
         formula_.clear();
         inline_.clear();
@@ -1138,7 +1139,8 @@ private:
             }
             if (item != SheetItem::Cell)
                 return Step::Enter;
-            results.cell(cursor.cell(x.value("r", scratch_).value_or(QByteArrayView())), x, scratch_);
+            const std::optional<CellRef> at = cursor.cell(x.value("r", scratch_).value_or(QByteArrayView()));
+            results.cell(at, x.value("t", scratch_).has_value());
             const int base = x.depth();
             for (;;) {
                 const Token t = xml.next();
@@ -1361,14 +1363,14 @@ struct TagAttribute {
 };
 
 // The attribute of `tag` that begins at or after `from` (the end of the one before, or of the tag's
-// name); nothing after the last one.
-std::optional<TagAttribute> nextAttribute(QByteArrayView tag, qsizetype from)
+// name) into `a`; false after the last one.
+bool nextAttribute(QByteArrayView tag, qsizetype from, TagAttribute &a)
 {
     qsizetype i = from;
     while (i < tag.size() && isBlank(tag[i]))
         ++i;
     if (i >= tag.size() || tag[i] == '/' || tag[i] == '>')
-        return std::nullopt;
+        return false;
     const qsizetype at = i;
     while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=')
         ++i;
@@ -1376,16 +1378,17 @@ std::optional<TagAttribute> nextAttribute(QByteArrayView tag, qsizetype from)
     while (i < tag.size() && isBlank(tag[i]))
         ++i;
     if (i >= tag.size() || tag[i] != '=')
-        return std::nullopt;
+        return false;
     ++i;
     while (i < tag.size() && isBlank(tag[i]))
         ++i;
     if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
-        return std::nullopt;
+        return false;
     const qsizetype close = tag.indexOf(tag[i], i + 1);
     if (close < 0)
-        return std::nullopt;
-    return TagAttribute{from, at, nameEnd, close + 1};
+        return false;
+    a = {from, at, nameEnd, close + 1};
+    return true;
 }
 
 // Appends the start tag `tag` with its unprefixed attribute `name` set to `value`: the value
@@ -1394,9 +1397,9 @@ std::optional<TagAttribute> nextAttribute(QByteArrayView tag, qsizetype from)
 void setAttribute(QByteArray &out, QByteArrayView tag, QByteArrayView name, QByteArrayView value)
 {
     const qsizetype nameEnd = 1 + tagName(tag).size();
-    for (std::optional<TagAttribute> a = nextAttribute(tag, nameEnd); a; a = nextAttribute(tag, a->end)) {
-        if (tag.sliced(a->at, a->nameEnd - a->at) == name && a->at > a->blanks) {
-            appendAll(out, tag.first(a->at), name, "=\"", value, '"', tag.sliced(a->end));
+    for (TagAttribute a{0, 0, 0, nameEnd}; nextAttribute(tag, a.end, a);) {
+        if (tag.sliced(a.at, a.nameEnd - a.at) == name && a.at > a.blanks) {
+            appendAll(out, tag.first(a.at), name, "=\"", value, '"', tag.sliced(a.end));
             return;
         }
     }
@@ -1410,10 +1413,10 @@ QByteArray withoutAttributes(QByteArrayView tag, std::initializer_list<QByteArra
     QByteArray out;
     out.reserve(tag.size());
     qsizetype copied = 0;
-    for (std::optional<TagAttribute> a = nextAttribute(tag, 1 + tagName(tag).size()); a; a = nextAttribute(tag, a->end)) {
-        if (std::find(drop.begin(), drop.end(), tag.sliced(a->at, a->nameEnd - a->at)) != drop.end()) {
-            out.append(tag.sliced(copied, a->blanks - copied));
-            copied = a->end;
+    for (TagAttribute a{0, 0, 0, 1 + tagName(tag).size()}; nextAttribute(tag, a.end, a);) {
+        if (std::find(drop.begin(), drop.end(), tag.sliced(a.at, a.nameEnd - a.at)) != drop.end()) {
+            out.append(tag.sliced(copied, a.blanks - copied));
+            copied = a.end;
         }
     }
     out.append(tag.sliced(copied));
