@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/xmlScanner.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QSaveFile>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace spreadsheet {
@@ -250,10 +252,22 @@ public:
     Parts(const Parts &) = delete;
     Parts &operator=(const Parts &) = delete;
 
-    // The entry index of a part, or -1.
-    zip_int64_t locate(const QString &name) const
+    // The entry index of a part, or -1; the first entry of that name, letter case aside (ASCII
+    // letters, as libzip compares them). The names are put in a table at the first call, as a
+    // workbook may name many parts.
+    zip_int64_t locate(const QString &name)
     {
-        return zip_name_locate(archive_, partName(name).toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+        if (names_.isEmpty()) {
+            const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+            names_.reserve(static_cast<qsizetype>(entries));
+            for (zip_int64_t i = 0; i < entries; ++i)
+                if (const char *n = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS)) {
+                    const QByteArray key = QByteArray(n).toLower();
+                    if (!names_.contains(key))
+                        names_.insert(key, i);
+                }
+        }
+        return names_.value(partName(name).toUtf8().toLower(), -1);
     }
     // The size the archive declares for an entry (0 when it declares none).
     int64_t declaredSize(zip_int64_t index) const
@@ -320,6 +334,7 @@ private:
     int64_t total_ = 0;
     int64_t progressDone_ = 0, progressTotal_ = 1;
     XmlScanner::Memory memory_;
+    QHash<QByteArray, zip_int64_t> names_; // entry names in lower case → the first entry of each
 };
 
 // One part's XML, read while the part inflates.
@@ -662,6 +677,82 @@ uint32_t textHash(QByteArrayView prefix, QByteArrayView text)
     return h;
 }
 
+void mark(std::vector<bool> &bits, std::size_t at)
+{
+    if (bits.size() <= at)
+        bits.resize(at + 1);
+    bits[at] = true;
+}
+
+// Which cells of a sheet hold a formula's result as the workbook's last calculation stored it: a
+// cell with a formula (<f>, a shared formula's other cells included), and a cell inside the range
+// of an array formula or a data table other than its first cell, which holds the formula. Told of
+// each <c> of the sheet in turn, its <f>, <v> and <is>.
+class FormulaResults {
+public:
+    // A cell starts: where it is (nothing when it has no place on the sheet), and whether its tag
+    // gives the result's type (t). The result's metadata (vm) goes with a stored value, so a cell
+    // is looked at for it only when it has one.
+    void cell(std::optional<CellRef> at, bool typed)
+    {
+        at_ = at;
+        formula_ = false;
+        result_ = typed;
+    }
+    // Its <f>: an array formula or a data table marks the range it fills when it starts there.
+    void formula(const XmlScanner &x, QByteArray &scratch)
+    {
+        formula_ = true;
+        const std::optional<QByteArrayView> type = x.value("t", scratch);
+        if (!at_ || !type || (*type != "array" && *type != "dataTable"))
+            return;
+        const QByteArrayView ref = x.value("ref", scratch).value_or(QByteArrayView());
+        const qsizetype colon = ref.indexOf(':');
+        if (colon < 0)
+            return;
+        const std::optional<CellRef> first = parseRef(ref.first(colon)), last = parseRef(ref.sliced(colon + 1));
+        if (first && last && *first == *at_ && last->row >= first->row && last->column >= first->column)
+            ranges_[first->column] = {first->row, last->row, last->column};
+    }
+    // Its <v> or <is>.
+    void value() { result_ = true; }
+    // Whether the cell holds a result that the copy leaves out.
+    bool cached()
+    {
+        return result_ && (formula_ || inRange());
+    }
+
+private:
+    // Whether the cell lies in a range marked before it. The ranges of a sheet do not overlap, and
+    // the cells come row by row: the range with the greatest first column not after the cell's is
+    // the only one that can hold it, and a range whose rows are past is let go on the way. (In a
+    // sheet where ranges overlap or rows go back, a cell of a range may keep its result; the full
+    // calculation on load replaces it.)
+    bool inRange()
+    {
+        if (!at_ || ranges_.empty())
+            return false;
+        auto it = ranges_.upper_bound(at_->column);
+        while (it != ranges_.begin()) {
+            --it;
+            const Range &r = it->second;
+            if (r.lastRow < at_->row) {
+                it = ranges_.erase(it);
+                continue;
+            }
+            return at_->column <= r.lastColumn && at_->row >= r.firstRow && !(at_->row == r.firstRow && at_->column == it->first);
+        }
+        return false;
+    }
+
+    struct Range {
+        int firstRow, lastRow, lastColumn;
+    };
+    std::map<int, Range> ranges_; // by first column
+    std::optional<CellRef> at_;
+    bool formula_ = false, result_ = false;
+};
+
 } // namespace
 
 // Reads the template's parts into an XlsxTemplate.
@@ -690,6 +781,8 @@ public:
             const std::optional<zip_int64_t> index = required(workbook);
             if (!index)
                 return false;
+            t_.workbookPath_ = workbook;
+            t_.workbookIndex_ = *index;
             PartXml xml(parts_, *index, workbook);
             XmlScanner &x = xml.x();
             bool viewSeen = false;
@@ -716,12 +809,13 @@ public:
 
         const QString wbRels = resolveTarget(workbook, QStringLiteral("_rels/") + workbook.section(QLatin1Char('/'), -1) +
                                                            QStringLiteral(".rels"));
-        if (!required(wbRels))
+        const std::optional<zip_int64_t> relsIndex = required(wbRels);
+        if (!relsIndex)
             return false;
         const auto rels = relationships(wbRels, workbook);
         if (!rels)
             return false;
-        QString sheetPart, stringsPart, stylesPart;
+        QString sheetPart, stringsPart, stylesPart, chainPart;
         for (const Relationship &rel : *rels) {
             if (rel.id == active.id)
                 sheetPart = rel.target;
@@ -729,6 +823,8 @@ public:
                 stringsPart = rel.target;
             else if (rel.type.endsWith(QLatin1String("/styles")))
                 stylesPart = rel.target;
+            else if (rel.type.endsWith(QLatin1String("/calcChain")))
+                chainPart = rel.target;
         }
         if (sheetPart.isEmpty())
             return parts_.refuse(QStringLiteral("нет части активного листа «%1»").arg(active.name));
@@ -738,16 +834,60 @@ public:
         const zip_int64_t stringsIndex = stringsPart.isEmpty() ? -1 : parts_.locate(stringsPart);
         const zip_int64_t stylesIndex = stylesPart.isEmpty() ? -1 : parts_.locate(stylesPart);
 
-        // The three parts that may be large make the progress.
+        // The other sheets, each part once, none that the workbook takes for another part: the copy
+        // leaves their formulas' stored results out too.
+        std::unordered_set<zip_int64_t> claimed{t_.workbookIndex_, *relsIndex, *sheetIndex, stringsIndex, stylesIndex};
+        claimed.erase(-1);
+        QHash<QString, const QString *> targets; // relationship → its part
+        for (const Relationship &rel : *rels)
+            targets.insert(rel.id, &rel.target);
+        std::vector<std::pair<zip_int64_t, QString>> others;
+        for (const SheetEntry &sheet : sheets) {
+            const QString *target = targets.value(sheet.id);
+            if (sheet.id == active.id || !target)
+                continue;
+            const zip_int64_t at = parts_.locate(*target);
+            if (at >= 0 && claimed.insert(at).second)
+                others.emplace_back(at, *target);
+        }
+
+        // The three parts that may be large and the other sheets make the progress.
         int64_t total = 0;
         for (zip_int64_t i : {stringsIndex, stylesIndex, *sheetIndex})
             total += std::min(parts_.declaredSize(i), XlsxTemplate::kMaxPartBytes);
+        for (const auto &[at, part] : others)
+            total += std::min(parts_.declaredSize(at), XlsxTemplate::kMaxPartBytes);
         parts_.setProgressTotal(total);
         if (stringsIndex >= 0 && !readStrings(stringsIndex, stringsPart))
             return false;
         if (stylesIndex >= 0 && !readStyles(stylesIndex, stylesPart))
             return false;
-        return readSheet(*sheetIndex, sheetPart) && !parts_.refusal().any();
+        if (!readSheet(*sheetIndex, sheetPart))
+            return false;
+        for (const auto &[at, part] : others) {
+            XlsxTemplate::SheetResults sheet{part, at, {}};
+            if (!readResults(at, part, sheet.cached))
+                return false;
+            if (!sheet.cached.empty())
+                t_.otherSheets_.push_back(std::move(sheet));
+        }
+
+        // The calculation chain, unless the workbook takes its part for another one; the content
+        // types are read when it is there, as the copy edits them.
+        const QString types = QStringLiteral("[Content_Types].xml");
+        const zip_int64_t chainIndex = chainPart.isEmpty() ? -1 : parts_.locate(chainPart);
+        const zip_int64_t typesIndex = parts_.locate(types);
+        if (chainIndex >= 0 && !claimed.count(chainIndex) && typesIndex != chainIndex && !claimed.count(typesIndex)) {
+            if (typesIndex >= 0 && !readThrough(typesIndex, types))
+                return false;
+            t_.chainIndex_ = chainIndex;
+            t_.chainPart_ = chainPart;
+            t_.relsPath_ = wbRels;
+            t_.relsIndex_ = *relsIndex;
+            t_.typesPath_ = types;
+            t_.typesIndex_ = typesIndex;
+        }
+        return !parts_.refusal().any();
     }
 
 private:
@@ -891,8 +1031,9 @@ private:
         cell.column = static_cast<uint16_t>(at->column);
         if (const auto style = parseIndex(x.value("s", scratch_), 1 << 30))
             cell.style = *style;
-        const QByteArrayView type = x.value("t", scratch_).value_or(QByteArrayView());
+        const std::optional<QByteArrayView> type = x.value("t", scratch_);
         const bool shared = type == "s", inlineString = type == "inlineStr";
+        results_.cell(at, type.has_value());
         value_.clear();
         formula_.clear();
         inline_.clear();
@@ -909,20 +1050,25 @@ private:
                 continue;
             const QByteArrayView name = x.name();
             if (name == "v") {
+                results_.value();
                 value_.clear();
                 if (!xml.finishElement(&value_))
                     return false;
             } else if (name == "f") {
                 hasFormula = true;
+                results_.formula(x, scratch_);
                 formula_.clear();
                 if (!xml.finishElement(&formula_))
                     return false;
             } else if (name == "is") {
+                results_.value();
                 inline_.clear();
                 if (!runText(xml, inline_))
                     return false;
             }
         }
+        if (results_.cached())
+            mark(t_.activeResults_, t_.cells_.size());
         // The texts come from the sheet's own bytes, so they fit where the sheet did.
         QByteArray &texts = t_.sheetTexts_;
         if (shared) {
@@ -978,10 +1124,62 @@ private:
         return true;
     }
 
+    // Another sheet: which of its cells hold a formula's stored result.
+    bool readResults(zip_int64_t index, const QString &part, std::vector<bool> &cached)
+    {
+        PartXml xml(parts_, index, part, true);
+        XmlScanner &x = xml.x();
+        CellCursor cursor;
+        FormulaResults results;
+        std::size_t ordinal = 0;
+        return walkSheet(xml, [&](SheetItem item) {
+            if (item == SheetItem::Row) {
+                cursor.row(x.value("r", scratch_).value_or(QByteArrayView()));
+                return Step::Enter;
+            }
+            if (item != SheetItem::Cell)
+                return Step::Enter;
+            const std::optional<CellRef> at = cursor.cell(x.value("r", scratch_).value_or(QByteArrayView()));
+            results.cell(at, x.value("t", scratch_).has_value());
+            const int base = x.depth();
+            for (;;) {
+                const Token t = xml.next();
+                if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+                    return Step::Stop;
+                if (t == XmlScanner::EndElement && x.depth() < base)
+                    break;
+                if (t != XmlScanner::StartElement || x.depth() != base + 1)
+                    continue;
+                const QByteArrayView name = x.name();
+                if (name == "f")
+                    results.formula(x, scratch_);
+                else if (name == "v" || name == "is")
+                    results.value();
+                if (!xml.finishElement(nullptr))
+                    return Step::Stop;
+            }
+            if (results.cached())
+                mark(cached, ordinal);
+            ++ordinal;
+            return Step::Consumed;
+        });
+    }
+
+    // A part the copy edits: read through, so that one that is no XML refuses the template.
+    bool readThrough(zip_int64_t index, const QString &part)
+    {
+        PartXml xml(parts_, index, part);
+        for (Token t; (t = xml.next()) != XmlScanner::EndDocument;)
+            if (t == XmlScanner::Invalid)
+                return false;
+        return true;
+    }
+
     XlsxTemplate &t_;
     Parts &parts_;
     std::vector<uint32_t> stringEnds_; // where each shared string ends in the pool
     QByteArray scratch_, value_, formula_, inline_;
+    FormulaResults results_; // the active sheet's
 };
 
 XlsxTemplate::~XlsxTemplate() = default;
@@ -1151,53 +1349,78 @@ QByteArray prefixOf(QByteArrayView qualified)
     return colon < 0 ? QByteArray() : qualified.first(colon + 1).toByteArray();
 }
 
+// Appends the pieces one after another (no temporaries between them).
+template <class... Pieces>
+void appendAll(QByteArray &out, const Pieces &...pieces)
+{
+    (out.append(pieces), ...);
+}
+
+// An attribute of a start tag as written: the blanks before it, its name, and the byte after its
+// closing quote.
+struct TagAttribute {
+    qsizetype blanks, at, nameEnd, end;
+};
+
+// The attribute of `tag` that begins at or after `from` (the end of the one before, or of the tag's
+// name) into `a`; false after the last one.
+bool nextAttribute(QByteArrayView tag, qsizetype from, TagAttribute &a)
+{
+    qsizetype i = from;
+    while (i < tag.size() && isBlank(tag[i]))
+        ++i;
+    if (i >= tag.size() || tag[i] == '/' || tag[i] == '>')
+        return false;
+    const qsizetype at = i;
+    while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=')
+        ++i;
+    const qsizetype nameEnd = i;
+    while (i < tag.size() && isBlank(tag[i]))
+        ++i;
+    if (i >= tag.size() || tag[i] != '=')
+        return false;
+    ++i;
+    while (i < tag.size() && isBlank(tag[i]))
+        ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+        return false;
+    const qsizetype close = tag.indexOf(tag[i], i + 1);
+    if (close < 0)
+        return false;
+    a = {from, at, nameEnd, close + 1};
+    return true;
+}
+
 // Appends the start tag `tag` with its unprefixed attribute `name` set to `value`: the value
 // replaced where the tag has the attribute (written name="value" after the blank before it), else
 // the attribute added after the tag's name.
 void setAttribute(QByteArray &out, QByteArrayView tag, QByteArrayView name, QByteArrayView value)
 {
     const qsizetype nameEnd = 1 + tagName(tag).size();
-    qsizetype i = nameEnd;
-    while (i < tag.size()) {
-        const qsizetype blanks = i;
-        while (i < tag.size() && isBlank(tag[i]))
-            ++i;
-        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>')
-            break;
-        const qsizetype at = i;
-        while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=')
-            ++i;
-        const QByteArrayView attribute = tag.sliced(at, i - at);
-        while (i < tag.size() && isBlank(tag[i]))
-            ++i;
-        if (i >= tag.size() || tag[i] != '=')
-            break;
-        ++i;
-        while (i < tag.size() && isBlank(tag[i]))
-            ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
-            break;
-        const qsizetype close = tag.indexOf(tag[i], i + 1);
-        if (close < 0)
-            break;
-        i = close + 1;
-        if (attribute == name && at > blanks) {
-            out.append(tag.first(at));
-            out.append(name);
-            out.append("=\"");
-            out.append(value);
-            out.append('"');
-            out.append(tag.sliced(i));
+    for (TagAttribute a{0, 0, 0, nameEnd}; nextAttribute(tag, a.end, a);) {
+        if (tag.sliced(a.at, a.nameEnd - a.at) == name && a.at > a.blanks) {
+            appendAll(out, tag.first(a.at), name, "=\"", value, '"', tag.sliced(a.end));
             return;
         }
     }
-    out.append(tag.first(nameEnd));
-    out.append(' ');
-    out.append(name);
-    out.append("=\"");
-    out.append(value);
-    out.append('"');
-    out.append(tag.sliced(nameEnd));
+    appendAll(out, tag.first(nameEnd), ' ', name, "=\"", value, '"', tag.sliced(nameEnd));
+}
+
+// The start tag `tag` without its unprefixed attributes `drop`, each left out with the blanks
+// before it.
+QByteArray withoutAttributes(QByteArrayView tag, std::initializer_list<QByteArrayView> drop)
+{
+    QByteArray out;
+    out.reserve(tag.size());
+    qsizetype copied = 0;
+    for (TagAttribute a{0, 0, 0, 1 + tagName(tag).size()}; nextAttribute(tag, a.end, a);) {
+        if (std::find(drop.begin(), drop.end(), tag.sliced(a.at, a.nameEnd - a.at)) != drop.end()) {
+            out.append(tag.sliced(copied, a.blanks - copied));
+            copied = a.end;
+        }
+    }
+    out.append(tag.sliced(copied));
+    return out;
 }
 
 QByteArray withAttribute(QByteArrayView tag, QByteArrayView name, QByteArrayView value)
@@ -1206,13 +1429,6 @@ QByteArray withAttribute(QByteArrayView tag, QByteArrayView name, QByteArrayView
     out.reserve(tag.size() + name.size() + value.size() + 4);
     setAttribute(out, tag, name, value);
     return out;
-}
-
-// Appends the pieces one after another (no temporaries between them).
-template <class... Pieces>
-void appendAll(QByteArray &out, const Pieces &...pieces)
-{
-    (out.append(pieces), ...);
 }
 
 // Text as element content (UTF-8): escaped, carriage returns kept, characters XML cannot hold dropped.
@@ -1338,13 +1554,16 @@ QByteArray bufferBytes(zip_source_t *source)
 
 } // namespace
 
-// Writes the filled copy: the active sheet read again as it inflates and written with its edits
-// spliced in, the styles with the text-format clones, every other entry as it stands.
+// Writes the filled copy: the sheets read again as they inflate and written with their edits
+// spliced in (on the active sheet the replaced cells and the text format, on every sheet the
+// formulas' stored results left out), the styles with the text-format clones, the workbook part
+// asking for a full calculation on load, the calculation chain left out with its relationship and
+// content type, every other entry as it stands.
 class TemplateWriter {
 public:
     TemplateWriter(const XlsxTemplate &t, const TemplateProgress &progress) : t_(t), progress_(progress) {}
 
-    // Progress: the sheet's rewrite makes the first half, compressing the copy the second.
+    // Progress: the sheets' rewrite makes the first half, compressing the copy the second.
     static constexpr int64_t kSteps = 1000;
 
     QByteArray run(QString *error)
@@ -1399,10 +1618,41 @@ public:
         TextStyles text(stylesXml_, t_.styles_.xfText, scan_);
         text_ = &text;
 
-        sheetSize_ = std::max<int64_t>(1, parts.declaredSize(t_.sheetIndex_));
-        sheet_.reserve(static_cast<qsizetype>(std::min<int64_t>(sheetSize_ + sheetSize_ / 8 + 4096, XlsxTemplate::kMaxPartBytes * 2)));
-        if (!rewriteSheet(parts))
+        // The active sheet, then the other sheets that hold formula results.
+        const int64_t sheetSize = std::max<int64_t>(1, parts.declaredSize(t_.sheetIndex_));
+        rewriteTotal_ = sheetSize;
+        for (const XlsxTemplate::SheetResults &s : t_.otherSheets_)
+            rewriteTotal_ += std::max<int64_t>(1, parts.declaredSize(s.index));
+        sheet_.reserve(static_cast<qsizetype>(std::min<int64_t>(sheetSize + sheetSize / 8 + 4096, XlsxTemplate::kMaxPartBytes * 2)));
+        if (!rewriteSheet(parts, {t_.sheetIndex_, t_.sheetPath_, t_.activeResults_, true}, sheet_))
             return refusal.stopped || stopped_ ? stopped() : fail(refusal.reason);
+        others_.resize(t_.otherSheets_.size());
+        for (std::size_t k = 0; k < t_.otherSheets_.size(); ++k) {
+            const XlsxTemplate::SheetResults &s = t_.otherSheets_[k];
+            if (!rewriteSheet(parts, {s.index, s.path, s.cached, false}, others_[k]))
+                return refusal.stopped || stopped_ ? stopped() : fail(refusal.reason);
+        }
+        if (!step(kSteps / 2))
+            return stopped();
+
+        QString why;
+        if (!rewriteWorkbook(source.get(), parts, &why))
+            return fail(why);
+        if (t_.chainIndex_ >= 0) {
+            const auto chainRelationship = [&](XmlScanner &x) {
+                QByteArray scratch;
+                return x.name() == "Relationship" && x.value("Type", scratch).value_or(QByteArrayView()).endsWith("/calcChain");
+            };
+            const auto chainType = [&](XmlScanner &x) {
+                if (x.name() != "Override")
+                    return false;
+                const QString name = partName(QString::fromUtf8(x.attributeOr("PartName")));
+                return name.compare(t_.chainPart_, Qt::CaseInsensitive) == 0;
+            };
+            if (!leaveOut(source.get(), parts, t_.relsIndex_, t_.relsPath_, chainRelationship, rels_, &why) ||
+                (t_.typesIndex_ >= 0 && !leaveOut(source.get(), parts, t_.typesIndex_, t_.typesPath_, chainType, types_, &why)))
+                return fail(why);
+        }
         const QByteArray styles = formatting_ ? text.styles() : QByteArray();
         return pack(source.get(), styles, error);
     }
@@ -1423,26 +1673,40 @@ private:
         if (to <= copied_)
             return;
         if (mode_ != Drop) {
-            QByteArray &sink = mode_ == Copy ? sheet_ : capture_;
+            QByteArray &sink = mode_ == Copy ? *out_ : capture_;
             sink.append(x_->held(copied_, to));
         }
         copied_ = to;
     }
 
-    bool rewriteSheet(Parts &parts)
+    // A sheet to write again: the active one takes the replaced cells and the text format; on every
+    // one the cells `cached` marks lose their formula's stored result.
+    struct SheetJob {
+        zip_int64_t index;
+        const QString &path;
+        const std::vector<bool> &cached;
+        bool active;
+    };
+
+    bool rewriteSheet(Parts &parts, const SheetJob &job, QByteArray &out)
     {
-        PartXml xml(parts, t_.sheetIndex_, t_.sheetPath_);
+        PartXml xml(parts, job.index, job.path);
         XmlScanner &x = xml.x();
         x_ = &x;
+        out_ = &out;
+        copied_ = 0;
+        mode_ = Copy;
+        const bool formatting = job.active && formatting_;
         int64_t reported = 0;
         xml.beforeFeed = [&](int64_t consumed) {
             flush(consumed);
             if (consumed - reported >= (1 << 20)) {
                 reported = consumed;
-                step(consumed * (kSteps / 2) / sheetSize_);
+                step((rewritten_ + consumed) * (kSteps / 2) / rewriteTotal_);
             }
         };
         CellCursor cursor;
+        std::size_t ordinal = 0;
         bool colsSeen = false;
         QByteArray colsStart, colsPrefix, scratch;
         struct Column {
@@ -1451,15 +1715,15 @@ private:
         };
         std::vector<Column> columns;
         const QByteArray width = QByteArray::number(t_.defaultColumnWidth_, 'g', 12);
-        const auto gapColumn = [&](QByteArray &out, const QByteArray &prefix, int min, int max) {
-            appendAll(out, '<', prefix, "col min=\"", QByteArray::number(min), "\" max=\"", QByteArray::number(max), "\" width=\"", width,
+        const auto gapColumn = [&](QByteArray &to, const QByteArray &prefix, int min, int max) {
+            appendAll(to, '<', prefix, "col min=\"", QByteArray::number(min), "\" max=\"", QByteArray::number(max), "\" width=\"", width,
                       "\" style=\"", text_->of(0), "\"/>");
         };
         const auto tag = [&]() { return x.held(x.tokenStart(), x.tokenEnd()); };
         // The current start tag goes to the copy with `attribute` set.
         const auto editTag = [&](QByteArrayView attribute, const QByteArray &value) {
             flush(x.tokenStart());
-            setAttribute(mode_ == Copy ? sheet_ : capture_, tag(), attribute, value);
+            setAttribute(mode_ == Copy ? *out_ : capture_, tag(), attribute, value);
             copied_ = x.tokenEnd();
         };
         const bool walked = walkSheet(xml, [&](SheetItem item) {
@@ -1469,41 +1733,27 @@ private:
             case SheetItem::Row: {
                 cursor.row(x.value("r", scratch).value_or(QByteArrayView()));
                 const auto style = parseIndex(x.value("s", scratch), 1 << 30);
-                if (formatting_ && style)
+                if (formatting && style)
                     editTag("s", text_->of(*style));
                 return Step::Enter;
             }
             case SheetItem::Cell: {
+                const bool cached = ordinal < job.cached.size() && job.cached[ordinal];
+                ++ordinal;
                 const std::optional<CellRef> ref = cursor.cell(x.value("r", scratch).value_or(QByteArrayView()));
                 const auto style = parseIndex(x.value("s", scratch), 1 << 30);
-                const auto replacement = ref ? t_.replaced_.find(*ref) : t_.replaced_.end();
-                if (replacement == t_.replaced_.end()) {
-                    if (formatting_)
-                        editTag("s", text_->of(style.value_or(0)));
-                    return xml.finishElement(nullptr) ? Step::Consumed : Step::Stop;
-                }
-                flush(x.tokenStart());
-                const QByteArray prefix = prefixOf(x.qualifiedName());
-                const Mode mode = mode_;
-                mode_ = Drop;
-                if (!xml.finishElement(nullptr))
-                    return Step::Stop;
-                copied_ = x.tokenEnd();
-                mode_ = mode;
-                QByteArray &out = mode_ == Copy ? sheet_ : capture_;
-                appendAll(out, '<', prefix, "c r=\"", cellName(*ref), '"');
-                if (formatting_)
-                    appendAll(out, " s=\"", text_->of(style.value_or(0)), '"');
-                else if (style)
-                    appendAll(out, " s=\"", QByteArray::number(*style), '"');
-                appendAll(out, " t=\"inlineStr\"><", prefix, "is><", prefix, "t xml:space=\"preserve\">");
-                appendEscaped(out, replacement->second);
-                appendAll(out, "</", prefix, "t></", prefix, "is></", prefix, "c>");
-                return Step::Consumed;
+                const auto replacement = job.active && ref ? t_.replaced_.find(*ref) : t_.replaced_.end();
+                if (replacement != t_.replaced_.end())
+                    return replaceCell(xml, *ref, style, replacement->second);
+                if (cached)
+                    return leaveResultOut(xml, formatting ? std::optional(text_->of(style.value_or(0))) : std::nullopt);
+                if (formatting)
+                    editTag("s", text_->of(style.value_or(0)));
+                return xml.finishElement(nullptr) ? Step::Consumed : Step::Stop;
             }
             case SheetItem::Cols:
                 colsSeen = true;
-                if (!formatting_)
+                if (!formatting)
                     return Step::Enter;
                 flush(x.tokenStart());
                 colsPrefix = prefixOf(x.qualifiedName());
@@ -1518,7 +1768,7 @@ private:
                 mode_ = Drop; // the list is written anew at its end
                 return Step::Enter;
             case SheetItem::Col: {
-                if (!formatting_)
+                if (!formatting)
                     return xml.finishElement(nullptr) ? Step::Consumed : Step::Stop;
                 const int min = parseIndex(x.value("min", scratch), Workbook::kMaxColumns).value_or(1);
                 const int max = parseIndex(x.value("max", scratch), Workbook::kMaxColumns).value_or(min);
@@ -1535,32 +1785,32 @@ private:
                 return Step::Consumed;
             }
             case SheetItem::ColsEnd: {
-                if (!formatting_)
+                if (!formatting)
                     return Step::Enter;
                 flush(x.tokenEnd());
                 mode_ = Copy;
                 // The sheet's own columns in order, with the columns none of them covers in between.
                 std::stable_sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) { return a.min < b.min; });
-                sheet_ += colsStart;
+                out += colsStart;
                 int next = 1;
                 for (const Column &c : columns) {
                     if (c.min > next)
-                        gapColumn(sheet_, colsPrefix, next, c.min - 1);
-                    sheet_ += c.text;
+                        gapColumn(out, colsPrefix, next, c.min - 1);
+                    out += c.text;
                     next = std::max(next, c.max + 1);
                 }
                 if (next <= Workbook::kMaxColumns)
-                    gapColumn(sheet_, colsPrefix, next, Workbook::kMaxColumns);
-                appendAll(sheet_, "</", colsPrefix, "cols>");
+                    gapColumn(out, colsPrefix, next, Workbook::kMaxColumns);
+                appendAll(out, "</", colsPrefix, "cols>");
                 return Step::Enter;
             }
             case SheetItem::SheetData:
-                if (formatting_ && !colsSeen) {
+                if (formatting && !colsSeen) {
                     flush(x.tokenStart());
                     const QByteArray prefix = prefixOf(x.qualifiedName());
-                    appendAll(sheet_, '<', prefix, "cols>");
-                    gapColumn(sheet_, prefix, 1, Workbook::kMaxColumns);
-                    appendAll(sheet_, "</", prefix, "cols>");
+                    appendAll(out, '<', prefix, "cols>");
+                    gapColumn(out, prefix, 1, Workbook::kMaxColumns);
+                    appendAll(out, "</", prefix, "cols>");
                 }
                 return Step::Enter;
             default:
@@ -1569,11 +1819,159 @@ private:
         });
         if (walked)
             flush(x.consumed());
+        rewritten_ += std::max<int64_t>(1, x.consumed());
         x_ = nullptr;
-        return walked && !stopped_ && step(kSteps / 2);
+        return walked && !stopped_;
     }
 
-    // The copy: every entry in order, the sheet and the styles rewritten.
+    // The cell whose start tag was just read, written anew as an inline string holding `text`.
+    Step replaceCell(PartXml &xml, CellRef ref, std::optional<int> style, const QString &text)
+    {
+        XmlScanner &x = xml.x();
+        flush(x.tokenStart());
+        const QByteArray prefix = prefixOf(x.qualifiedName());
+        const Mode mode = mode_;
+        mode_ = Drop;
+        if (!xml.finishElement(nullptr))
+            return Step::Stop;
+        copied_ = x.tokenEnd();
+        mode_ = mode;
+        QByteArray &out = mode_ == Copy ? *out_ : capture_;
+        appendAll(out, '<', prefix, "c r=\"", cellName(ref), '"');
+        if (formatting_)
+            appendAll(out, " s=\"", text_->of(style.value_or(0)), '"');
+        else if (style)
+            appendAll(out, " s=\"", QByteArray::number(*style), '"');
+        appendAll(out, " t=\"inlineStr\"><", prefix, "is><", prefix, "t xml:space=\"preserve\">");
+        appendEscaped(out, text);
+        appendAll(out, "</", prefix, "t></", prefix, "is></", prefix, "c>");
+        return Step::Consumed;
+    }
+
+    // The cell whose start tag was just read, without its formula's stored result: its value (<v>),
+    // an inline result (<is>), and the result's type and metadata (t, vm) are left out; the
+    // formula, the style (set to `style` when given) and the rest stay.
+    Step leaveResultOut(PartXml &xml, std::optional<QByteArray> style)
+    {
+        XmlScanner &x = xml.x();
+        flush(x.tokenStart());
+        const QByteArray tag = withoutAttributes(x.held(x.tokenStart(), x.tokenEnd()), {"t", "vm"});
+        QByteArray &out = mode_ == Copy ? *out_ : capture_;
+        if (style)
+            setAttribute(out, tag, "s", *style);
+        else
+            out.append(tag);
+        copied_ = x.tokenEnd();
+        const int base = x.depth();
+        for (;;) {
+            const Token t = xml.next();
+            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+                return Step::Stop;
+            if (t == XmlScanner::EndElement && x.depth() < base)
+                return Step::Consumed;
+            if (t != XmlScanner::StartElement || x.depth() != base + 1 || (x.name() != "v" && x.name() != "is"))
+                continue;
+            flush(x.tokenStart());
+            const Mode mode = mode_;
+            mode_ = Drop;
+            if (!xml.finishElement(nullptr))
+                return Step::Stop;
+            flush(x.tokenEnd());
+            mode_ = mode;
+        }
+    }
+
+    // The workbook part asking for a full calculation when it is opened: fullCalcOnLoad="1" on its
+    // <calcPr>, or a <calcPr> with it added where the part's order of elements puts it (before the
+    // first element that follows it, else before the root's end tag).
+    bool rewriteWorkbook(zip_t *source, Parts &parts, QString *why)
+    {
+        const QString &path = t_.workbookPath_;
+        const std::optional<QByteArray> bytes = inflateWhole(source, t_.workbookIndex_, why);
+        if (!bytes) {
+            *why = QStringLiteral("часть «%1» не читается: %2").arg(path, *why);
+            return false;
+        }
+        static const char *const following[] = {"oleSize",       "customWorkbookViews", "pivotCaches",       "smartTagPr", "smartTagTypes",
+                                                "webPublishing", "fileRecoveryPr",      "webPublishObjects", "extLst"};
+        PartXml xml(parts, t_.workbookIndex_, path);
+        XmlScanner &x = xml.x();
+        x.feedAll(*bytes);
+        QByteArray prefix;
+        int64_t insertAt = -1, rootEnd = -1;
+        std::vector<std::pair<int64_t, int64_t>> calcPr; // their start tags
+        for (Token t; (t = xml.next()) != XmlScanner::EndDocument;) {
+            if (t == XmlScanner::Invalid) {
+                *why = QStringLiteral("часть «%1» читается не так, как при чтении шаблона").arg(path);
+                return false;
+            }
+            if (t == XmlScanner::StartElement && x.depth() == 1) {
+                prefix = prefixOf(x.qualifiedName());
+            } else if (t == XmlScanner::StartElement && x.depth() == 2 && prefixOf(x.qualifiedName()) == prefix) {
+                if (x.name() == "calcPr")
+                    calcPr.emplace_back(x.tokenStart(), x.tokenEnd());
+                else if (insertAt < 0 && std::any_of(std::begin(following), std::end(following), [&](const char *n) { return x.name() == n; }))
+                    insertAt = x.tokenStart();
+            } else if (t == XmlScanner::EndElement && x.depth() == 0 && x.tokenEnd() > x.tokenStart()) {
+                rootEnd = x.tokenStart();
+            }
+        }
+        const QByteArrayView in(*bytes);
+        workbook_.reserve(in.size() + 40);
+        if (calcPr.empty()) {
+            const int64_t at = insertAt >= 0 ? insertAt : rootEnd;
+            if (at < 0) {
+                *why = QStringLiteral("в части «%1» нет места для параметров вычислений").arg(path);
+                return false;
+            }
+            appendAll(workbook_, in.first(at), '<', prefix, "calcPr fullCalcOnLoad=\"1\"/>", in.sliced(at));
+            return true;
+        }
+        int64_t from = 0;
+        for (const auto &[start, end] : calcPr) {
+            workbook_.append(in.sliced(from, start - from));
+            setAttribute(workbook_, in.sliced(start, end - start), "fullCalcOnLoad", "1");
+            from = end;
+        }
+        workbook_.append(in.sliced(from));
+        return true;
+    }
+
+    // The part without those children of its root that `drop` picks, each left out whole.
+    template <class Drop>
+    bool leaveOut(zip_t *source, Parts &parts, zip_int64_t index, const QString &path, Drop drop, QByteArray &out, QString *why)
+    {
+        const std::optional<QByteArray> bytes = inflateWhole(source, index, why);
+        if (!bytes) {
+            *why = QStringLiteral("часть «%1» не читается: %2").arg(path, *why);
+            return false;
+        }
+        PartXml xml(parts, index, path);
+        XmlScanner &x = xml.x();
+        x.feedAll(*bytes);
+        const QByteArrayView in(*bytes);
+        out.reserve(in.size());
+        int64_t from = 0;
+        for (Token t; (t = xml.next()) != XmlScanner::EndDocument;) {
+            if (t == XmlScanner::StartElement && x.depth() == 2 && drop(x)) {
+                const int64_t start = x.tokenStart();
+                if (!xml.finishElement(nullptr))
+                    t = XmlScanner::Invalid;
+                else {
+                    out.append(in.sliced(from, start - from));
+                    from = x.tokenEnd();
+                }
+            }
+            if (t == XmlScanner::Invalid) {
+                *why = QStringLiteral("часть «%1» читается не так, как при чтении шаблона").arg(path);
+                return false;
+            }
+        }
+        out.append(in.sliced(from));
+        return true;
+    }
+
+    // The copy: every entry in order but the calculation chain, the rewritten ones in their new form.
     QByteArray pack(zip_t *source, const QByteArray &styles, QString *error)
     {
         const auto fail = [&](const QString &why) {
@@ -1581,6 +1979,19 @@ private:
                 *error = why;
             return QByteArray();
         };
+        std::unordered_map<zip_int64_t, const QByteArray *> rewritten;
+        for (std::size_t k = 0; k < t_.otherSheets_.size(); ++k)
+            rewritten.emplace(t_.otherSheets_[k].index, &others_[k]);
+        if (t_.chainIndex_ >= 0) {
+            rewritten[t_.relsIndex_] = &rels_;
+            if (t_.typesIndex_ >= 0)
+                rewritten[t_.typesIndex_] = &types_;
+        }
+        rewritten[t_.workbookIndex_] = &workbook_;
+        if (formatting_)
+            rewritten[t_.stylesIndex_] = &styles;
+        rewritten[t_.sheetIndex_] = &sheet_;
+
         zip_error_t zerror;
         zip_error_init(&zerror);
         zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
@@ -1603,12 +2014,12 @@ private:
                 why = QStringLiteral("часть %1 не читается").arg(i + 1);
                 break;
             }
-            const bool sheet = i == t_.sheetIndex_, rewrittenStyles = formatting_ && i == t_.stylesIndex_;
+            const auto edited = rewritten.find(i);
+            if (edited == rewritten.end() && i == t_.chainIndex_)
+                continue;
             zip_source_t *data = nullptr;
-            if (sheet)
-                data = zip_source_buffer(copy, sheet_.constData(), static_cast<zip_uint64_t>(sheet_.size()), 0);
-            else if (rewrittenStyles)
-                data = zip_source_buffer(copy, styles.constData(), static_cast<zip_uint64_t>(styles.size()), 0);
+            if (edited != rewritten.end())
+                data = zip_source_buffer(copy, edited->second->constData(), static_cast<zip_uint64_t>(edited->second->size()), 0);
             else // the entry's compressed data as it stands
                 data = zip_source_zip(copy, source, static_cast<zip_uint64_t>(i), 0, 0, -1);
             const zip_int64_t added = data ? zip_file_add(copy, name, data, ZIP_FL_ENC_RAW) : -1;
@@ -1618,7 +2029,7 @@ private:
                 why = QStringLiteral("часть «%1» не записывается: %2").arg(shownName(name), zipErrorText(zip_error_code_zip(zip_get_error(copy))));
                 break;
             }
-            if (sheet || rewrittenStyles)
+            if (edited != rewritten.end())
                 zip_set_file_compression(copy, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, kCompressionLevel);
         }
         if (why.isEmpty()) {
@@ -1673,10 +2084,12 @@ private:
     StylesScan scan_;
     TextStyles *text_ = nullptr;
     XmlScanner *x_ = nullptr;
-    int64_t sheetSize_ = 1;
+    int64_t rewriteTotal_ = 1, rewritten_ = 0; // bytes of the sheets to rewrite, and of those done
     int64_t copied_ = 0;
     Mode mode_ = Copy;
-    QByteArray sheet_, capture_;
+    QByteArray *out_ = nullptr; // the sheet being written
+    QByteArray sheet_, capture_, workbook_, rels_, types_;
+    std::vector<QByteArray> others_; // the other sheets written again, as otherSheets_
     double packed_ = 0;
     int64_t lastPacked_ = -1;
 };

@@ -1,8 +1,16 @@
 // A protocol template: an .xlsx workbook whose cells hold key texts. The template is read (never
 // written): its active sheet's cells with their texts (shared and inline strings, numbers, formulas)
 // and number formats. Keys are found and replaced in memory, and the filled copy is written as a new
-// file: every zip entry other than the active sheet and the styles byte for byte as in the template,
-// the replaced cells as inline strings, and every cell of the active sheet in the text format "@".
+// file: the replaced cells as inline strings, every cell of the active sheet in the text format "@",
+// and the workbook made to compute its formulas afresh from the filled values. Formula results as
+// the template's last calculation left them would show values of the keys, not of what replaced
+// them, so every formula cell of every sheet loses its stored result (its <v>, an inline result,
+// the result's type t and value metadata vm; the cells of an array formula's or a data table's range
+// too), the workbook part asks for a full calculation when the workbook is opened
+// (<calcPr fullCalcOnLoad="1"/>), and the calculation chain (the order of the last calculation,
+// which the full calculation builds anew, and which would name a replaced formula cell as one still)
+// is left out with its relationship and its content type. Every other zip entry, and every sheet
+// without stored results, goes byte for byte as in the template.
 //
 // The file is treated as hostile input. Its parts are parsed while they inflate (no document type
 // declarations, no entities, no external references), and its size is bounded: at most kMaxEntries
@@ -11,7 +19,7 @@
 // limit, and is never trusted when it is under), at most kMaxCells cells with content, and no cell
 // reference past XFD1048576. What the copy could not carry is refused when the template is read: an
 // encrypted entry, an entry name that is absolute or climbs out of the archive (".."), a name given
-// twice.
+// twice, a sheet (any of them) or a part the copy edits that is no well-formed XML.
 //
 // Reading and writing take time in proportion to the template (a million cells in about a second)
 // and report their progress to a callback that may stop them.
@@ -128,6 +136,23 @@ private:
     std::vector<ColumnStyle> columnStyles_;
     std::map<CellRef, QString> replaced_;
     double defaultColumnWidth_ = 9.140625;
+
+    // Which cells hold a formula's stored result, by their place among the sheet's <c> elements in
+    // the order the sheet holds them: the active sheet's, and the other sheets that hold any.
+    struct SheetResults {
+        QString path;
+        int64_t index = -1;
+        std::vector<bool> cached;
+    };
+    std::vector<bool> activeResults_;
+    std::vector<SheetResults> otherSheets_;
+    QString workbookPath_;
+    int64_t workbookIndex_ = -1;
+    // The calculation chain the copy leaves out (chainIndex_ -1: none), the workbook's relationships
+    // that name it and the content types that may.
+    int64_t chainIndex_ = -1;
+    QString chainPart_, relsPath_, typesPath_;
+    int64_t relsIndex_ = -1, typesIndex_ = -1;
 };
 
 } // namespace spreadsheet

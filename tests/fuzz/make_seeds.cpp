@@ -1,7 +1,8 @@
 // Writes the fuzzing seeds into subfolders of the folder given, one per harness: vnx (a cyclic file
 // of every format version, continuous records of versions 11 and 12, a 16-input file), znt, tvl and
 // wav (8- and 16-bit, stereo, with a LIST chunk, an 18-byte format chunk, a cut data chunk), and
-// xlsx (protocol templates: keys in shared and inline strings, a formula, columns, no styles part).
+// xlsx (protocol templates: keys in shared and inline strings, a formula, columns, no styles part,
+// formulas of every kind with stored results on both sheets and a calculation chain).
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/xlsxFixtures.h"
 
@@ -90,6 +91,24 @@ int main(int argc, char **argv)
                                   "<sheetFormatPr defaultColWidth=\"10.5\"/><cols><col min=\"2\" max=\"3\" style=\"1\"/></cols>")},
         {"nostyles", xlsxfix::Book({{"B2", key}}, {}, false)},
         {"cover", xlsxfix::Book({}, {}, true, 0)},
+        {"formulas", [&] {
+             // Formulas with stored results on both sheets (shared, array, data table, typed
+             // results), calculation settings and a calculation chain.
+             const QByteArray rows =
+                 "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>" + key.toUtf8() +
+                 "</t></is></c><c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f><v>4</v></c><c r=\"D1\"><v>8</v></c>"
+                 "<c r=\"F1\"><f t=\"dataTable\" ref=\"F1:F2\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>1</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" t=\"str\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">LEN(B1)</f><v>9</v></c>"
+                 "<c r=\"C2\"><v>4</v></c><c r=\"D2\" t=\"e\" vm=\"1\"><v>#N/A</v></c><c r=\"F2\"><v>2</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\" t=\"b\"><f t=\"shared\" si=\"0\"/><v>1</v></c></row>";
+             xlsxfix::Book book;
+             book.sheetXml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+                             "</sheetData></worksheet>";
+             book.coverXml = book.sheetXml;
+             book.workbookExtra = "<definedNames/><calcPr calcId=\"191029\"/>";
+             book.calcChain = true;
+             return book;
+         }()},
     };
     for (const auto &[name, book] : books) {
         QFile f(QString::fromStdString(xlsx + "/" + name + ".xlsx"));

@@ -7,7 +7,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -95,10 +98,13 @@ QByteArray handWrittenSheet()
 
 } // namespace
 
-TEST(XlsxTemplate, FilledCopyChangesOnlyTheSheetAndStylesAsTheEarlierWriterDid)
+TEST(XlsxTemplate, FilledCopyChangesOnlyTheSheetStylesAndWorkbookAsRecorded)
 {
     // The sheet and styles the writer made before it was rewritten for speed, recorded from its
-    // output on these templates; every other entry stays the template's own.
+    // output on these templates. Where the sheet holds formulas, that output with every formula
+    // cell's stored result taken out (its t attribute and its <v>, as a separate text
+    // transformation of the earlier output gave them); the workbook part with
+    // <calcPr fullCalcOnLoad="1"/> after its <sheets>. Every other entry stays the template's own.
     using xlsxfix::Book;
     const QString key = kKey;
     const QStringList values{"12,50 Гц", "a < b & \"c\"", "строка\r\nвторая", "\x01 управляющий", "😀 4 байта", ""};
@@ -115,14 +121,14 @@ TEST(XlsxTemplate, FilledCopyChangesOnlyTheSheetAndStylesAsTheEarlierWriterDid)
         QString key;
         const char *changed;
     } cases[] = {
-        {"small", small, key, "xl/worksheets/sheet2.xml:7bc1f28aa4b62a97fcd2d640; xl/styles.xml:44bc7137b833d235f8614682"},
-        {"no columns", noCols, key, "xl/worksheets/sheet2.xml:4785ca640f31ec20dddea610; xl/styles.xml:8df3fb5d048efd03dce4a8e3"},
-        {"no styles part", Book{{{"B2", key}, {"C2", "x"}}, {}, false}, key, "xl/worksheets/sheet2.xml:e4b3a3d724a076f3cc248d8a"},
+        {"small", small, key, "xl/workbook.xml:9ed038a83a9c78dd89805ae4; xl/worksheets/sheet2.xml:7bc1f28aa4b62a97fcd2d640; xl/styles.xml:44bc7137b833d235f8614682"},
+        {"no columns", noCols, key, "xl/workbook.xml:9ed038a83a9c78dd89805ae4; xl/worksheets/sheet2.xml:e5c98a952be2ed033309fe44; xl/styles.xml:8df3fb5d048efd03dce4a8e3"},
+        {"no styles part", Book{{{"B2", key}, {"C2", "x"}}, {}, false}, key, "xl/workbook.xml:9ed038a83a9c78dd89805ae4; xl/worksheets/sheet2.xml:e4b3a3d724a076f3cc248d8a"},
         {"cover sheet active", Book{{}, {}, true, 0}, key,
-         "xl/worksheets/sheet1.xml:21d8ff529904bf11f1c60821; xl/styles.xml:6ccf64b6b1678ffbea6913d1"},
-        {"hand-written", handWritten, "Ключ", "xl/worksheets/sheet2.xml:2c5240de883898881b2427f7; xl/styles.xml:44bc7137b833d235f8614682"},
+         "xl/workbook.xml:10a140930abea5b8323bc204; xl/worksheets/sheet1.xml:21d8ff529904bf11f1c60821; xl/styles.xml:6ccf64b6b1678ffbea6913d1"},
+        {"hand-written", handWritten, "Ключ", "xl/workbook.xml:9ed038a83a9c78dd89805ae4; xl/worksheets/sheet2.xml:c56198270b94925eabadf6e9; xl/styles.xml:44bc7137b833d235f8614682"},
         {"large", xlsxfix::largeBook(300, 40, key, 97), key,
-         "xl/worksheets/sheet2.xml:e4224a9042107c2702b38d48; xl/styles.xml:44bc7137b833d235f8614682"},
+         "xl/workbook.xml:9ed038a83a9c78dd89805ae4; xl/worksheets/sheet2.xml:fb6a6ad1dfd745c13a8d10c4; xl/styles.xml:44bc7137b833d235f8614682"},
     };
     for (const auto &c : cases) {
         const QByteArray original = xlsxfix::bookBytes(c.book);
@@ -214,13 +220,15 @@ TEST(XlsxTemplate, CopyReplacesCellsKeepsOtherEntriesAndFormatsEveryCellAsText)
     EXPECT_TRUE(styles.contains("<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
                                 "applyNumberFormat=\"1\"><alignment horizontal=\"center\"/></xf>"));
 
-    // Every other entry, the cover sheet and the shared strings included, is as it was, in order.
+    // The workbook asks for a full calculation on load; every other entry, the cover sheet and the
+    // shared strings included, is as it was, in order.
+    EXPECT_EQ(entry(copy, "xl/workbook.xml"), entry(original, "xl/workbook.xml").replace("</sheets>", "</sheets><calcPr fullCalcOnLoad=\"1\"/>"));
     const auto before = xlsxfix::entries(original);
     const auto after = xlsxfix::entries(copy);
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(before[i].first, after[i].first);
-        if (before[i].first != "xl/worksheets/sheet2.xml" && before[i].first != "xl/styles.xml") {
+        if (before[i].first != "xl/worksheets/sheet2.xml" && before[i].first != "xl/styles.xml" && before[i].first != "xl/workbook.xml") {
             EXPECT_EQ(before[i].second, after[i].second) << before[i].first.toStdString();
         }
     }
@@ -238,6 +246,223 @@ TEST(XlsxTemplate, WithoutColumnsOrStylesTheCopyStillReplaces)
     XlsxTemplate bare = readBook({{{"B2", kKey}}, {}, false});
     bare.setValue({2, 2}, "5");
     EXPECT_EQ(readBack(bare).text({2, 2}), "5");
+}
+
+namespace {
+
+const char *const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A sheet part around `rows`.
+QByteArray sheetOf(const QByteArray &rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"" + QByteArray(kMainNs) + "\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+// The cells of a sheet's text that have a formula and still hold a result, its type or its
+// metadata, by reference.
+QStringList storedResults(const QByteArray &sheet)
+{
+    static const QRegularExpression cell(QStringLiteral("<(?:\\w+:)?c\\b([^>]*?)(?:/>|>(.*?)</(?:\\w+:)?c>)"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ref(QStringLiteral("\\br\\s*=\\s*[\"']([A-Z]+[0-9]+)")), typed(QStringLiteral("\\s(t|vm)\\s*=")),
+        formula(QStringLiteral("<(\\w+:)?f[\\s>/]")), result(QStringLiteral("<(\\w+:)?(v|is)[\\s>/]"));
+    QStringList out;
+    const QString text = QString::fromUtf8(sheet);
+    for (auto it = cell.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).contains(formula) && (m.captured(2).contains(result) || m.captured(1).contains(typed)))
+            out << ref.match(m.captured(1)).captured(1);
+    }
+    return out;
+}
+
+// A python3 that has openpyxl (the system's own first); nothing when there is none.
+QString pythonWithOpenpyxl()
+{
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+        if (python.isEmpty() || !QFileInfo(python).isExecutable())
+            continue;
+        QProcess p;
+        p.start(python, {"-c", "import openpyxl"});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+} // namespace
+
+// The formula results a sheet stores, in the forms a sheet gives them: on a sheet other than the
+// active one the copy leaves out every formula's result (its <v> or inline <is>) with the result's
+// type and metadata (t, vm), on a formula cell, a shared formula's other cells, and the cells of an
+// array formula's or a data table's range; values that no formula computes stay. The active sheet
+// loses the same results beside its own edits.
+TEST(XlsxTemplate, EveryFormulaCellOfEverySheetLosesItsStoredResult)
+{
+    const QByteArray rows =
+        "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><f>LEN(Протокол!B3)</f><v>39</v></c>"
+        "<c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f><v>4</v></c><c r=\"D1\"><v>78</v></c><c r=\"E1\"><v>5</v></c>"
+        "<c r=\"F1\"><f t=\"dataTable\" ref=\"F1:F2\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+        "<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2&amp;\"!\"</f><v>ab!</v></c><c r=\"C2\"><v>4</v></c>"
+        "<c r=\"D2\" t=\"str\"><v>x</v></c><c r=\"F2\"><v>2</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"B3\" t=\"e\"><f t=\"shared\" si=\"0\"/><v>#VALUE!</v></c>"
+        "<c r=\"C3\"><v>6</v></c><c r=\"F3\"><v>3</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\" t = 'b' vm=\"1\"><f>TRUE()</f><v>1</v></c><c r=\"B4\" t=\"inlineStr\"><f>\"q\"</f><is><t>q</t></is></c>"
+        "<c r=\"C4\"><f>A1</f></c><c r=\"D4\" t=\"s\"><v>0</v></c><c r=\"E4\" t=\"str\"><v>txt</v></c><c r=\"F4\" t=\"b\"><v>0</v></c></row>";
+    const QByteArray expected =
+        "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\"><f>LEN(Протокол!B3)</f></c>"
+        "<c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f></c><c r=\"D1\"></c><c r=\"E1\"><v>5</v></c>"
+        "<c r=\"F1\"><f t=\"dataTable\" ref=\"F1:F2\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><f>\"a\"&amp;\"b\"</f></c>"
+        "<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2&amp;\"!\"</f></c><c r=\"C2\"></c>"
+        "<c r=\"D2\"></c><c r=\"F2\"></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><f>1/0</f></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c>"
+        "<c r=\"C3\"><v>6</v></c><c r=\"F3\"><v>3</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><f>TRUE()</f></c><c r=\"B4\"><f>\"q\"</f></c>"
+        "<c r=\"C4\"><f>A1</f></c><c r=\"D4\" t=\"s\"><v>0</v></c><c r=\"E4\" t=\"str\"><v>txt</v></c><c r=\"F4\" t=\"b\"><v>0</v></c></row>";
+    xlsxfix::Book book;
+    book.coverXml = sheetOf(rows);
+    book.sheetXml = sheetOf(rows);
+    const QByteArray original = xlsxfix::bookBytes(book);
+    const XlsxTemplate t = readBook(book);
+    QString error;
+    const QByteArray copy = t.copyBytes(&error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+
+    EXPECT_EQ(storedResults(entry(original, "xl/worksheets/sheet1.xml")),
+              (QStringList{"A1", "B1", "C1", "F1", "A2", "B2", "A3", "B3", "A4", "B4"}));
+    EXPECT_EQ(entry(copy, "xl/worksheets/sheet1.xml"), sheetOf(expected));
+    // The active sheet: the same cells, every one of them with a text-format style.
+    static const QRegularExpression style(QStringLiteral(" s=\"[0-9]+\""));
+    const QString active = QString::fromUtf8(entry(copy, "xl/worksheets/sheet2.xml"));
+    const qsizetype from = active.indexOf("<sheetData>") + 11, to = active.indexOf("</sheetData>");
+    EXPECT_EQ(active.mid(from, to - from).remove(style).toStdString(), QString::fromUtf8(expected).remove(style).toStdString());
+    EXPECT_TRUE(storedResults(active.toUtf8()).isEmpty());
+
+    // The copy reads back, its formulas as they were.
+    const XlsxTemplate back = readBack(t);
+    EXPECT_EQ(back.formula({1, 2}), "=LEN(Протокол!B3)");
+    EXPECT_EQ(back.formula({3, 2}), "=");
+    EXPECT_EQ(back.text({1, 5}), "5");
+    EXPECT_EQ(back.text({1, 4}), "");
+}
+
+// The template of a user's report, filled: a formula on the protocol sheet computes with the key
+// cell, another on the cover sheet reads it. The copy holds no stored result in a formula cell,
+// asks for a full calculation on load, holds no calculation chain (nor its relationship or content
+// type), and opens in openpyxl with the filled value and both formulas.
+TEST(XlsxTemplate, FilledCopyComputesItsFormulasAfreshAndOpensInOpenpyxl)
+{
+    xlsxfix::Book book;
+    book.sheetXml = sheetOf("<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>" + kKey.toUtf8() +
+                            "</t></is></c><c r=\"C3\"><v>144</v></c><c r=\"D3\"><f>C3-VALUE(B3)</f><v>0</v></c></row>");
+    book.coverXml = sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>LEN(Протокол!B3)</f><v>39</v></c></row>");
+    book.workbookExtra = "<calcPr calcId=\"191029\"/>";
+    book.calcChain = true;
+    const QByteArray original = xlsxfix::bookBytes(book);
+    XlsxTemplate t = readBook(book);
+    ASSERT_EQ(t.find(kKey), (CellRef{3, 2}));
+    t.setValue({3, 2}, "100");
+    QString error;
+    const QByteArray copy = t.copyBytes(&error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+
+    for (const QString sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        EXPECT_FALSE(storedResults(entry(original, sheet)).isEmpty()) << sheet.toStdString();
+        EXPECT_TRUE(storedResults(entry(copy, sheet)).isEmpty()) << sheet.toStdString();
+    }
+    EXPECT_TRUE(entry(copy, "xl/workbook.xml").contains("</sheets><calcPr fullCalcOnLoad=\"1\" calcId=\"191029\"/></workbook>"));
+    // The chain is gone, and the parts that named it read as those of the same book without one.
+    xlsxfix::Book chainless = book;
+    chainless.calcChain = false;
+    const QByteArray plain = xlsxfix::bookBytes(chainless);
+    for (const auto &[name, data] : xlsxfix::entries(copy))
+        EXPECT_NE(name, "xl/calcChain.xml");
+    EXPECT_EQ(entry(copy, "xl/_rels/workbook.xml.rels"), entry(plain, "xl/_rels/workbook.xml.rels"));
+    EXPECT_EQ(entry(copy, "[Content_Types].xml"), entry(plain, "[Content_Types].xml"));
+    EXPECT_NE(entry(original, "[Content_Types].xml"), entry(plain, "[Content_Types].xml"));
+    EXPECT_EQ(xlsxfix::entries(copy).size() + 1, xlsxfix::entries(original).size());
+
+    const QString python = pythonWithOpenpyxl();
+    if (python.isEmpty())
+        GTEST_SKIP() << "no python3 with openpyxl (Debian: python3-openpyxl)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("протокол.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copy);
+    }
+    const char *script = "import sys, openpyxl\n"
+                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                         "values = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                         "p, c = wb['Протокол'], wb['Обложка']\n"
+                         "print(wb.sheetnames, wb.active.title)\n"
+                         "print(p['B3'].value, p['C3'].value, p['D3'].value, c['B1'].value, wb.calculation.fullCalcOnLoad)\n"
+                         "print(values['Протокол']['D3'].value, values['Обложка']['B1'].value)\n";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PYTHONIOENCODING", "utf-8");
+    p.setProcessEnvironment(env);
+    p.start(python, {"-c", script, path});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(out.toStdString(), "['Обложка', 'Протокол'] Протокол\n"
+                                 "100 144 =C3-VALUE(B3) =LEN(Протокол!B3) True\n"
+                                 "None None\n");
+}
+
+// Where the full calculation is asked for: fullCalcOnLoad set on the workbook's <calcPr> however it
+// is written, or a <calcPr> added in the place the workbook part's order gives it (after the
+// defined names, before the elements that follow it), with the root's prefix.
+TEST(XlsxTemplate, TheWorkbookAsksForAFullCalculationWhereverItsSettingsStand)
+{
+    const struct {
+        const char *what;
+        QString extra; // after </sheets>
+        QString expected;
+        bool prefixed = false;
+    } cases[] = {
+        {"none", "", "<calcPr fullCalcOnLoad=\"1\"/>"},
+        {"after the names, before the extensions",
+         "<definedNames><definedName name=\"x\">Протокол!$A$1</definedName></definedNames><extLst><ext uri=\"{1}\"/></extLst>",
+         "<definedNames><definedName name=\"x\">Протокол!$A$1</definedName></definedNames><calcPr fullCalcOnLoad=\"1\"/>"
+         "<extLst><ext uri=\"{1}\"/></extLst>"},
+        {"before the OLE size", "<oleSize ref=\"A1:B2\"/><fileRecoveryPr repairLoad=\"1\"/>",
+         "<calcPr fullCalcOnLoad=\"1\"/><oleSize ref=\"A1:B2\"/><fileRecoveryPr repairLoad=\"1\"/>"},
+        {"settings of its own", "<calcPr calcId=\"191029\"/>", "<calcPr fullCalcOnLoad=\"1\" calcId=\"191029\"/>"},
+        {"turned off, with an end tag", "<calcPr calcId='1' fullCalcOnLoad = 'false' calcMode=\"manual\"></calcPr>",
+         "<calcPr calcId='1' fullCalcOnLoad=\"1\" calcMode=\"manual\"></calcPr>"},
+        {"a prefix on every element", "<definedNames/>", "<x:definedNames/><x:calcPr fullCalcOnLoad=\"1\"/>", true},
+    };
+    static const QRegularExpression open(QStringLiteral("<(/?)([A-Za-z])"));
+    for (const auto &c : cases) {
+        xlsxfix::Book book{{{"B2", kKey}}};
+        book.workbookExtra = c.extra;
+        std::vector<xlsxfix::Entry> entries = xlsxfix::bookEntries(book);
+        for (xlsxfix::Entry &e : entries)
+            if (c.prefixed && e.name == "xl/workbook.xml")
+                e.data = QString::fromUtf8(e.data).replace(open, "<\\1x:\\2").replace("xmlns=", "xmlns:x=").toUtf8();
+        const QByteArray original = xlsxfix::zipBytes(entries);
+        QString error;
+        std::optional<XlsxTemplate> t = XlsxTemplate::read(original, "t.xlsx", &error);
+        ASSERT_TRUE(t) << c.what << ": " << error.toStdString();
+        t->setValue({2, 2}, "1");
+        const QByteArray copy = t->copyBytes(&error);
+        ASSERT_FALSE(copy.isEmpty()) << c.what << ": " << error.toStdString();
+        // The workbook part up to its sheets' end, then what is expected, then the root's end.
+        const QByteArray before = entry(original, "xl/workbook.xml");
+        const QByteArray sheetsEnd = c.prefixed ? "</x:sheets>" : "</sheets>";
+        const qsizetype at = before.indexOf(sheetsEnd);
+        ASSERT_GT(at, 0) << c.what;
+        EXPECT_EQ(entry(copy, "xl/workbook.xml").toStdString(),
+                  (before.first(at) + sheetsEnd + c.expected.toUtf8() + (c.prefixed ? "</x:workbook>" : "</workbook>")).toStdString())
+            << c.what;
+        EXPECT_EQ(XlsxTemplate::read(copy, "copy.xlsx", nullptr)->text({2, 2}), "1") << c.what;
+    }
 }
 
 TEST(XlsxTemplate, SavesTheCopyAndLeavesTheTemplateAlone)
@@ -417,6 +642,11 @@ TEST(XlsxTemplate, RefusesAtReadingWhatIsHostileOrCouldNotBeCopied)
          "часть «xl/worksheets/sheet2.xml» содержит ссылку на сущность «&ent;»"},
         {"elements nested 1001 deep", withSheet(QByteArray("<a>").repeated(1001)), "элементы вложены глубже 1000 уровней"},
         {"a sheet cut short", withSheet("<worksheet><sheetData><row>"), "часть «xl/worksheets/sheet2.xml» повреждена: часть обрывается"},
+        {"another sheet cut short", changedBook([](xlsxfix::Entry &e) {
+             if (e.name == "xl/worksheets/sheet1.xml")
+                 e.data.chop(20);
+         }),
+         "часть «xl/worksheets/sheet1.xml» повреждена: часть обрывается"},
         {"a sheet in UTF-16", withSheet(QByteArray("\xFF\xFE<\0w\0/\0>\0", 10)), "часть «xl/worksheets/sheet2.xml» не в кодировке UTF-8"},
         {"an empty sheet part", withSheet(QByteArray()), "в части нет корневого элемента"},
     };

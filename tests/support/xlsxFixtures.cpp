@@ -63,8 +63,11 @@ std::vector<Entry> bookEntries(const Book &book)
                    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
                    "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
                    "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-                   "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-                   "</Types>"});
+                   "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>" +
+                       QByteArray(book.calcChain ? "<Override PartName=\"/xl/calcChain.xml\" "
+                                                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>"
+                                                 : "") +
+                       "</Types>"});
     out.push_back({"_rels/.rels",
                    QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -77,9 +80,10 @@ std::vector<Entry> bookEntries(const Book &book)
                    QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
                            "<bookViews><workbookView activeTab=\"%3\"/></bookViews><sheets>"
                            "<sheet name=\"Обложка\" sheetId=\"1\" r:id=\"rId1\"/>"
-                           "<sheet name=\"Протокол\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>")
+                           "<sheet name=\"Протокол\" sheetId=\"2\" r:id=\"rId2\"/></sheets>%4</workbook>")
                        .arg(main, rel)
                        .arg(book.activeTab)
+                       .arg(book.workbookExtra)
                        .toUtf8()});
     QString rels = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -89,6 +93,8 @@ std::vector<Entry> bookEntries(const Book &book)
                        .arg(rel);
     if (book.stylesPart)
         rels += QString("<Relationship Id=\"rId3\" Type=\"%1/styles\" Target=\"styles.xml\"/>").arg(rel);
+    if (book.calcChain)
+        rels += QString("<Relationship Id=\"rId5\" Type=\"%1/calcChain\" Target=\"calcChain.xml\"></Relationship>").arg(rel);
     out.push_back({"xl/_rels/workbook.xml.rels", (rels + "</Relationships>").toUtf8()});
 
     // Shared strings: the cover's, then those of the protocol sheet.
@@ -125,10 +131,11 @@ std::vector<Entry> bookEntries(const Book &book)
     if (row)
         rows += "</row>";
     out.push_back({"xl/worksheets/sheet1.xml",
-                   QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"%1\"><sheetData>"
-                           "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>")
-                       .arg(main)
-                       .toUtf8()});
+                   !book.coverXml.isEmpty() ? book.coverXml
+                                            : QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"%1\"><sheetData>"
+                                                      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>")
+                                                  .arg(main)
+                                                  .toUtf8()});
     out.push_back({"xl/worksheets/sheet2.xml",
                    !book.sheetXml.isEmpty() ? book.sheetXml : QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"%1\" "
                            "xmlns:r=\"%2\"><dimension ref=\"A1:C9\"/>%3<sheetData>%4</sheetData>"
@@ -156,6 +163,11 @@ std::vector<Entry> bookEntries(const Book &book)
                                "</styleSheet>")
                            .arg(main)
                            .toUtf8()});
+    if (book.calcChain)
+        out.push_back({"xl/calcChain.xml", QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<calcChain xmlns=\"%1\">"
+                                                   "<c r=\"A1\" i=\"2\"/></calcChain>")
+                                               .arg(main)
+                                               .toUtf8()});
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     for (int i = 0; i < 300; ++i)
         png.append(static_cast<char>((i * 37) & 0xFF));

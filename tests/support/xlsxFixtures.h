@@ -33,7 +33,10 @@ struct Cell {
 // The parts of a workbook whose protocol sheet holds `cells` (rows in the order their cells come).
 // `sheetExtra` goes right before <sheetData> (a <sheetFormatPr>, <cols>); `stylesPart` false leaves
 // the styles part out; `rowExtra` adds attributes to a row's start tag (" s=\"1\""); a non-empty
-// `sheetXml` is the protocol sheet's whole text instead of the one made from the cells.
+// `sheetXml` is the protocol sheet's whole text instead of the one made from the cells, and a
+// non-empty `coverXml` the cover sheet's. `workbookExtra` goes after the workbook's <sheets> (its
+// <definedNames>, <calcPr>, <extLst>); `calcChain` adds a calculation chain over the protocol
+// sheet's first cell, with its relationship and its content type.
 struct Book {
     Book(std::vector<Cell> c = {}, QString extra = {}, bool styles = true, int tab = 1)
         : cells(std::move(c)), sheetExtra(std::move(extra)), stylesPart(styles), activeTab(tab)
@@ -45,6 +48,9 @@ struct Book {
     int activeTab = 1; // 0 the cover sheet, 1 the protocol sheet
     std::map<int, QString> rowExtra;
     QByteArray sheetXml;
+    QByteArray coverXml;
+    QString workbookExtra;
+    bool calcChain = false;
 };
 std::vector<Entry> bookEntries(const Book &book);
 QByteArray bookBytes(const Book &book);
