@@ -102,6 +102,8 @@ struct MeasurementState {
     double SolidSamples = 0;             // samples per channel in the record file
     int32_t SolidClerData = 0;           // non-zero: the library clears its ring when a record wraps
     int32_t BlockScale = 1;              // decimation (a power of two) of the shown page
+    int32_t SolidPageScale = 1;          // decimation of the page in memory: BlockScale when it was read,
+                                         // 1 for the ring of the record that runs; never stored
     double DiskFreeSpace = 0;            // free bytes on the recording disk
     int32_t RefreshBlock = 0;            // samples per display refresh during acquisition
 

@@ -99,9 +99,12 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     EXPECT_GT(s.DiskFreeSpace, 0.0);
     EXPECT_EQ(s.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
 
-    // The first block reaches the file and the ring; the page field follows the record.
+    // The first block reaches the file and the ring; the page field follows the record. The ring
+    // holds the frames undecimated, whatever scale the record looked at before was shown at, so
+    // that its pages' clock times count whole pages.
     ASSERT_TRUE(waitUntil([&] { return s.BlockCount >= 1 && s.SignalData(1, 2048) == code(1, 2047); }));
     EXPECT_EQ(main->txtBlock->text(), QString::number(s.BlockNumber));
+    EXPECT_EQ(s.SolidPageScale, 1);
 
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
@@ -132,6 +135,7 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     // The last page at the scale in use, read from the file: every second frame, then zeros.
     EXPECT_EQ(s.BlockNumber, 1);
     EXPECT_EQ(s.BlockScale, 2);
+    EXPECT_EQ(s.SolidPageScale, 2);
     EXPECT_EQ(main->txtBlock->text(), QStringLiteral("1")) << "a one-page record";
     EXPECT_EQ(s.FreqDesc, 1000);
     for (int64_t k = 0; 2 * k < frames; k += 97)
