@@ -597,10 +597,12 @@ void AccountStepDesc(int32_t &n)
     // No samples: no spacing to derive (and no division by them).
     if (n <= 0)
         return;
-    if (s.BlockSizeFFT >= n) {
+    // No block size ("Нет"): no spectrum is made, and the spacing is the record's own, so that
+    // nothing keeps the values of the record before.
+    if (s.BlockSizeFFT >= n || s.BlockSizeFFT <= 0) {
         s.StepDesc = static_cast<double>(s.FreqDesc) / n;
         s.SpectrLines = static_cast<int32_t>(std::nearbyint(n / 2.0));
-    } else if (s.BlockSizeFFT != 0) {
+    } else {
         s.StepDesc = static_cast<double>(s.FreqDesc) / s.BlockSizeFFT;
         s.SpectrLines = static_cast<int32_t>(std::nearbyint(s.BlockSizeFFT / 2.0));
     }

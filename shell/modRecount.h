@@ -89,7 +89,8 @@ void AccountChannelSpectr(int32_t ch);
 void AccountOrbitSpectra();
 // Resamples the record to the whole revolutions between the first and the last tachometer mark.
 void CutToRevolutions();
-// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size.
+// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size
+// (n with no block size, "Нет"). Nothing changes for no samples.
 void AccountStepDesc(int32_t &n);
 // The first tachometer channel that is on, 0 when there is none.
 int32_t FindOtmetchickChannel();

@@ -279,7 +279,7 @@ TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
         {1048576, 32768, 32000.0 / 32768, 16384},
         {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
         {8, 7, 32000.0 / 7, 4},  // 3.5
-        {0, 32768, -1, -1},      // no spectrum: unchanged
+        {0, 32768, 32000.0 / 32768, 16384}, // no spectrum: the record's own spacing, never the one before
         {4096, 0, -1, -1},       // no samples: unchanged
     };
     for (const auto &c : cases) {
