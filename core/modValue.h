@@ -249,6 +249,10 @@ struct MeasurementState {
     Arr2<double, 0, 99, 0, 9> FormaGarmonicAmpl;   // (shape, harmonic) amplitude
     Arr2<double, 0, 99, 0, 9> FormaGarmonicPhase;  // (shape, harmonic) phase, whole degrees 0..359
     double FormaGarmonicMax = 0;                   // largest shape-harmonic amplitude
+    // The rotor-shape computation the arrays above come from: its result (0 they hold its shape,
+    // 1..7 why none was found) and the record it ran on (RecordSerial then). Never stored.
+    int32_t FormaRotorResult = 0;
+    uint32_t FormaRotorRecord = 0;
 
     // ---- Lookup tables (built once by InitLookupTables) ----
     std::vector<int32_t> ScaleSteps;   // 1-2-5 series of scale values, 0..ScaleStepsMax

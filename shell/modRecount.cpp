@@ -1,5 +1,6 @@
 #include "shell/modRecount.h"
 
+#include "core/formaReport.h"
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "reports/notice.h"
@@ -385,7 +386,8 @@ void pass()
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
 
-    // Rotor shape: the views are reinitialised only from a successful computation.
+    // Rotor shape: the views show the shape of the samples in memory, or why they have none (a
+    // failed computation leaves its arrays partly written, and the rest of another record's).
     if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
         const int32_t r = dll::FormaRotorAccount(
             0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
@@ -393,14 +395,15 @@ void pass()
             s.FormaRmsMean.data(), s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
             s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
         observe(Step::FormaRotorAccount, r);
-        if (r == 0) {
-            if (s.FormaRotorViewShown)
-                window(Step::FormaRotorInitData);
-            if (s.FormaRotorDiagramShown)
-                window(Step::FormaRotorDiagramInitData);
-            if (s.FormaRotorSpectrShown)
-                window(Step::FormaRotorSpectrInitData);
-        }
+        keepFormaRotorResult(s, r);
+        if (s.FormaRotorViewShown)
+            window(Step::FormaRotorInitData);
+        if (s.FormaRotorDiagramShown)
+            window(Step::FormaRotorDiagramInitData);
+        if (s.FormaRotorSpectrShown)
+            window(Step::FormaRotorSpectrInitData);
+        if (r != 0 && s.ConsoleShown)
+            window(Step::ConsoleFormaRotorReport);
     }
 
     // The tool windows; the probe and filter tables are rebuilt only while no measurement runs.
@@ -450,6 +453,7 @@ QString stepName(Step step)
         "FormaRotorInitData",
         "FormaRotorDiagramInitData",
         "FormaRotorSpectrInitData",
+        "ConsoleFormaRotorReport",
         "FilePropertyOutData",
         "PlayerBuildWaveFile",
         "SetupProbeReload",

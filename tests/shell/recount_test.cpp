@@ -159,8 +159,9 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
              modValue.FirstChannelActive = 15;
          },
          split("NoticeShow Marks ChannelSpectr(16) ChannelSpectr(15) SignalMax TraectoriaBuild NoticeClose")},
-        {"rotor views, no coil channel: not reinitialised", modRecount::RecountAll, FormaAll, {}, {},
-         split("NoticeShow FormaRotorAccount(1) NoticeClose")},
+        {"rotor views, no coil channel: they say why", modRecount::RecountAll, FormaAll, {}, {},
+         split("NoticeShow FormaRotorAccount(1) FormaRotorInitData FormaRotorDiagramInitData "
+               "FormaRotorSpectrInitData NoticeClose")},
         {"rotor views, a rotor record", modRecount::RecountAll, FormaAll, {}, rotorRecord,
          split("NoticeShow FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
