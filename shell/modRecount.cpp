@@ -218,11 +218,13 @@ Analysis analysisOfPass()
     Analysis a;
     a.ch = validChannel(s.FirstChannelActive) ? s.FirstChannelActive : 0;
     a.windowValues = s.SignalViewShown || s.TraectoriaViewShown;
-    a.spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && a.ch;
+    a.probe = parameterBarShown() && a.ch;
+    // The spectrum whenever anything reads it: the spectral views and the orbit, and the probe
+    // values of the parameter bars, which are taken from it whatever view is open.
+    a.spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown || a.probe) && a.ch;
     a.partner = s.TraectoriaViewShown ? orbitPartner() : 0;
     // The read-out window subtracts the current channel's constant component whatever else is open.
     a.zeroCode = !a.spectrum && s.ParametersViewShown && a.ch;
-    a.probe = parameterBarShown() && a.ch;
     // The spectrum's revolutions, its phases and the constant components are measured against the
     // marks of the samples they are taken from, so the marks come first.
     a.marks = a.windowValues || a.spectrum || a.zeroCode;

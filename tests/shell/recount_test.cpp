@@ -136,6 +136,10 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
         {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
          split("NoticeShow Marks ChannelSpectr(1) Probe(1) SignalMax " + signalDraw
                + " SignalOutStatusBarParameter NoticeClose")},
+        {"a parameter bar's option with no view open: the peaks read this pass's spectrum", modRecount::RecountAll,
+         FormaAll, {"mnuSignalStatusBarParameter"}, {},
+         split("NoticeShow Marks ChannelSpectr(1) Probe(1) FormaRotorAccount(1) FormaRotorInitData "
+               "FormaRotorDiagramInitData FormaRotorSpectrInitData NoticeClose")},
         {"spectrum with its parameter bar", modRecount::RecountAll, Spectr, {"mnuSpectrStatusBarParameter"}, {},
          split("NoticeShow Marks ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter NoticeClose")},
         {"spectral views and orbit while measuring: the pair's partner before the current channel",
@@ -255,6 +259,26 @@ TEST_F(Recount, OrbitLeavesTheCurrentChannelsSpectrum)
     modRecount::AccountOrbitSpectra();
     EXPECT_EQ(std::vector<double>(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrLines), alone);
     EXPECT_EQ(s.ChannelZeroCode(2), 300);
+}
+
+// The parameter bars' first harmonic comes from the spectrum of the samples in memory whatever
+// views are open: two records in turn (a 1X of 400, then of 1000 codes), each read with the
+// oscillogram open and with no view open at all, give the same values.
+TEST_F(Recount, PeaksAreThoseOfTheRecordWhateverViewsAreOpen)
+{
+    MeasurementState &s = modValue;
+    s.FreqOneGarmonic = 16; // a whole number of periods in the window
+    checked = {"mnuSignalStatusBarParameter"};
+    for (const double amplitude : {400.0, 1000.0}) {
+        fill(1, [amplitude](int32_t i) { return sine(i, 16, amplitude); });
+        open(0);
+        modRecount::RecountAll();
+        const int32_t alone = s.ProbeAmpl(0);
+        open(Signal);
+        modRecount::RecountAll();
+        EXPECT_GT(s.ProbeAmpl(0), 0);
+        EXPECT_EQ(alone, s.ProbeAmpl(0)) << amplitude;
+    }
 }
 
 // Reports and the read-out window take the band values with every view closed.
