@@ -46,7 +46,7 @@ int32_t FormaRotorAccount()
     const int32_t r =
         rotorShapeOverride()
             ? rotorShapeOverride()()
-            : dll::FormaRotorAccount(0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(),
+            : dll::FormaRotorAccount(0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(),
                                      s.FreqDesc, &s.Polus, &s.FormaRotorCount, s.FormaRotorRpm.data(),
                                      s.FormaPolusRms.data(), s.FormaPolusPercent.data(), s.FormaRmsMean.data(),
                                      s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),

@@ -17,6 +17,11 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/WaitUntil.h"
+#include "views/spectral/cascadeLayout.h"
+#include "views/spectral/spectrKernels.h"
+#include "views/spectral/frmViewTraectoria.h"
+#include "views/spectral/orbitModel.h"
+#include "views/spectral/orbitRender.h"
 
 #include <QAction>
 #include <QDir>
@@ -141,6 +146,55 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     for (int64_t k = 0; 2 * k < frames; k += 97)
         ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
     EXPECT_EQ(s.SignalData(1, static_cast<long>((frames + 1) / 2 + 1)), 0);
+}
+
+// While a record fills its first page, the rows after the frames recorded hold nothing yet: the
+// views and the values they show take the recorded rows only (the orbit joined the empty rows and
+// drew a line to the origin). With the oscillogram and the orbit of inputs 1 and 2 (perpendicular
+// probes) open, a tick's orbit ends at the last row recorded, every row it draws holds its frame,
+// and the window values end on that row; the stop reads the whole page back.
+TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    s.Direct(1) = QString::fromUtf8("ВБ");
+    s.Direct(2) = QString::fromUtf8("ПБ");
+    s.ChannelType(1) = s.ChannelType(2) = 0;
+    s.StatusFilterConst = false;
+    s.AccountOffset = false;
+    main->runCommand("mnuViewSignal");
+    main->runCommand("mnuViewTraectoia");
+    frmViewTraectoria *orbitView = frmViewTraectoria::instance();
+    ASSERT_NE(orbitView, nullptr);
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    ASSERT_TRUE(waitUntil([&] { return s.RowsNotRecorded > 0 && rowsHeld(s) >= 2048; }));
+    const int32_t held = rowsHeld(s);
+    ASSERT_LT(held, s.SignalDataN);
+    for (int32_t row = 1; row <= held; row += 251)
+        ASSERT_EQ(s.SignalData(1, row), code(1, row - 1)) << row;
+    ASSERT_EQ(s.SignalData(1, held), code(1, held - 1));
+    ASSERT_EQ(s.SignalData(2, held), code(2, held - 1));
+
+    orbit::OrbitWindowState w = orbitView->w;
+    ASSERT_GT(w.TraectoriaEnd, held) << "the orbit's window reaches past the rows recorded";
+    const orbit::Plan plan = orbit::planTraectoria(w, s, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
+    ASSERT_EQ(plan.outcome, orbit::Outcome::Raw);
+    EXPECT_EQ(plan.last, held);
+    // The window values of the tick end on the last row recorded (no offset: the code itself).
+    EXPECT_EQ(s.SignalLast(1), code(1, std::min(s.SignalEnd, held) - 1));
+    // The cascade's blocks past the rows recorded have no spectrum.
+    spectrview::CascadeBlockSpectrum block;
+    const int32_t blockLength = spectrview::cascadeBlockLength(s.SignalDataN, 8);
+    if (held < 7 * blockLength)
+        EXPECT_FALSE(block.computeBlock(s, spectrview::spectrKernels(), 1, 7, blockLength));
+
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_EQ(s.RowsNotRecorded, 0);
+    EXPECT_EQ(rowsHeld(s), s.SignalDataN);
 }
 
 // While a record runs no file is opened, through any door: a drop on the main window or a view,
