@@ -36,6 +36,10 @@ QString formaRotorReport(const MeasurementState &s)
     // Heading.
     t += u("Дата: ") + generalDateText(s.FileDateTime) + CRLF + s.PathFileData + CRLF + CRLF;
 
+    // A record without a shape: why, and none of the arrays (they belong to another computation).
+    if (const QString missing = formaRotorMissingText(s); !missing.isEmpty())
+        return t + missing;
+
     // Pole RMS values.
     t += u("СКЗ ЭДС полюсов") + CRLF + u("Полюс") + TAB;
     for (int r = 1; r <= R; ++r)
@@ -101,4 +105,39 @@ QString formaRotorReport(const MeasurementState &s)
         t += formatStandard(s.FormaRotorRpm(r)) + TAB;
     t += formatStandard(s.FormaRotorRpm(0)) + TAB;
     return t;
+}
+
+void keepFormaRotorResult(MeasurementState &s, int32_t code)
+{
+    s.FormaRotorResult = code;
+    s.FormaRotorRecord = s.RecordSerial;
+}
+
+bool formaRotorShapeCurrent(const MeasurementState &s)
+{
+    return s.FormaRotorResult == 0 && s.FormaRotorRecord == s.RecordSerial;
+}
+
+QString formaRotorMissingText(const MeasurementState &s)
+{
+    if (formaRotorShapeCurrent(s))
+        return QString();
+    return formaRotorResultText(s.FormaRotorRecord == s.RecordSerial ? s.FormaRotorResult : -1);
+}
+
+QString formaRotorResultText(int32_t code)
+{
+    static const char *const reasons[] = {
+        "нет включенного канала витка",
+        "нет включенного канала отметчика",
+        "сигнал отметчика не достигает порога",
+        "сигнал витка не меняет знак до конца записи",
+        "в записи нет ни одного полного оборота",
+        "в записи больше 99 оборотов",
+        "больше 199 полюсов",
+    };
+    const QString head = u("Форма ротора не рассчитана");
+    if (code < 1 || code > 7)
+        return head;
+    return head + u(": ") + u(reasons[code - 1]);
 }

@@ -205,8 +205,10 @@ QString FormatSignalTime(double seconds)
     if (s.ViewRealTime)
         t = s.FileDateTime + t;
     if (s.SolidRecordLoaded && s.FreqADC > 0 && s.ChannelOnCount > 0) {
+        // Page B at scale s begins (B - 1) x s pages of 1048576 frames into the record.
         const double perChannel = static_cast<double>(s.FreqADC) / s.ChannelOnCount;
-        const double offset = std::nearbyint((static_cast<double>(s.BlockNumber) - 1) * 1048576.0 / perChannel);
+        const double pages = (static_cast<double>(s.BlockNumber) - 1) * std::max(1, s.SolidPageScale);
+        const double offset = std::nearbyint(pages * 1048576.0 / perChannel);
         const double limit = std::numeric_limits<int32_t>::max();
         t += TimeFromSeconds(static_cast<int32_t>(std::clamp(offset, -limit, limit)));
     }

@@ -36,8 +36,8 @@ QString FormatTimeMs(double seconds);
 QString FormatDuration(double seconds);
 
 // Clock text of a point `seconds` after the start of the record shown: the locale's long time of
-// day (clock time when ViewRealTime is set, offset by the current page of a continuous record),
-// with ".mmm" when there are milliseconds.
+// day (clock time when ViewRealTime is set, offset by the start of the current page of a continuous
+// record at its scale, in whole seconds), with ".mmm" when there are milliseconds.
 QString FormatSignalTime(double seconds);
 
 // "hh:mm:ss.mmm" of a sample (from 1) at the rate FreqDesc; empty while FreqDesc is not positive.

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,10 @@ struct MeasurementState {
     // while SignalDataN still holds ShortRecordN. Both 0: none. Never stored.
     int32_t ShortRecordN = 0;
     int32_t LiveWindowN = 0;
+    // Rows at the end of 1..SignalDataN that hold no samples yet: while a continuous record fills
+    // the page it shows (its ring starts empty, and empty again after a wrap that clears it); 0
+    // otherwise. Views draw and analyse only the rows before them (rowsHeld). Never stored.
+    int32_t RowsNotRecorded = 0;
     // Which record the samples in memory are: takes a new value whenever another record replaces
     // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
     // setup applied), never over the ticks of one measurement nor by paging through one continuous
@@ -102,6 +107,8 @@ struct MeasurementState {
     double SolidSamples = 0;             // samples per channel in the record file
     int32_t SolidClerData = 0;           // non-zero: the library clears its ring when a record wraps
     int32_t BlockScale = 1;              // decimation (a power of two) of the shown page
+    int32_t SolidPageScale = 1;          // decimation of the page in memory: BlockScale when it was read,
+                                         // 1 for the ring of the record that runs; never stored
     double DiskFreeSpace = 0;            // free bytes on the recording disk
     int32_t RefreshBlock = 0;            // samples per display refresh during acquisition
 
@@ -247,6 +254,10 @@ struct MeasurementState {
     Arr2<double, 0, 99, 0, 9> FormaGarmonicAmpl;   // (shape, harmonic) amplitude
     Arr2<double, 0, 99, 0, 9> FormaGarmonicPhase;  // (shape, harmonic) phase, whole degrees 0..359
     double FormaGarmonicMax = 0;                   // largest shape-harmonic amplitude
+    // The rotor-shape computation the arrays above come from: its result (0 they hold its shape,
+    // 1..7 why none was found) and the record it ran on (RecordSerial then). Never stored.
+    int32_t FormaRotorResult = 0;
+    uint32_t FormaRotorRecord = 0;
 
     // ---- Lookup tables (built once by InitLookupTables) ----
     std::vector<int32_t> ScaleSteps;   // 1-2-5 series of scale values, 0..ScaleStepsMax
@@ -336,6 +347,13 @@ void resetMeasurementState();
 // Clears the record identity, the object data and the channel table before a foreign file fills
 // the state; the samples 1..SignalDataN of every channel become 0.
 void ClearMeasurementData();
+
+// The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN but while a continuous
+// record is still filling the page shown (RowsNotRecorded).
+inline int32_t rowsHeld(const MeasurementState &s)
+{
+    return s.SignalDataN - std::clamp(s.RowsNotRecorded, 0, std::max(s.SignalDataN, 0));
+}
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).

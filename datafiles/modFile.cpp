@@ -82,7 +82,6 @@ bool OpenDataFile()
 
     const QString path = s.PathFileData;
     vnx::LoadResult result;
-    const int32_t windowBegin = s.SignalBegin, windowEnd = s.SignalEnd;
     vnx::FileSource source;
     if (source.open(path))
         result = vnx::loadDataFile(source, s, &DataFileProbe);
@@ -103,12 +102,11 @@ bool OpenDataFile()
         // The loader has sized the pages; the first one comes from the library.
         if (const int32_t status = ReadSolidFirstPage(); status != 0)
             showLibraryError(status);
-        // A window that had to be put back to the whole page takes the page's spectral step.
-        if ((s.SignalBegin != windowBegin || s.SignalEnd != windowEnd) && services().accountStepDesc)
-            services().accountStepDesc(s.SignalDataN);
-    } else if (services().accountStepDesc) {
-        services().accountStepDesc(s.SignalDataN);
     }
+    // The spectral step and line count of this record (a continuous one's page), never those of
+    // the record before.
+    if (services().accountStepDesc)
+        services().accountStepDesc(s.SignalDataN);
 
     if (s.ReminderConvertFile && (s.FileVersionMinor != vnx::ProgramMinor || s.FileVersionMajor != vnx::ProgramMajor)) {
         if (!report)

@@ -28,6 +28,9 @@ bool ReadTvlFile()
     vnx::commitTvl(parse.record);
     for (const vnx::TvlBlock &b : parse.record.blocks)
         ParsePlaceDirect(s.SensorName(b.channel), b.channel);
+    // The line count of this record (its step is the file's, then the cut's).
+    int32_t n = s.SignalDataN;
+    modRecount::AccountStepDesc(n);
     modRecount::CutToRevolutions();
     return true;
 }

@@ -126,6 +126,7 @@ int32_t ReadSolidPage(int32_t firstPage)
 {
     MeasurementState &s = modValue;
     const QByteArray name = QFile::encodeName(s.PathFileData);
+    s.SolidPageScale = std::max(1, s.BlockScale);
     return dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
                                s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
 }

@@ -75,6 +75,11 @@ VARNETRIX_API int32_t EndRDTF(void);
 // matrix, one code per frame to each slot whose `channelOn` entry is 1. Always 0.
 VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
                                             int32_t *pageNumber, const int32_t *channelOn);
+// Leading rows of the ring that hold recorded frames (0 when no record runs): those written into the
+// page being filled, or every row once the ring has wrapped without being cleared (the rest still
+// hold the page before). `pageNumber` receives the page they belong to. A copy taken after this call
+// of the same page holds at least these rows.
+VARNETRIX_API int32_t FilledRowsRDTF(int32_t *pageNumber);
 // Bytes the record file holds (0 before the first record, the last record's count after it).
 VARNETRIX_API double InformationFileData(void);
 // Frames the converter module could not hold while the record thread was behind (a disk that kept

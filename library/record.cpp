@@ -435,6 +435,22 @@ VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, in
     return vnx::kOk;
 }
 
+VARNETRIX_API int32_t FilledRowsRDTF(int32_t *pageNumber)
+{
+    RecordContext &c = ctx();
+    while (c.ringWanted.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    std::lock_guard lock(c.ringLock);
+    const bool running = c.active && c.ring.allocated() && c.channelCount > 0;
+    if (pageNumber)
+        *pageNumber = running ? c.ring.pageNumber() : 0;
+    if (!running)
+        return 0;
+    if (c.ring.pageNumber() > 1 && !c.clearOnWrap)
+        return c.ringFrames;
+    return static_cast<int32_t>(std::min<int64_t>(c.ring.position() / c.channelCount, c.ringFrames));
+}
+
 VARNETRIX_API double InformationFileData(void)
 {
     return ctx().byteCount.load(std::memory_order_acquire);

@@ -41,6 +41,7 @@
 #include "shell/modRecount.h"
 #include "views/signal/frmViewMarker.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/signal/signalDrawing.h"
 #include "views/spectral/frmServiceEvaluation.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
@@ -177,7 +178,9 @@ void cascadeBackground()
         PaintBackground(*v->pctSpectrum, 1);
 }
 
-// The tachometer marks of the samples in memory; the result code is not looked at.
+// The tachometer marks of the samples in memory (the result code is not looked at), and the
+// rotation speed text they give, which the protocols, the copy headers and the parameter bar read
+// whatever window is open: empty for a record without a tachometer channel.
 void findTachometerMarks()
 {
     MeasurementState &s = modValue;
@@ -185,6 +188,13 @@ void findTachometerMarks()
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct, &s.RpmEndPct,
                     s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin, s.SignalEnd,
                     s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+    if (modRecount::FindOtmetchickChannel() == 0) {
+        s.RotorSpeedText.clear();
+        return;
+    }
+    s.RpmStart = std::max(s.RpmStart, 0.0);
+    s.RpmEnd = std::max(s.RpmEnd, 0.0);
+    s.RotorSpeedText = signalview::rotorSpeedText(s.RpmStart, s.RpmEnd, s.RpmStartPct, s.RpmEndPct);
 }
 
 // Setup > "Настройка каналов": the channel table, then the current channel moves to the first

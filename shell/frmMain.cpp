@@ -1015,6 +1015,11 @@ bool frmMain::OpenFile()
     // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
     ++modValue.RecordSerial;
+    // The new record is analysed whole from here on, as the oscillogram's reset below shows it, and
+    // so also when no oscillogram is open: its values (the protocols' among them) and its marks do
+    // not depend on the windows open, nor on a window left from the record before.
+    modValue.SignalBegin = 1;
+    modValue.SignalEnd = modValue.SignalDataN;
     commands::FindTachometerMarks();
     commands::callView(ViewMethod::SignalResetZoom);
     modValue.SelectBegin = 0;

@@ -227,8 +227,11 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         return;
     }
     s.E140SerialNumber = dll::fromAnsi(serial, 16);
-    // The run's frames are another record than the one in memory before the start.
+    // The run's frames are another record than the one in memory before the start; a record's
+    // ring holds its frames undecimated.
     ++s.RecordSerial;
+    if (solid)
+        s.SolidPageScale = 1;
     // The live frames replace the samples in memory: no file holds them until they are saved (a
     // continuous record names its own file), and until the stop dates them they carry the start's
     // date, not the date of the record they replace (nor none at all).

@@ -1,5 +1,6 @@
 #include "shell/modRecount.h"
 
+#include "core/formaReport.h"
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "reports/notice.h"
@@ -58,6 +59,13 @@ bool validChannel(int32_t ch)
     return ch >= 1 && ch <= 32;
 }
 
+// The window's last row that holds samples: its end, but while a continuous record is still filling
+// the page, the rows not yet recorded are left out of every value.
+int32_t windowEnd()
+{
+    return std::min(modValue.SignalEnd, rowsHeld(modValue));
+}
+
 // The current channel's band values as the pass computed them beside the spectral views, for the
 // oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
 // spectrum, the marks or another channel's band values in the meantime makes them unknown again.
@@ -72,7 +80,7 @@ struct BandValues {
         BandValues b;
         b.ch = s.FirstChannelActive;
         b.begin = s.SignalBegin;
-        b.end = s.SignalEnd;
+        b.end = windowEnd();
         b.selBegin = s.SelectBegin;
         b.selEnd = s.SelectEnd;
         b.n = s.SignalDataN;
@@ -104,7 +112,7 @@ void channelSpectrum(int32_t ch, bool amplitudes)
     invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
     dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows,
+                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEnd(), kMatrixRows,
                            s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(), s.ChannelType.data(),
                            s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
                            &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
@@ -158,7 +166,7 @@ void marks()
     dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                     &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
-                    s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+                    windowEnd(), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
 // The constant components of the channels of `mask` (bit ch-1 for channel ch), as the spectrum would
@@ -166,7 +174,7 @@ void marks()
 void zeroCodes(uint32_t mask)
 {
     MeasurementState &s = modValue;
-    dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows, s.SignalDataN,
+    dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEnd(), kMatrixRows, s.SignalDataN,
                           s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
                           s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data());
 }
@@ -185,9 +193,10 @@ void windowValues()
 {
     MeasurementState &s = modValue;
     observe(Step::SignalMax);
-    // Only rows of the record: those beyond SignalDataN hold an older record's samples.
+    // Only rows of the record: those beyond SignalDataN hold an older record's samples (and those
+    // of a continuous record not yet recorded, none).
     const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
-    const int32_t last = std::min(s.SignalEnd, s.SignalDataN);
+    const int32_t last = std::min(windowEnd(), s.SignalDataN);
     if (last >= first)
         dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
@@ -217,11 +226,13 @@ Analysis analysisOfPass()
     Analysis a;
     a.ch = validChannel(s.FirstChannelActive) ? s.FirstChannelActive : 0;
     a.windowValues = s.SignalViewShown || s.TraectoriaViewShown;
-    a.spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown) && a.ch;
+    a.probe = parameterBarShown() && a.ch;
+    // The spectrum whenever anything reads it: the spectral views and the orbit, and the probe
+    // values of the parameter bars, which are taken from it whatever view is open.
+    a.spectrum = (s.SignalViewShown || s.SpectrViewShown || s.TraectoriaViewShown || a.probe) && a.ch;
     a.partner = s.TraectoriaViewShown ? orbitPartner() : 0;
     // The read-out window subtracts the current channel's constant component whatever else is open.
     a.zeroCode = !a.spectrum && s.ParametersViewShown && a.ch;
-    a.probe = parameterBarShown() && a.ch;
     // The spectrum's revolutions, its phases and the constant components are measured against the
     // marks of the samples they are taken from, so the marks come first.
     a.marks = a.windowValues || a.spectrum || a.zeroCode;
@@ -254,9 +265,10 @@ void spectrumBesideWindowValues(const Analysis &a)
     std::array<int32_t, 32> zeroCodeTable{};
     std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
     const bool amplitudes = amplitudesWanted();
+    const int32_t end = windowEnd();
     auto spectrumWork = [&] {
         dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, kMatrixRows,
+                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, end, kMatrixRows,
                                s.SignalDataN, s.SignalData.data(), ch, zeroCodeTable.data(), s.ChannelType.data(),
                                s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
                                &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
@@ -385,22 +397,24 @@ void pass()
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
 
-    // Rotor shape: the views are reinitialised only from a successful computation.
+    // Rotor shape: the views show the shape of the samples in memory, or why they have none (a
+    // failed computation leaves its arrays partly written, and the rest of another record's).
     if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
         const int32_t r = dll::FormaRotorAccount(
-            0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
+            0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
             &s.FormaRotorCount, s.FormaRotorRpm.data(), s.FormaPolusRms.data(), s.FormaPolusPercent.data(),
             s.FormaRmsMean.data(), s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
             s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
         observe(Step::FormaRotorAccount, r);
-        if (r == 0) {
-            if (s.FormaRotorViewShown)
-                window(Step::FormaRotorInitData);
-            if (s.FormaRotorDiagramShown)
-                window(Step::FormaRotorDiagramInitData);
-            if (s.FormaRotorSpectrShown)
-                window(Step::FormaRotorSpectrInitData);
-        }
+        keepFormaRotorResult(s, r);
+        if (s.FormaRotorViewShown)
+            window(Step::FormaRotorInitData);
+        if (s.FormaRotorDiagramShown)
+            window(Step::FormaRotorDiagramInitData);
+        if (s.FormaRotorSpectrShown)
+            window(Step::FormaRotorSpectrInitData);
+        if (r != 0 && s.ConsoleShown)
+            window(Step::ConsoleFormaRotorReport);
     }
 
     // The tool windows; the probe and filter tables are rebuilt only while no measurement runs.
@@ -450,6 +464,7 @@ QString stepName(Step step)
         "FormaRotorInitData",
         "FormaRotorDiagramInitData",
         "FormaRotorSpectrInitData",
+        "ConsoleFormaRotorReport",
         "FilePropertyOutData",
         "PlayerBuildWaveFile",
         "SetupProbeReload",
@@ -597,10 +612,12 @@ void AccountStepDesc(int32_t &n)
     // No samples: no spacing to derive (and no division by them).
     if (n <= 0)
         return;
-    if (s.BlockSizeFFT >= n) {
+    // No block size ("Нет"): no spectrum is made, and the spacing is the record's own, so that
+    // nothing keeps the values of the record before.
+    if (s.BlockSizeFFT >= n || s.BlockSizeFFT <= 0) {
         s.StepDesc = static_cast<double>(s.FreqDesc) / n;
         s.SpectrLines = static_cast<int32_t>(std::nearbyint(n / 2.0));
-    } else if (s.BlockSizeFFT != 0) {
+    } else {
         s.StepDesc = static_cast<double>(s.FreqDesc) / s.BlockSizeFFT;
         s.SpectrLines = static_cast<int32_t>(std::nearbyint(s.BlockSizeFFT / 2.0));
     }

@@ -36,6 +36,7 @@ enum class Step {
     FormaRotorInitData,          // frmViewFormaRotor.InitData
     FormaRotorDiagramInitData,   // frmViewFormaRotorDiagram.InitData
     FormaRotorSpectrInitData,    // frmViewFormaRotorSpectr.InitData
+    ConsoleFormaRotorReport,     // the open console's rotor-shape report, when the shape failed
     FilePropertyOutData,         // frmViewFileProperty.OutData
     PlayerBuildWaveFile,         // frmPlayerSound.BuildWaveFile
     SetupProbeReload,            // frmSetupProbe rebuilt from the state (unloaded and shown again)
@@ -89,7 +90,8 @@ void AccountChannelSpectr(int32_t ch);
 void AccountOrbitSpectra();
 // Resamples the record to the whole revolutions between the first and the last tachometer mark.
 void CutToRevolutions();
-// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size.
+// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size
+// (n with no block size, "Нет"). Nothing changes for no samples.
 void AccountStepDesc(int32_t &n);
 // The first tachometer channel that is on, 0 when there is none.
 int32_t FindOtmetchickChannel();

@@ -178,7 +178,18 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
 bool CopyRecord()
 {
     MeasurementState &s = modValue;
+    // The rows the ring holds, asked before the copy, which holds at least these of that page. A
+    // page that has begun since then holds its first rows only (none known: none drawn), unless
+    // the ring is not cleared at a wrap, when the page before fills the rest.
+    int32_t filledPage = 0;
+    const int32_t filled = dll::FilledRowsRDTF(&filledPage);
     dll::CopySignalDataDllRDTF(s.SignalData.data(), kRingFrames, &s.BlockCount, &s.BlockNumber, s.ChannelOn.data());
+    int32_t held = filled;
+    if (filled < 0)
+        held = kRingFrames; // not known: every row, as before
+    else if (filledPage != s.BlockNumber)
+        held = s.SolidClerData == 1 ? 0 : kRingFrames;
+    s.RowsNotRecorded = std::max(0, s.SignalDataN - held);
     return dll::EndRDTF() == 1;
 }
 
@@ -187,6 +198,8 @@ int32_t StopRecord(const RecordWindow &window)
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
     const QString loss = lossMessage(recordLoss(), g_record.frameRate);
+    // What is read back from the file from here on is whole.
+    s.RowsNotRecorded = 0;
     // The header was written before the module was opened; it gets this run's serial number now,
     // in place, the samples behind it untouched. A file that has gone is not made anew. While the
     // state still belongs to the record, the header is filled from it; state that belongs to

@@ -9,6 +9,7 @@
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/readoutModel.h"
 #include "views/signal/signalHost.h"
+#include "views/spectral/frmViewConsole.h"
 #include "views/spectral/frmViewFormaRotor.h"
 #include "views/spectral/frmViewFormaRotorDiagram.h"
 #include "views/spectral/frmViewFormaRotorSpectr.h"
@@ -57,6 +58,7 @@ void connectRecountToWindows()
         if (frmViewFormaRotorSpectr *v = frmViewFormaRotorSpectr::instance())
             v->InitData();
     });
+    setWindowCall(Step::ConsoleFormaRotorReport, RefreshFormaRotorConsole);
 
     setWindowCall(Step::ColorPropertyOutInfoColor, [] {
         if (frmViewColorProperty *v = frmViewColorProperty::instance())

@@ -1,5 +1,6 @@
 #include "shell/viewWindows.h"
 
+#include "core/formaReport.h"
 #include "core/libraryBinding.h"
 #include "core/modFormat.h"
 #include "core/modValue.h"
@@ -41,14 +42,17 @@ QString perPoleTable(const MeasurementState &s)
 
 int32_t FormaRotorAccount()
 {
-    if (rotorShapeOverride())
-        return rotorShapeOverride()();
     MeasurementState &s = modValue;
-    return dll::FormaRotorAccount(0, s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(),
-                                  s.FreqDesc, &s.Polus, &s.FormaRotorCount, s.FormaRotorRpm.data(),
-                                  s.FormaPolusRms.data(), s.FormaPolusPercent.data(), s.FormaRmsMean.data(),
-                                  s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
-                                  s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
+    const int32_t r =
+        rotorShapeOverride()
+            ? rotorShapeOverride()()
+            : dll::FormaRotorAccount(0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(),
+                                     s.FreqDesc, &s.Polus, &s.FormaRotorCount, s.FormaRotorRpm.data(),
+                                     s.FormaPolusRms.data(), s.FormaPolusPercent.data(), s.FormaRmsMean.data(),
+                                     s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
+                                     s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
+    keepFormaRotorResult(s, r);
+    return r;
 }
 
 void overrideRotorShape(std::function<int32_t()> compute)

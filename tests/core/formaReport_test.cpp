@@ -57,4 +57,45 @@ TEST_F(FormaReport, NothingComputedGivesHeadingsAndLabelsOnly)
     EXPECT_FALSE(full.contains(u("100ф")));
 }
 
+// A record whose rotor shape could not be computed (or was not computed for it): the report says
+// why under its heading and holds none of the values in the arrays, which another record left.
+TEST_F(FormaReport, ARecordWithoutAShapeSaysWhyAndShowsNoOldValues)
+{
+    const std::pair<int32_t, const char *> cases[] = {
+        {1, "Форма ротора не рассчитана: нет включенного канала витка"},
+        {2, "Форма ротора не рассчитана: нет включенного канала отметчика"},
+        {3, "Форма ротора не рассчитана: сигнал отметчика не достигает порога"},
+        {4, "Форма ротора не рассчитана: сигнал витка не меняет знак до конца записи"},
+        {5, "Форма ротора не рассчитана: в записи нет ни одного полного оборота"},
+        {6, "Форма ротора не рассчитана: в записи больше 99 оборотов"},
+        {7, "Форма ротора не рассчитана: больше 199 полюсов"},
+    };
+    MeasurementState &s = modValue;
+    // The shape of the record before: 48 poles, 125 rpm.
+    s.RecordSerial = 4;
+    s.FormaRotorCount = 2;
+    s.Polus = 48;
+    s.FormaPolusRms(1, 1) = 777;
+    s.FormaRotorRpm(0) = 125;
+    s.PathFileData = QStringLiteral("/data/nocoil.vnx");
+    keepFormaRotorResult(s, 0);
+    ASSERT_TRUE(formaRotorShapeCurrent(s));
+    ASSERT_TRUE(formaRotorMissingText(s).isEmpty());
+    for (const auto &[code, text] : cases) {
+        keepFormaRotorResult(s, code);
+        EXPECT_FALSE(formaRotorShapeCurrent(s));
+        EXPECT_EQ(formaRotorMissingText(s), u(text));
+        const QString report = formaRotorReport(s);
+        EXPECT_TRUE(report.startsWith(u("Дата: "))) << code;
+        EXPECT_TRUE(report.endsWith(u("\r\n/data/nocoil.vnx\r\n\r\n") + u(text))) << code;
+        for (const char *old : {"777", "125,00", "№48", "СКЗ"})
+            EXPECT_FALSE(report.contains(u(old))) << code << " " << old;
+    }
+    // A shape computed on another record belongs to that one.
+    keepFormaRotorResult(s, 0);
+    ++s.RecordSerial;
+    EXPECT_FALSE(formaRotorShapeCurrent(s));
+    EXPECT_EQ(formaRotorMissingText(s), u("Форма ротора не рассчитана"));
+}
+
 } // namespace

@@ -556,7 +556,10 @@ TEST_F(ConfigTest, BlockSizesOffTheAnalysersListLoadAsTheDialogShowsThem)
     LoadConfigReg(seam);
     EXPECT_EQ(modValue.BlockSizeFFTa, 512);
     EXPECT_EQ(modValue.BlockSizeFFT, 512);
-    EXPECT_EQ(modValue.BlockSizeFFTr, 0);
+    EXPECT_EQ(modValue.BlockSizeFFTr, 512) << "a positive size never turns the spectrum off";
+    store("Config", "BlockSizeFFTr", "0");
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.BlockSizeFFTr, 0) << "\"Нет\" stays";
 }
 
 TEST_F(ConfigTest, StoredOverlayIsSwitchedOnOnceAndKeptOnReload)

@@ -333,6 +333,56 @@ TEST(Record, BodyIsTheModuleStreamAndTheRingShowsTheCurrentPage)
     EXPECT_EQ(A2, B2);
 }
 
+// The rows a copy of the ring holds of its page: those FilledRowsRDTF gave before the copy for that
+// page hold its frames; on the first page, or after a wrap that clears the ring, the rows after the
+// ones written are still empty, and without clearing every row holds a frame once the ring wrapped.
+TEST(Record, FilledRowsAreRowsTheCopyHoldsOfItsPage)
+{
+    int32_t page = -1;
+    EXPECT_EQ(FilledRowsRDTF(&page), 0) << "no record";
+    EXPECT_EQ(page, 0);
+    for (const int32_t clear : {0, 1}) {
+        SCOPED_TRACE(clear);
+        SimulatedModule module(counters(2));
+        Record r(2);
+        ASSERT_TRUE(r.putHeader());
+        r.words = 3000;      // 1500 frames a block; not a divisor of the ring
+        r.ringFrames = 8192; // a wrap every few blocks
+        r.clear = clear;
+        ASSERT_EQ(r.start(), 0);
+        std::vector<int16_t> m(8192 * 32, 0);
+        int32_t A = 0, B = 0, seenEmpty = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (B < 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(3ms);
+            const int32_t filled = FilledRowsRDTF(&page);
+            ASSERT_GE(filled, 0);
+            ASSERT_LE(filled, 8192);
+            CopySignalDataDllRDTF(m.data(), 8192, &A, &B, r.on.data());
+            if (page != B)
+                continue; // the ring wrapped in between
+            if (B > 1 && clear == 0)
+                ASSERT_EQ(filled, 8192) << "the rest of the ring holds the page before";
+            for (int f = 0; f < filled; ++f) {
+                const int16_t v = m[static_cast<std::size_t>(f) * 32];
+                const int64_t frame = static_cast<int64_t>(B - 1) * 8192 + f;
+                ASSERT_TRUE(v == counterCode(0, frame) || (clear == 0 && B > 1 && v == counterCode(0, frame - 8192)))
+                    << "page " << B << " row " << f;
+            }
+            if (filled < 8192 && (B == 1 || clear == 1)) {
+                // The rows after them: not written when asked, so empty or written since.
+                const int16_t next = m[static_cast<std::size_t>(filled) * 32];
+                ASSERT_TRUE(next == 0 || next == counterCode(0, static_cast<int64_t>(B - 1) * 8192 + filled));
+                seenEmpty += next == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(B, 3);
+        EXPECT_GT(seenEmpty, 0) << "some copies were taken while the page was still filling";
+        EXPECT_EQ(StopRDTF(), 0);
+        EXPECT_EQ(FilledRowsRDTF(&page), 0) << "after the stop";
+    }
+}
+
 TEST(Record, EndsByItselfAfterTheLargestNumberOfBlocks)
 {
     SimulatedModule module(counters(2));

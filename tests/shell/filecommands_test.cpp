@@ -552,10 +552,13 @@ TEST_F(FileCommandsTest, BlockSizesOffTheAnalysersListBecomeTheShownSizeEverywhe
         int32_t inUse, analysis, acquisition;       // as the file holds them
         int32_t shownInUse, shownAnalysis, shownAcquisition;
     };
+    // A positive size below the list is its smallest size (a size asks for a spectrum); only 0 or
+    // less is "Нет".
     const Case cases[] = {
         {1000, 1000, 1000, 512, 512, 512},
         {700, 4096, 3000000, 512, 4096, 1048576},
-        {0, 100, -5, 0, 0, 0},
+        {0, 100, -5, 0, 512, 0},
+        {256, 1, 511, 512, 512, 512},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -600,6 +603,75 @@ TEST_F(FileCommandsTest, BlockSizesOffTheAnalysersListBecomeTheShownSizeEverywhe
         EXPECT_EQ(field(190), c.shownInUse);
         EXPECT_EQ(field(194), c.shownAnalysis);
         EXPECT_EQ(field(198), c.shownAcquisition);
+    }
+}
+
+// Whatever reader opens a file, the spectral line spacing and line count afterwards are those of
+// that file's record: the sampling rate over the smaller of its length and its FFT block size (a
+// header's size off the analyser's list read as the list's size at or below it, at least 512; "Нет"
+// making no spectrum, so the record's length), and half that many lines; never the values of the
+// record opened before.
+TEST_F(FileCommandsTest, EveryReaderLeavesTheStepAndLineCountOfItsOwnRecord)
+{
+    struct Case {
+        QString what, name;
+        std::vector<uint8_t> bytes;
+        int32_t rows;  // the record's length in memory
+        int32_t block; // the block size in force afterwards; 0 "Нет"
+    };
+    std::vector<Case> cases;
+    for (int version = 0; version <= 12; ++version) {
+        fixtures::VnxFile f = fixtures::sample(version, 3, 2048);
+        f.BlockSizeFFT = f.BlockSizeFFTa = f.BlockSizeFFTr = 256; // below the list: 512
+        // Before version 5 the header holds no block size: the largest.
+        cases.push_back({QStringLiteral("version %1").arg(version), QStringLiteral("v%1.vnx").arg(version),
+                         fixtures::fileBytes(f), 2048, version >= 5 ? 512 : 1048576});
+    }
+    {
+        fixtures::VnxFile f = fixtures::sample(12, 3, 2048);
+        f.BlockSizeFFT = 0;
+        cases.push_back({"no block size", "none.vnx", fixtures::fileBytes(f), 2048, 0});
+        f.BlockSizeFFT = 3000; // 2048
+        cases.push_back({"a size between two of the list", "between.vnx", fixtures::fileBytes(f), 2048, 2048});
+        fixtures::VnxFile solid = fixtures::sample(12, 3, 2048);
+        solid.SolidMode = -1;
+        solid.FreqADC = 30000;
+        solid.BlockSizeFFT = 100; // 512
+        // A continuous record's page: the smallest power of two above its 2048 frames.
+        cases.push_back({"continuous record", "solid.vnx", fixtures::fileBytes(solid), 4096, 512});
+        solid.BlockSizeFFT = 0;
+        cases.push_back({"continuous record, no block size", "solid0.vnx", fixtures::fileBytes(solid), 4096, 0});
+    }
+    cases.push_back({"znt", "a.znt", fixtures::zntBytes(fixtures::zntSample()), 4096, 1048576});
+    cases.push_back({"tvl", "a.tvl", fixtures::tvlBytes(fixtures::tvlSample()), 1024, 1048576});
+    {
+        fixtures::WaveFile w;
+        w.rate = 4000;
+        w.data = fixtures::pcm16(3000, 1, [](int64_t frame, int) { return static_cast<int16_t>(frame % 100); });
+        cases.push_back({"wave", "a.wav", fixtures::waveBytes(w), 4096, 1048576});
+    }
+    // Only the opening: a view the file's layout opens would recompute the spectrum over its range.
+    commands::overrideProcedure("RecountSpectr", [] {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        const QString path = files.filePath(c.name);
+        ASSERT_TRUE(fixtures::writeFile(path.toStdString(), c.bytes));
+        MeasurementState &s = modValue;
+        // What the record before left.
+        s.StepDesc = 0.777;
+        s.SpectrLines = 12345;
+        s.ReminderConvertFile = false;
+        {
+            ScriptedDialogs none;
+            s.PathFileData = path;
+            ASSERT_TRUE(main_->OpenFile());
+        }
+        ASSERT_EQ(s.SignalDataN, c.rows);
+        EXPECT_EQ(s.BlockSizeFFT, c.block);
+        const int32_t m = c.block > 0 ? std::min(c.rows, c.block) : c.rows;
+        ASSERT_GT(s.FreqDesc, 0);
+        EXPECT_DOUBLE_EQ(s.StepDesc, static_cast<double>(s.FreqDesc) / m);
+        EXPECT_EQ(s.SpectrLines, m / 2);
     }
 }
 

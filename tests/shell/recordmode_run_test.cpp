@@ -17,6 +17,11 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/WaitUntil.h"
+#include "views/spectral/cascadeLayout.h"
+#include "views/spectral/spectrKernels.h"
+#include "views/spectral/frmViewTraectoria.h"
+#include "views/spectral/orbitModel.h"
+#include "views/spectral/orbitRender.h"
 
 #include <QAction>
 #include <QDir>
@@ -100,7 +105,9 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     EXPECT_GT(s.DiskFreeSpace, 0.0);
     EXPECT_EQ(s.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
 
-    // The first block reaches the file and the ring; the page field follows the record.
+    // The first block reaches the file and the ring; the page field follows the record. The ring
+    // holds the frames undecimated, whatever scale the record looked at before was shown at, so
+    // that its pages' clock times count whole pages.
     ASSERT_TRUE(waitUntil([&] { return s.BlockCount >= 1 && s.SignalData(1, 2048) == code(1, 2047); }));
     EXPECT_EQ(main->txtBlock->text(), QString::number(s.BlockNumber));
     // The status window has shown the file; a record that keeps up loses nothing and says nothing of it.
@@ -108,6 +115,7 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     ASSERT_TRUE(waitUntil([&] { return status->lblInfo->text().contains(QStringLiteral("байт")); }));
     EXPECT_TRUE(status->lblLost->text().isEmpty());
     EXPECT_FALSE(status->lblLost->isVisible());
+    EXPECT_EQ(s.SolidPageScale, 1);
 
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
@@ -138,6 +146,7 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     // The last page at the scale in use, read from the file: every second frame, then zeros.
     EXPECT_EQ(s.BlockNumber, 1);
     EXPECT_EQ(s.BlockScale, 2);
+    EXPECT_EQ(s.SolidPageScale, 2);
     EXPECT_EQ(main->txtBlock->text(), QStringLiteral("1")) << "a one-page record";
     EXPECT_EQ(s.FreqDesc, 1000);
     for (int64_t k = 0; 2 * k < frames; k += 97)
@@ -205,6 +214,55 @@ TEST_F(RecordModeRun, ARecordThatLostFramesSaysSoOnceAtTheStop)
                               + grouped(g + 1) + QStringLiteral("), потеряно кадров: ") + grouped(L) + QLatin1Char('.')))
         << text.toStdString();
     EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
+}
+
+// While a record fills its first page, the rows after the frames recorded hold nothing yet: the
+// views and the values they show take the recorded rows only (the orbit joined the empty rows and
+// drew a line to the origin). With the oscillogram and the orbit of inputs 1 and 2 (perpendicular
+// probes) open, a tick's orbit ends at the last row recorded, every row it draws holds its frame,
+// and the window values end on that row; the stop reads the whole page back.
+TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    s.Direct(1) = QString::fromUtf8("ВБ");
+    s.Direct(2) = QString::fromUtf8("ПБ");
+    s.ChannelType(1) = s.ChannelType(2) = 0;
+    s.StatusFilterConst = false;
+    s.AccountOffset = false;
+    main->runCommand("mnuViewSignal");
+    main->runCommand("mnuViewTraectoia");
+    frmViewTraectoria *orbitView = frmViewTraectoria::instance();
+    ASSERT_NE(orbitView, nullptr);
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    ASSERT_TRUE(waitUntil([&] { return s.RowsNotRecorded > 0 && rowsHeld(s) >= 2048; }));
+    const int32_t held = rowsHeld(s);
+    ASSERT_LT(held, s.SignalDataN);
+    for (int32_t row = 1; row <= held; row += 251)
+        ASSERT_EQ(s.SignalData(1, row), code(1, row - 1)) << row;
+    ASSERT_EQ(s.SignalData(1, held), code(1, held - 1));
+    ASSERT_EQ(s.SignalData(2, held), code(2, held - 1));
+
+    orbit::OrbitWindowState w = orbitView->w;
+    ASSERT_GT(w.TraectoriaEnd, held) << "the orbit's window reaches past the rows recorded";
+    const orbit::Plan plan = orbit::planTraectoria(w, s, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
+    ASSERT_EQ(plan.outcome, orbit::Outcome::Raw);
+    EXPECT_EQ(plan.last, held);
+    // The window values of the tick end on the last row recorded (no offset: the code itself).
+    EXPECT_EQ(s.SignalLast(1), code(1, std::min(s.SignalEnd, held) - 1));
+    // The cascade's blocks past the rows recorded have no spectrum.
+    spectrview::CascadeBlockSpectrum block;
+    const int32_t blockLength = spectrview::cascadeBlockLength(s.SignalDataN, 8);
+    if (held < 7 * blockLength)
+        EXPECT_FALSE(block.computeBlock(s, spectrview::spectrKernels(), 1, 7, blockLength));
+
+    record()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_EQ(s.RowsNotRecorded, 0);
+    EXPECT_EQ(rowsHeld(s), s.SignalDataN);
 }
 
 // While a record runs no file is opened, through any door: a drop on the main window or a view,

@@ -136,6 +136,10 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
         {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
          split("NoticeShow Marks ChannelSpectr(1) Probe(1) SignalMax " + signalDraw
                + " SignalOutStatusBarParameter NoticeClose")},
+        {"a parameter bar's option with no view open: the peaks read this pass's spectrum", modRecount::RecountAll,
+         FormaAll, {"mnuSignalStatusBarParameter"}, {},
+         split("NoticeShow Marks ChannelSpectr(1) Probe(1) FormaRotorAccount(1) FormaRotorInitData "
+               "FormaRotorDiagramInitData FormaRotorSpectrInitData NoticeClose")},
         {"spectrum with its parameter bar", modRecount::RecountAll, Spectr, {"mnuSpectrStatusBarParameter"}, {},
          split("NoticeShow Marks ChannelSpectr(1) Probe(1) SpectrBuild SpectrOutStatusBarParameter NoticeClose")},
         {"spectral views and orbit while measuring: the pair's partner before the current channel",
@@ -159,8 +163,9 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
              modValue.FirstChannelActive = 15;
          },
          split("NoticeShow Marks ChannelSpectr(16) ChannelSpectr(15) SignalMax TraectoriaBuild NoticeClose")},
-        {"rotor views, no coil channel: not reinitialised", modRecount::RecountAll, FormaAll, {}, {},
-         split("NoticeShow FormaRotorAccount(1) NoticeClose")},
+        {"rotor views, no coil channel: they say why", modRecount::RecountAll, FormaAll, {}, {},
+         split("NoticeShow FormaRotorAccount(1) FormaRotorInitData FormaRotorDiagramInitData "
+               "FormaRotorSpectrInitData NoticeClose")},
         {"rotor views, a rotor record", modRecount::RecountAll, FormaAll, {}, rotorRecord,
          split("NoticeShow FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
@@ -256,6 +261,26 @@ TEST_F(Recount, OrbitLeavesTheCurrentChannelsSpectrum)
     EXPECT_EQ(s.ChannelZeroCode(2), 300);
 }
 
+// The parameter bars' first harmonic comes from the spectrum of the samples in memory whatever
+// views are open: two records in turn (a 1X of 400, then of 1000 codes), each read with the
+// oscillogram open and with no view open at all, give the same values.
+TEST_F(Recount, PeaksAreThoseOfTheRecordWhateverViewsAreOpen)
+{
+    MeasurementState &s = modValue;
+    s.FreqOneGarmonic = 16; // a whole number of periods in the window
+    checked = {"mnuSignalStatusBarParameter"};
+    for (const double amplitude : {400.0, 1000.0}) {
+        fill(1, [amplitude](int32_t i) { return sine(i, 16, amplitude); });
+        open(0);
+        modRecount::RecountAll();
+        const int32_t alone = s.ProbeAmpl(0);
+        open(Signal);
+        modRecount::RecountAll();
+        EXPECT_GT(s.ProbeAmpl(0), 0);
+        EXPECT_EQ(alone, s.ProbeAmpl(0)) << amplitude;
+    }
+}
+
 // Reports and the read-out window take the band values with every view closed.
 TEST_F(Recount, ChannelParametersComputeTheBandsWithTheViewsClosed)
 {
@@ -279,7 +304,7 @@ TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
         {1048576, 32768, 32000.0 / 32768, 16384},
         {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
         {8, 7, 32000.0 / 7, 4},  // 3.5
-        {0, 32768, -1, -1},      // no spectrum: unchanged
+        {0, 32768, 32000.0 / 32768, 16384}, // no spectrum: the record's own spacing, never the one before
         {4096, 0, -1, -1},       // no samples: unchanged
     };
     for (const auto &c : cases) {

@@ -152,8 +152,10 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
 ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown)
 {
     const int ch = s.FirstChannelActive;
+    // Over the window's rows that hold samples (the recompute step's own range).
     if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown)
-        kernels.AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
+        kernels.AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin,
+                                   std::min(s.SignalEnd, rowsHeld(s)), s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
                                    s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
                                    s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,

@@ -233,7 +233,8 @@ SelectionBand selectionBand(int32_t selectBegin, int32_t selectEnd, int32_t sign
 std::vector<QPoint> pointTrace(const MeasurementState &s, int ch, const TraceMap &map, double pps)
 {
     std::vector<QPoint> points;
-    const int32_t n = std::min<int32_t>(s.SignalDataN, static_cast<int32_t>(decltype(s.SignalData)::hi2));
+    // Only rows that hold samples (a continuous record still filling its page holds fewer).
+    const int32_t n = std::min<int32_t>(rowsHeld(s), static_cast<int32_t>(decltype(s.SignalData)::hi2));
     if (s.SignalBegin < 1 || s.SignalBegin > n)
         return points;
     const int32_t last = std::min<int64_t>(static_cast<int64_t>(s.SignalEnd) + 1, n);

@@ -136,8 +136,9 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         plan.envelope = plan.placed && pps < 1;
         plans.push_back(std::move(plan));
     }
-    // The envelope never reaches past the record's last sample.
-    const int32_t envelopeLast = std::min(s.SignalEnd, n);
+    // The envelope never reaches past the record's last sample, nor past the rows a continuous
+    // record still filling its page holds.
+    const int32_t envelopeLast = std::min({s.SignalEnd, n, rowsHeld(s)});
     std::vector<ChannelPlan *> envelopes;
     for (ChannelPlan &plan : plans)
         if (plan.envelope)
@@ -210,7 +211,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                            s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                            &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
-                           s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+                           std::min(s.SignalEnd, rowsHeld(s)), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg,
+                           s.OtmetchickNoise);
     // The window's information bar.
     if (in.afterMarks)
         in.afterMarks();

@@ -166,10 +166,12 @@ bool CascadeBlockSpectrum::computeBlock(const MeasurementState &s, const SpectrK
     step_ = 0;
     if (ch < 1 || ch > 32 || !kernels.FFT || !kernels.AccountSpectr || !kernels.CopyData)
         return false;
-    const int32_t n = samplesInUse(s);
+    // The rows that hold samples: a continuous record still filling its page holds its first rows
+    // only, and a block past them has no spectrum.
+    const int32_t n = std::min(samplesInUse(s), rowsHeld(s));
     const int32_t B = blockLength;
     const int32_t M = cascadeTransformLength(B, s.BlockSizeFFT);
-    if (M < 2 || i < 0)
+    if (M < 2 || i < 0 || static_cast<int64_t>(i) * B + 1 > n)
         return false;
     re_.assign(static_cast<std::size_t>(M), 0.0);
     im_.assign(static_cast<std::size_t>(M), 0.0);

@@ -110,7 +110,8 @@ public:
     // Block i (from 0) of channel ch, the blocks `blockLength` samples long (the length the window's
     // last search of the maximum used, so that blocks and amplitude scale agree); false when there is
     // no spectrum to compute (no FFT block size, a block below 2 samples, a channel outside 1..32, a
-    // kernel missing). A block that runs past the samples in use is filled up with zeros.
+    // kernel missing, a block that starts past the rows holding samples). A block that runs past the
+    // samples in use is filled up with zeros.
     bool computeBlock(const MeasurementState &s, const SpectrKernels &kernels, int ch, int i, int32_t blockLength);
     // Amplitude of line k (1 .. lines() - 1).
     double amp(int32_t k) const { return amp_[static_cast<std::size_t>(k - 1)]; }

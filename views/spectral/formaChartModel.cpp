@@ -42,6 +42,10 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
     if (W < 50 || H < 50)
         return plan;
     plan.draw = true;
+    if (const auto notice = missingShapeNotice(s, W, H, tm)) {
+        plan.notice = *notice;
+        return plan;
+    }
     const int32_t grid = s.ColorGrid;
     k = shapeIndex(k);
     S = std::clamp(S, 1, 20);
@@ -162,6 +166,10 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     if (W < 50 || H < 50)
         return plan;
     plan.draw = true;
+    if (const auto notice = missingShapeNotice(s, W, H, tm)) {
+        plan.notice = *notice;
+        return plan;
+    }
     const int32_t grid = s.ColorGrid;
     k = shapeIndex(k);
 

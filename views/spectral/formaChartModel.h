@@ -46,6 +46,7 @@ struct DiagramPlan {
     std::vector<Text> poleNumbers;
     std::vector<int> ends;             // per pole: the clamped height of its bar end or point
     std::vector<Line> frame;
+    Text notice; // a record without a shape: why (nothing else is drawn)
 };
 
 // Position of a value v on the chart: yc - u v held within the plot area's edges.
@@ -70,6 +71,7 @@ struct SpectrFormsPlan {
     std::vector<Text> values;
     Text caption;
     std::vector<Line> frame;
+    Text notice; // a record without a shape: why (nothing else is drawn)
 };
 
 SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, int k, bool values,

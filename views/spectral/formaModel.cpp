@@ -1,6 +1,7 @@
 #include "views/spectral/formaModel.h"
 
 #include "core/axisLabels.h"
+#include "core/formaReport.h"
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
@@ -21,7 +22,10 @@ int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
 
-int shapeCount(const MeasurementState &s) { return std::clamp<int32_t>(s.FormaRotorCount, 0, kMaxShape); }
+int shapeCount(const MeasurementState &s)
+{
+    return formaRotorShapeCurrent(s) ? std::clamp<int32_t>(s.FormaRotorCount, 0, kMaxShape) : 0;
+}
 
 int poleCount(const MeasurementState &s) { return std::clamp<int32_t>(s.Polus, 0, kMaxPole); }
 
@@ -54,8 +58,22 @@ void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetr
 
 // ---- The frame ----
 
+std::optional<Text> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm)
+{
+    if (formaRotorShapeCurrent(s))
+        return std::nullopt;
+    Text t;
+    t.text = formaRotorMissingText(s);
+    t.at = QPoint(std::max(0, whole((W - tm.width(t.text)) / 2.0)), std::max(0, whole((H - tm.height) / 2.0)));
+    t.color = s.ColorGrid;
+    return t;
+}
+
 StatusTexts statusTexts(const MeasurementState &s, int index)
 {
+    // A record without a shape: no value of another record's.
+    if (!formaRotorShapeCurrent(s))
+        return {u("Нет формы"), QString(), QString()};
     const int k = shapeIndex(index);
     StatusTexts t;
     t.form = k == 0 ? u("Средняя форма") : u("Форма №") + QString::number(k);
@@ -96,6 +114,10 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         return plan;
     plan.draw = true;
     plan.erase = true;
+    if (const auto notice = missingShapeNotice(s, W, H, tm)) {
+        plan.notice = *notice;
+        return plan;
+    }
     N = shapeIndex(N);
     V = std::clamp(V, 1, 20);
     const int32_t grid = s.ColorGrid;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct MeasurementState;
@@ -27,7 +28,8 @@ inline constexpr int kMaxShape = 99;
 inline constexpr int kMaxPole = 199;
 
 // The shape count and pole count as far as the result arrays reach (a data file's header, the
-// settings or the recording setup may leave any number in them).
+// settings or the recording setup may leave any number in them); no shapes while the record in
+// memory has none.
 int shapeCount(const MeasurementState &s);
 int poleCount(const MeasurementState &s);
 // A shape index within 0..99.
@@ -111,6 +113,10 @@ struct Line {
     int width = 1;
 };
 
+// A record without a rotor shape: the reason in the middle of a W x H picture, in the grid colour.
+// Nothing while the record's shape is there.
+std::optional<Text> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm);
+
 struct PolarPlan {
     bool draw = false;   // false: the picture is left as it is (below 50 pixels)
     bool erase = false;  // the picture is erased (even when nothing follows)
@@ -133,6 +139,7 @@ struct PolarPlan {
     std::vector<Line> markerLines;
     Text markerText;
     std::vector<Line> frame;
+    Text notice; // a record without a shape: why (nothing else is drawn)
 };
 
 // Radius of a deviation p (percent) on the scale V: clamped to -5V..+V.

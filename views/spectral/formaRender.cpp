@@ -73,6 +73,8 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, Draw draw)
     p.setFont(font);
     p.setBrush(Qt::NoBrush);
     draw(p);
+    if (!plan.notice.text.isEmpty())
+        paint(p, plan.notice);
 }
 
 } // namespace

@@ -106,6 +106,21 @@ void frmViewConsole::Form_Resize()
     StatusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
 
+namespace {
+
+const QString kFormaRotorCaption = QStringLiteral("Форма ротора");
+
+// A report's text as the console's text box holds it: it breaks lines at LF, so the report's
+// CR LF ends show as plain line ends.
+QString consoleText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+} // namespace
+
 void OutToConsole(const QString &caption, const QString &text)
 {
     frmViewConsole *console = frmViewConsole::instance();
@@ -116,14 +131,21 @@ void OutToConsole(const QString &caption, const QString &text)
         console = frmViewConsole::load();
         console->show();
     }
-    // The text box breaks lines at LF: the report's CR LF ends show as plain line ends.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    console->txtConsole->setPlainText(shown);
+    console->txtConsole->setPlainText(consoleText(text));
     console->StatusBar->setText(1, caption);
 }
 
 void ReportFormaRotor()
 {
-    OutToConsole(QStringLiteral("Форма ротора"), formaRotorReport(modValue));
+    OutToConsole(kFormaRotorCaption, formaRotorReport(modValue));
+}
+
+void RefreshFormaRotorConsole()
+{
+    frmViewConsole *console = frmViewConsole::instance();
+    if (!console || !modValue.ConsoleShown || console->StatusBar->text(1) != kFormaRotorCaption)
+        return;
+    const QString shown = consoleText(formaRotorReport(modValue));
+    if (console->txtConsole->toPlainText() != shown)
+        console->txtConsole->setPlainText(shown);
 }

@@ -42,3 +42,6 @@ private:
 void OutToConsole(const QString &caption, const QString &text);
 // The rotor-shape report into the console, captioned "Форма ротора".
 void ReportFormaRotor();
+// An open console that shows a rotor-shape report gets the report of the record in memory, where it
+// differs, without being brought up.
+void RefreshFormaRotorConsole();

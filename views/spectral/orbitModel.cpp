@@ -139,7 +139,7 @@ std::pair<CodeRange, CodeRange> codeRanges(const MeasurementState &s, int32_t ch
 {
     CodeRange a, b;
     first = std::max<int32_t>(first, 1);
-    last = std::min(last, s.SignalDataN);
+    last = std::min(last, rowsHeld(s));
     if (last < first)
         return {a, b};
     constexpr std::size_t stride = decltype(s.SignalData)::rows;
@@ -196,7 +196,7 @@ std::pair<int32_t, int32_t> drawnExtents(const MeasurementState &s, int32_t chA,
     if (!validChannel(chA) || !validChannel(chB))
         return {drawnExtent(s, chA, first, last, beginPoint), drawnExtent(s, chB, first, last, beginPoint)};
     first = std::max<int32_t>(first, 1);
-    last = std::min(last, s.SignalDataN);
+    last = std::min(last, rowsHeld(s));
     const double refA = referenceCode(s, chA), refB = referenceCode(s, chB);
     constexpr double refBound = 1 << 30;
     const auto &kernel = orbitViewHost().farthestCodes;
@@ -537,9 +537,10 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     p.showCentre = o.centerRotor;
     p.showBeginPoint = o.beginPoint;
 
-    // Only samples that the record holds.
+    // Only samples that the record holds: a continuous record still filling its page holds its
+    // first rows only (the rest, zeros, would join the path to the origin).
     p.first = std::max<int32_t>(1, w.TraectoriaBegin);
-    p.last = std::min(w.TraectoriaEnd, s.SignalDataN);
+    p.last = std::min(w.TraectoriaEnd, rowsHeld(s));
     if (p.last < p.first) {
         p.first = 0;
         p.last = -1;

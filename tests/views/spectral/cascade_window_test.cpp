@@ -223,13 +223,14 @@ TEST_F(CascadeWindow, RedrawsDrawTheBlocksTheScaleWasFoundOver)
     spectrtest::reset();
     v->BuildCascadeSpectrum();
     // The blocks drawn are still the 8192-sample blocks of the scale: the first two hold the
-    // record, the two past its end read nothing (no samples of an earlier record).
+    // record; the two past its end hold no sample (none of an earlier record either) and have no
+    // spectrum.
     ASSERT_EQ(spectrtest::copyCalls.size(), 2u);
     EXPECT_EQ(spectrtest::copyCalls[0].first, 1);
     EXPECT_EQ(spectrtest::copyCalls[0].last, 8192);
     EXPECT_EQ(spectrtest::copyCalls[1].first, 8193);
     EXPECT_EQ(spectrtest::copyCalls[1].last, 16384);
-    EXPECT_EQ(spectrtest::fftCounts, (std::vector<int32_t>{8192, 8192, 8192, 8192}));
+    EXPECT_EQ(spectrtest::fftCounts, (std::vector<int32_t>{8192, 8192}));
     EXPECT_EQ(v->SpectrumBlockN, 8192);
 
     // A new search (the toolbar) takes the new record: blocks and scale renewed together.

@@ -104,37 +104,65 @@ TEST_F(FormaChartWindows, ChartDrawsOnlyOnAPictureLargeEnough)
     EXPECT_EQ(v.lastPlan().scaleLines.size(), 17u);
 }
 
-TEST_F(FormaChartWindows, RecomputeRefreshesBothAfterASuccessOnly)
+// Each recompute shows the shape of the record in memory or, when the computation fails on it, why
+// there is none: never the shape another record left (the computation fails with its arrays partly
+// written and the rest of the record before).
+TEST_F(FormaChartWindows, RecomputeShowsTheRecordsShapeOrWhyItHasNone)
 {
     modRecount::connectRecountToWindows();
     frmViewFormaRotorDiagram &c = show(chart);
     frmViewFormaRotorSpectr &sp = show(spectrum);
-    c.HScroll->setValue(2);
-    sp.HScroll->setValue(3);
-    const int chartDrawings = c.drawingsCompleted(), spectrumDrawings = sp.drawingsCompleted();
-
-    // A coil but no tachometer channel: the computation fails, both windows keep what they show.
     MeasurementState &s = modValue;
     s.FreqDesc = s.FreqDescR = 4096;
     s.BlockSizeFFT = 4096;
-    s.SignalDataN = s.SignalEnd = 4096;
-    s.SignalBegin = 1;
     s.FirstChannelActive = 3;
-    s.ChannelOn(3) = 1;
-    s.ChannelType(3) = 4;
-    modRecount::RecountAll();
-    EXPECT_EQ(c.drawingsCompleted(), chartDrawings);
-    EXPECT_EQ(sp.drawingsCompleted(), spectrumDrawings);
-    EXPECT_EQ(c.HScroll->value(), 2);
 
     rotorRecord();
     modRecount::RecountAll();
-    EXPECT_EQ(c.HScroll->value(), 0);
-    EXPECT_EQ(sp.HScroll->value(), 0);
-    EXPECT_GT(c.drawingsCompleted(), chartDrawings);
-    EXPECT_GT(sp.drawingsCompleted(), spectrumDrawings);
-    EXPECT_EQ(modValue.Polus, 72);
+    ASSERT_EQ(modValue.Polus, 72);
+    ASSERT_EQ(c.lastPlan().bars.size(), 72u);
+    ASSERT_TRUE(c.lastPlan().notice.text.isEmpty());
+    ASSERT_EQ(c.HScroll->maximum(), 3);
+    c.HScroll->setValue(2);
+    sp.HScroll->setValue(3);
+    const QString shapeSpeed = c.panelText(QStringLiteral("NobForm"));
+    ASSERT_FALSE(shapeSpeed.isEmpty());
+
+    // The next record has no tachometer channel, then no coil either.
+    const std::pair<int, const char *> failures[] = {
+        {7, "Форма ротора не рассчитана: нет включенного канала отметчика"},
+        {3, "Форма ротора не рассчитана: нет включенного канала витка"},
+    };
+    for (const auto &[off, reason] : failures) {
+        SCOPED_TRACE(reason);
+        ++s.RecordSerial;
+        s.ChannelOn(off) = 0;
+        const int chartDrawings = c.drawingsCompleted(), spectrumDrawings = sp.drawingsCompleted();
+        modRecount::RecountAll();
+        for (FormaRotorFrame *v : {static_cast<FormaRotorFrame *>(&c), static_cast<FormaRotorFrame *>(&sp)}) {
+            EXPECT_EQ(v->HScroll->value(), 0);
+            EXPECT_EQ(v->HScroll->maximum(), 0);
+            EXPECT_EQ(v->panelText(QStringLiteral("Form")), QString::fromUtf8("Нет формы"));
+            EXPECT_EQ(v->panelText(QStringLiteral("PrPi")), QString());
+            EXPECT_EQ(v->panelText(QStringLiteral("NobForm")), QString());
+        }
+        EXPECT_GT(c.drawingsCompleted(), chartDrawings);
+        EXPECT_GT(sp.drawingsCompleted(), spectrumDrawings);
+        EXPECT_EQ(c.lastPlan().notice.text, QString::fromUtf8(reason));
+        EXPECT_TRUE(c.lastPlan().bars.empty());
+        EXPECT_TRUE(c.lastPlan().poleNumbers.empty());
+        EXPECT_EQ(sp.lastPlan().notice.text, QString::fromUtf8(reason));
+        EXPECT_TRUE(sp.lastPlan().bars.empty());
+    }
+
+    // A record with its shape again.
+    ++s.RecordSerial;
+    rotorRecord();
+    modRecount::RecountAll();
+    EXPECT_TRUE(c.lastPlan().notice.text.isEmpty());
     EXPECT_EQ(c.lastPlan().bars.size(), 72u);
+    EXPECT_EQ(sp.HScroll->maximum(), 3);
+    EXPECT_EQ(c.panelText(QStringLiteral("Form")), QString::fromUtf8("Средняя форма"));
 }
 
 } // namespace

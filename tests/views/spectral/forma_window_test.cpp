@@ -4,6 +4,8 @@
 #include "core/modValue.h"
 #include "core/pictureBox.h"
 #include "platform/settings/settings.h"
+#include "shell/modRecount.h"
+#include "shell/recountWiring.h"
 #include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/panelBar.h"
@@ -175,6 +177,53 @@ TEST_F(FormaWindow, ConsoleShowsTheNewestReportInOneWindow)
     ReportFormaRotor();
     EXPECT_NE(frmViewConsole::instance(), nullptr);
     EXPECT_TRUE(modValue.ConsoleShown);
+}
+
+// A recompute whose rotor-shape computation fails on the record in memory (here: no coil channel)
+// leaves nothing of the shape before in the polar plot, its bar or the open console: they say why.
+TEST_F(FormaWindow, AFailedShapeLeavesNoValueOfTheRecordBefore)
+{
+    modRecount::connectRecountToWindows();
+    frmViewFormaRotor &v = open();
+    ASSERT_EQ(v.lastPlan().axes.size(), 72u);
+    ASSERT_EQ(v.panelText(QStringLiteral("NobForm")), u("1 250,00 об/мин"));
+    ReportFormaRotor();
+    frmViewConsole *console = frmViewConsole::instance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->txtConsole->toPlainText().contains(u("1 250,00")));
+    v.activateWindow();
+
+    MeasurementState &s = modValue;
+    ++s.RecordSerial; // another record, without a coil channel
+    s.SignalDataN = s.SignalEnd = 4096;
+    s.SignalBegin = 1;
+    s.FreqDesc = 4096;
+    modRecount::RecountAll();
+    const QString reason = u("Форма ротора не рассчитана: нет включенного канала витка");
+    EXPECT_EQ(v.lastPlan().notice.text, reason);
+    EXPECT_TRUE(v.lastPlan().axes.empty());
+    EXPECT_TRUE(v.lastPlan().rings.empty());
+    EXPECT_TRUE(v.lastPlan().outline.empty());
+    EXPECT_TRUE(v.lastPlan().markerText.text.isEmpty());
+    EXPECT_EQ(v.HScroll->maximum(), 0);
+    EXPECT_EQ(v.panelText(QStringLiteral("Form")), u("Нет формы"));
+    EXPECT_EQ(v.panelText(QStringLiteral("PrPi")), QString());
+    EXPECT_EQ(v.panelText(QStringLiteral("NobForm")), QString());
+    // The console's report now says why, without being brought up.
+    const QString text = console->txtConsole->toPlainText();
+    EXPECT_TRUE(text.endsWith(reason)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u("1 250,00")));
+    EXPECT_FALSE(text.contains(u("№72")));
+    // The notice is drawn: the grid colour somewhere in the picture's middle band.
+    const QImage image = v.pctForma->image();
+    bool inked = false;
+    for (int x = 0; x < image.width() && !inked; ++x)
+        for (int y = image.height() / 2 - 12; y < image.height() / 2 + 12 && !inked; ++y)
+            inked = (image.pixel(x, y) & 0xFFFFFF) == 0x404040;
+    EXPECT_TRUE(inked);
+    // Asked for again, the console report is the same.
+    ReportFormaRotor();
+    EXPECT_EQ(console->txtConsole->toPlainText(), text);
 }
 
 TEST_F(FormaWindow, SpokeDialog)

@@ -28,7 +28,7 @@ TEST(SpectrumAnalyserValues, BlockSizeList)
     struct {
         int32_t size;
         int index;
-    } cases[] = {{0, 0}, {300, 0}, {511, 0}, {512, 1}, {1000, 1}, {32768, 7}, {1048576, 12}, {5000000, 12}, {-5, 0}};
+    } cases[] = {{0, 0}, {1, 1}, {300, 1}, {511, 1}, {512, 1}, {1000, 1}, {32768, 7}, {1048576, 12}, {5000000, 12}, {-5, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(sa::blockSizeIndex(c.size), c.index) << c.size;
     EXPECT_EQ(sa::blockSizeOf(0), 0);
@@ -108,7 +108,7 @@ TEST_F(SpectrumAnalyserWindow, LoadsTheSizesAndTheStoredFields)
     frmSetupSpectrumAnalyser *w = frmSetupSpectrumAnalyser::Show(nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Спектральный анализ"));
     EXPECT_EQ(w->cmbBlockSizeFFTa->currentText(), QStringLiteral("32768"));
-    EXPECT_EQ(w->cmbBlockSizeFFTr->currentText(), QStringLiteral("Нет"));
+    EXPECT_EQ(w->cmbBlockSizeFFTr->currentText(), QStringLiteral("512")) << "a size below the list is its smallest";
     EXPECT_EQ(w->cmbSmoothingWindow->currentText(), QStringLiteral("Нет")) << "a stored index outside 0..9";
     EXPECT_EQ(w->txtOverlapping->text(), QStringLiteral("50"));
     EXPECT_EQ(w->vscOverlapping->value(), 50);
