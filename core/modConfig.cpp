@@ -417,7 +417,7 @@ void SaveConfig()
         save("Remark", num("Remark", j), s.Remark(j));
 
     save("Channel", QStringLiteral("ChannelDifferential"), wholeText(s.ChannelDifferential));
-    save("Config", QStringLiteral("SignalDataN"), wholeText(s.SignalDataN));
+    save("Config", QStringLiteral("SignalDataN"), wholeText(liveWindowRows(s)));
 
     save("Synchro", QStringLiteral("InputMode"), wholeText(s.InputMode));
     save("Synchro", QStringLiteral("SynchroAdType"), wholeText(s.SynchroAdType));

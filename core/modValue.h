@@ -355,6 +355,17 @@ inline int32_t rowsHeld(const MeasurementState &s)
     return s.SignalDataN - std::clamp(s.RowsNotRecorded, 0, std::max(s.SignalDataN, 0));
 }
 
+// The rows of the next live window: the window of a measurement that stopped short while
+// SignalDataN still holds the rows it kept; otherwise SignalDataN (a cut, the recording setup or a
+// file of another length has chosen a new length since). This, not the rows a short stop kept, is
+// the window length the settings store.
+inline int32_t liveWindowRows(const MeasurementState &s)
+{
+    if (s.LiveWindowN > 0 && s.SignalDataN == s.ShortRecordN)
+        return s.LiveWindowN;
+    return s.SignalDataN;
+}
+
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).
 bool unsavedDataAtRisk(const MeasurementState &s);

@@ -61,17 +61,6 @@ void keepAcquiredRows(int32_t acquired)
     setRecordLength(acquired);
 }
 
-// The rows of the next live window: the window of a measurement that stopped short while
-// SignalDataN still holds the rows it kept; otherwise SignalDataN (a cut, the recording setup or a
-// file of another length has chosen a new length since).
-int32_t liveWindowRows()
-{
-    const MeasurementState &s = modValue;
-    if (s.LiveWindowN > 0 && s.SignalDataN == s.ShortRecordN)
-        return s.LiveWindowN;
-    return s.SignalDataN;
-}
-
 // A start that does not go ahead: the command unchecked and the button released again.
 void refuseStart(MeasurementSeam &main)
 {
@@ -215,7 +204,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
 
     char serial[17] = {};
     g_solidRun = solid;
-    const int32_t liveRows = liveWindowRows();
+    const int32_t liveRows = liveWindowRows(s);
     const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial, liveRows);
 
     if (status != 0) {

@@ -374,6 +374,11 @@ TEST_F(LiveMeasurement, StopBeforeTheWindowIsFullKeepsTheRowsAcquired)
               QStringLiteral("N: %1 ").arg(n));
     // The zoom centre is the middle of these rows, not of the window the run was started with.
     EXPECT_EQ(signal->CenterSample, n / 2);
+    // The stored settings keep the window, not the rows this stop kept: a setup applied now (which
+    // stores the settings) and the next start of the program measure the whole window again.
+    SaveConfig();
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("SignalDataN"), QString()),
+              QString::number(window));
 
     // The read-outs are those the same rows give when saved and opened again.
     std::vector<QString> shown;
