@@ -170,7 +170,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
     // is none (at most blockSize points either way); their points span the analysed range as the
     // forward transform's did, whatever their number, so each band's swing and its blocks per
     // revolution are taken over all of them.
-    const int64_t points = isPowerOfTwo(n) ? n : powerOfTwoAbove(n);
+    const int64_t points = powerOfTwoAbove(n);
     const int64_t inverse = powerOfTwoBelow(std::min<int64_t>(points, blockSize));
 
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
