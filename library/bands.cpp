@@ -2,6 +2,7 @@
 // frequency-domain filters that rewrite the sample matrix in place.
 #include "library/Varnetrix.h"
 #include "library/kernelThreads.h"
+#include "library/kernelmath.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
@@ -16,9 +17,6 @@ namespace {
 
 // Rows from which a walk over one channel is cut into stripes walked side by side.
 constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
-
-// Rows of the program's sample matrix, whose half bounds the points of a channel's spectrum.
-constexpr int64_t kProgramRows = 1048576;
 
 struct CodeRange {
     int16_t lo;
@@ -159,7 +157,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
     // half the amplitude times the points transformed, whatever the row count: that length, not the
     // row count, scales the bands back to codes.
     const int64_t v = std::max<int64_t>(stop - start + 1, 1);
-    const int64_t u = spectrumPoints(v, kProgramRows);
+    const int64_t u = spectrumPoints(v, kernelmath::MatrixRows);
     const int64_t forward = powerOfTwoBelow(std::min<int64_t>(u, blockSize));
     const double g = forward > 0 ? k * 2.0 / static_cast<double>(forward) : 0.0;
     const int64_t L1 = truncToInt(1.0 / step);
