@@ -257,8 +257,6 @@ public:
         for (int64_t i = 0; i < n_; ++i)
             samples[sampleIndex(i + 1, c)] = truncToCode(re_[i] / half);
     }
-    double *re() { return re_; }
-    double *im() { return im_; }
 
 private:
     void transform(int sign)
