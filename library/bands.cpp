@@ -279,16 +279,37 @@ bool filterSet(const float *filters, int32_t c)
     return f[0] != -1.0f || f[1] != -1.0f || f[2] != -1.0f || f[3] != -1.0f;
 }
 
-// Why channels that are to be filtered cannot be: fewer than two rows, a rate below 1 Hz (no line
-// has a frequency then), or no memory for the transform; kFiltered when they can.
-int32_t refusal(int32_t n, int32_t rate, ChannelSpectrum &spectrum)
+// Filters every channel c (from 1) that selected(c) names: its spectrum, clear(c, df, h) on the
+// lines (one line is df Hz; lines 0 .. h - 1 are the constant component and the positive
+// frequencies below half the rate), and back into the samples. kFiltered also when no channel is
+// named. Channels that are to be filtered but cannot be leave every sample as it was, and the
+// result says why: fewer than two rows, a rate below 1 Hz (no line has a frequency then), or no
+// memory for the transform.
+template <class Selected, class Clear>
+int32_t filterChannels(int32_t n, int32_t rate, double *re, double *im, int16_t *samples, const Selected &selected,
+                       const Clear &clear)
 {
+    bool any = false;
+    for (int32_t c = 1; c <= 32 && !any; ++c)
+        any = selected(c);
+    if (!any)
+        return kFiltered;
     if (n < 2)
         return kFewerThanTwoRows;
     if (rate < 1)
         return kRateBelowOneHertz;
+    ChannelSpectrum spectrum(n, re, im);
     if (!spectrum.prepare())
         return kNoMemory;
+
+    const double df = static_cast<double>(rate) / n;
+    for (int32_t c = 1; c <= 32; ++c) {
+        if (!selected(c))
+            continue;
+        spectrum.load(samples, c);
+        clear(c, df, spectrum.positive());
+        spectrum.store(samples, c);
+    }
     return kFiltered;
 }
 
@@ -301,25 +322,10 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
     // analysis block size.
     if (!on || !filters || !re || !im || !samples)
         return kNoArrays;
-    bool any = false;
-    for (int32_t c = 1; c <= 32 && !any; ++c)
-        any = on[c - 1] == 1 && filterSet(filters, c);
-    if (!any)
-        return kFiltered;
-    ChannelSpectrum spectrum(n, re, im);
-    if (const int32_t why = refusal(n, rate, spectrum))
-        return why;
-
-    const int64_t h = spectrum.positive();
-    const double df = static_cast<double>(rate) / n;
-    auto inside = [h](int64_t line) { return line > 0 && line < h; };
-
-    for (int32_t c = 1; c <= 32; ++c) {
-        if (on[c - 1] != 1 || !filterSet(filters, c))
-            continue;
+    auto selected = [&](int32_t c) { return on[c - 1] == 1 && filterSet(filters, c); };
+    return filterChannels(n, rate, re, im, samples, selected, [&](int32_t c, double df, int64_t h) {
         const float *f = filters + (c - 1) * 4;
-        spectrum.load(samples, c);
-
+        auto inside = [h](int64_t line) { return line > 0 && line < h; };
         if (f[3] != -1.0f) {
             // Single line: only the constant component and the line nearest the frequency remain.
             const int64_t L = truncToInt(std::floor(f[3] / df + 0.5));
@@ -327,27 +333,25 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
                 clearLines(re, im, 1, L - 1, n);
                 clearLines(re, im, L + 1, h - 1, n);
             }
-        } else {
-            if (f[0] != -1.0f) {
-                const int64_t L = truncToInt(f[0] / df + 1.0);
-                if (inside(L))
-                    clearLines(re, im, 1, L, n);
-            }
-            if (f[1] != -1.0f) {
-                const int64_t L = truncToInt(f[1] / df);
-                if (inside(L))
-                    clearLines(re, im, L, h - 1, n);
-            }
-            if (f[2] != -1.0f) {
-                const int64_t S = truncToInt(0.95 * f[2] / df);
-                const int64_t E = truncToInt(1.05 * f[2] / df);
-                if (inside(S) && inside(E))
-                    clearLines(re, im, S, E - 1, n);
-            }
+            return;
         }
-        spectrum.store(samples, c);
-    }
-    return kFiltered;
+        if (f[0] != -1.0f) {
+            const int64_t L = truncToInt(f[0] / df + 1.0);
+            if (inside(L))
+                clearLines(re, im, 1, L, n);
+        }
+        if (f[1] != -1.0f) {
+            const int64_t L = truncToInt(f[1] / df);
+            if (inside(L))
+                clearLines(re, im, L, h - 1, n);
+        }
+        if (f[2] != -1.0f) {
+            const int64_t S = truncToInt(0.95 * f[2] / df);
+            const int64_t E = truncToInt(1.05 * f[2] / df);
+            if (inside(S) && inside(E))
+                clearLines(re, im, S, E - 1, n);
+        }
+    });
 }
 
 VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types, int32_t n, double *re,
@@ -355,26 +359,10 @@ VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types
 {
     if (!on || !types || !re || !im || !samples)
         return kNoArrays;
-    bool any = false;
-    for (int32_t c = 1; c <= 32 && !any; ++c)
-        any = on[c - 1] == 1 && types[c - 1] == 0;
-    if (!any)
-        return kFiltered;
-    ChannelSpectrum spectrum(n, re, im);
-    if (const int32_t why = refusal(n, rate, spectrum))
-        return why;
-
-    const double df = static_cast<double>(rate) / n;
-    // From the 20 Hz line up; the constant component stays. At rates up to 40 Hz every line lies
-    // below 20 Hz and the channel passes whole.
-    const int64_t L = std::clamp<int64_t>(truncToInt(20.0 / df), 1, spectrum.positive());
-
-    for (int32_t c = 1; c <= 32; ++c) {
-        if (on[c - 1] != 1 || types[c - 1] != 0)
-            continue;
-        spectrum.load(samples, c);
-        clearLines(re, im, L, n - 1, n);
-        spectrum.store(samples, c);
-    }
-    return kFiltered;
+    auto runout = [&](int32_t c) { return on[c - 1] == 1 && types[c - 1] == 0; };
+    return filterChannels(n, rate, re, im, samples, runout, [&](int32_t, double df, int64_t h) {
+        // From the 20 Hz line up; the constant component stays. At rates up to 40 Hz every line lies
+        // below 20 Hz and the channel passes whole.
+        clearLines(re, im, std::clamp<int64_t>(truncToInt(20.0 / df), 1, h), n - 1, n);
+    });
 }
