@@ -136,6 +136,12 @@ Shape runShape(TestMatrix &m, const ChannelTable &on, const ChannelTable &types,
 const ChannelTable OnRotor = channelTable({{1, 1}, {CoilCh, 1}, {TachCh, 1}});
 const ChannelTable TypesRotor = channelTable({{1, 0}, {CoilCh, 4}, {TachCh, 3}});
 
+// Half-waves of strengths that differ from pole to pole and from revolution to revolution.
+double unevenPoles(int32_t r, int32_t q)
+{
+    return 900.0 + 3 * q + 17 * r + (q % 7) * 11;
+}
+
 // The coil's mean over the whole revolutions: the rows from the first mark up to the row before the
 // last.
 double wholeRevolutionsMean(const std::vector<int16_t> &coil, int32_t firstMark, int32_t lastMark)
@@ -242,7 +248,7 @@ TEST(FormaRotorAccount, RowsOutsideTheWholeRevolutionsLeaveTheShapeAsItIs)
     // The coil's mean is that of the whole revolutions: a lead-in of stronger negative half-waves
     // and a record that ends part-way through a pole, 13 rows into it, change no pole value.
     RotorRecord plain;
-    plain.amplitude = [](int32_t r, int32_t q) { return 900.0 + 3 * q + 17 * r + (q % 7) * 11; };
+    plain.amplitude = unevenPoles;
     TestMatrix m = plain.make();
     const Shape want = runShape(m, OnRotor, TypesRotor);
     ASSERT_EQ(want.result, 0);
@@ -420,16 +426,13 @@ TEST(FormaRotorAccount, WholeRowsAPoleKeepTheSectionsOwnLength)
     // square (about the coil's mean over the three revolutions) over those rows, summed from the
     // first row on, bit for bit.
     RotorRecord rec;
-    rec.amplitude = [](int32_t r, int32_t q) { return 900.0 + 3 * q + 17 * r + (q % 7) * 11; };
+    rec.amplitude = unevenPoles;
     TestMatrix m = rec.make();
     const Shape s = runShape(m, OnRotor, TypesRotor);
     ASSERT_EQ(s.result, 0);
     ASSERT_EQ(s.poles, 72);
     const std::vector<int16_t> coil = m.column(CoilCh);
-    int64_t total = 0;
-    for (int32_t row = rec.lead(); row < rec.lead() + 3 * rec.rowsPerRevolution(); ++row)
-        total += coil[static_cast<std::size_t>(row)];
-    const double mean = static_cast<double>(total) / (3 * rec.rowsPerRevolution());
+    const double mean = wholeRevolutionsMean(coil, rec.lead(), rec.lead() + 3 * rec.rowsPerRevolution());
     for (int32_t r = 1; r <= 3; ++r) {
         const int32_t mark = rec.lead() + (r - 1) * rec.rowsPerRevolution();
         for (int32_t m1 = 0; m1 < 72; ++m1) {
