@@ -60,7 +60,8 @@ void AnyLengthTransform::Free::operator()(double *p) const
 
 bool AnyLengthTransform::prepare(int64_t n)
 {
-    if (n < 2 || n > (int64_t(1) << 30))
+    // M, at most 2^30 points, is a length the FFT takes (a 32-bit count).
+    if (n < 2 || n > (int64_t(1) << 29))
         return false;
     int64_t m = 1;
     while (m < 2 * n - 1)

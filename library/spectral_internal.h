@@ -104,8 +104,8 @@ inline int64_t powerOfTwoAbove(int64_t x)
 // The discrete Fourier transform of any number of points n >= 2, unscaled, e^(-2 pi i kt / n)
 // forward (sign +1) and e^(+2 pi i kt / n) inverse (sign -1), made with the power-of-two FFT over
 // M >= 2n - 1 points on buffers of its own (80 to 144 bytes a point). prepare() sets it up for n
-// points and is false when that memory cannot be had; run() then transforms re[0..n), im[0..n) in
-// place, as often as needed.
+// points and is false when that memory cannot be had, or when n is above 2^29 (M would not fit the
+// FFT's 32-bit length); run() then transforms re[0..n), im[0..n) in place, as often as needed.
 class AnyLengthTransform {
 public:
     bool prepare(int64_t n);
