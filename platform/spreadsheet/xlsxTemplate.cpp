@@ -389,6 +389,23 @@ public:
                 return true;
         }
     }
+    // Reads on to the end of the element whose start was just read, calling `child` at the start of
+    // each of its children (their own children are passed over), which may read its element on to
+    // its end. False when the part ends or cannot be read first, or `child` returns false.
+    template <class Child>
+    bool eachChild(Child child)
+    {
+        const int base = x_.depth();
+        for (;;) {
+            const Token t = next();
+            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
+                return false;
+            if (t == XmlScanner::EndElement && x_.depth() < base)
+                return true;
+            if (t == XmlScanner::StartElement && x_.depth() == base + 1 && !child(x_.name()))
+                return false;
+        }
+    }
 
 private:
     bool feed()
@@ -1039,34 +1056,27 @@ private:
         inline_.clear();
         bool hasFormula = false;
         // The cell's children: its value, formula and inline string (the last of each counts).
-        const int base = x.depth();
-        for (;;) {
-            const Token t = xml.next();
-            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
-                return false;
-            if (t == XmlScanner::EndElement && x.depth() < base)
-                break;
-            if (t != XmlScanner::StartElement || x.depth() != base + 1)
-                continue;
-            const QByteArrayView name = x.name();
+        const bool read = xml.eachChild([&](QByteArrayView name) {
             if (name == "v") {
                 results_.value();
                 value_.clear();
-                if (!xml.finishElement(&value_))
-                    return false;
-            } else if (name == "f") {
+                return xml.finishElement(&value_);
+            }
+            if (name == "f") {
                 hasFormula = true;
                 results_.formula(x, scratch_);
                 formula_.clear();
-                if (!xml.finishElement(&formula_))
-                    return false;
-            } else if (name == "is") {
+                return xml.finishElement(&formula_);
+            }
+            if (name == "is") {
                 results_.value();
                 inline_.clear();
-                if (!runText(xml, inline_))
-                    return false;
+                return runText(xml, inline_);
             }
-        }
+            return true;
+        });
+        if (!read)
+            return false;
         if (results_.cached())
             mark(t_.activeResults_, t_.cells_.size());
         // The texts come from the sheet's own bytes, so they fit where the sheet did.
@@ -1141,23 +1151,15 @@ private:
                 return Step::Enter;
             const std::optional<CellRef> at = cursor.cell(x.value("r", scratch_).value_or(QByteArrayView()));
             results.cell(at, x.value("t", scratch_).has_value());
-            const int base = x.depth();
-            for (;;) {
-                const Token t = xml.next();
-                if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
-                    return Step::Stop;
-                if (t == XmlScanner::EndElement && x.depth() < base)
-                    break;
-                if (t != XmlScanner::StartElement || x.depth() != base + 1)
-                    continue;
-                const QByteArrayView name = x.name();
+            const bool read = xml.eachChild([&](QByteArrayView name) {
                 if (name == "f")
                     results.formula(x, scratch_);
                 else if (name == "v" || name == "is")
                     results.value();
-                if (!xml.finishElement(nullptr))
-                    return Step::Stop;
-            }
+                return true;
+            });
+            if (!read)
+                return Step::Stop;
             if (results.cached())
                 mark(cached, ordinal);
             ++ordinal;
@@ -1862,23 +1864,19 @@ private:
         else
             out.append(tag);
         copied_ = x.tokenEnd();
-        const int base = x.depth();
-        for (;;) {
-            const Token t = xml.next();
-            if (t == XmlScanner::Invalid || t == XmlScanner::EndDocument)
-                return Step::Stop;
-            if (t == XmlScanner::EndElement && x.depth() < base)
-                return Step::Consumed;
-            if (t != XmlScanner::StartElement || x.depth() != base + 1 || (x.name() != "v" && x.name() != "is"))
-                continue;
+        const bool read = xml.eachChild([&](QByteArrayView name) {
+            if (name != "v" && name != "is")
+                return true;
             flush(x.tokenStart());
             const Mode mode = mode_;
             mode_ = Drop;
             if (!xml.finishElement(nullptr))
-                return Step::Stop;
+                return false;
             flush(x.tokenEnd());
             mode_ = mode;
-        }
+            return true;
+        });
+        return read ? Step::Consumed : Step::Stop;
     }
 
     // The workbook part asking for a full calculation when it is opened: fullCalcOnLoad="1" on its

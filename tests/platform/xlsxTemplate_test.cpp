@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -349,18 +350,26 @@ TEST(XlsxTemplate, EveryFormulaCellOfEverySheetLosesItsStoredResult)
     EXPECT_EQ(back.text({1, 4}), "");
 }
 
-// The template of a user's report, filled: a formula on the protocol sheet computes with the key
-// cell, another on the cover sheet reads it. The copy holds no stored result in a formula cell,
-// asks for a full calculation on load, holds no calculation chain (nor its relationship or content
-// type), and opens in openpyxl with the filled value and both formulas.
-TEST(XlsxTemplate, FilledCopyComputesItsFormulasAfreshAndOpensInOpenpyxl)
+// The template of a user's report: a formula on the protocol sheet computes with the key cell B3,
+// another on the cover sheet reads it; the results stored are those of the key (0 and its length).
+xlsxfix::Book reportWithFormulas()
 {
     xlsxfix::Book book;
     book.sheetXml = sheetOf("<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>" + kKey.toUtf8() +
                             "</t></is></c><c r=\"C3\"><v>144</v></c><c r=\"D3\"><f>C3-VALUE(B3)</f><v>0</v></c></row>");
-    book.coverXml = sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>LEN(Протокол!B3)</f><v>39</v></c></row>");
+    book.coverXml = sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>LEN(Протокол!B3)</f><v>" +
+                            QByteArray::number(kKey.size()) + "</v></c></row>");
     book.workbookExtra = "<calcPr calcId=\"191029\"/>";
     book.calcChain = true;
+    return book;
+}
+
+// The template of a user's report, filled: the copy holds no stored result in a formula cell,
+// asks for a full calculation on load, holds no calculation chain (nor its relationship or content
+// type), and opens in openpyxl with the filled value and both formulas.
+TEST(XlsxTemplate, FilledCopyComputesItsFormulasAfreshAndOpensInOpenpyxl)
+{
+    const xlsxfix::Book book = reportWithFormulas();
     const QByteArray original = xlsxfix::bookBytes(book);
     XlsxTemplate t = readBook(book);
     ASSERT_EQ(t.find(kKey), (CellRef{3, 2}));
@@ -413,6 +422,50 @@ TEST(XlsxTemplate, FilledCopyComputesItsFormulasAfreshAndOpensInOpenpyxl)
     EXPECT_EQ(out.toStdString(), "['Обложка', 'Протокол'] Протокол\n"
                                  "100 144 =C3-VALUE(B3) =LEN(Протокол!B3) True\n"
                                  "None None\n");
+}
+
+// The same report opened in LibreOffice, which calculates: the filled copy shows the formulas'
+// results computed from the filled value (D3 = 144 - 100, the cover's B1 = LEN("100")), where the
+// template shows the results its last calculation stored.
+TEST(XlsxTemplate, LibreOfficeShowsTheCopysFormulasComputedFromTheFilledValue)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "no LibreOffice (Debian: libreoffice-calc)";
+    const xlsxfix::Book book = reportWithFormulas();
+    XlsxTemplate t = readBook(book);
+    ASSERT_EQ(t.find(kKey), (CellRef{3, 2}));
+    t.setValue({3, 2}, "100");
+    QString error;
+    const QByteArray copy = t.copyBytes(&error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[name, bytes] : {std::pair{"template", xlsxfix::bookBytes(book)}, std::pair{"copy", copy}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name) + ".xlsx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Every sheet of both workbooks as CSV (comma, UTF-8, the values as shown), one file a sheet,
+    // with a profile of the test's own.
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(), "--headless",
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+                      dir.filePath("out"), "template.xlsx", "copy.xlsx"});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const auto shown = [&](const char *book, const QString &sheet) {
+        QFile f(dir.filePath(QStringLiteral("out/%1-%2.csv").arg(QString::fromLatin1(book), sheet)));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no %1)").arg(f.fileName());
+        return QString::fromUtf8(f.readAll()).trimmed().split(QRegularExpression("\\r?\\n")).last();
+    };
+    EXPECT_EQ(shown("copy", "Протокол"), ",100,144,44");
+    EXPECT_EQ(shown("copy", "Обложка"), kKey + ",3");
+    EXPECT_EQ(shown("template", "Протокол"), "," + kKey + ",144,0");
+    EXPECT_EQ(shown("template", "Обложка"), kKey + "," + QString::number(kKey.size()));
 }
 
 // Where the full calculation is asked for: fullCalcOnLoad set on the workbook's <calcPr> however it
