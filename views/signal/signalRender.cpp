@@ -48,12 +48,6 @@ QPen layerPen(int32_t bgr, int width = 1, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Texts are measured in twips of the window's font and turned into pixels by 16 per pixel.
-double textPixels(int px)
-{
-    return px * 15.0 / 16.0;
-}
-
 // Writes a text with its top left corner at (x, y).
 void drawTextAt(QPainter &p, const QFontMetrics &fm, int x, int y, const QString &text)
 {
