@@ -321,7 +321,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 p.drawLine(W, amplitudeLines[i].y, 0, amplitudeLines[i].y);
                 p.setPen(textColor);
                 if (labels.amplitudeShown[i])
-                    drawTextAt(p, fm, 0, amplitudeLines[i].y, labels.amplitude[i].text);
+                    drawTextAt(p, fm, labels.amplitude[i].box.x(), labels.amplitude[i].box.y(),
+                               labels.amplitude[i].text);
             }
             // The zero line itself carries no label.
         }
