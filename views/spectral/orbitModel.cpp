@@ -97,7 +97,6 @@ Layout orbitLayout(const LayoutInput &in)
     const int barTop = l.DrawHeight + in.scrollHHeight;
     l.barL = QRect(0, barTop, l.OriginX, in.barHeight);
     l.barR = QRect(l.OriginX, barTop, l.OriginX, in.barHeight);
-    l.progressTop = barTop;
     l.progress = QRect(0, barTop, l.DrawWidth, in.barHeight);
     l.scrollV = QRect(l.DrawWidth, 0, in.scrollVWidth, l.DrawHeight);
     l.slider = QRect(l.DrawWidth + in.scrollVWidth, 0, in.sliderWidth, l.DrawHeight);
