@@ -355,7 +355,7 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm)
 {
     const auto box = [&tm](const QString &text, int x, int y) {
-        return QRect(x, y, tm.width ? tm.width(text) : 0, tm.height);
+        return axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
     };
     std::vector<QRect> taken, boxes;
     for (const DirectionCode &c : codes)
