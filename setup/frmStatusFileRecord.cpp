@@ -7,6 +7,7 @@
 #include "core/oledate.h"
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
+#include "datafiles/header.h"
 #include "platform/settings/settings.h"
 #include "shell/frmStart.h"
 #include "shell/recordMode.h"
@@ -73,7 +74,7 @@ Reading largestReading()
     constexpr int32_t kTopRate = 100000;
     const double words = static_cast<double>(modRecordMode::wordsPerBlock(kTopRate)) * modRecordMode::kMaxBlocks;
     Reading r;
-    r.written = 14173.0 + 2.0 * words;
+    r.written = vnx::HeaderSize + 2.0 * words; // the header, then two bytes a code
     r.diskFree = r.written / 100.0;
     r.seconds = static_cast<int64_t>(words / kTopRate);
     r.lostFrames = words;

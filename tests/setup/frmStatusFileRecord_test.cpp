@@ -203,8 +203,9 @@ TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
             EXPECT_FALSE(l.control->geometry().intersects(w->imgClose->geometry())) << what << ": " << l.text.toStdString();
         }
         EXPECT_LE(w->imgClose->geometry().right(), w->width() - 1) << what;
-        if (w->lblLost->isVisible())
+        if (w->lblLost->isVisible()) {
             EXPECT_LE(w->lblLost->geometry().bottom(), w->height() - 1) << what;
+        }
     };
 
     // The line the report found cut, as the first tick shows it.

@@ -105,6 +105,11 @@ std::vector<TimeGridLine> timeGrid(int W, int32_t freqDesc, double pps, int32_t 
     return lines;
 }
 
+double textPixels(int px)
+{
+    return px * 15.0 / 16.0;
+}
+
 SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
                                   const std::function<QString(double)> &timeText,
                                   const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
@@ -112,8 +117,7 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
 {
     using axislabels::label;
     std::vector<axislabels::Label> all;
-    // Texts are measured in twips of the window's font and turned into pixels by 16 per pixel.
-    const int timeY = roundToInt(H - textHeight * 15.0 / 16.0 - 1);
+    const int timeY = roundToInt(H - textPixels(textHeight) - 1);
     if (timeText)
         for (const TimeGridLine &line : time)
             all.push_back(label(QPoint(line.x + 1, timeY), timeText(line.t), width, textHeight));

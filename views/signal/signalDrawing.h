@@ -62,6 +62,10 @@ struct AmplitudeGridLine {
 };
 std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym);
 
+// A text's size measured in the window's font (twips of it) in pixels of the picture, at 16 twips
+// per pixel.
+double textPixels(int px);
+
 // The picture's axis labels as it writes them, W x H pixels: the time grid's labels first, left to
 // right, each at x + 1 of its line with its foot on the picture's bottom row, then the current
 // channel's amplitude labels at the left edge, each with its top on its line, reading value /

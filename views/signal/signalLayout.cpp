@@ -177,7 +177,6 @@ SignalLayout signalLayout(const SignalLayoutInput &in)
     const int H = std::max(H0 - out.pictureTop - row - info, 0);
 
     out.picture = {0, out.pictureTop, W, H};
-    out.parameterBarWidth = W;
     // A hidden parameter bar keeps the picture's width too: its panels share that width.
     out.parameterBar = {0, 0, W, barHeight};
     const int t = out.pictureTop + H;

@@ -113,7 +113,6 @@ struct SignalLayout {
     int pictureTop = 0; // pctSignal.Top
     TwipsRect picture;  // pctSignal, 0 high (or wide) when the bars take all the room
     TwipsRect parameterBar, statusBar; // StatusBarParameter, StatusBar1 (0 high when hidden)
-    int parameterBarWidth = 0;
     // The right column (SliderV over VScroll1) beside the parameter bar and the picture, the bottom
     // row (SliderH and HScroll1) under the picture; each as large as the room it has, up to its
     // own size (0: no room, hidden).

@@ -48,12 +48,6 @@ QPen layerPen(int32_t bgr, int width = 1, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Texts are measured in twips of the window's font and turned into pixels by 16 per pixel.
-double textPixels(int px)
-{
-    return px * 15.0 / 16.0;
-}
-
 // Writes a text with its top left corner at (x, y).
 void drawTextAt(QPainter &p, const QFontMetrics &fm, int x, int y, const QString &text)
 {
@@ -327,7 +321,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 p.drawLine(W, amplitudeLines[i].y, 0, amplitudeLines[i].y);
                 p.setPen(textColor);
                 if (labels.amplitudeShown[i])
-                    drawTextAt(p, fm, 0, amplitudeLines[i].y, labels.amplitude[i].text);
+                    drawTextAt(p, fm, labels.amplitude[i].box.x(), labels.amplitude[i].box.y(),
+                               labels.amplitude[i].text);
             }
             // The zero line itself carries no label.
         }

@@ -40,7 +40,7 @@ int pixel(double v)
 
 QRect textBox(const Text &text, const TextMetrics &tm)
 {
-    return QRect(text.at, QSize(tm.width ? tm.width(text.text) : 0, tm.height));
+    return axislabels::textBox(text.at, text.text, tm.width, tm.height);
 }
 
 void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,

@@ -97,7 +97,6 @@ Layout orbitLayout(const LayoutInput &in)
     const int barTop = l.DrawHeight + in.scrollHHeight;
     l.barL = QRect(0, barTop, l.OriginX, in.barHeight);
     l.barR = QRect(l.OriginX, barTop, l.OriginX, in.barHeight);
-    l.progressTop = barTop;
     l.progress = QRect(0, barTop, l.DrawWidth, in.barHeight);
     l.scrollV = QRect(l.DrawWidth, 0, in.scrollVWidth, l.DrawHeight);
     l.slider = QRect(l.DrawWidth + in.scrollVWidth, 0, in.sliderWidth, l.DrawHeight);
@@ -356,7 +355,7 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm)
 {
     const auto box = [&tm](const QString &text, int x, int y) {
-        return QRect(x, y, tm.width ? tm.width(text) : 0, tm.height);
+        return axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
     };
     std::vector<QRect> taken, boxes;
     for (const DirectionCode &c : codes)

@@ -117,7 +117,6 @@ struct Layout {
     int DrawWidth = 0, DrawHeight = 0;
     int OriginX = 0, OriginY = 0;
     QRect picture, scrollH, scrollV, barL, barR, slider, progress, status;
-    int progressTop = 0;
 };
 Layout orbitLayout(const LayoutInput &in);
 

@@ -154,7 +154,7 @@ TEST(SignalLayoutTwips, PictureTakesWhatTheBarsAndControlsLeave)
     EXPECT_EQ(all.pictureTop, 315);
     EXPECT_EQ(all.picture.width, 9000 - 255);
     EXPECT_EQ(all.picture.height, 6000 - 315 - 255 - 330);
-    EXPECT_EQ(all.parameterBarWidth, 8745);
+    EXPECT_EQ(all.parameterBar.width, 8745);
     EXPECT_EQ(all.sliderV.left, 8745);
     EXPECT_EQ(all.vscroll.left, 8745);
     EXPECT_EQ(all.vscroll.top, 1500);
@@ -218,7 +218,7 @@ TEST(SignalLayoutTwips, BarsBesideThePictureAtEverySize)
                 const QRect picture = px(L.picture);
                 EXPECT_EQ(picture, QRect(0, in.parameterBar ? parameterRows + 1 : 0, width - column,
                                          std::max(height - bars, 0)));
-                EXPECT_EQ(L.parameterBarWidth, (width - column) * kTwipsPerPixel);
+                EXPECT_EQ(L.parameterBar.width, (width - column) * kTwipsPerPixel);
                 EXPECT_EQ(L.sized, picture.width() > 0 && picture.height() > 0);
                 if (L.sized) {
                     EXPECT_EQ(QSize(L.pictureWidthPx, L.pictureHeightPx), picture.size());
