@@ -355,9 +355,13 @@ TEST_F(SpectrWindow, BarsKeepEveryPanelInSightAtEachWidth)
     options["mnuSpectrCursor"] = 1;
     for (int width : {1360, 911, 675, 445, 300, 120}) {
         SCOPED_TRACE(width);
-        auto *w = new frmViewSpectr;
+        // Inside a host, as in the main window's area: a window of its own would be widened to its
+        // title once a main window of an earlier test has put the program's window rules in place.
+        QWidget host;
+        host.resize(width, 400);
+        auto *w = new frmViewSpectr(&host);
         w->resize(width, 400);
-        w->show();
+        host.show();
         w->CursorText = QStringLiteral("12 гарм. (16,56 Гц) - 993,60 об/мин");
         w->LevelText = QStringLiteral("123,45 мкм / 271°");
         w->OutStatusBarParameter();
@@ -371,7 +375,6 @@ TEST_F(SpectrWindow, BarsKeepEveryPanelInSightAtEachWidth)
         EXPECT_GE(w->pctSpectr->y(), probes->height());
         if (width >= 300) // room for the picture between the bars
             EXPECT_LE(w->pctSpectr->geometry().bottom(), info->y() - 1);
-        delete w;
     }
 }
 
