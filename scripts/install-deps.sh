@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
-  python3-openpyxl
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()
