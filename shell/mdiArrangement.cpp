@@ -73,16 +73,15 @@ void Arranger::arrange(Arrangement kind, const std::vector<QMdiSubWindow *> &win
         if (w->isMaximized() || w->isMinimized())
             w->showNormal();
         w->setGeometry(fitInside(frames[i], clientSize()));
-        windows_.emplace_back(w);
-        frames_.push_back(w->geometry());
+        // A cascade is placed once; only an arrangement that stays in force keeps its windows.
+        if (kind_ != Arrangement::Free) {
+            windows_.emplace_back(w);
+            frames_.push_back(w->geometry());
+        }
     }
     if (kind == Arrangement::Cascade)
         for (QMdiSubWindow *w : shown)
             w->raise();
-    if (kind_ == Arrangement::Free) {
-        windows_.clear();
-        frames_.clear();
-    }
 }
 
 void Arranger::followArea()

@@ -29,10 +29,10 @@ enum class Arrangement {
 // The frames of `count` windows in an arrangement over a client area (Free: none).
 std::vector<QRect> arrangementRects(Arrangement kind, QSize client, int count, int cascadeStep);
 
-// Which windows of an arrangement to place again after the area changed size: none (empty) when
-// the arrangement is no longer in force, because one of its windows has gone or was moved or sized
-// since it was placed; `current[i]` is the window's frame now, or nothing when it is maximised or
-// minimised (such a window does not count against the arrangement).
+// Whether an arrangement is still in force, to be made again after the area changed size: not when
+// it has no windows, one of them has gone (`current` is shorter) or one was moved or sized since
+// it was placed at `placed[i]`; `current[i]` is the window's frame now, or nothing when it is
+// maximised or minimised (such a window does not count against the arrangement).
 bool arrangementHolds(const std::vector<QRect> &placed, const std::vector<std::optional<QRect>> &current);
 
 class Arranger final : public QObject {

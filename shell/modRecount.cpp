@@ -400,13 +400,8 @@ void pass()
     // Rotor shape: the views show the shape of the samples in memory, or why they have none (a
     // failed computation leaves its arrays partly written, and the rest of another record's).
     if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
-        const int32_t r = dll::FormaRotorAccount(
-            0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
-            &s.FormaRotorCount, s.FormaRotorRpm.data(), s.FormaPolusRms.data(), s.FormaPolusPercent.data(),
-            s.FormaRmsMean.data(), s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
-            s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
+        const int32_t r = AccountFormaRotor();
         observe(Step::FormaRotorAccount, r);
-        keepFormaRotorResult(s, r);
         if (s.FormaRotorViewShown)
             window(Step::FormaRotorInitData);
         if (s.FormaRotorDiagramShown)
@@ -604,6 +599,18 @@ void CutToRevolutions()
                    &s.NumberRotorCut, &s.FreqDesc, s.FreqDescR, &s.StepDesc, &s.FreqOneGarmonic, s.FreqRotorN,
                    &s.RecordDuration);
     marks();
+}
+
+int32_t AccountFormaRotor()
+{
+    MeasurementState &s = modValue;
+    const int32_t r = dll::FormaRotorAccount(
+        0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), s.FreqDesc, &s.Polus,
+        &s.FormaRotorCount, s.FormaRotorRpm.data(), s.FormaPolusRms.data(), s.FormaPolusPercent.data(),
+        s.FormaRmsMean.data(), s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
+        s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
+    keepFormaRotorResult(s, r);
+    return r;
 }
 
 void AccountStepDesc(int32_t &n)

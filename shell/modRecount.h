@@ -90,6 +90,9 @@ void AccountChannelSpectr(int32_t ch);
 void AccountOrbitSpectra();
 // Resamples the record to the whole revolutions between the first and the last tachometer mark.
 void CutToRevolutions();
+// The rotor shape (FormaRotorAccount) of the rows that hold samples, its result kept with the record
+// it ran on (keepFormaRotorResult): 0 when the result arrays hold its shape, 1..7 why none was found.
+int32_t AccountFormaRotor();
 // Line spacing and line count for n samples per channel: the smaller of n and the FFT block size
 // (n with no block size, "Нет"). Nothing changes for no samples.
 void AccountStepDesc(int32_t &n);

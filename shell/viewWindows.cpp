@@ -1,11 +1,11 @@
 #include "shell/viewWindows.h"
 
 #include "core/formaReport.h"
-#include "core/libraryBinding.h"
 #include "core/modFormat.h"
 #include "core/modValue.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "shell/modRecount.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
 #include "views/spectral/frmViewConsole.h"
 
@@ -42,16 +42,10 @@ QString perPoleTable(const MeasurementState &s)
 
 int32_t FormaRotorAccount()
 {
-    MeasurementState &s = modValue;
-    const int32_t r =
-        rotorShapeOverride()
-            ? rotorShapeOverride()()
-            : dll::FormaRotorAccount(0, s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(),
-                                     s.FreqDesc, &s.Polus, &s.FormaRotorCount, s.FormaRotorRpm.data(),
-                                     s.FormaPolusRms.data(), s.FormaPolusPercent.data(), s.FormaRmsMean.data(),
-                                     s.FormaDistortion.data(), s.FormaPercentMin.data(), s.FormaPercentMax.data(),
-                                     s.FormaGarmonicAmpl.data(), s.FormaGarmonicPhase.data(), &s.FormaGarmonicMax);
-    keepFormaRotorResult(s, r);
+    if (!rotorShapeOverride())
+        return modRecount::AccountFormaRotor();
+    const int32_t r = rotorShapeOverride()();
+    keepFormaRotorResult(modValue, r);
     return r;
 }
 

@@ -138,6 +138,21 @@ protected:
         return out;
     }
     frmMain &m() { return *main_; }
+    // The main window shown as large as a maximised one on a 1366 x 768 screen under a 60-pixel
+    // panel and title bar.
+    frmMain &shownMain()
+    {
+        main_->resize(1366, 768 - 60);
+        main_->show();
+        QCoreApplication::processEvents();
+        return *main_;
+    }
+    // The subwindow of one of the program's own views; nullptr when the view is not open.
+    static QMdiSubWindow *subWindowOf(const char16_t *window)
+    {
+        QWidget *w = commands::windowWidget(window);
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    }
     QRect rect(const char *window) { return open[QString::fromLatin1(window)]->geometry(); }
 
     TempSettingsStore temp;
@@ -229,13 +244,12 @@ TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
 {
     useRealViews();
     frmMain &main = m();
-    auto sub = [](QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; };
 
     main.runCommand("mnuViewStyle", 3);
     EXPECT_EQ(openViews(), (QStringList{"frmViewSignal", "frmViewSpectr", "frmViewTraectoria"}));
-    QMdiSubWindow *spectr = sub(commands::windowWidget(u"frmViewSpectr"));
-    QMdiSubWindow *signal = sub(commands::windowWidget(u"frmViewSignal"));
-    QMdiSubWindow *orbit = sub(commands::windowWidget(u"frmViewTraectoria"));
+    QMdiSubWindow *spectr = subWindowOf(u"frmViewSpectr");
+    QMdiSubWindow *signal = subWindowOf(u"frmViewSignal");
+    QMdiSubWindow *orbit = subWindowOf(u"frmViewTraectoria");
     ASSERT_TRUE(spectr && signal && orbit);
     // Apart from each other, each inside the area.
     EXPECT_FALSE(orbit->geometry().intersects(signal->geometry()));
@@ -248,8 +262,8 @@ TEST_F(LayoutsTest, RealViewsFollowTheLayouts)
     main.runCommand("mnuViewStyle", 0);
     EXPECT_EQ(openViews(), QStringList{"frmViewSignal"});
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
-    ASSERT_TRUE(sub(commands::windowWidget(u"frmViewSignal")));
-    EXPECT_TRUE(sub(commands::windowWidget(u"frmViewSignal"))->isMaximized());
+    ASSERT_TRUE(subWindowOf(u"frmViewSignal"));
+    EXPECT_TRUE(subWindowOf(u"frmViewSignal")->isMaximized());
     main.runCommand("mnuViewSignal"); // open: not a second one
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
 }
@@ -384,10 +398,7 @@ TEST_F(LayoutsTest, OverlayOffLeavesOnlyTheCurrentChannel)
 TEST_F(LayoutsTest, EveryArrangementKeepsEachViewInsideTheArea)
 {
     useRealViews();
-    frmMain &main = m();
-    main.resize(1366, 768 - 60); // a maximised window under a 60-pixel panel and title bar
-    main.show();
-    QCoreApplication::processEvents();
+    frmMain &main = shownMain();
     QMdiArea *area = main.mdiArea();
 
     auto views = [&] {
@@ -484,15 +495,8 @@ TEST(MdiLayout, ArrangementsStayInsideTheArea)
 TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
 {
     useRealViews();
-    frmMain &main = m();
-    main.resize(1366, 768 - 60);
-    main.show();
-    QCoreApplication::processEvents();
+    frmMain &main = shownMain();
     QMdiArea *area = main.mdiArea();
-    auto sub = [](const char16_t *window) {
-        QWidget *w = commands::windowWidget(window);
-        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
-    };
     for (int style : {1, 3}) {
         SCOPED_TRACE(style);
         main.runCommand("mnuViewStyle", style);
@@ -500,8 +504,8 @@ TEST_F(LayoutsTest, OpeningAFileAfterMaximisingRestoresTheLayout)
         std::map<QString, QRect> placed;
         for (QMdiSubWindow *w : area->subWindowList())
             placed[w->widget()->objectName()] = w->geometry();
-        ASSERT_TRUE(sub(u"frmViewSignal"));
-        sub(u"frmViewSignal")->showMaximized();
+        ASSERT_TRUE(subWindowOf(u"frmViewSignal"));
+        subWindowOf(u"frmViewSignal")->showMaximized();
         QCoreApplication::processEvents();
         for (int file = 0; file < 3; ++file) { // a protocol run opens one file after another
             main.SetViewStyle();
@@ -757,17 +761,10 @@ TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
 TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhole)
 {
     useRealViews();
-    frmMain &main = m();
-    main.resize(1366, 768 - 60);
-    main.show();
-    QCoreApplication::processEvents();
+    frmMain &main = shownMain();
     QMdiArea *area = main.mdiArea();
     modValue.FormaRotorCount = 1;
     modValue.Polus = 4;
-    auto sub = [](const char16_t *window) {
-        QWidget *w = commands::windowWidget(window);
-        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
-    };
     struct Open {
         const char *command;
         const char16_t *window;
@@ -784,15 +781,15 @@ TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhol
         } else {
             main.runCommand("mnuWindowClose");
             main.runCommand("mnuViewTraectoia");
-            ASSERT_TRUE(sub(u"frmViewTraectoria"));
-            sub(u"frmViewTraectoria")->showMaximized();
+            ASSERT_TRUE(subWindowOf(u"frmViewTraectoria"));
+            subWindowOf(u"frmViewTraectoria")->showMaximized();
         }
         QCoreApplication::processEvents();
         for (const Open &o : opens) {
             SCOPED_TRACE(o.command);
             main.runCommand(o.command);
             QCoreApplication::processEvents();
-            QMdiSubWindow *w = sub(o.window);
+            QMdiSubWindow *w = subWindowOf(o.window);
             ASSERT_TRUE(w);
             EXPECT_TRUE(w->isMaximized());
             EXPECT_EQ(area->activeSubWindow(), w);
@@ -820,10 +817,10 @@ TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhol
     main.runCommand("mnuWindowClose");
     main.runCommand("mnuViewSpectr");
     main.runCommand("mnuViewSignal");
-    QMdiSubWindow *signal = sub(u"frmViewSignal");
+    QMdiSubWindow *signal = subWindowOf(u"frmViewSignal");
     ASSERT_TRUE(signal);
     EXPECT_FALSE(signal->isMaximized());
-    EXPECT_FALSE(sub(u"frmViewSpectr")->isMaximized());
+    EXPECT_FALSE(subWindowOf(u"frmViewSpectr")->isMaximized());
     EXPECT_EQ(signal->size(), designSize(signal));
     // Brought to the front while maximised, a view stays maximised.
     signal->showMaximized();
@@ -836,10 +833,7 @@ TEST_F(LayoutsTest, ViewsOpenedWhileAnotherIsMaximisedAreMaximisedAndRestoreWhol
 // back inside it; a window of the tiling restored from maximised goes to its place in the tiling.
 TEST_F(LayoutsTest, TheArrangementFollowsTheArea)
 {
-    frmMain &main = m();
-    main.resize(1366, 768 - 60);
-    main.show();
-    QCoreApplication::processEvents();
+    frmMain &main = shownMain();
     QMdiArea *area = main.mdiArea();
     auto client = [&] { return area->maximumViewportSize(); };
     auto resizeMain = [&](int w, int h) {

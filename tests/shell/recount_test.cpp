@@ -269,6 +269,7 @@ TEST_F(Recount, PeaksAreThoseOfTheRecordWhateverViewsAreOpen)
     MeasurementState &s = modValue;
     s.FreqOneGarmonic = 16; // a whole number of periods in the window
     checked = {"mnuSignalStatusBarParameter"};
+    std::vector<int32_t> peaks;
     for (const double amplitude : {400.0, 1000.0}) {
         fill(1, [amplitude](int32_t i) { return sine(i, 16, amplitude); });
         open(0);
@@ -278,7 +279,12 @@ TEST_F(Recount, PeaksAreThoseOfTheRecordWhateverViewsAreOpen)
         modRecount::RecountAll();
         EXPECT_GT(s.ProbeAmpl(0), 0);
         EXPECT_EQ(alone, s.ProbeAmpl(0)) << amplitude;
+        peaks.push_back(alone);
     }
+    // The peaks follow the waves written: 1000 codes read 2.5 times 400 (within the rounding of two
+    // whole numbers), so neither record's value is one left by an earlier pass.
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[1], 2.5 * peaks[0], 2.0) << peaks[0] << " and " << peaks[1];
 }
 
 // Reports and the read-out window take the band values with every view closed.

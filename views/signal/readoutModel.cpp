@@ -3,6 +3,7 @@
 #include "core/libraryBinding.h"
 #include "core/modFormat.h"
 #include "core/modValue.h"
+#include "core/windowPlace.h"
 #include "views/spectral/orbitHost.h"
 
 #include <algorithm>
@@ -251,15 +252,8 @@ QRect placeInArea(QSize size, const QRect &area, const AreaAnchor &anchor)
     else
         r.moveLeft(area.left() + anchor.dx);
     r.moveTop(area.top() + anchor.dy);
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
-    return r;
+    // Moved inside, never shrunk (its own size is the least it takes).
+    return windowplace::fitInside(r, area, size);
 }
 
 } // namespace legend
