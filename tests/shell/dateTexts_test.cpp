@@ -49,8 +49,9 @@ TEST_F(DateTexts, EveryWindowShowsTheRecordDateAlike)
         const StatusPanelState panel = statusBarPanels(s).front();
         EXPECT_EQ(panel.key, "DateTime");
         EXPECT_EQ(panel.visible, !text.isEmpty());
-        if (panel.visible)
+        if (panel.visible) {
             EXPECT_EQ(panel.text, text + " ");
+        }
         EXPECT_EQ(fileProperty::fields(QString(), s).dateCreate, text);
 
         const QString report = formaRotorReport(s);

@@ -256,8 +256,9 @@ TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
     // The cascade's blocks past the rows recorded have no spectrum.
     spectrview::CascadeBlockSpectrum block;
     const int32_t blockLength = spectrview::cascadeBlockLength(s.SignalDataN, 8);
-    if (held < 7 * blockLength)
+    if (held < 7 * blockLength) {
         EXPECT_FALSE(block.computeBlock(s, spectrview::spectrKernels(), 1, 7, blockLength));
+    }
 
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
