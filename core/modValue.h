@@ -355,6 +355,13 @@ inline int32_t rowsHeld(const MeasurementState &s)
     return s.SignalDataN - std::clamp(s.RowsNotRecorded, 0, std::max(s.SignalDataN, 0));
 }
 
+// The window's last row that holds samples: SignalEnd, but while a continuous record is still
+// filling the page, the rows not yet recorded are left out of every value and drawing.
+inline int32_t windowEndHeld(const MeasurementState &s)
+{
+    return std::min(s.SignalEnd, rowsHeld(s));
+}
+
 // The rows of the next live window: the window of a measurement that stopped short while
 // SignalDataN still holds the rows it kept; otherwise SignalDataN (a cut, the recording setup or a
 // file of another length has chosen a new length since). This, not the rows a short stop kept, is

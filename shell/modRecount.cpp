@@ -59,13 +59,6 @@ bool validChannel(int32_t ch)
     return ch >= 1 && ch <= 32;
 }
 
-// The window's last row that holds samples: its end, but while a continuous record is still filling
-// the page, the rows not yet recorded are left out of every value.
-int32_t windowEnd()
-{
-    return std::min(modValue.SignalEnd, rowsHeld(modValue));
-}
-
 // The current channel's band values as the pass computed them beside the spectral views, for the
 // oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
 // spectrum, the marks or another channel's band values in the meantime makes them unknown again.
@@ -80,7 +73,7 @@ struct BandValues {
         BandValues b;
         b.ch = s.FirstChannelActive;
         b.begin = s.SignalBegin;
-        b.end = windowEnd();
+        b.end = windowEndHeld(s);
         b.selBegin = s.SelectBegin;
         b.selEnd = s.SelectEnd;
         b.n = s.SignalDataN;
@@ -112,7 +105,7 @@ void channelSpectrum(int32_t ch, bool amplitudes)
     invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
     dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEnd(), kMatrixRows,
+                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows,
                            s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(), s.ChannelType.data(),
                            s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
                            &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
@@ -166,7 +159,7 @@ void marks()
     dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                     &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
-                    windowEnd(), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
+                    windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
 // The constant components of the channels of `mask` (bit ch-1 for channel ch), as the spectrum would
@@ -174,7 +167,7 @@ void marks()
 void zeroCodes(uint32_t mask)
 {
     MeasurementState &s = modValue;
-    dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEnd(), kMatrixRows, s.SignalDataN,
+    dll::AccountZeroCodes(s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows, s.SignalDataN,
                           s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
                           s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data());
 }
@@ -196,7 +189,7 @@ void windowValues()
     // Only rows of the record: those beyond SignalDataN hold an older record's samples (and those
     // of a continuous record not yet recorded, none).
     const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
-    const int32_t last = std::min(windowEnd(), s.SignalDataN);
+    const int32_t last = windowEndHeld(s);
     if (last >= first)
         dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
@@ -265,7 +258,7 @@ void spectrumBesideWindowValues(const Analysis &a)
     std::array<int32_t, 32> zeroCodeTable{};
     std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
     const bool amplitudes = amplitudesWanted();
-    const int32_t end = windowEnd();
+    const int32_t end = windowEndHeld(s);
     auto spectrumWork = [&] {
         dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
                                s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, end, kMatrixRows,

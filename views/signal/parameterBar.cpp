@@ -155,7 +155,7 @@ ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kern
     // Over the window's rows that hold samples (the recompute step's own range).
     if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown)
         kernels.AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin,
-                                   std::min(s.SignalEnd, rowsHeld(s)), s.SelectBegin,
+                                   windowEndHeld(s), s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
                                    s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
                                    s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,

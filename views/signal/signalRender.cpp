@@ -205,7 +205,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                            s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                            &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
-                           std::min(s.SignalEnd, rowsHeld(s)), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg,
+                           windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg,
                            s.OtmetchickNoise);
     // The window's information bar.
     if (in.afterMarks)

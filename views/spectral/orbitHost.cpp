@@ -32,7 +32,7 @@ void librarySignalMax(MeasurementState &s)
     // The kernel reads rows first..last of every channel that is on: keep them inside the rows of
     // the record that hold samples.
     const int32_t first = std::max<int32_t>(1, s.SignalBegin);
-    const int32_t last = std::min(s.SignalEnd, rowsHeld(s));
+    const int32_t last = windowEndHeld(s);
     if (last < first)
         return;
     dll::AccountSignalMax(s.SignalData.data(), first, last, s.SignalPeak.data(), s.ChannelOn.data(),
