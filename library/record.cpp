@@ -26,9 +26,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <string>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -36,9 +33,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace {
@@ -58,7 +57,11 @@ enum RecordStatus : int32_t {
     kReadHeader = 31,
     kWriteHeader = 32,
     kRingMemory = 33,
-    kFileNotWritten = 31,
+};
+
+// Status codes of SaveFileRDTF beyond 13, 17 and 26.
+enum SaveStatus : int32_t {
+    kFileNotWritten = 31, // as the record thread's failed write
     kNoFileHeld = 35,
     kFileNotRead = 36,
 };
@@ -192,12 +195,12 @@ bool writeAll(int fd, const void *data, std::size_t size, int64_t &written, int 
 // the name leads to it (not to nothing, nor to another file put in its place).
 bool underItsName(const RecordContext &c, int fd)
 {
-    struct stat open{}, named{};
-    if (fd < 0 || ::fstat(fd, &open) != 0 || open.st_nlink == 0)
+    struct stat held{}, named{};
+    if (fd < 0 || ::fstat(fd, &held) != 0 || held.st_nlink == 0)
         return false;
     if (::stat(c.path.c_str(), &named) != 0)
         return false;
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void closeHeld(RecordContext &c)
