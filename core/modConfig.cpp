@@ -371,6 +371,36 @@ void LoadConfig(ConfigLoadSeam &seam)
     LoadConfigReg(seam);
 }
 
+namespace {
+bool g_settingsNotWrittenShown = false;
+}
+
+QString settingsNotWrittenText(const QString &folder)
+{
+    return QStringLiteral("Настройки программы не удалось записать в папку:") + QLatin1Char('\n')
+           + QDir::toNativeSeparators(folder) + QLatin1Char('\n')
+           + QStringLiteral("Программа продолжает работу с настройками в памяти; изменения, сделанные до выхода из "
+                            "программы, сохранены не будут.");
+}
+
+void ShowSettingsNotWritten(const QString &folder)
+{
+    if (g_settingsNotWrittenShown)
+        return;
+    g_settingsNotWrittenShown = true;
+    dialogs::MsgBox(settingsNotWrittenText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
+}
+
+void InstallSettingsWriteNotice()
+{
+    settings::setWriteFailureHandler([](const QString &folder) { ShowSettingsNotWritten(folder); });
+}
+
+void resetSettingsWriteNotice()
+{
+    g_settingsNotWrittenShown = false;
+}
+
 void SaveConfig()
 {
     const MeasurementState &s = modValue;

@@ -57,6 +57,18 @@ void ResetConfig();
 // The part of the start-up before the main window: page 1, one more launch counted, the tables.
 void StartUpMainPrepare();
 
+// Settings that cannot be written (a settings folder that is read-only, a disk that is full): the
+// program goes on with the settings it holds, and says so once a session. The message names the
+// folder.
+QString settingsNotWrittenText(const QString &folder);
+// Shows that message (an exclamation box titled "Внимание") the first time in the session; later
+// calls say nothing.
+void ShowSettingsNotWritten(const QString &folder);
+// Has the settings store call ShowSettingsNotWritten whenever a write fails.
+void InstallSettingsWriteNotice();
+// The next failure is told again, as in a new session (tests).
+void resetSettingsWriteNotice();
+
 // The application names of the store.
 inline const QString kSettingsApp = QStringLiteral("Varnetrix");
 inline const QString kLaunchCounterApp = QStringLiteral("Start");

@@ -89,6 +89,26 @@ VARNETRIX_API double InformationFileData(void);
 // pointer may be null); returns the number of gaps. All 0 while nothing was lost; the last
 // record's values after it, until the next record has made its file.
 VARNETRIX_API int32_t LostFramesRDTF(double *lostFrames, double *firstGapAt, double *firstGapFrames);
+// Whether the record's file has lost its name: 1 while a record runs and its name no longer leads to
+// the file being written (deleted, its folder removed, renamed, another file put in its place),
+// and after the stop of such a record until SaveFileRDTF has written it out or the next record
+// starts; otherwise 0. The record itself goes on: its thread writes into the open file, which the
+// stop keeps open when it has no name any more.
+VARNETRIX_API int32_t FileGoneRDTF(void);
+// Writes out, under `fileName`, everything the file of the record stopped last holds (its header
+// and every block that reached it) when that file had lost its name at the stop. The copy is made
+// beside `fileName` and takes the name only when whole; an existing file is never replaced. 0 when
+// written (the record's file is then let go), 13 a record runs, 17 no file name, 26 the file not
+// made (the folder missing or not writable, a file of that name there already), 31 not written
+// whole, 35 no such file is held, 36 the held file not read. `failure` (may be null) receives why a
+// write failed, as WriteFailureRDTF gives it. After a failure the file is still held, for another
+// name.
+VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure);
+// Why the write to the file that ended the last record failed (its StopRDTF gives 31): 0 none,
+// 1 the disk is full, 2 the file is as large as its file system allows, 3 the file or its disk is
+// not writable, 4 the device failed (input/output error, a disk gone), 5 no such folder, 6 a file of
+// that name exists, 7 another reason. Kept until the next record starts.
+VARNETRIX_API int32_t WriteFailureRDTF(void);
 // Reads page `firstPage` (from 1) of `rows` frames of a record behind a header of `headerSize`
 // bytes into the sample matrix; at `scale` s, every s-th frame of s consecutive pages. Pages past
 // the end of the file read as zeros. 0, 17 bad arguments, 34 page memory, 35 file not opened,

@@ -11,6 +11,12 @@
 // process), the module drops whole frames and says how many with the next block. The file then
 // goes on with that block; the record counts the frames lost and notes where the first gap lies,
 // for the caller to report (LostFramesRDTF). Nothing of it goes into the file.
+//
+// The file may lose its name while the record runs (deleted, its folder removed, renamed): the
+// thread goes on writing into the open file, which the system keeps for as long as it is open.
+// FileGoneRDTF tells the caller so; a stop that finds the file gone keeps it open, and
+// SaveFileRDTF then writes out what it holds, header and every block, under a name the caller
+// gives.
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
@@ -27,9 +33,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace {
@@ -50,6 +58,53 @@ enum RecordStatus : int32_t {
     kWriteHeader = 32,
     kRingMemory = 33,
 };
+
+// Status codes of SaveFileRDTF beyond 13, 17 and 26.
+enum SaveStatus : int32_t {
+    kFileNotWritten = 31, // as the record thread's failed write
+    kNoFileHeld = 35,
+    kFileNotRead = 36,
+};
+
+// Why a write to a file failed, as the caller is told (WriteFailureRDTF, SaveFileRDTF).
+enum FileFailure : int32_t {
+    kFailNone = 0,
+    kFailDiskFull = 1,
+    kFailTooLarge = 2,
+    kFailNotWritable = 3,
+    kFailDevice = 4,
+    kFailNoFolder = 5,
+    kFailExists = 6,
+    kFailOther = 7,
+};
+
+int32_t failureOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return kFailDiskFull;
+    case EFBIG:
+        return kFailTooLarge;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EBADF:
+    case ETXTBSY:
+        return kFailNotWritable;
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return kFailDevice;
+    case ENOENT:
+    case ENOTDIR:
+        return kFailNoFolder;
+    case EEXIST:
+        return kFailExists;
+    default:
+        return kFailOther;
+    }
+}
 
 // Why the record thread ended; StopRDTF gives 27 + this code: the shared ones, and a failed write.
 using vnx::kEndReadData;
@@ -77,6 +132,11 @@ struct RecordContext {
     std::unique_ptr<int16_t[]> readBuffer;
     vnx::Overlaps overlapped; // outlive the thread until the module is released
     int file = -1;
+    std::string path; // the name the file was created under
+    // The file of the last record closed when it had no name any more: kept open, since its
+    // content can be reached through nothing else, until SaveFileRDTF has written it out or the
+    // next record starts (user-interface thread only).
+    int heldFile = -1;
     std::thread thread;
     bool active = false; // a record context exists (user-interface thread only)
 
@@ -95,6 +155,8 @@ struct RecordContext {
     std::mutex lossLock;
     RecordLoss loss;
     std::atomic<int32_t> endCode{0};
+    // Why the write that ended the record failed (FileFailure), set by the record thread.
+    std::atomic<int32_t> writeFailure{kFailNone};
     // The status of the stop that closed the record (also one that EndRDTF made), given again by
     // every later StopRDTF until the next record starts.
     int32_t closedStatus = 0;
@@ -109,20 +171,43 @@ RecordContext &ctx()
     return *c;
 }
 
-// Writes all `size` bytes; the bytes that reached the file go to `written` even when it fails.
-bool writeAll(int fd, const void *data, std::size_t size, int64_t &written)
+// Writes all `size` bytes; the bytes that reached the file go to `written` even when it fails,
+// and the system's error number to `error` (0 when the system took nothing without saying why).
+bool writeAll(int fd, const void *data, std::size_t size, int64_t &written, int &error)
 {
     const auto *p = static_cast<const char *>(data);
     written = 0;
+    error = 0;
     while (static_cast<std::size_t>(written) < size) {
         const ssize_t n = ::write(fd, p + written, size - static_cast<std::size_t>(written));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            error = errno;
         if (n <= 0)
             return false;
         written += n;
     }
     return true;
+}
+
+// Whether the open file `fd` is still the one under the record's name: it has a name at all, and
+// the name leads to it (not to nothing, nor to another file put in its place).
+bool underItsName(const RecordContext &c, int fd)
+{
+    struct stat held{}, named{};
+    if (fd < 0 || ::fstat(fd, &held) != 0 || held.st_nlink == 0)
+        return false;
+    if (::stat(c.path.c_str(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void closeHeld(RecordContext &c)
+{
+    if (c.heldFile >= 0)
+        ::close(c.heldFile);
+    c.heldFile = -1;
 }
 
 void setFileBytes(RecordContext &c, int64_t bytes)
@@ -159,9 +244,12 @@ bool writeBlock(RecordContext &c, const int16_t *block)
     if (vnx::faultInjectedAt("WriteStall", ++c.blocksHandled))
         std::this_thread::sleep_for(2500ms);
     int64_t written = 0;
-    const bool ok = writeAll(c.file, block, sizeof(int16_t) * static_cast<std::size_t>(c.wordsPerBlock), written);
+    int error = 0;
+    const bool ok =
+        writeAll(c.file, block, sizeof(int16_t) * static_cast<std::size_t>(c.wordsPerBlock), written, error);
     int64_t bytes = c.fileBytes + written;
     if (!ok) {
+        c.writeFailure.store(failureOf(error), std::memory_order_release);
         const int64_t frameBytes = int64_t{2} * c.channelCount;
         const int64_t body = bytes - c.headerBytes;
         const int64_t whole = c.headerBytes + (body - body % frameBytes);
@@ -310,7 +398,10 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     c.ringFrames = ringFrames;
     c.clearOnWrap = clearOnWrap == 1;
     c.endCode = 0;
+    c.writeFailure = kFailNone;
     c.closedStatus = 0;
+    // What the last record left unsaved goes now: this record is another.
+    closeHeld(c);
     c.stopRequest = false;
     c.finished = false;
     {
@@ -355,13 +446,16 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (int32_t r = readHeadline(fileName, headline.get(), headerSize))
         return fail(r);
 
-    // The file anew, holding just that header; every block is written through to the disk.
-    c.file = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
+    // The file anew, holding just that header; every block is written through to the disk. It is
+    // open for reading too, so that what it holds can be written out should it lose its name.
+    c.file = ::open(fileName, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
     if (c.file < 0)
         return fail(kRecreate);
+    c.path = fileName;
     posix_fadvise(c.file, 0, 0, POSIX_FADV_SEQUENTIAL);
     int64_t written = 0;
-    if (!writeAll(c.file, headline.get(), static_cast<std::size_t>(headerSize), written))
+    int error = 0;
+    if (!writeAll(c.file, headline.get(), static_cast<std::size_t>(headerSize), written, error))
         return fail(kWriteHeader);
     headline.reset();
 
@@ -404,6 +498,11 @@ VARNETRIX_API int32_t StopRDTF(void)
         result = 27 + end;
     result = vnx::releaseModule(c.session, result);
     freeBuffers(c);
+    // A file without its name is kept open for SaveFileRDTF: closing it would lose the record.
+    if (!underItsName(c, c.file)) {
+        c.heldFile = c.file;
+        c.file = -1;
+    }
     closeFile(c);
     c.active = false;
     c.closedStatus = result;
@@ -471,4 +570,127 @@ VARNETRIX_API int32_t LostFramesRDTF(double *lostFrames, double *firstGapAt, dou
     if (firstGapFrames)
         *firstGapFrames = static_cast<double>(loss.firstGapFrames);
     return loss.gaps;
+}
+
+VARNETRIX_API int32_t FileGoneRDTF(void)
+{
+    RecordContext &c = ctx();
+    if (c.active)
+        return underItsName(c, c.file) ? 0 : 1;
+    return c.heldFile >= 0 ? 1 : 0;
+}
+
+VARNETRIX_API int32_t WriteFailureRDTF(void)
+{
+    return ctx().writeFailure.load(std::memory_order_acquire);
+}
+
+namespace {
+
+// Copies the whole of `from` into `to` from their starts; false with the status and the system's
+// error number of the step that failed.
+bool copyWhole(int from, int to, int32_t &status, int &error)
+{
+    constexpr std::size_t kChunk = std::size_t{4} << 20;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!buffer) {
+        status = kFileNotRead;
+        error = ENOMEM;
+        return false;
+    }
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer.get(), kChunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            status = kFileNotRead;
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        int64_t written = 0;
+        if (!writeAll(to, buffer.get(), static_cast<std::size_t>(n), written, error)) {
+            status = kFileNotWritten;
+            return false;
+        }
+        at += n;
+    }
+}
+
+// Puts the finished file `from` under `to` unless something is there already.
+bool renameNew(const std::string &from, const char *to, int &error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: looked at first.
+    struct stat st{};
+    if (::lstat(to, &st) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(from.c_str(), to) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
+{
+    RecordContext &c = ctx();
+    if (failure)
+        *failure = kFailNone;
+    if (c.active)
+        return vnx::kThread;
+    if (!fileName || !*fileName)
+        return vnx::kBadParameters;
+    if (c.heldFile < 0)
+        return kNoFileHeld;
+
+    auto failed = [&](int32_t status, int error) {
+        if (failure)
+            *failure = failureOf(error);
+        return status;
+    };
+    // Written beside the name first and put under it only when whole, so that no half file ever
+    // carries the name; a temporary of a name of its own, never one that exists.
+    std::string part;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0)
+        return failed(kRecreate, errno);
+
+    int32_t status = vnx::kOk;
+    int error = 0;
+    bool ok = copyWhole(c.heldFile, out, status, error);
+    if (ok && ::fsync(out) != 0) {
+        status = kFileNotWritten;
+        error = errno;
+        ok = false;
+    }
+    if (::close(out) != 0 && ok) {
+        status = kFileNotWritten;
+        error = errno;
+        ok = false;
+    }
+    if (ok && !renameNew(part, fileName, error)) {
+        status = kRecreate;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(part.c_str());
+        return failed(status, error);
+    }
+    closeHeld(c);
+    return vnx::kOk;
 }

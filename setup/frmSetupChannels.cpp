@@ -12,6 +12,7 @@
 #include "platform/settings/settings.h"
 #include "setup/calibration.h"
 #include "setup/setupHost.h"
+#include "setup/storeWarning.h"
 #include "shell/commandTable.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
@@ -670,10 +671,7 @@ void frmSetupChannels::cmdApply_Click()
     if (const auto porog = channeltable::thresholdValue(txtSynchroAdPorog->text()))
         s.SynchroAdPorog = *porog;
     SaveConfig();
-    if (!settings::lastWriteOk())
-        dialogs::MsgBox(QStringLiteral("Настройки каналов не удалось записать в хранилище настроек. "
-                                       "Они действуют до выхода из программы."),
-                        dialogs::vbOKOnly | dialogs::vbExclamation, kTitle);
+    storeWarning::showUnless(settings::lastWriteOk());
     // The program shows the new table.
     setuphost::RefreshToolbarChannels();
     setuphost::RefreshToolbarMainMenu();

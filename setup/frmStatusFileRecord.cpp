@@ -67,6 +67,11 @@ QString lostText(double lostFrames, double frameRate)
     return text;
 }
 
+QString goneText(bool fileGone)
+{
+    return fileGone ? QStringLiteral("Файл записи удалён или перемещён: записанное сохранится при останове") : QString();
+}
+
 Reading largestReading()
 {
     // The converter's highest rate on one channel; a record ends by itself after its largest
@@ -79,10 +84,11 @@ Reading largestReading()
     r.seconds = static_cast<int64_t>(words / kTopRate);
     r.lostFrames = words;
     r.frameRate = kTopRate;
+    r.fileGone = true;
     return r;
 }
 
-Layout layout(int column, bool lostLine)
+Layout layout(int column, bool goneLine, bool lostLine)
 {
     // The design: lines 240 twips from the left, a column of 4320 twips, the close image in the
     // top right corner.
@@ -93,9 +99,14 @@ Layout layout(int column, bool lostLine)
     l.freeSpace = QRect(kLeft, 32, c, 17);
     l.progress = QRect(kLeft, 52, c, 7);
     l.time = QRect(kLeft, 68, c, 19);
-    l.lost = QRect(kLeft, 88, c, 17);
+    // The red lines, each 20 pixels below the one above.
+    int y = 88;
+    l.gone = QRect(kLeft, y, c, 17);
+    y += goneLine ? 20 : 0;
+    l.lost = QRect(kLeft, y, c, 17);
+    y += lostLine ? 20 : 0;
     l.close = QRect(kLeft + c + kGap, 8, kCloseSize, kCloseSize);
-    l.window = QSize(l.close.right() + 1 + kGap, lostLine ? 124 : 104);
+    l.window = QSize(l.close.right() + 1 + kGap, y + 16);
     return l;
 }
 
@@ -174,17 +185,18 @@ frmStatusFileRecord::frmStatusFileRecord(QWidget *owner)
     txtTimeRecord->setFrame(false);
     txtTimeRecord->setFocusPolicy(Qt::NoFocus);
     lblLost = new QLabel(this);
-    {
-        QPalette red = lblLost->palette();
+    lblGone = new QLabel(this);
+    for (QLabel *line : {lblGone, lblLost}) {
+        QPalette red = line->palette();
         red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-        lblLost->setPalette(red);
+        line->setPalette(red);
+        line->hide();
     }
-    lblLost->hide();
     imgClose = new QLabel(this);
     imgClose->setPixmap(closePicture());
     imgClose->setCursor(Qt::PointingHandCursor);
     imgClose->installEventFilter(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, pctProgress, lblLost})
+    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, pctProgress, lblGone, lblLost})
         w->setAttribute(Qt::WA_TransparentForMouseEvents); // a drag may start anywhere but the close image
 
     // Wide enough from the start for the largest values, so that the window keeps its size while
@@ -192,7 +204,7 @@ frmStatusFileRecord::frmStatusFileRecord(QWidget *owner)
     const statusFileRecord::Reading top = statusFileRecord::largestReading();
     largest_column_ = textColumn(statusFileRecord::infoText(top.written),
                                  statusFileRecord::share(top.written, top.diskFree, 0).text,
-                                 statusFileRecord::durationText(top.seconds),
+                                 statusFileRecord::durationText(top.seconds), statusFileRecord::goneText(top.fileGone),
                                  statusFileRecord::lostText(top.lostFrames, top.frameRate));
     fitTexts();
 
@@ -290,29 +302,33 @@ void frmStatusFileRecord::drawBar(int width, Bar kind)
 }
 
 int frmStatusFileRecord::textColumn(const QString &info, const QString &share, const QString &time,
-                                    const QString &lost) const
+                                    const QString &gone, const QString &lost) const
 {
     // A frameless edit box keeps two pixels on either side of its text, and room for its cursor.
     constexpr int kEditMargins = 6;
     return std::max({lblInfo->fontMetrics().horizontalAdvance(info),
                      lblFreeSpase->fontMetrics().horizontalAdvance(share),
                      txtTimeRecord->fontMetrics().horizontalAdvance(time) + kEditMargins,
-                     lblLost->fontMetrics().horizontalAdvance(lost)});
+                     lblGone->fontMetrics().horizontalAdvance(gone), lblLost->fontMetrics().horizontalAdvance(lost)});
 }
 
 void frmStatusFileRecord::fitTexts()
 {
+    const bool goneLine = !lblGone->text().isEmpty();
     const bool lostLine = !lblLost->text().isEmpty();
     const int column = std::max(largest_column_, textColumn(lblInfo->text(), lblFreeSpase->text(),
-                                                            txtTimeRecord->text(), lblLost->text()));
-    const statusFileRecord::Layout l = statusFileRecord::layout(column, lostLine);
-    if (l.window == size() && pctProgress->geometry() == l.progress && lblLost->isVisible() == lostLine)
+                                                            txtTimeRecord->text(), lblGone->text(), lblLost->text()));
+    const statusFileRecord::Layout l = statusFileRecord::layout(column, goneLine, lostLine);
+    if (l.window == size() && pctProgress->geometry() == l.progress && lblGone->isVisible() == goneLine
+        && lblLost->isVisible() == lostLine && lblLost->geometry() == l.lost)
         return;
     setFixedSize(l.window);
     lblInfo->setGeometry(l.info);
     lblFreeSpase->setGeometry(l.freeSpace);
     pctProgress->setGeometry(l.progress);
     txtTimeRecord->setGeometry(l.time);
+    lblGone->setGeometry(l.gone);
+    lblGone->setVisible(goneLine);
     lblLost->setGeometry(l.lost);
     lblLost->setVisible(lostLine);
     imgClose->setGeometry(l.close);
@@ -328,9 +344,10 @@ void frmStatusFileRecord::showReading(const statusFileRecord::Reading &r)
     lblInfo->setText(statusFileRecord::infoText(r.written));
     lblFreeSpase->setText(statusFileRecord::share(r.written, r.diskFree, box_width_).text);
     txtTimeRecord->setText(statusFileRecord::durationText(r.seconds));
+    lblGone->setText(statusFileRecord::goneText(r.fileGone));
     lblLost->setText(statusFileRecord::lostText(r.lostFrames, r.frameRate));
     fitTexts();
-    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, txtTimeRecord, lblLost})
+    for (QWidget *w : std::initializer_list<QWidget *>{lblInfo, lblFreeSpase, txtTimeRecord, lblGone, lblLost})
         w->repaint();
     // The share of the free space as the bar (red from 90 %), in the box as it now is.
     const statusFileRecord::Share share = statusFileRecord::share(r.written, r.diskFree, box_width_);
@@ -356,6 +373,7 @@ void frmStatusFileRecord::Timer1_Timer()
         r.lostFrames = lost;
     if (s.ChannelOnCount > 0)
         r.frameRate = static_cast<double>(s.FreqADC) / s.ChannelOnCount;
+    r.fileGone = modRecordMode::recordFileGone();
     showReading(r);
     // The window goes when the record has stopped.
     if (!(recordChecked() && recordChecked()()))

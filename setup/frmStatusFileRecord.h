@@ -1,7 +1,8 @@
 // The recording-status window "Информация файла данных": while a continuous record runs it shows,
 // once a second, the record file's size, its share of the disk's free space (as a percentage and a
-// bar, red from 90 %), the record's duration and, once the converter module has dropped frames
-// because the record fell behind, how many it lost. A small caption-less floating window, cut to a
+// bar, red from 90 %), the record's duration, in red while the record's file has lost its name
+// (the record goes on, and its stop writes it out again), and, once the converter module has
+// dropped frames because the record fell behind, how many it lost. A small caption-less floating window, cut to a
 // rounded shape, dragged by any free spot, closed by its close image; its place is remembered. It
 // is wide enough for every line at the largest values a record reaches, and wider still when a
 // line needs it.
@@ -54,6 +55,9 @@ QString durationText(int64_t seconds);
 // covered at `frameRate` frames a second (left out without a rate); empty while none were lost.
 QString lostText(double lostFrames, double frameRate);
 
+// The line while the record's file has lost its name; empty while it has it.
+QString goneText(bool fileGone);
+
 // What a tick shows.
 struct Reading {
     double written = 0;      // bytes of the record file
@@ -61,19 +65,21 @@ struct Reading {
     int64_t seconds = 0;     // the record's running time
     double lostFrames = 0;   // frames the module dropped
     double frameRate = 0;    // frames a second of the record
+    bool fileGone = false;   // the record's file has lost its name
 };
 // The largest values a record at the highest rate (100 kHz, one channel) reaches: the file of its
 // last block, its running time, every frame of it lost, a file a hundred times the free space.
 Reading largestReading();
 
 // Where the controls go, in pixels, for a text column `column` pixels wide (never narrower than the
-// design's column) with or without the lost-frame line. The close image stands right of the
-// column, so that no line runs under it.
+// design's column) with or without the line of the file without its name and the lost-frame line
+// (in that order below the duration). The close image stands right of the column, so that no line
+// runs under it.
 struct Layout {
     QSize window;
-    QRect info, freeSpace, progress, time, lost, close;
+    QRect info, freeSpace, progress, time, gone, lost, close;
 };
-Layout layout(int column, bool lostLine);
+Layout layout(int column, bool goneLine, bool lostLine);
 
 // The colours of the bar's six pixel rows: empty, below 90 % and from 90 %.
 enum class Bar { Empty, Blue, Red };
@@ -111,6 +117,8 @@ public:
     QTimer *Timer1 = nullptr;
     // The frames lost so far, in red; hidden while there are none.
     QLabel *lblLost = nullptr;
+    // In red while the record's file has lost its name; hidden otherwise.
+    QLabel *lblGone = nullptr;
 
     // Shows one tick's values: the texts, the window fitted to them, the bar.
     void showReading(const statusFileRecord::Reading &reading);
@@ -133,7 +141,8 @@ private:
     // largest reading) is whole; the bar box is drawn anew when its width changed.
     void fitTexts();
     // The pixels the widest of these texts takes in the controls' fonts.
-    int textColumn(const QString &info, const QString &share, const QString &time, const QString &lost) const;
+    int textColumn(const QString &info, const QString &share, const QString &time, const QString &gone,
+                   const QString &lost) const;
 
     bool first_activation_ = false;
     bool unloaded_ = false;

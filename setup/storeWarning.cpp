@@ -1,18 +1,14 @@
 #include "setup/storeWarning.h"
 
-#include "platform/dialogs/dialogs.h"
+#include "core/modConfig.h"
+#include "platform/settings/settings.h"
 
 namespace storeWarning {
-
-QString message()
-{
-    return QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы.");
-}
 
 void showUnless(bool stored)
 {
     if (!stored)
-        dialogs::MsgBox(message(), dialogs::vbExclamation, QStringLiteral("Внимание"));
+        ShowSettingsNotWritten(settings::storeFolder());
 }
 
 } // namespace storeWarning

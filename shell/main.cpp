@@ -1,4 +1,5 @@
 // The program: one instance per user, the splash, then the main window.
+#include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "platform/dialogs/language.h"
 #include "platform/dialogs/windowRules.h"
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     // follow the platform's dialogs in every window.
     QApplication::setWindowIcon(TrayIcon::picture(modIconToTask::kIdlePicture));
     windowrules::install();
+    // Settings that cannot be written are said once, from the first write on (the launch counter).
+    InstallSettingsWriteNotice();
     // The splash closes before the main window opens; that must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -105,9 +105,14 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
         s.FileDateTime = oledate::now();
         status = dll::StopPotok();
     }
-    if (status != 0)
-        dialogs::MsgBox(QStringLiteral("Error: ") + QString::number(status), dialogs::vbCritical,
-                        QStringLiteral("Varnetrix"));
+    if (status != 0) {
+        // The number, and on a second line what happened where the record can say it.
+        QString text = QStringLiteral("Error: ") + QString::number(status);
+        const QString detail = solid && recordMode().stopDetail ? recordMode().stopDetail() : QString();
+        if (!detail.isEmpty())
+            text += QLatin1Char('\n') + detail;
+        dialogs::MsgBox(text, dialogs::vbCritical, QStringLiteral("Varnetrix"));
+    }
     if (streamStatus > 0)
         dialogs::MsgBox(streamErrorText(streamStatus), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 

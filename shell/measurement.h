@@ -74,6 +74,9 @@ struct RecordMode {
     std::function<bool(MeasurementSeam &)> copy;
     // StopRDTF, the status window and the last page; StopRDTF's status.
     std::function<int32_t(MeasurementSeam &)> stop;
+    // Optional: what happened, in words, for a stop whose status is not 0 (the second line of its
+    // "Error: " message; empty: nothing to add).
+    std::function<QString()> stopDetail;
     bool installed() const { return prepare && start && copy && stop; }
 };
 // Installs the recording module's steps; returns the previous ones.

@@ -8,10 +8,16 @@
 #include "datafiles/modFile.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/disk/diskSpace.h"
+#include "platform/settings/settings.h"
 #include "setup/frmStatusFileRecord.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +30,82 @@ const QString kWarning = QStringLiteral("Внимание");
 // The library's status for a record header that could not be written.
 constexpr int32_t kHeaderNotWritten = 32;
 
+// How often the tick asks whether the record's file still has its name.
+constexpr qint64 kNameLookMs = 500;
+// The library's status for a record that ended on a failed write (27 + its end code 4).
+constexpr int32_t kWriteFailed = 31;
+
 // The record that runs, fixed at its start: the stop closes this file, whatever the state names
 // by then, and the header it writes there is this record's own.
 struct RunningRecord {
     QString path;
     vnx::HeaderRecord header; // as written at the start
     double frameRate = 0;     // frames a second
+    uint64_t id = 0;          // which record this is (0: none runs)
+    bool fileGone = false;    // the file had no name at the last look
+    bool goneTold = false;    // the message about it was given
+    QElapsedTimer sinceLook;  // since the last look at the file's name
 };
 RunningRecord g_record;
+uint64_t g_records = 0;
+// The second line of the last stop's "Error: " message.
+QString g_stopDetail;
+
+// The folder the mount of which holds `path` (or the nearest folder above it that exists).
+QString diskOf(const QString &path)
+{
+    QFileInfo at(path);
+    while (!at.exists() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    const QStorageInfo storage(at.absoluteFilePath());
+    return storage.isValid() ? storage.rootPath() : at.absolutePath();
+}
+
+// Where a record file that lost its name went at the stop, and what the message says.
+struct WrittenOut {
+    QString path; // empty: nowhere
+    QString message;
+};
+
+// Writes the held file out under `path`, its folder made anew; the reason when it could not.
+bool writeOutUnder(const QString &path, QString &reason)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        reason = failureReason(6);
+        return false;
+    }
+    if (!QDir().mkpath(info.absolutePath())) {
+        reason = QStringLiteral("папку не удалось создать");
+        return false;
+    }
+    int32_t failure = 0;
+    const QByteArray name = QFile::encodeName(path);
+    const int32_t status = dll::SaveFileRDTF(name.constData(), &failure);
+    if (status == 0)
+        return true;
+    reason = failure != 0 ? failureReason(failure) : QStringLiteral("код ") + QString::number(status);
+    return false;
+}
+
+// The stop of a record whose file lost its name: all the library holds of it written out under the
+// record's name, else beside the settings.
+WrittenOut writeOutAgain(const QString &path)
+{
+    const QString head = QStringLiteral("Файл записи во время записи перестал существовать под своим именем:")
+                         + QLatin1Char('\n') + path + QLatin1Char('\n');
+    QString here;
+    if (writeOutUnder(path, here))
+        return {path, head + QStringLiteral("Всё записанное сохранено заново под этим именем.")};
+    const QString beside = besideSettingsPath(settings::storeFolder(), path);
+    QString there = QStringLiteral("нет свободного имени");
+    if (!beside.isEmpty() && writeOutUnder(beside, there))
+        return {beside, head + QStringLiteral("Под этим именем сохранить записанное не удалось: ") + here
+                            + QStringLiteral(".\nВсё записанное сохранено рядом с настройками программы:\n") + beside};
+    return {QString(), head + QStringLiteral("Записанное сохранить не удалось.\n") + path + QStringLiteral(": ") + here
+                           + QStringLiteral(".\n") + (beside.isEmpty() ? settings::storeFolder() : beside)
+                           + QStringLiteral(": ") + there + QLatin1Char('.')};
+}
 
 using blanks::trimBlanks;
 
@@ -115,6 +189,63 @@ QString lossMessage(const RecordLoss &loss, double frameRate)
     return text;
 }
 
+QString failureReason(int32_t failure)
+{
+    switch (failure) {
+    case 0: return QString();
+    case 1: return QStringLiteral("диск заполнен");
+    case 2: return QStringLiteral("файл достиг наибольшего размера, который допускает диск");
+    case 3: return QStringLiteral("нет права записи (диск только для чтения или доступ запрещён)");
+    case 4: return QStringLiteral("ошибка ввода-вывода (диск отключён или неисправен)");
+    case 5: return QStringLiteral("папка не найдена");
+    case 6: return QStringLiteral("файл с таким именем уже есть");
+    default: return QStringLiteral("ошибка записи");
+    }
+}
+
+QString writeFailureLine(int32_t failure, const QString &path, const QString &disk)
+{
+    if (failure == 1)
+        return QStringLiteral("Диск ") + disk + QStringLiteral(" заполнен: запись в файл ") + path
+               + QStringLiteral(" прекращена.");
+    const QString reason = failure == 0 ? failureReason(7) : failureReason(failure);
+    return QStringLiteral("Запись в файл ") + path + QStringLiteral(" прекращена: ") + reason + QLatin1Char('.');
+}
+
+QString fileGoneMessage(const QString &path)
+{
+    return QStringLiteral("Файл записи больше не существует под своим именем (удалён, переименован или удалена его "
+                          "папка):\n")
+           + path
+           + QStringLiteral("\nЗапись продолжается. При останове всё записанное будет сохранено заново под тем же "
+                            "именем или, если это невозможно, рядом с настройками программы.");
+}
+
+bool recordFileGone()
+{
+    return g_record.id != 0 && g_record.fileGone;
+}
+
+QString besideSettingsPath(const QString &folder, const QString &recordPath)
+{
+    const QFileInfo record(recordPath);
+    const QString base = record.completeBaseName().isEmpty() ? QStringLiteral("Varnetrix") : record.completeBaseName();
+    const QString suffix = record.suffix().isEmpty() ? QString() : QLatin1Char('.') + record.suffix();
+    const QDir dir(folder);
+    for (int n = 1; n <= 999; ++n) {
+        const QString name = n == 1 ? base + suffix : base + QStringLiteral(" (%1)").arg(n) + suffix;
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
+QString stopFailureDetail()
+{
+    return g_stopDetail;
+}
+
 bool PrepareRecordFile()
 {
     MeasurementState &s = modValue;
@@ -152,8 +283,10 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
         QFile::remove(s.PathFileData);
         return kHeaderNotWritten;
     }
-    g_record = {s.PathFileData, modFile::DataFileHeader,
-                s.ChannelOnCount > 0 ? static_cast<double>(s.FreqADC) / s.ChannelOnCount : 0.0};
+    g_record = {};
+    g_record.path = s.PathFileData;
+    g_record.header = modFile::DataFileHeader;
+    g_record.frameRate = s.ChannelOnCount > 0 ? static_cast<double>(s.FreqADC) / s.ChannelOnCount : 0.0;
     s.SolidDataOffset = modFile::DataFileOffset;
     if (window.RefreshStatusBar)
         window.RefreshStatusBar();
@@ -170,7 +303,11 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
         s.SynchroAdChannel, s.SynchroAdPorog, serial, s.ChannelDifferential, kRingFrames, s.SolidClerData);
     if (status == 0) {
         g_record.header.E140SerialNumber = dll::fromAnsi(serial, 16);
+        g_record.id = ++g_records;
+        g_record.sinceLook.start();
         frmStatusFileRecord::Show(window.owner);
+    } else {
+        g_record = {};
     }
     return status;
 }
@@ -190,6 +327,21 @@ bool CopyRecord()
     else if (filledPage != s.BlockNumber)
         held = s.SolidClerData == 1 ? 0 : kRingFrames;
     s.RowsNotRecorded = std::max(0, s.SignalDataN - held);
+    // Whether the file still has its name; the first time it has not, the message, given after this
+    // tick so that the ticks go on under it (unless the record has stopped by then).
+    if (g_record.id != 0 && g_record.sinceLook.isValid() && g_record.sinceLook.elapsed() >= kNameLookMs) {
+        g_record.sinceLook.restart();
+        g_record.fileGone = dll::FileGoneRDTF() == 1;
+        if (g_record.fileGone && !g_record.goneTold) {
+            g_record.goneTold = true;
+            const uint64_t id = g_record.id;
+            const QString text = fileGoneMessage(g_record.path);
+            QTimer::singleShot(0, QCoreApplication::instance(), [id, text] {
+                if (g_record.id == id)
+                    dialogs::MsgBox(text, dialogs::vbExclamation, kWarning);
+            });
+        }
+    }
     return dll::EndRDTF() == 1;
 }
 
@@ -198,29 +350,51 @@ int32_t StopRecord(const RecordWindow &window)
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
     const QString loss = lossMessage(recordLoss(), g_record.frameRate);
+    // A record that ended on a failed write: what happened, for the stop's message.
+    g_stopDetail = status == kWriteFailed
+                       ? writeFailureLine(dll::WriteFailureRDTF(), g_record.path, diskOf(g_record.path))
+                       : QString();
     // What is read back from the file from here on is whole.
     s.RowsNotRecorded = 0;
-    // The header was written before the module was opened; it gets this run's serial number now,
-    // in place, the samples behind it untouched. A file that has gone is not made anew. While the
-    // state still belongs to the record, the header is filled from it; state that belongs to
-    // anything else never reaches the record's file.
     const bool ownState = s.PathFileData == g_record.path;
-    if (QFileInfo(g_record.path).isFile()) {
+    // A file that has lost its name is written out again from what the library holds of it, and
+    // from here on the record is that file.
+    QString file = g_record.path;
+    QString goneMessage;
+    if (dll::FileGoneRDTF() == 1) {
+        const WrittenOut out = writeOutAgain(g_record.path);
+        file = out.path;
+        goneMessage = out.message;
+        if (ownState && !file.isEmpty() && file != g_record.path) {
+            s.PathFileData = file;
+            if (window.setDataFilePath)
+                window.setDataFilePath(file);
+        }
+    }
+    const bool fileThere = !file.isEmpty() && QFileInfo(file).isFile();
+    // The header was written before the module was opened; it gets this run's serial number now,
+    // in place, the samples behind it untouched. While the state still belongs to the record, the
+    // header is filled from it; state that belongs to anything else never reaches the record's file.
+    if (fileThere) {
         if (ownState) {
             modFile::FillDataFileHeader();
         } else {
             modFile::DataFileHeader = g_record.header;
             modFile::DataFileOffset = vnx::HeaderSize;
         }
-        modFile::WriteDataFileHeader(g_record.path);
+        modFile::WriteDataFileHeader(file);
     }
     if (s.StatusRecordShown)
         frmStatusFileRecord::Unload();
     if (window.setStatusFileEnabled)
         window.setStatusFileEnabled(false);
-    if (ownState && window.mnuViewBlockLast_Click)
+    // The last page from the file; a record that could be written out nowhere keeps what the last
+    // tick showed.
+    if (ownState && fileThere && window.mnuViewBlockLast_Click)
         window.mnuViewBlockLast_Click();
     g_record = {};
+    if (!goneMessage.isEmpty())
+        dialogs::MsgBox(goneMessage, dialogs::vbExclamation, kWarning);
     if (!loss.isEmpty())
         dialogs::MsgBox(loss, dialogs::vbExclamation, kWarning);
     return status;

@@ -5,6 +5,12 @@
 // record's last page read back from the file and, when the converter module dropped frames while
 // the record fell behind, a message saying how many and where.
 //
+// A record file that loses its name while the record runs (deleted, its folder removed) is noticed
+// on the tick within a second: the recording-status window shows it in red and one message says
+// that the record goes on. The record does go on, into the file the library keeps open, and at the
+// stop all it holds is written out again under the record's name (its folder made anew) or, where
+// that cannot be, beside the program's settings; a message says where.
+//
 // The measurement control runs these steps in its command and its tick; what they need of the main
 // window comes in through RecordWindow.
 #pragma once
@@ -55,12 +61,37 @@ RecordLoss recordLoss();
 // the first frame after it); empty when nothing was lost.
 QString lossMessage(const RecordLoss &loss, double frameRate);
 
+// Words for why a write failed, from the library's code (WriteFailureRDTF, SaveFileRDTF):
+// "диск заполнен", "нет права записи ...", ...; empty for 0.
+QString failureReason(int32_t failure);
+
+// The second line of the stop's "Error: " message for a record that ended on a failed write to
+// `path` on the disk mounted at `disk`: what happened and where.
+QString writeFailureLine(int32_t failure, const QString &path, const QString &disk);
+
+// The message when a running record's file is first found without its name.
+QString fileGoneMessage(const QString &path);
+
+// Whether the running record's file has lost its name, as the tick last found (it looks twice a
+// second); false when no record runs.
+bool recordFileGone();
+
+// Where a record file that lost its name is written out when its own name cannot take it: in
+// `folder` (the settings' folder), under the record's file name, or with " (2)", " (3)", ... before
+// its extension when that name is taken.
+QString besideSettingsPath(const QString &folder, const QString &recordPath);
+
+// The words the stop's "Error: " message gets on its second line for the record stopped last
+// (empty when there is nothing to add).
+QString stopFailureDetail();
+
 // What the record mode needs of the main window.
 struct RecordWindow {
     QWidget *owner = nullptr;                         // owner of the status window
     std::function<void()> RefreshStatusBar;           // frmMain.RefreshStatusBar
     std::function<void(bool)> setStatusFileEnabled;   // the menu item mnuViewStatusFile
     std::function<void()> mnuViewBlockLast_Click;     // loads the record's last page
+    std::function<void(const QString &)> setDataFilePath; // frmMain.setDataFilePath
 };
 
 // The record file before anything starts: a name that cannot build a path is refused with a
@@ -76,15 +107,18 @@ bool PrepareRecordFile();
 int32_t StartRecord(const RecordWindow &window, char *serial);
 
 // One tick: the display ring into SignalData with the page count and current page. True when the
-// record thread has ended by itself (it is stopped then).
+// record thread has ended by itself (it is stopped then). Twice a second it also asks whether the
+// file still has its name; the first time it has not, a message says so (shown after the tick, so
+// that the record keeps being shown under it).
 bool CopyRecord();
 
 // The stop: the record thread ended (StopRDTF, whose status is returned), the header of the file
 // the start made rewritten in place with the state of the run (its module serial number), the
 // status window closed, the item mnuViewStatusFile disabled, and the record's last page read.
 // Should the state no longer be the record's, the header the start wrote gets the serial number
-// and the state is left alone. A record that lost frames says so last, once (lossMessage); its
-// file is kept as it is.
+// and the state is left alone. A file that lost its name is first written out again (see above),
+// and the last page is read from where it went; a message says where, or why nowhere. A record
+// that lost frames says so last, once (lossMessage); its file is kept as it is.
 int32_t StopRecord(const RecordWindow &window);
 
 } // namespace modRecordMode

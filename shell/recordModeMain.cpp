@@ -29,6 +29,7 @@ void frmMain::installRecordServices()
         w.RefreshStatusBar = [this] { RefreshStatusBar(); };
         w.setStatusFileEnabled = [this](bool on) { setItemEnabled(QStringLiteral("mnuViewStatusFile"), -1, on); };
         w.mnuViewBlockLast_Click = [this] { mnuViewBlockLast_Click(); };
+        w.setDataFilePath = [this](const QString &path) { setDataFilePath(path); };
         return w;
     };
     modMeasurement::RecordMode mode;
@@ -44,6 +45,7 @@ void frmMain::installRecordServices()
     };
     mode.copy = [](modMeasurement::MeasurementSeam &) { return modRecordMode::CopyRecord(); };
     mode.stop = [window](modMeasurement::MeasurementSeam &) { return modRecordMode::StopRecord(window()); };
+    mode.stopDetail = [] { return modRecordMode::stopFailureDetail(); };
     modMeasurement::setRecordMode(std::move(mode));
 }
 

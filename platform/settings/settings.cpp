@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace settings {
 namespace {
@@ -19,6 +20,8 @@ struct Store {
     std::map<QString, std::unique_ptr<QSettings>> open;
     int batchDepth = 0;
     bool writeOk = true;
+    WriteFailureHandler onFailure;
+    bool telling = false; // the handler runs
 };
 
 Store &store()
@@ -38,13 +41,43 @@ QString safeName(QString name)
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
-void syncAll()
+// Writes an open application to its file; false when the file could not be written. A QSettings
+// keeps its first failure for good, so one that failed gives way to a new one over the same file,
+// made while the old one still lives: the new one shares what the old one holds and the file does
+// not (the changes stay in memory), and its own write tells how this attempt went.
+bool syncOne(std::unique_ptr<QSettings> &s)
 {
-    for (auto &[name, s] : store().open) {
+    if (s->status() != QSettings::AccessError) {
         s->sync();
-        if (s->status() == QSettings::AccessError)
-            store().writeOk = false;
+        if (s->status() != QSettings::AccessError)
+            return true;
     }
+    auto fresh = std::make_unique<QSettings>(s->fileName(), QSettings::IniFormat);
+    fresh->sync();
+    const bool ok = fresh->status() != QSettings::AccessError;
+    s = std::move(fresh);
+    return ok;
+}
+
+// Tells the program that a write failed; not again while it is being told.
+void tellFailure()
+{
+    Store &st = store();
+    if (!st.onFailure || st.telling)
+        return;
+    st.telling = true;
+    const WriteFailureHandler handler = st.onFailure;
+    handler(storeFolder());
+    st.telling = false;
+}
+
+// Writes every open application; false when one could not be written.
+bool syncAll()
+{
+    bool ok = true;
+    for (auto &[name, s] : store().open)
+        ok = syncOne(s) && ok;
+    return ok;
 }
 
 QSettings &open(const QString &application)
@@ -65,11 +98,10 @@ void commit(const QString &application)
     Store &st = store();
     if (st.batchDepth > 0)
         return;
-    QSettings &s = open(application);
-    s.sync();
-    st.writeOk = s.status() != QSettings::AccessError;
+    open(application);
+    st.writeOk = syncOne(st.open[application.toLower()]);
     if (!st.writeOk)
-        st.open.erase(application.toLower()); // start again from the file next time
+        tellFailure();
 }
 
 // The stored spelling of a section or key that matches `name` without regard to case.
@@ -112,6 +144,7 @@ QString text(const QVariant &value)
 
 void setStoreFolder(const QString &folder)
 {
+    // The last try for the folder left; what still cannot be written goes with it.
     syncAll();
     store().open.clear();
     store().folder = folder;
@@ -230,6 +263,11 @@ bool lastWriteOk()
     return store().writeOk;
 }
 
+WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler)
+{
+    return std::exchange(store().onFailure, std::move(handler));
+}
+
 Batch::Batch()
 {
     ++store().batchDepth;
@@ -238,8 +276,9 @@ Batch::Batch()
 Batch::~Batch()
 {
     if (--store().batchDepth == 0) {
-        store().writeOk = true;
-        syncAll();
+        store().writeOk = syncAll();
+        if (!store().writeOk)
+            tellFailure();
     }
 }
 

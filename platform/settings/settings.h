@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,15 @@ QStringList GetAllSections(const QString &application);
 bool exportApplication(const QString &application, const QString &path);
 bool importApplication(const QString &application, const QString &path);
 
-// False when the last write of any application failed to reach its file.
+// False when the last write of any application failed to reach its file. A change that did not reach
+// its file stays in the store for the rest of the session (it reads back as stored), and every later
+// write tries the file again with all such changes.
 bool lastWriteOk();
+
+// Called with the store's folder after every write that did not reach its file (at the change, or
+// when a batch ends); the program tells the user. Returns the previous one.
+using WriteFailureHandler = std::function<void(const QString &folder)>;
+WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler);
 
 // Every change is written to its file at once; inside a batch (nestable) the files are written
 // once, when the outermost batch ends.

@@ -1,12 +1,14 @@
 // The continuous record: the display ring's wrap and page counters, the start's refusals and the
 // file they leave, recordings with the simulated module (the body, the ring, the end after M
-// blocks, a stop right after the start) and the thread's end codes.
+// blocks, a stop right after the start), the thread's end codes and why a write failed, and a file
+// that loses its name while the record runs.
 #include "library/Varnetrix.h"
 #include "library/recordRing.h"
 #include "tests/library/device_sim.h"
 #include "tests/support/SmallFileSystem.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -471,6 +474,7 @@ TEST(Record, FailedWriteEndsTheRecordAndKeepsTheBlocksWritten)
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_TRUE(ended);
     EXPECT_EQ(StopRDTF(), 31);
+    EXPECT_EQ(WriteFailureRDTF(), 2) << "the file as large as it may grow";
     const std::string bytes = readFile(r.path);
     EXPECT_EQ(bytes.size(), limit);
     EXPECT_EQ(InformationFileData(), static_cast<double>(limit));
@@ -524,6 +528,8 @@ TEST(Record, FullDiskEndsTheRecordOnAWholeFrame)
     ASSERT_EQ(r.start(), 0);
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(StopRDTF(), 31);
+    EXPECT_EQ(WriteFailureRDTF(), 1) << "the disk is full";
+    EXPECT_EQ(FileGoneRDTF(), 0) << "the file is where it was";
     const std::size_t size = readFile(r.path).size();
     EXPECT_LE(size, 32768u);
     EXPECT_GT(size, 32768u - 4096u - 6u) << "the disk was full";
@@ -627,4 +633,124 @@ TEST(Record, AStalledWriteLosesFramesAndTheRecordCountsThem)
     EXPECT_EQ(lost, 0.0);
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(StopRDTF(), 0);
+}
+
+// The record's file loses its name while the record runs: deleted, its folder removed, renamed,
+// or another file put under its name. The record goes on into the open file; FileGoneRDTF says so
+// within the call; the stop keeps the file open, and SaveFileRDTF writes out all it holds under a
+// new name, never over a file that is there. Two counters name every frame, so the file written
+// out is checked frame by frame against the stream; the page reader reads it as any record.
+TEST(Record, AFileThatLostItsNameIsWrittenOutWholeAfterTheStop)
+{
+    namespace fs = std::filesystem;
+    enum class Loss { Deleted, FolderRemoved, Renamed, Replaced, LeftForTheNextRecord };
+    for (const Loss loss : {Loss::Deleted, Loss::FolderRemoved, Loss::Renamed, Loss::Replaced,
+                            Loss::LeftForTheNextRecord}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        SimulatedModule module(counters(2));
+        char base[] = "/tmp/varnetrix_gone_XXXXXX";
+        ASSERT_NE(::mkdtemp(base), nullptr);
+        const fs::path top(base);
+        const fs::path folder = top / "data";
+        fs::create_directory(folder);
+        Record r(2);
+        std::remove(r.path.c_str());
+        r.path = (folder / "run1.vnx").string();
+        r.words = 2000; // 1000 frames, 20 ms at 100 kHz
+        ASSERT_TRUE(r.putHeader());
+        ASSERT_EQ(r.start(), 0);
+        auto waitBytes = [](double bytes) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (InformationFileData() < bytes && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(2ms);
+            return InformationFileData() >= bytes;
+        };
+        ASSERT_TRUE(waitBytes(r.headerSize + 3 * 4000.0));
+        EXPECT_EQ(FileGoneRDTF(), 0);
+
+        const std::string foreign = "another file";
+        switch (loss) {
+        case Loss::Deleted:
+        case Loss::LeftForTheNextRecord:
+            fs::remove(r.path);
+            break;
+        case Loss::FolderRemoved:
+            fs::remove_all(folder);
+            break;
+        case Loss::Renamed:
+            fs::rename(r.path, folder / "renamed.vnx");
+            break;
+        case Loss::Replaced:
+            fs::remove(r.path);
+            ASSERT_TRUE(writeFile(r.path, foreign));
+            break;
+        }
+        EXPECT_EQ(FileGoneRDTF(), 1);
+        // The record goes on: more blocks reach the open file.
+        const double lostAt = InformationFileData();
+        ASSERT_TRUE(waitBytes(lostAt + 3 * 4000.0));
+        EXPECT_EQ(SaveFileRDTF((top / "early.vnx").c_str(), nullptr), 13) << "not while the record runs";
+        EXPECT_EQ(StopRDTF(), 0);
+        EXPECT_EQ(FileGoneRDTF(), 1) << "the stopped record's file is held";
+        const double held = InformationFileData();
+
+        if (loss == Loss::LeftForTheNextRecord) {
+            // Not written out: the next record lets it go.
+            Record next(1);
+            ASSERT_TRUE(next.putHeader());
+            next.words = 2048;
+            next.maxBlocks = 1;
+            ASSERT_EQ(next.start(), 0);
+            EXPECT_EQ(FileGoneRDTF(), 0);
+            ASSERT_TRUE(waitEnd());
+            EXPECT_EQ(StopRDTF(), 0);
+            EXPECT_EQ(SaveFileRDTF((top / "late.vnx").c_str(), nullptr), 35);
+            EXPECT_FALSE(fs::exists(top / "late.vnx"));
+            fs::remove_all(top);
+            continue;
+        }
+
+        // Names that cannot take it: a file there already, a folder that is not there.
+        int32_t failure = -1;
+        if (loss == Loss::Replaced) {
+            EXPECT_EQ(SaveFileRDTF(r.path.c_str(), &failure), 26);
+            EXPECT_EQ(failure, 6);
+            EXPECT_EQ(readFile(r.path), foreign) << "the file put there is left alone";
+        }
+        EXPECT_EQ(SaveFileRDTF((top / "missing" / "run1.vnx").c_str(), &failure), 26);
+        EXPECT_EQ(failure, 5);
+        EXPECT_EQ(FileGoneRDTF(), 1) << "still held after a failure";
+
+        const fs::path saved = top / "saved.vnx";
+        ASSERT_EQ(SaveFileRDTF(saved.c_str(), &failure), 0);
+        EXPECT_EQ(failure, 0);
+        EXPECT_EQ(FileGoneRDTF(), 0) << "written out and let go";
+        EXPECT_EQ(SaveFileRDTF((top / "again.vnx").c_str(), nullptr), 35);
+
+        const std::string bytes = readFile(saved.string());
+        EXPECT_EQ(static_cast<double>(bytes.size()), held) << "every byte the record wrote";
+        EXPECT_EQ(bytes.substr(0, 64), header(64));
+        Record copy(2);
+        std::remove(copy.path.c_str());
+        copy.path = saved.string();
+        const std::vector<int16_t> body = copy.body();
+        ASSERT_EQ(body.size() % 2000, 0u) << "whole blocks";
+        ASSERT_GT(static_cast<double>(body.size()) * 2, lostAt - 64) << "frames from after the loss too";
+        expectCounterBody(body, 2);
+        if (loss == Loss::Renamed) {
+            EXPECT_EQ(readFile((folder / "renamed.vnx").string()), bytes) << "the renamed file got the same";
+        }
+
+        // Paged as any record: page 2 of 1024 rows.
+        std::vector<int16_t> m(1024 * 32, -1);
+        ASSERT_EQ(ReadSolidBlock(1024, 2, 64, 2, saved.c_str(), 0, r.on.data(), m.data(), 1), 0);
+        for (int f = 0; f < 1024; ++f)
+            for (int k = 0; k < 2; ++k)
+                ASSERT_EQ(m[static_cast<std::size_t>(f) * 32 + k], counterCode(k, 1024 + f)) << "row " << f;
+
+        // Nothing half-written left behind.
+        for (const auto &entry : fs::recursive_directory_iterator(top))
+            EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+        fs::remove_all(top);
+    }
 }

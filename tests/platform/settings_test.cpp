@@ -1,10 +1,15 @@
 #include "platform/settings/settings.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <utility>
 
 using settings::DeleteSetting;
 using settings::GetAllSettings;
@@ -130,4 +135,76 @@ TEST(SettingsStore, CorruptFileGivesDefaultsWithoutCrashing)
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "1");
     SaveSetting("Varnetrix", "Config", "Agregat", "2");
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
+}
+
+// A store whose folder cannot be written: on a read-only disk of its own (where one can be mounted
+// here; root writes through any file mode) or under a file, where no folder can be made. Every write
+// that fails is told with the folder, a batch once at its end; what was stored reads back for the
+// session; and once the folder can be written again, the next write takes every change made
+// meanwhile to the file.
+TEST(SettingsStore, WritesThatFailAreToldAndKeptUntilTheFolderTakesThemAll)
+{
+    enum class Way { ReadOnlyDisk, UnderAFile };
+    for (const Way way : {Way::ReadOnlyDisk, Way::UnderAFile}) {
+        SCOPED_TRACE(way == Way::ReadOnlyDisk ? "read-only disk" : "under a file");
+        TempSettingsStore temp;
+        SmallFileSystem disk(1 << 20);
+        QString folder;
+        std::function<void(bool)> writable;
+        if (way == Way::ReadOnlyDisk) {
+            if (!disk.available()) {
+                std::cout << "read-only disk left out: " << disk.reason() << std::endl;
+                continue;
+            }
+            folder = QString::fromStdString(disk.path("store"));
+            writable = [&disk](bool on) { ASSERT_TRUE(disk.setReadOnly(!on)); };
+        } else {
+            const QString blocker = temp.path() + QStringLiteral("/blocker");
+            folder = blocker + QStringLiteral("/store");
+            // A file where the folder's own folder was.
+            writable = [blocker](bool on) {
+                if (on) {
+                    ASSERT_TRUE(QFile::remove(blocker));
+                } else {
+                    ASSERT_TRUE(QDir(blocker).removeRecursively());
+                    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+                }
+            };
+        }
+        settings::setStoreFolder(folder);
+        SaveSetting("Varnetrix", "Config", "Old", "0");
+        EXPECT_TRUE(settings::lastWriteOk());
+        writable(false);
+
+        QStringList told;
+        const auto previous = settings::setWriteFailureHandler([&told](const QString &f) { told << f; });
+        SaveSetting("Varnetrix", "Config", "A", "1");
+        EXPECT_FALSE(settings::lastWriteOk());
+        EXPECT_EQ(told, QStringList{folder});
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "A"), "1") << "kept in memory";
+        {
+            const settings::Batch batch;
+            SaveSetting("Varnetrix", "Config", "B", "2");
+            SaveSetting("Varnetrix", "Config", "C", "3");
+            DeleteSetting("Varnetrix", "Config", "Old");
+            EXPECT_EQ(told.size(), 1) << "not before the batch ends";
+        }
+        EXPECT_EQ(told.size(), 2) << "a batch is told once";
+        EXPECT_FALSE(settings::lastWriteOk());
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "B"), "2");
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Old", "gone"), "gone");
+
+        writable(true);
+        SaveSetting("Varnetrix", "Config", "D", "4");
+        EXPECT_TRUE(settings::lastWriteOk());
+        EXPECT_EQ(told.size(), 2);
+        settings::setWriteFailureHandler(previous);
+
+        // A fresh look at the file: every change made while it could not be written.
+        settings::setStoreFolder(folder);
+        for (const auto &[key, value] : {std::pair{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}})
+            EXPECT_EQ(GetSetting("Varnetrix", "Config", key), value) << key;
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Old", "gone"), "gone");
+        settings::setStoreFolder(temp.path());
+    }
 }

@@ -25,6 +25,8 @@ TEST(StatusFileRecord, Texts)
     EXPECT_EQ(sfr::lostText(16792, 100000), QStringLiteral("Потеряно кадров: 16 792 (0,17 с)"));
     EXPECT_EQ(sfr::lostText(14614, 3333.3333333), QStringLiteral("Потеряно кадров: 14 614 (4,38 с)"));
     EXPECT_EQ(sfr::lostText(7, 0), QStringLiteral("Потеряно кадров: 7")) << "no rate, no seconds";
+    EXPECT_EQ(sfr::goneText(false), QString()) << "nothing while the file has its name";
+    EXPECT_FALSE(sfr::goneText(true).isEmpty());
 }
 
 TEST(StatusFileRecord, ShareOfTheFreeSpace)
@@ -193,6 +195,7 @@ TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
         } lines[] = {{w->lblInfo, w->lblInfo->text(), 0},
                      {w->lblFreeSpase, w->lblFreeSpase->text(), 0},
                      {w->txtTimeRecord, w->txtTimeRecord->text(), 4}, // a frameless edit box's own margins
+                     {w->lblGone, w->lblGone->text(), 0},
                      {w->lblLost, w->lblLost->text(), 0}};
         for (const auto &l : lines) {
             if (l.text.isEmpty())
@@ -203,8 +206,13 @@ TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
             EXPECT_FALSE(l.control->geometry().intersects(w->imgClose->geometry())) << what << ": " << l.text.toStdString();
         }
         EXPECT_LE(w->imgClose->geometry().right(), w->width() - 1) << what;
-        if (w->lblLost->isVisible()) {
-            EXPECT_LE(w->lblLost->geometry().bottom(), w->height() - 1) << what;
+        for (const QLabel *red : {w->lblGone, w->lblLost})
+            if (red->isVisible()) {
+                EXPECT_LE(red->geometry().bottom(), w->height() - 1) << what;
+                EXPECT_GT(red->geometry().top(), w->txtTimeRecord->geometry().bottom()) << what;
+            }
+        if (w->lblGone->isVisible() && w->lblLost->isVisible()) {
+            EXPECT_FALSE(w->lblGone->geometry().intersects(w->lblLost->geometry())) << what;
         }
     };
 
@@ -216,6 +224,7 @@ TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
     w->showReading(r);
     EXPECT_EQ(w->lblInfo->text(), QStringLiteral("Длина файла данных: 11 Мб (11 286 365 байт)"));
     EXPECT_FALSE(w->lblLost->isVisible()) << "no lost-frame line while none were lost";
+    EXPECT_FALSE(w->lblGone->isVisible()) << "no red line while the file has its name";
     expectWhole("11 MB");
     EXPECT_EQ(w->size(), opened) << "sized for the largest values from the start";
 
@@ -228,9 +237,11 @@ TEST_F(StatusWindow, EveryLineIsWholeAtTheLargestValues)
     EXPECT_EQ(w->txtTimeRecord->text(), QStringLiteral("Продолжительность: 36:24:32"));
     EXPECT_EQ(w->lblLost->text(), QStringLiteral("Потеряно кадров: 13 107 200 000 (131 072,00 с)"));
     EXPECT_TRUE(w->lblLost->isVisible());
+    EXPECT_EQ(w->lblGone->text(), sfr::goneText(true));
+    EXPECT_TRUE(w->lblGone->isVisible());
     expectWhole("largest");
     EXPECT_EQ(w->width(), opened.width()) << "as wide as it opened";
-    EXPECT_GT(w->height(), opened.height()) << "a line more for the frames lost";
+    EXPECT_EQ(w->height(), opened.height() + 40) << "a line more for the file without its name, one for the frames lost";
 
     // Only a few bytes free: the window widens for the percentage.
     sfr::Reading tight = top;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,17 +49,22 @@ TEST(SetupObjectValues, UnitTexts)
     EXPECT_EQ(so::unitItems().last(), QStringLiteral("23"));
 }
 
-// Both dialogs warn through one box, and only when the store was not written.
-TEST(SetupStoreWarning, ShownOnlyWhenTheStoreWasNotWritten)
+// The dialogs warn through the program's one box about settings that cannot be written, which
+// names the store's folder and comes once a session.
+TEST(SetupStoreWarning, ShownOnlyWhenTheStoreWasNotWrittenAndOnceASession)
 {
+    resetSettingsWriteNotice();
     ScriptedDialogs boxes;
     storeWarning::showUnless(true);
     EXPECT_TRUE(boxes.messages().isEmpty());
-    boxes.expectMessage(QStringLiteral("Не удалось записать настройки: изменения действуют только до выхода из программы."));
+    boxes.expectMessage(QStringLiteral("Настройки программы не удалось записать в папку:\n")
+                        + QDir::toNativeSeparators(settings::storeFolder()) + QLatin1Char('\n'));
+    storeWarning::showUnless(false);
     storeWarning::showUnless(false);
     ASSERT_EQ(boxes.messages().size(), 1);
     EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Внимание"));
+    resetSettingsWriteNotice();
 }
 
 TEST(SetupParametersValues, FrequencyAndPoles)

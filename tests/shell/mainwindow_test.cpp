@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QFile>
 #include <QLabel>
@@ -255,6 +257,58 @@ TEST_F(MainWindowTest, OptionsAreStoredAtOnceAndComeBackAtTheNextLoad)
     EXPECT_FALSE(m.menuItem("mnuViewToolbarChannels")->isChecked());
     EXPECT_TRUE(m.ToolbarChannels->isHidden());
     EXPECT_FALSE(m.ToolbarMain->isHidden());
+}
+
+// Settings that cannot be written, from the start (a store folder where none can be made: root
+// writes through any file mode) or only when the program ends (the folder replaced by a file just
+// before the close). One message names the folder, once a session; the program goes on with what
+// it stored.
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
+{
+    InstallSettingsWriteNotice();
+    for (const bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart ? "from the start" : "at the end");
+        resetSettingsWriteNotice();
+        fresh();
+        const QString folder = files.filePath(fromStart ? QStringLiteral("blocker/store") : QStringLiteral("store"));
+        const QString blocker = fromStart ? files.filePath(QStringLiteral("blocker")) : folder;
+        if (fromStart)
+            makeFile(QStringLiteral("blocker"));
+        settings::setStoreFolder(folder);
+        const QString notice = QStringLiteral("Настройки программы не удалось записать в папку:\n") + folder;
+        {
+            ScriptedDialogs boxes;
+            if (fromStart) {
+                // Nothing stored there: the start asks about the last run, whose mark it cannot write.
+                boxes.expectMessage(QStringLiteral("защищенном режиме"), dialogs::vbNo);
+                boxes.expectMessage(notice);
+            } else {
+                store("Config", "GoodRun", "1");
+            }
+            frmMain &m = load();
+            m.menuItem("mnuSignalLineZero")->trigger(); // on -> off
+            EXPECT_EQ(stored("Signal", "LineZero"), "False") << "the store keeps it for the session";
+            m.menuItem("mnuSignalScaleX")->trigger(); // a second write: no second message
+            EXPECT_EQ(stored("Signal", "ScaleX"), "False");
+            EXPECT_EQ(boxes.messages().size(), fromStart ? 2 : 0);
+            if (!fromStart) {
+                // The folder goes, and a file takes its name.
+                ASSERT_TRUE(QDir(folder).removeRecursively());
+                makeFile(QStringLiteral("store"));
+                boxes.expectMessage(notice);
+            }
+            EXPECT_TRUE(m.close());
+            EXPECT_EQ(stored("Config", "GoodRun"), "1") << "the mark of a normal end, in memory";
+            EXPECT_TRUE(boxes.allUsed());
+            ASSERT_EQ(boxes.messages().size(), fromStart ? 2 : 1) << "one message about the settings";
+            EXPECT_EQ(boxes.messages().back().title, QStringLiteral("Внимание"));
+            EXPECT_EQ(boxes.messages().back().icon(), dialogs::vbExclamation);
+        }
+        settings::setStoreFolder(temp.path());
+        QFile::remove(blocker);
+    }
+    settings::setWriteFailureHandler({});
+    resetSettingsWriteNotice();
 }
 
 TEST_F(MainWindowTest, CursorPanelCyclesNoneFreeBoundNone)

@@ -1,6 +1,7 @@
 // The record command in record mode with the simulated module: the file laid down with its header
 // and the module's stream behind it, the status window open while it runs, the last page read
-// back from the file at the stop; and a record name that is refused.
+// back from the file at the stop; a record whose file loses its name while it runs, and one on a disk
+// that fills; and a record name that is refused.
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
@@ -15,6 +16,7 @@
 #include "tests/library/device_sim.h"
 #include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/WaitUntil.h"
 #include "views/spectral/cascadeLayout.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +84,34 @@ protected:
         mainwindowstate::leave();
     }
     QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
+
+    // The record file at `path`: its header's serial number and rate, and every frame of the
+    // counters on inputs 1 and 2 from frame 0 on, in whole blocks of `blockBytes`; its frames.
+    static int64_t expectRecordFile(const QString &path, int64_t blockBytes)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(static_cast<double>(bytes.size()), dll::InformationFileData()) << "every byte the record wrote";
+        if (bytes.size() < 14173)
+            return 0;
+        EXPECT_EQ((bytes.size() - 14173) % blockBytes, 0) << "whole blocks";
+        const vnx::HeaderRecord header =
+            vnx::decodeHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), 12);
+        EXPECT_EQ(header.E140SerialNumber, QStringLiteral("3T140SIM00000001"));
+        EXPECT_NE(header.SolidMode, 0);
+        EXPECT_EQ(header.FreqADC, modValue.FreqADC);
+        const int64_t frames = (bytes.size() - 14173) / 4;
+        std::vector<int16_t> body(static_cast<std::size_t>(2 * frames));
+        std::memcpy(body.data(), bytes.constData() + 14173, body.size() * sizeof(int16_t));
+        for (int64_t f = 0; f < frames; ++f) {
+            if (body[static_cast<std::size_t>(2 * f)] != code(1, f) || body[static_cast<std::size_t>(2 * f + 1)] != code(2, f)) {
+                ADD_FAILURE() << "frame " << f;
+                break;
+            }
+        }
+        return frames;
+    }
 
     TempSettingsStore temp;
     QTemporaryDir dir;
@@ -355,4 +386,98 @@ TEST_F(RecordModeRun, ANameThatWouldLeaveTheFolderIsRefused)
     QDir up(dir.path());
     up.cdUp();
     EXPECT_FALSE(QFile::exists(up.filePath(QStringLiteral("run1.vnx"))));
+}
+
+// The record's file loses its name while the record runs: its folder is removed, and in the second
+// case a file takes the folder's name, so that the folder cannot be made anew. Within a few seconds
+// the status window shows it in red and one message says the record goes on; it does go on, and at
+// the stop every frame the record wrote is in the file written out again (under its name, else
+// beside the settings), which the stop's message names and from which the last page is read.
+TEST_F(RecordModeRun, AFileThatLostItsNameIsWrittenOutAgainAtTheStop)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    MeasurementState &s = modValue;
+    for (const bool besideSettings : {false, true}) {
+        SCOPED_TRACE(besideSettings ? "beside the settings" : "under its name");
+        const QString folder = dir.filePath(besideSettings ? QStringLiteral("second") : QStringLiteral("first"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        s.InitDirSave = folder;
+        const QString path = folder + QStringLiteral("/run1.vnx");
+        const QString written = besideSettings ? temp.path() + QStringLiteral("/run1.vnx") : path;
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Файл записи больше не существует под своим именем (удалён, переименован "
+                                           "или удалена его папка):\n")
+                            + path + QStringLiteral("\nЗапись продолжается."));
+        boxes.expectMessage(besideSettings
+                                ? QStringLiteral("Всё записанное сохранено рядом с настройками программы:\n") + written
+                                : path + QStringLiteral("\nВсё записанное сохранено заново под этим именем."));
+
+        record()->trigger();
+        ASSERT_TRUE(main->Timer1.isActive());
+        const frmStatusFileRecord *status = frmStatusFileRecord::instance();
+        ASSERT_NE(status, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return dll::InformationFileData() >= 14173 + 8192; }));
+        EXPECT_FALSE(status->lblGone->isVisible());
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (besideSettings) {
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        QElapsedTimer since;
+        since.start();
+        ASSERT_TRUE(waitUntil([&] { return status->lblGone->isVisible() && boxes.messages().size() == 1; }, 5000));
+        EXPECT_LT(since.elapsed(), 3000) << "noticed within a few seconds";
+        EXPECT_EQ(status->lblGone->text(),
+                  QStringLiteral("Файл записи удалён или перемещён: записанное сохранится при останове"));
+        EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
+        // The record goes on: two more blocks.
+        const double lostAt = dll::InformationFileData();
+        ASSERT_TRUE(waitUntil([&] { return dll::InformationFileData() >= lostAt + 2 * 8192; }));
+        EXPECT_EQ(boxes.messages().size(), 1) << "one message while it runs";
+
+        record()->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+        EXPECT_TRUE(boxes.allUsed());
+        ASSERT_EQ(boxes.messages().size(), 2) << "no error: the record lost nothing";
+        EXPECT_EQ(s.PathFileData, written);
+        EXPECT_EQ(QFileInfo(path).exists(), !besideSettings);
+        const int64_t frames = expectRecordFile(written, 8192);
+        EXPECT_GT(4.0 * frames + 14173, lostAt) << "frames from after the loss too";
+        // The last page, read from the file written out at the scale in use: every second frame.
+        EXPECT_EQ(s.BlockScale, 2);
+        for (int64_t k = 0; 2 * k < frames; k += 97)
+            ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
+        QFile::remove(written);
+        QFile::remove(folder);
+    }
+}
+
+// A record on a disk that fills (a small file system of its own, where one can be mounted here): it
+// ends by itself on the write that failed; the stop's message keeps "Error: 31" and says on a second
+// line that the disk is full, naming the disk and the file, which keeps the whole frames that
+// reached it.
+TEST_F(RecordModeRun, ARecordOnAFullDiskSaysTheDiskIsFull)
+{
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason();
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    MeasurementState &s = modValue;
+    const QString root = QFileInfo(QString::fromStdString(disk.path("x"))).absolutePath();
+    s.InitDirSave = root;
+    s.FreqADC = 100000; // blocks of 131072 words, 256 KiB: the first one does not fit behind the header
+    const QString path = root + QStringLiteral("/run1.vnx");
+    ScriptedDialogs boxes;
+    boxes.expectMessage(QStringLiteral("Error: 31\nДиск ") + root + QStringLiteral(" заполнен: запись в файл ") + path
+                        + QStringLiteral(" прекращена."));
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+    EXPECT_FALSE(record()->isChecked());
+    EXPECT_TRUE(boxes.allUsed());
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Varnetrix"));
+    EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbCritical);
+    EXPECT_GT(expectRecordFile(path, 4), 0) << "whole frames of the stream";
 }

@@ -68,6 +68,19 @@ TEST(RecordMode, PathFromTheRecordingFolderAndTheName)
         EXPECT_EQ(recordFilePath(c.initDirSave, c.name), c.path) << c.initDirSave.toStdString();
 }
 
+// A record file that lost its name goes beside the settings under its own name, or the first
+// numbered one that is free; nothing there is replaced.
+TEST(RecordMode, PlaceBesideTheSettingsNeverTakesANameInUse)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    EXPECT_EQ(besideSettingsPath(d, "/gone/run1.vnx"), d + "/run1.vnx");
+    writeFile(d + "/run1.vnx", "x");
+    ASSERT_TRUE(QDir(d).mkdir("run1 (2).vnx")); // a folder takes a name as well
+    EXPECT_EQ(besideSettingsPath(d, "/gone/run1.vnx"), d + "/run1 (3).vnx");
+    EXPECT_EQ(besideSettingsPath(d, "/gone/data.2024.vnx"), d + "/data.2024.vnx");
+}
+
 TEST(RecordMode, BlockHoldsMoreThanOneSecond)
 {
     EXPECT_EQ(wordsPerBlock(32000), 32768);

@@ -1,5 +1,5 @@
-// A small file system of its own for a test that must fill a disk: a tmpfs of `bytes` mounted on a
-// fresh folder under /tmp, unmounted and removed again at the end. Mounting needs the right to do
+// A small file system of its own for a test that must fill a disk, or find one read-only: a tmpfs of
+// `bytes` mounted on a fresh folder under /tmp, unmounted and removed again at the end. Mounting needs the right to do
 // so (root in a container that allows it); where it is not given, available() is false and the
 // reason says why, so that the test can skip.
 #pragma once
@@ -40,6 +40,12 @@ public:
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
 
     bool available() const { return mounted_; }
+    // Mounts it again read-only, or writable: what it holds stays. False when that is refused.
+    bool setReadOnly(bool readOnly)
+    {
+        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC | (readOnly ? MS_RDONLY : 0);
+        return mounted_ && ::mount("tmpfs", folder_.c_str(), "tmpfs", flags, nullptr) == 0;
+    }
     const std::string &reason() const { return reason_; }
     std::string path(const std::string &name) const { return folder_ + "/" + name; }
 
