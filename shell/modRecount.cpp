@@ -156,7 +156,7 @@ void marks()
     MeasurementState &s = modValue;
     invalidateBandValues();
     observe(Step::Marks);
-    dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+    dll::Otmetchick(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                     &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                     windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
@@ -588,7 +588,7 @@ void CutToRevolutions()
     MeasurementState &s = modValue;
     marks();
     observe(Step::CutSignal);
-    dll::CutSignal(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.MarkCount, s.Marks.data(),
+    dll::CutSignal(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.MarkCount, s.Marks.data(),
                    &s.NumberRotorCut, &s.FreqDesc, s.FreqDescR, &s.StepDesc, &s.FreqOneGarmonic, s.FreqRotorN,
                    &s.RecordDuration);
     marks();

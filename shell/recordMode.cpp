@@ -6,6 +6,7 @@
 #include "core/modValue.h"
 #include "core/oledate.h"
 #include "datafiles/modFile.h"
+#include "datafiles/paging.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/disk/diskSpace.h"
 #include "setup/frmStatusFileRecord.h"
@@ -198,8 +199,6 @@ int32_t StopRecord(const RecordWindow &window)
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
     const QString loss = lossMessage(recordLoss(), g_record.frameRate);
-    // What is read back from the file from here on is whole.
-    s.RowsNotRecorded = 0;
     // The header was written before the module was opened; it gets this run's serial number now,
     // in place, the samples behind it untouched. A file that has gone is not made anew. While the
     // state still belongs to the record, the header is filled from it; state that belongs to
@@ -218,8 +217,16 @@ int32_t StopRecord(const RecordWindow &window)
         frmStatusFileRecord::Unload();
     if (window.setStatusFileEnabled)
         window.setStatusFileEnabled(false);
-    if (ownState && window.mnuViewBlockLast_Click)
-        window.mnuViewBlockLast_Click();
+    // The pages are those the file holds now: the blocks written after the last tick (the one in
+    // hand at the stop and the one requested) may begin a page the ring never showed. The last page
+    // is read back from the file, over the rows it holds.
+    if (ownState) {
+        paging::sizePagesFromFile(s, QFileInfo(g_record.path).size());
+        if (window.mnuViewBlockLast_Click)
+            window.mnuViewBlockLast_Click();
+    } else {
+        s.RowsNotRecorded = 0;
+    }
     g_record = {};
     if (!loss.isEmpty())
         dialogs::MsgBox(loss, dialogs::vbExclamation, kWarning);
