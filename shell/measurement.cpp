@@ -236,6 +236,10 @@ void mnuFileRecord_Click(MeasurementSeam &main)
             setRecordLength(liveRows);
     }
     s.LiveWindowN = s.ShortRecordN = 0;
+    // The marks and the speed found in the record before are not this run's: none is known until
+    // they are found in its frames.
+    s.MarkCount = 0;
+    s.RotorSpeedText.clear();
     rateFromAcquisition();
     main.ActivateElements(false);
     main.setTimersRunning(true);
