@@ -338,6 +338,11 @@ struct MeasurementState {
     int32_t LineChannel = 0;             // channel whose colour and line widths the line dialog edits
     int32_t ProbePanel = 0;              // probe panel clicked in the spectrum view
     Arr<QString, 1, 32> LegendText;      // per-channel text of the channel legend
+    // Where LegendText was read: the sample under the bound cursor (0: nowhere), the record it
+    // belonged to (RecordSerial) and the unit divisor of the values. Never stored.
+    int32_t LegendSample = 0;
+    uint32_t LegendRecord = 0;
+    int32_t LegendDivisor = 1;
     QString RotorSpeedText;              // rotation-speed text of the current data
     bool SpectrCopyMode = false;         // the spectrum view is drawing its clipboard copy
 };
