@@ -390,9 +390,10 @@ void pass()
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
 
-    // Rotor shape: the views show the shape of the samples in memory, or why they have none (a
-    // failed computation leaves its arrays partly written, and the rest of another record's).
-    if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
+    // Rotor shape: the views and the console's report show the shape of the samples in memory, or
+    // why they have none (a failed computation leaves its arrays partly written, and the rest of
+    // another record's).
+    if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown || s.ConsoleShown) {
         const int32_t r = AccountFormaRotor();
         observe(Step::FormaRotorAccount, r);
         if (s.FormaRotorViewShown)
@@ -401,7 +402,7 @@ void pass()
             window(Step::FormaRotorDiagramInitData);
         if (s.FormaRotorSpectrShown)
             window(Step::FormaRotorSpectrInitData);
-        if (r != 0 && s.ConsoleShown)
+        if (s.ConsoleShown)
             window(Step::ConsoleFormaRotorReport);
     }
 
