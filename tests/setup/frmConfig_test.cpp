@@ -255,6 +255,7 @@ TEST_F(ConfigWindow, AbsurdValuesRefuseTheConfiguration)
         {"Channel", "Type1", "77"},         {"Channel", "Volume2", "99"},         {"Channel", "Ku3", "0"},
         {"Config", "FirstChannelActive", "999"}, {"Config", "FreqADC", "0"},      {"Synchro", "SynchroAdChannel", "40"},
         {"FormaRotor", "SpicaN", "0"},      {"ProbeFreq", "ProbeFreq1N4", "-3"}, {"Config", "Polus", "много"},
+        {"config", "polus", "-1"}, // sections and keys without regard to case, as the store reads them
     };
     frmConfig *w = open();
     qsizetype shown = 0;
