@@ -5,6 +5,7 @@
 #include "core/fftBlockSizes.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
@@ -27,8 +28,9 @@ Q_LOGGING_CATEGORY(lcConfig, "varnetrix.settings")
 
 using namespace settingsText;
 
-// Reads the keys of one section with the value forms of the store. A text that does not convert
-// gives the default (and a note in the log); ranged reads keep the value inside lo..hi.
+// Reads the keys of one section with the value forms of the store. A text that does not convert,
+// or a value outside what the program's dialogs set (the key's row of settinglimits), gives the
+// default (and a note in the log).
 class Section {
 public:
     explicit Section(const char *name) : name_(QString::fromLatin1(name)) {}
@@ -37,15 +39,13 @@ public:
     {
         return settings::GetSetting(kSettingsApp, name_, key, def);
     }
-    int32_t whole(const QString &key, int32_t def, int32_t lo = std::numeric_limits<int32_t>::min(),
-                  int32_t hi = std::numeric_limits<int32_t>::max()) const
+    int32_t whole(const QString &key, int32_t def) const { return read(key, def, toWhole, wholeText(def)); }
+    int16_t shortInt(const QString &key, int16_t def) const { return read(key, def, toShort, wholeText(def)); }
+    // A count whose excess has a defined reading: held within lo..hi.
+    int32_t count(const QString &key, int32_t def, int32_t lo, int32_t hi) const
     {
-        return std::clamp(read(key, def, toWhole, wholeText(def)), lo, hi);
-    }
-    int16_t shortInt(const QString &key, int16_t def, int16_t lo = std::numeric_limits<int16_t>::min(),
-                     int16_t hi = std::numeric_limits<int16_t>::max()) const
-    {
-        return std::clamp(read(key, def, toShort, wholeText(def)), lo, hi);
+        const QString stored = text(key, wholeText(def));
+        return std::clamp(toWhole(stored).value_or(def), lo, hi);
     }
     float single(const QString &key, float def) const { return read(key, def, toSingle, singleText(def)); }
     double real(const QString &key, double def) const { return read(key, def, toDouble, doubleText(def)); }
@@ -62,8 +62,13 @@ private:
     T read(const QString &key, T def, Convert convert, const QString &defText) const
     {
         const QString stored = text(key, defText);
-        if (const auto value = convert(stored))
-            return static_cast<T>(*value);
+        if (const auto value = convert(stored)) {
+            const settinglimits::Rule *rule = settinglimits::ruleFor(name_, key);
+            if (!rule || settinglimits::accepts(*rule, static_cast<double>(*value)))
+                return static_cast<T>(*value);
+            qCWarning(lcConfig) << "setting outside its range" << name_ << key << stored << "- the default is used";
+            return def;
+        }
         qCWarning(lcConfig) << "unreadable setting" << name_ << key << stored << "- the default is used";
         return def;
     }
@@ -92,8 +97,6 @@ void save(const char *section, const QString &key, const QString &text)
 {
     settings::SaveSetting(kSettingsApp, QString::fromLatin1(section), key, text);
 }
-
-constexpr int32_t kMaxSamples = 1048576;
 
 } // namespace
 
@@ -145,21 +148,21 @@ void LoadConfigReg(ConfigLoadSeam &seam)
         seam.checkMenuItem(QString::fromLatin1(array), index);
     };
 
-    s.ScaleSpectr = config.whole("ScaleSpectr", 2, 0, 3);
+    s.ScaleSpectr = config.whole("ScaleSpectr", 2);
     seam.SpectrRangeCaption();
     for (long t = 0; t <= 9; ++t)
-        s.ColorTypeKit(t) = config.whole(num("ColorTypeKit", t), s.ColorTypeKitDefault(t), 1, 64);
+        s.ColorTypeKit(t) = config.whole(num("ColorTypeKit", t), s.ColorTypeKitDefault(t));
 
     for (long i = 1; i <= 32; ++i) {
         s.ChannelOn(i) = channel.whole(num("Channel", i), 1);
         s.Active(i) = channel.whole(num("Active", i), 0);
-        s.ChannelType(i) = channel.whole(num("Type", i), 1, 0, 9);
+        s.ChannelType(i) = channel.whole(num("Type", i), 1);
         s.Place(i) = channel.text(num("Place", i));
         s.Direct(i) = channel.text(num("Direct", i));
         s.Ku(i) = channel.single(num("Ku", i), 10);
         s.Zero(i) = channel.whole(num("Zero", i), 0);
         s.KS(i) = channel.single(num("KS", i), 0);
-        s.ChannelVolume(i) = channel.whole(num("Volume", i), 0, 0, 3);
+        s.ChannelVolume(i) = channel.whole(num("Volume", i), 0);
         s.SensorName(i) = channel.text(num("SensorName", i));
         for (long k = 1; k <= 7; ++k)
             s.ProbeFreq(k, i) = probe.single(num2("ProbeFreq", k, i), -1);
@@ -169,20 +172,24 @@ void LoadConfigReg(ConfigLoadSeam &seam)
         s.ChannelLineWidthSignal(i) = channel.leading(num("ChannelLineWidthSignal", i), 1);
         s.ChannelLineWidthSpectr(i) = channel.leading(num("ChannelLineWidthSpectr", i), 1);
     }
+    // A channel that is on takes no conversion factor the channel table refuses.
+    for (long i = 1; i <= 32; ++i)
+        if (s.ChannelOn(i) == 1 && !settinglimits::factorUsable(s.Ku(i)))
+            s.Ku(i) = 10;
     if (std::none_of(s.Active.begin(), s.Active.end(), [](int32_t a) { return a == 1; }))
         s.Active(1) = 1;
 
     s.ChannelDifferential = channel.whole("ChannelDifferential", 0);
     seam.CountChannelsOn();
 
-    s.SignalDataN = config.whole("SignalDataN", 32768, 1, kMaxSamples);
+    s.SignalDataN = config.whole("SignalDataN", 32768);
     s.SignalBegin = 1;
     s.SignalEnd = s.SignalDataN;
     seam.AccountStepDesc(s.SignalDataN);
     // A size off the spectrum-analyser's list (stored from a data file by an earlier version) is
     // the one the dialog shows for it.
-    s.BlockSizeFFTa = fftBlockSizes::shown(config.whole("BlockSizeFFTa", 1048576, 0, kMaxSamples));
-    s.BlockSizeFFTr = fftBlockSizes::shown(config.whole("BlockSizeFFTr", 1048576, 0, kMaxSamples));
+    s.BlockSizeFFTa = fftBlockSizes::shown(config.whole("BlockSizeFFTa", 1048576));
+    s.BlockSizeFFTr = fftBlockSizes::shown(config.whole("BlockSizeFFTr", 1048576));
     s.BlockSizeFFT = s.BlockSizeFFTa;
     s.Station = config.text("Station");
     s.Agregat = config.whole("Agregat", 1);
@@ -191,7 +198,7 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     // root of the system drive on the platform these settings came from).
     s.InitDirOpen = config.text("InitDirOpen", defaultDataFolder());
     s.InitDirSave = config.text("InitDirSave", defaultDataFolder());
-    s.FreqDescWaveN = config.whole("FreqDescWaveN", 8, 0, 8);
+    s.FreqDescWaveN = config.whole("FreqDescWaveN", 8);
     s.Polus = config.whole("Polus", 72);
     s.FreqSety = config.whole("FreqSety", 50);
     s.FreqRotorN = config.real("FreqRotorN", 83.3);
@@ -210,7 +217,7 @@ void LoadConfigReg(ConfigLoadSeam &seam)
         s.Remark(j) = remark.text(num("Remark", j));
 
     s.Clearance = config.whole("Clearance", 2500);
-    s.FirstChannelActive = config.whole("FirstChannelActive", 1, 1, 32);
+    s.FirstChannelActive = config.whole("FirstChannelActive", 1);
 
     const bool toolbarMain = config.boolean("ViewToolbarMain", true);
     menu("mnuViewToolbarMain", toolbarMain);
@@ -224,7 +231,7 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     menu("mnuFileFiles", config.boolean("ViewFiles", false));
     if (seam.isMenuChecked(QStringLiteral("mnuFileFiles")))
         seam.showFilesView();
-    s.ViewStyle = config.whole("ViewStyle", 1, 0, 7);
+    s.ViewStyle = config.whole("ViewStyle", 1);
 
     menu("mnuSignalStatusBarParameter", signal.boolean("StatusBarParameter", true));
     menu("mnuSignalControl", signal.boolean("Control", true));
@@ -244,13 +251,13 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     item("mnuSpectrCursor", spectr.whole("Cursor", -1));
     item("mnuSpectrGarmonicaN", spectr.shortInt("ViewGarmonic", 0));
     menu("mnuSpectrLinesProbeFreq", spectr.boolean("ViewLinesProbeFreq", false));
-    s.SpectrViewType = spectr.shortInt("SpectrViewType", 1, 0, 1);
+    s.SpectrViewType = spectr.shortInt("SpectrViewType", 1);
     seam.SpectrViewTypeChange(s.SpectrViewType);
     const int32_t evaluation = spectr.whole("Evaluation", 0);
     item("mnuSpectrEvaluation", evaluation == 0 ? ConfigLoadSeam::kNoItem : evaluation);
 
     menu("mnuSpectrumStatusBar", spectrum.boolean("StatusBar", true));
-    s.SpectrumViewType = spectrum.shortInt("SpectrumViewType", 1, 0, 1);
+    s.SpectrumViewType = spectrum.shortInt("SpectrumViewType", 1);
     seam.SpectrumViewTypeChange(s.SpectrumViewType);
 
     menu("mnuTraectoriaStatusBar", traectoria.boolean("StatusBar", true));
@@ -304,13 +311,13 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     s.SaveProbe = config.boolean("SaveProbe", false);
     s.SaveFilter = config.boolean("SaveFilter", false);
 
-    s.InputMode = synchro.shortInt("InputMode", 0, 0, 3);
-    s.SynchroAdType = synchro.shortInt("SynchroAdType", 0, 0, 1);
-    s.SynchroAdMode = synchro.shortInt("SynchroAdMode", 0, 0, 1);
-    s.SynchroAdChannel = synchro.shortInt("SynchroAdChannel", s.ChannelDifferential == 1 ? 16 : 32, 1, 32);
+    s.InputMode = synchro.shortInt("InputMode", 0);
+    s.SynchroAdType = synchro.shortInt("SynchroAdType", 0);
+    s.SynchroAdMode = synchro.shortInt("SynchroAdMode", 0);
+    s.SynchroAdChannel = synchro.shortInt("SynchroAdChannel", s.ChannelDifferential == 1 ? 16 : 32);
     s.SynchroAdPorog = synchro.shortInt("SynchroAdPorog", 1000);
 
-    s.ColorBackKitSel = config.shortInt("ColorBackKitSel", 1, 0, 5);
+    s.ColorBackKitSel = config.shortInt("ColorBackKitSel", 1);
     item("mnuViewColorBack", s.ColorBackKitSel);
     for (long j = 1; j <= 6; ++j)
         s.ColorBackKit(5, j) = config.whole(num("ColorBackKit", j), 0);
@@ -329,8 +336,8 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     menu("mnuFormaViewColor", forma.boolean("FormaViewColor", false));
     menu("mnuFormaViewScale", forma.boolean("FormaViewScale", false));
     menu("mnuFormaValue", forma.boolean("FormaValue", false));
-    s.SpicaN = forma.whole("SpicaN", 8, 1, 36);
-    s.SpicaP = forma.whole("SpicaP", 1, 1, 360);
+    s.SpicaN = forma.whole("SpicaN", 8);
+    s.SpicaP = forma.whole("SpicaP", 1);
     s.SpicaD = forma.whole("SpicaD", 1);
     s.SpicaV = forma.whole("SpicaV", 1);
     item("mnuDiagramaViewType", forma.whole("DiagramaViewType", 1));
@@ -343,7 +350,8 @@ void LoadConfigReg(ConfigLoadSeam &seam)
     s.Advice = config.boolean("Advice", true);
     s.AdviceN = config.whole("AdviceN", 0);
 
-    s.MarkerN = marker.whole("MarkerN", 0, 0, 100);
+    // More markers than the table holds: its 100 are loaded.
+    s.MarkerN = marker.count("MarkerN", 0, 0, settinglimits::kMarkersMax);
     for (long n = 1; n <= s.MarkerN; ++n) {
         s.MarkerDate(n) = marker.date(num("MarkerDate", n), 0);
         s.MarkerRemark(n) = fixedText50(marker.text(num("MarkerRemark", n), QStringLiteral("0")));

@@ -70,9 +70,12 @@ struct MeasurementState {
     // while SignalDataN still holds ShortRecordN. Both 0: none. Never stored.
     int32_t ShortRecordN = 0;
     int32_t LiveWindowN = 0;
-    // Rows at the end of 1..SignalDataN that hold no samples yet: while a continuous record fills
-    // the page it shows (its ring starts empty, and empty again after a wrap that clears it); 0
-    // otherwise. Views draw and analyse only the rows before them (rowsHeld). Never stored.
+    // Rows at the end of 1..SignalDataN that hold no samples, on a page of a continuous record
+    // (SolidRecordLoaded): those not yet recorded while a record fills the page it shows (its ring
+    // starts empty, and empty again after a wrap that clears it), and those past the end of the
+    // record's file on a page read from it (its last page, a page past the end, a page not read).
+    // Set by the record's tick and by the page reader; without a continuous record in memory it
+    // means nothing. Views draw and analyse only the rows before them (rowsHeld). Never stored.
     int32_t RowsNotRecorded = 0;
     // Which record the samples in memory are: takes a new value whenever another record replaces
     // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
@@ -335,6 +338,11 @@ struct MeasurementState {
     int32_t LineChannel = 0;             // channel whose colour and line widths the line dialog edits
     int32_t ProbePanel = 0;              // probe panel clicked in the spectrum view
     Arr<QString, 1, 32> LegendText;      // per-channel text of the channel legend
+    // Where LegendText was read: the sample under the bound cursor (0: nowhere), the record it
+    // belonged to (RecordSerial) and the unit divisor of the values. Never stored.
+    int32_t LegendSample = 0;
+    uint32_t LegendRecord = 0;
+    int32_t LegendDivisor = 1;
     QString RotorSpeedText;              // rotation-speed text of the current data
     bool SpectrCopyMode = false;         // the spectrum view is drawing its clipboard copy
 };
@@ -348,15 +356,17 @@ void resetMeasurementState();
 // the state; the samples 1..SignalDataN of every channel become 0.
 void ClearMeasurementData();
 
-// The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN but while a continuous
-// record is still filling the page shown (RowsNotRecorded).
+// The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN, but on a page of a
+// continuous record only the rows recorded so far or held by its file (RowsNotRecorded).
 inline int32_t rowsHeld(const MeasurementState &s)
 {
+    if (!s.SolidRecordLoaded)
+        return s.SignalDataN;
     return s.SignalDataN - std::clamp(s.RowsNotRecorded, 0, std::max(s.SignalDataN, 0));
 }
 
-// The window's last row that holds samples: SignalEnd, but while a continuous record is still
-// filling the page, the rows not yet recorded are left out of every value and drawing.
+// The window's last row that holds samples: SignalEnd, but on a page of a continuous record the
+// rows not recorded (or past the end of its file) are left out of every value and drawing.
 inline int32_t windowEndHeld(const MeasurementState &s)
 {
     return std::min(s.SignalEnd, rowsHeld(s));

@@ -5,6 +5,7 @@
 #include "reports/notice.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -122,13 +123,59 @@ SolidBlockControls solidBlockControls(const MeasurementState &s, bool recording)
     return c;
 }
 
+int64_t wholeFrames(int64_t fileLength, int64_t dataOffset, int32_t channels)
+{
+    if (channels < 1 || dataOffset < 0 || fileLength <= dataOffset)
+        return 0;
+    return (fileLength - dataOffset) / 2 / channels;
+}
+
+int32_t pageRowsHeld(int64_t frames, int32_t rows, int64_t firstPage, int32_t scale)
+{
+    if (rows < 1 || firstPage < 1 || scale < 1 || frames < 1)
+        return 0;
+    // Row r comes from scale-1 page firstPage + j - 1, where j is the first of the `scale` pages whose
+    // share of the rows (floor((j - 1) rows / scale) up to floor(j rows / scale)) reaches past r; it
+    // is that page's frame (r - first row of the share) x scale. The frames rise with r.
+    const int64_t n = rows, k = scale;
+    auto frameOf = [&](int64_t r) {
+        const int64_t j = ((r + 1) * k + n - 1) / n;
+        const int64_t share = (j - 1) * n / k;
+        return (firstPage - 1 + j - 1) * n + (r - share) * k;
+    };
+    int64_t lo = 0, hi = n; // rows below lo hold frames; rows from hi on do not
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (frameOf(mid) < frames)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return static_cast<int32_t>(lo);
+}
+
 int32_t ReadSolidPage(int32_t firstPage)
 {
     MeasurementState &s = modValue;
     const QByteArray name = QFile::encodeName(s.PathFileData);
     s.SolidPageScale = std::max(1, s.BlockScale);
-    return dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
-                               s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
+    const QFileInfo file(s.PathFileData);
+    const int64_t frames = file.isFile() ? wholeFrames(file.size(), s.SolidDataOffset, s.ChannelOnCount) : 0;
+    const int32_t status =
+        dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
+                            s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
+    const int32_t held = status == 0 ? pageRowsHeld(frames, s.SignalDataN, firstPage, s.SolidPageScale) : 0;
+    s.RowsNotRecorded = std::max(0, s.SignalDataN - held);
+    return status;
+}
+
+void sizePagesFromFile(MeasurementState &s, int64_t fileLength)
+{
+    const int64_t frames = wholeFrames(fileLength, s.SolidDataOffset, s.ChannelOnCount);
+    s.SolidSamples = static_cast<double>(frames);
+    const int64_t rows = std::max(1, s.SignalDataN);
+    const int64_t pages = std::max<int64_t>(1, (frames + rows - 1) / rows);
+    s.BlockCount = static_cast<int32_t>(std::min<int64_t>(pages, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t SubReadSolidBlock()

@@ -45,10 +45,27 @@ struct SolidBlockControls {
 // `recording`: the record command is checked (a measurement runs).
 SolidBlockControls solidBlockControls(const MeasurementState &s, bool recording);
 
+// The whole frames a record file of `fileLength` bytes holds behind a header of `dataOffset` bytes,
+// `channels` codes a frame: 0 for a file shorter than its header or no channel. An incomplete last
+// frame is not one.
+int64_t wholeFrames(int64_t fileLength, int64_t dataOffset, int32_t channels);
+
+// The rows of a page that hold frames of the file, from the first: the page of `rows` rows that
+// begins with scale-1 page `firstPage` (from 1) and takes every `scale`-th frame of `scale` such
+// pages, as the library reads it, of a record of `frames` whole frames. The other rows read as
+// zeros and are no samples.
+int32_t pageRowsHeld(int64_t frames, int32_t rows, int64_t firstPage, int32_t scale);
+
 // Reads page `firstPage` (from 1, in scale-1 pages) of PathFileData into SignalData through the
 // library, with SignalDataN rows, ChannelOnCount, SolidDataOffset, ChannelDifferential, ChannelOn
-// and BlockScale; the library's status.
+// and BlockScale; the library's status. The rows past the file's end (its length taken as the page
+// is read) hold no samples (RowsNotRecorded); nor does any row of a page that could not be read.
 int32_t ReadSolidPage(int32_t firstPage);
+
+// The page layout of the continuous record in memory after its file has grown (the record just
+// stopped): SolidSamples and BlockCount from the file's length now, with pages of SignalDataN rows;
+// at least one page.
+void sizePagesFromFile(MeasurementState &s, int64_t fileLength);
 
 // Loads the current page (the body of frmMain.SubReadSolidBlock): the notice "Подождите, идет
 // чтение данных ...", FreqDesc and FreqDescR of the page, the main window's commands refreshed,

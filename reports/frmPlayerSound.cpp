@@ -3,6 +3,7 @@
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "datafiles/modFileWave.h"
 #include "platform/settings/settings.h"
 #include "platform/sound/sound.h"
@@ -105,7 +106,7 @@ void frmPlayerSound::Form_Load()
         const QSignalBlocker block(cmbFreqDescWave);
         cmbFreqDescWave->addItems(playerSound::rateTexts());
     }
-    cmbFreqDescWave->setCurrentIndex(std::clamp(s.FreqDescWaveN, 0, 8));
+    cmbFreqDescWave->setCurrentIndex(std::clamp(s.FreqDescWaveN, 0, settinglimits::kSoundRateItemMax));
     cmbFreqDescWave_Click();
     WaveBuilt = false;
     Width = kPictureWidth;

@@ -6,11 +6,14 @@
 #include "platform/settings/settings.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "reports/frmWait.h"
+#include "shell/commandTable.h"
 #include "shell/fileCommands.h"
 #include "shell/modRecount.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace reports {
 
@@ -145,8 +148,15 @@ bool loadReportFile(const QString &path)
     return host.openFile && host.openFile();
 }
 
+namespace {
+// A channel's values were recomputed for the report that runs: the shared spectrum and values are
+// that channel's, not the current one's.
+bool g_channelRecounted = false;
+} // namespace
+
 void recountReportChannel(int32_t channel)
 {
+    g_channelRecounted = true;
     const ReportHost &host = reportHost();
     if (host.recountChannel)
         host.recountChannel(channel);
@@ -157,6 +167,7 @@ void recountReportChannel(int32_t channel)
 ReportRunScope::ReportRunScope()
 {
     modValue.ReportRunning = true;
+    g_channelRecounted = false;
 }
 
 ReportRunScope::~ReportRunScope()
@@ -164,6 +175,10 @@ ReportRunScope::~ReportRunScope()
     modValue.ReportRunning = false;
     if (modValue.WaitShown)
         frmWait::Unload();
+    // The views show the current channel of the record in memory again: its spectrum, values and
+    // read-outs, which the report replaced with those of each channel it wrote.
+    if (std::exchange(g_channelRecounted, false))
+        commands::RecountAll();
 }
 
 } // namespace reports

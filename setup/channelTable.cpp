@@ -1,6 +1,7 @@
 #include "setup/channelTable.h"
 
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "core/settingsText.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void writeRows(const std::vector<RowEdit> &rows, MeasurementState &s)
     for (long i = 1; i <= n; ++i) {
         const RowEdit &row = rows[static_cast<size_t>(i - 1)];
         s.ChannelOn(i) = row.on ? 1 : 0;
-        if (row.type >= 0 && row.type <= 9)
+        if (row.type >= 0 && row.type <= settinglimits::kChannelTypeMax)
             s.ChannelType(i) = row.type;
         s.Place(i) = row.place.trimmed();
         s.Direct(i) = row.direct.trimmed();
@@ -63,7 +64,7 @@ void writeRows(const std::vector<RowEdit> &rows, MeasurementState &s)
         }
         if (const auto zero = settingsText::toWhole(row.zero))
             s.Zero(i) = *zero;
-        if (row.range >= 0 && row.range <= 3)
+        if (row.range >= 0 && row.range <= settinglimits::kInputRangeMax)
             s.ChannelVolume(i) = row.range;
         s.SensorName(i) = row.sensor.trimmed();
         if (s.ChannelOn(i) == 1)

@@ -1,6 +1,7 @@
 #include "setup/frmConfig.h"
 
 #include "core/modConfig.h"
+#include "core/settingLimits.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "shell/commandTable.h"
@@ -96,11 +97,36 @@ bool recognised(const QString &fileName, const QString &application)
            !fileValue(source, kMarkSection, kRunKey).isEmpty();
 }
 
+// Every key of the store file with its text, as the store reads it (a value with commas that the
+// INI reader splits is the one text it was).
+std::vector<settinglimits::Entry> storeEntries(const QString &fileName)
+{
+    std::vector<settinglimits::Entry> entries;
+    QSettings file(fileName, QSettings::IniFormat);
+    for (const QString &group : file.childGroups()) {
+        file.beginGroup(group);
+        for (const QString &key : file.childKeys()) {
+            const QVariant value = file.value(key);
+            const QString text = value.typeId() == QMetaType::QStringList
+                                     ? value.toStringList().join(QStringLiteral(", "))
+                                     : value.toString();
+            entries.push_back({group, key, text});
+        }
+        file.endGroup();
+    }
+    return entries;
+}
+
 } // namespace
 
 bool isConfigurationFile(const QString &fileName)
 {
     return recognised(fileName, kSettingsApp);
+}
+
+std::optional<settinglimits::Entry> invalidSetting(const QString &fileName)
+{
+    return settinglimits::firstInvalid(storeEntries(fileName));
 }
 
 bool SaveRegistryKey(const QString &keyPath, const QString &fileName)
@@ -111,7 +137,7 @@ bool SaveRegistryKey(const QString &keyPath, const QString &fileName)
 
 bool RestoreRegistryKey(const QString &keyPath, const QString &fileName)
 {
-    if (!recognised(fileName, keyPath))
+    if (!recognised(fileName, keyPath) || invalidSetting(fileName))
         return false;
     return settings::importApplication(keyPath, fileName);
 }
@@ -281,6 +307,13 @@ void frmConfig::cmdOpen_Click()
     if (modRecount::measurementRunning()) {
         dialogs::MsgBox(QStringLiteral("Во время измерений конфигурацию открыть нельзя."), dialogs::vbExclamation, kTitle);
         return;
+    }
+    // A configuration whose values no dialog of the program sets is refused whole, naming the value.
+    if (modReg::isConfigurationFile(path)) {
+        if (const std::optional<settinglimits::Entry> bad = modReg::invalidSetting(path)) {
+            dialogs::MsgBox(settinglimits::invalidMessage(*bad), dialogs::vbCritical, kTitle);
+            return;
+        }
     }
     if (!modReg::RestoreRegistryKey(kSettingsApp, path)) {
         dialogs::MsgBox(QStringLiteral("Файл не является сохраненной конфигурацией:") + QLatin1Char('\n') + path,

@@ -5,6 +5,7 @@
 // Modeless, one instance, owned by the main window.
 #pragma once
 
+#include "core/settingLimits.h"
 #include "views/toolWindow.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class QPushButton;
@@ -23,12 +25,15 @@ namespace modReg {
 // application's name) set in the store first; false when it could not be written.
 bool SaveRegistryKey(const QString &keyPath, const QString &fileName);
 // The store of application `keyPath` replaced by the file's content; false, with the store untouched,
-// for a file that is not a saved configuration (see isConfigurationFile).
+// for a file that is not a saved configuration (see isConfigurationFile) or holds an invalid value.
 bool RestoreRegistryKey(const QString &keyPath, const QString &fileName);
 // Whether the file is a configuration of the program: store text throughout (UTF-8 lines of section
 // headers and key=value entries, at most 16 MiB) holding the mark Save writes or, for one saved
 // before the mark existed, the key GoodRun of section Config that every run writes.
 bool isConfigurationFile(const QString &fileName);
+// The first value of the configuration file that no dialog of the program sets (settinglimits), or
+// none; RestoreRegistryKey refuses a file that holds one.
+std::optional<settinglimits::Entry> invalidSetting(const QString &fileName);
 
 } // namespace modReg
 

@@ -84,7 +84,8 @@ bool frmSetupFilter::applyResult(const setupgrid::ApplyResult &result)
     // Stored, and applied to the samples in memory.
     s.SaveFilter = chkSaveFilter->isChecked();
     SaveConfig();
-    const int32_t n = std::clamp<int32_t>(s.SignalDataN, 0, 1048576);
+    // The rows of the record (a continuous record's page may end before its last row).
+    const int32_t n = std::clamp<int32_t>(rowsHeld(s), 0, 1048576);
     const int32_t filtered =
         dll::AccountFilter(s.ChannelOn.data(), s.Filter.data(), s.SpectrRe.data(), s.SpectrIm.data(),
                            s.SignalData.data(), n, setupgrid::filterRate(s.FreqDesc, s.BlockScale), s.BlockSizeFFT);

@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
+#include "setup/setupHost.h"
 #include "shell/commandTable.h"
 
 #include <QCheckBox>
@@ -145,6 +146,8 @@ void frmSetupOtmetchick::cmdApply_Click()
         showLevelAndPolarity();
     }
     commands::RecountAll();
+    // The speed of the record as the new settings find it.
+    setuphost::RefreshStatusBar();
 }
 
 void frmSetupOtmetchick::cmdOK_Click()

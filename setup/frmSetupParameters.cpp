@@ -4,6 +4,7 @@
 #include "core/modConfig.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
@@ -34,7 +35,7 @@ std::optional<int32_t> wholeOf(const QString &text)
 
 std::optional<int32_t> freqDescOf(const QString &text)
 {
-    return dialogparts::fieldWhole(text, 122, 100000);
+    return dialogparts::fieldWhole(text, settinglimits::kRateMin, settinglimits::kRateMax);
 }
 
 std::optional<int32_t> polusOf(const QString &text, int32_t current)

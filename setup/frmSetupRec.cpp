@@ -5,6 +5,7 @@
 #include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
@@ -42,9 +43,9 @@ namespace setupRec {
 
 namespace {
 
-constexpr int32_t kRateMin = 122;
-constexpr int32_t kRateMax = 100000;
-constexpr int32_t kSolidSamples = 1048576;
+using settinglimits::kRateMax;
+using settinglimits::kRateMin;
+constexpr int32_t kSolidSamples = settinglimits::kRowsMax;
 constexpr int32_t kNameMax = 25;
 
 constexpr int32_t kDivisors[kSliderPositions] = {80,   100,  125,   160,   200,   250,   320,   400,

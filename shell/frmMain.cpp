@@ -214,13 +214,10 @@ frmMain::frmMain(QWidget *parent)
     signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
     signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
     signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
-    signalHost.rotorSpeedPanel = [this](bool visible, const QString &text) {
+    // The oscillogram has found the marks of what it draws: the speed panel follows them.
+    signalHost.rotorSpeedPanel = [this](bool, const QString &) {
         if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
-            if (StatusPanel *panel = bar->panel(QStringLiteral("FreqRotor"))) {
-                panel->setVisible(visible);
-                if (visible)
-                    panel->setText(text);
-            }
+            bar->apply({freqRotorPanel(modValue)});
     };
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };

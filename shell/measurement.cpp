@@ -117,12 +117,17 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
         dialogs::MsgBox(streamErrorText(streamStatus), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 
     CloseNotice();
-    if (!solid)
+    // A record's last page was read back at the page scale, with the rate of that page.
+    if (!solid) {
         keepAcquiredRows(acquired);
-    rateFromAcquisition();
+        rateFromAcquisition();
+    }
 
     if (s.StatusFilterBienie)
         FilterRunoutSensors();
+    // The record in memory is now the run's: its marks and speed, as the opening of a file finds
+    // them, for the status bar and the protocols whatever windows are open.
+    commands::FindTachometerMarks();
 
     main.ActivateElements(true);
     main.setRecordEnabled(true);
@@ -142,7 +147,7 @@ int32_t FilterRunoutSensors()
 {
     MeasurementState &s = modValue;
     ShowNotice(QStringLiteral("Подождите, идет фильтрация сигналов датчиков биения ..."), QString(), QString());
-    const int32_t result = dll::FilterSensorBienie(s.ChannelOn.data(), s.ChannelType.data(), s.SignalDataN,
+    const int32_t result = dll::FilterSensorBienie(s.ChannelOn.data(), s.ChannelType.data(), rowsHeld(s),
                                                    s.SpectrRe.data(), s.SpectrIm.data(), s.SignalData.data(),
                                                    s.FreqDesc);
     CloseNotice();
@@ -236,6 +241,10 @@ void mnuFileRecord_Click(MeasurementSeam &main)
             setRecordLength(liveRows);
     }
     s.LiveWindowN = s.ShortRecordN = 0;
+    // The marks and the speed found in the record before are not this run's: none is known until
+    // they are found in its frames.
+    s.MarkCount = 0;
+    s.RotorSpeedText.clear();
     rateFromAcquisition();
     main.ActivateElements(false);
     main.setTimersRunning(true);

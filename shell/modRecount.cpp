@@ -156,7 +156,7 @@ void marks()
     MeasurementState &s = modValue;
     invalidateBandValues();
     observe(Step::Marks);
-    dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+    dll::Otmetchick(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                     &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                     windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
@@ -390,9 +390,10 @@ void pass()
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
 
-    // Rotor shape: the views show the shape of the samples in memory, or why they have none (a
-    // failed computation leaves its arrays partly written, and the rest of another record's).
-    if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown) {
+    // Rotor shape: the views and the console's report show the shape of the samples in memory, or
+    // why they have none (a failed computation leaves its arrays partly written, and the rest of
+    // another record's).
+    if (s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown || s.ConsoleShown) {
         const int32_t r = AccountFormaRotor();
         observe(Step::FormaRotorAccount, r);
         if (s.FormaRotorViewShown)
@@ -401,7 +402,7 @@ void pass()
             window(Step::FormaRotorDiagramInitData);
         if (s.FormaRotorSpectrShown)
             window(Step::FormaRotorSpectrInitData);
-        if (r != 0 && s.ConsoleShown)
+        if (s.ConsoleShown)
             window(Step::ConsoleFormaRotorReport);
     }
 
@@ -588,7 +589,7 @@ void CutToRevolutions()
     MeasurementState &s = modValue;
     marks();
     observe(Step::CutSignal);
-    dll::CutSignal(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.MarkCount, s.Marks.data(),
+    dll::CutSignal(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.MarkCount, s.Marks.data(),
                    &s.NumberRotorCut, &s.FreqDesc, s.FreqDescR, &s.StepDesc, &s.FreqOneGarmonic, s.FreqRotorN,
                    &s.RecordDuration);
     marks();

@@ -36,7 +36,7 @@ enum class Step {
     FormaRotorInitData,          // frmViewFormaRotor.InitData
     FormaRotorDiagramInitData,   // frmViewFormaRotorDiagram.InitData
     FormaRotorSpectrInitData,    // frmViewFormaRotorSpectr.InitData
-    ConsoleFormaRotorReport,     // the open console's rotor-shape report, when the shape failed
+    ConsoleFormaRotorReport,     // the open console's rotor-shape report of the record in memory
     FilePropertyOutData,         // frmViewFileProperty.OutData
     PlayerBuildWaveFile,         // frmPlayerSound.BuildWaveFile
     SetupProbeReload,            // frmSetupProbe rebuilt from the state (unloaded and shown again)

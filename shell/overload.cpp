@@ -46,7 +46,7 @@ void CheckOverloadClearance()
 {
     MeasurementState &s = modValue;
     Arr<int32_t, 1, 32> low, high;
-    const int32_t r = dll::ControlClearance(s.SignalDataN, s.SignalData.data(), s.ChannelOn.data(),
+    const int32_t r = dll::ControlClearance(rowsHeld(s), s.SignalData.data(), s.ChannelOn.data(),
                                             s.ChannelType.data(), s.KS.data(), s.Ku.data(), s.Clearance, low.data(),
                                             high.data(), s.SignalPeak.data(), s.ValueClearenceMin,
                                             s.ValueClearenceMax);

@@ -6,6 +6,7 @@
 #include "core/modValue.h"
 #include "core/oledate.h"
 #include "datafiles/modFile.h"
+#include "datafiles/paging.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/disk/diskSpace.h"
 #include "platform/settings/settings.h"
@@ -354,8 +355,6 @@ int32_t StopRecord(const RecordWindow &window)
     g_stopDetail = status == kWriteFailed
                        ? writeFailureLine(dll::WriteFailureRDTF(), g_record.path, diskOf(g_record.path))
                        : QString();
-    // What is read back from the file from here on is whole.
-    s.RowsNotRecorded = 0;
     const bool ownState = s.PathFileData == g_record.path;
     // A file that has lost its name is written out again from what the library holds of it, and
     // from here on the record is that file.
@@ -388,10 +387,17 @@ int32_t StopRecord(const RecordWindow &window)
         frmStatusFileRecord::Unload();
     if (window.setStatusFileEnabled)
         window.setStatusFileEnabled(false);
-    // The last page from the file; a record that could be written out nowhere keeps what the last
-    // tick showed.
-    if (ownState && fileThere && window.mnuViewBlockLast_Click)
-        window.mnuViewBlockLast_Click();
+    // The pages are those the file holds now: the blocks written after the last tick (the one in
+    // hand at the stop and the one requested) may begin a page the ring never showed. The last page
+    // is read back from the file, over the rows it holds; a record that could be written out nowhere
+    // keeps what the last tick showed.
+    if (ownState && fileThere) {
+        paging::sizePagesFromFile(s, QFileInfo(file).size());
+        if (window.mnuViewBlockLast_Click)
+            window.mnuViewBlockLast_Click();
+    } else if (!ownState) {
+        s.RowsNotRecorded = 0;
+    }
     g_record = {};
     if (!goneMessage.isEmpty())
         dialogs::MsgBox(goneMessage, dialogs::vbExclamation, kWarning);

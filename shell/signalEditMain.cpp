@@ -102,7 +102,7 @@ void frmMain::mnuSignalShift_Click()
     }
     settings::SaveSetting(kSettingsApp, QStringLiteral("Signal"), QStringLiteral("Corner"), QString::number(angle.degrees));
     const int32_t c = s.FirstChannelActive;
-    const int32_t n = std::min<int32_t>(s.SignalDataN, 1048576);
+    const int32_t n = std::min<int32_t>(rowsHeld(s), 1048576);
     if (c >= 1 && c <= 32 && n > 0)
         dll::ShiftSignal(s.SignalData.data(), n, c, angle.degrees, std::clamp<int32_t>(s.MarkCount, 0, n),
                          s.Marks.data());

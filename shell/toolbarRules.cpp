@@ -328,7 +328,18 @@ std::vector<StatusPanelState> statusBarPanels(const MeasurementState &s)
         {QStringLiteral("Type"), true, type + blank},
         {QStringLiteral("Place"), !place.isEmpty(), place + blank},
         {QStringLiteral("Direction"), !direct.isEmpty(), direct + blank},
+        freqRotorPanel(s),
     };
+}
+
+StatusPanelState freqRotorPanel(const MeasurementState &s)
+{
+    bool tachometer = false;
+    const int last = s.ChannelDifferential == 1 ? 16 : 32;
+    for (int c = 1; c <= last && !tachometer; ++c)
+        tachometer = s.ChannelOn(c) == 1 && s.ChannelType(c) == 3;
+    const bool shown = tachometer && s.MarkCount >= 2 && !s.RotorSpeedText.trimmed().isEmpty();
+    return {QStringLiteral("FreqRotor"), shown, shown ? s.RotorSpeedText : QString()};
 }
 
 QString shortenedPath(const QString &path, double panelWidthTwips)

@@ -104,8 +104,12 @@ struct StatusPanelState {
     bool visible = false;
     QString text;
 };
-// Panels "DateTime" to "Direction" in order; every text ends with one blank.
+// Panels "DateTime" to "Direction" in order, then "FreqRotor"; every text ends with one blank.
 std::vector<StatusPanelState> statusBarPanels(const MeasurementState &s);
+// The rotation-speed panel "FreqRotor": the speed of the record in memory (RotorSpeedText, from the
+// tachometer marks found in it), shown only while a tachometer channel is on and its marks were
+// found; nothing otherwise.
+StatusPanelState freqRotorPanel(const MeasurementState &s);
 
 // A date (days since 30.12.1899) in the general date form "dd.MM.yyyy H:mm:ss": without the time
 // when it is midnight, without the date on day 0, and empty for 0 itself (no date). The time is

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 namespace {
@@ -500,49 +501,71 @@ TEST_F(ConfigTest, UnreadableTextsFallBackAndTheLoadGoesOn)
     EXPECT_EQ(s.OtmetchickNoise, 77);
 }
 
-TEST_F(ConfigTest, CountsCodesAndIndexesStayInRange)
+// A stored value that none of the program's dialogs sets (a code off its list, a count or rate of 0
+// or below, a channel beyond 32, the factor 0 of a channel that is on) is taken as missing: the key's
+// default, and every other key as stored. More markers than the table holds load its 100.
+TEST_F(ConfigTest, ValuesNoDialogSetsFallBackToTheirDefaults)
 {
+    MeasurementState &s = modValue;
     struct Case {
         const char *section, *key, *text;
+        std::function<double()> value;
+        double def;
     };
     const Case cases[] = {
-        {"Config", "ScaleSpectr", "9"},       {"Config", "ColorTypeKit0", "0"},   {"Config", "ColorTypeKit9", "65"},
-        {"Channel", "Type2", "15"},           {"Channel", "Volume2", "-2"},       {"Channel", "Volume3", "4"},
-        {"Config", "SignalDataN", "5000000"}, {"Config", "BlockSizeFFTa", "-8"},  {"Config", "BlockSizeFFTr", "1e9"},
-        {"Config", "FreqDescWaveN", "12"},    {"Config", "FirstChannelActive", "40"}, {"Config", "ViewStyle", "-1"},
-        {"Spectr", "SpectrViewType", "7"},    {"Synchro", "SynchroAdChannel", "0"}, {"Synchro", "InputMode", "9"},
-        {"Config", "ColorBackKitSel", "6"},   {"FormaRotor", "SpicaN", "100"},    {"FormaRotor", "SpicaP", "0"},
-        {"Marker", "MarkerN", "250"},
+        {"Config", "ScaleSpectr", "9", [&] { return s.ScaleSpectr; }, 2},
+        {"Config", "ColorTypeKit0", "0", [&] { return s.ColorTypeKit(0); }, double(s.ColorTypeKitDefault(0))},
+        {"Config", "ColorTypeKit9", "65", [&] { return s.ColorTypeKit(9); }, double(s.ColorTypeKitDefault(9))},
+        {"Channel", "Type2", "15", [&] { return s.ChannelType(2); }, 1},
+        {"Channel", "Type4", "77", [&] { return s.ChannelType(4); }, 1},
+        {"Channel", "Volume2", "-2", [&] { return s.ChannelVolume(2); }, 0},
+        {"Channel", "Volume3", "99", [&] { return s.ChannelVolume(3); }, 0},
+        {"Channel", "Ku5", "0", [&] { return s.Ku(5); }, 10},
+        {"Channel", "ChannelLineWidthSignal6", "9", [&] { return s.ChannelLineWidthSignal(6); }, 1},
+        {"ProbeFreq", "ProbeFreq2N7", "0", [&] { return s.ProbeFreq(2, 7); }, -1},
+        {"Config", "SignalDataN", "-5", [&] { return s.SignalDataN; }, 32768},
+        {"Config", "BlockSizeFFTa", "-8", [&] { return s.BlockSizeFFTa; }, 1048576},
+        {"Config", "BlockSizeFFTr", "2097152", [&] { return s.BlockSizeFFTr; }, 1048576},
+        {"Config", "FreqDescWaveN", "12", [&] { return s.FreqDescWaveN; }, 8},
+        {"Config", "Polus", "0", [&] { return s.Polus; }, 72},
+        {"Config", "FreqSety", "-50", [&] { return s.FreqSety; }, 50},
+        {"Config", "NumberRotorRecord", "0", [&] { return s.NumberRotorRecord; }, 17},
+        {"Config", "FreqDesc", "0", [&] { return s.FreqDesc; }, 2677},
+        {"Config", "FreqDescR", "-1", [&] { return s.FreqDescR; }, 2677},
+        {"Config", "FreqRotorN", "0", [&] { return s.FreqRotorN; }, 83.3},
+        {"Config", "TimeRefresh", "-0,25", [&] { return s.TimeRefresh; }, 0.25},
+        {"Config", "FreqADC", "200000", [&] { return s.FreqADC; }, 32000},
+        {"Config", "FirstChannelActive", "999", [&] { return s.FirstChannelActive; }, 1},
+        {"Config", "ViewStyle", "-1", [&] { return s.ViewStyle; }, 1},
+        {"Spectr", "SpectrViewType", "7", [&] { return s.SpectrViewType; }, 1},
+        {"Synchro", "SynchroAdChannel", "0", [&] { return s.SynchroAdChannel; }, 32},
+        {"Synchro", "InputMode", "9", [&] { return s.InputMode; }, 0},
+        {"Config", "ColorBackKitSel", "6", [&] { return s.ColorBackKitSel; }, 1},
+        {"Otmetchick", "OtmetchickDirect", "0", [&] { return s.OtmetchickDirect; }, 1},
+        {"FormaRotor", "SpicaN", "100", [&] { return s.SpicaN; }, 8},
+        {"FormaRotor", "SpicaP", "0", [&] { return s.SpicaP; }, 1},
     };
     for (const Case &c : cases)
-        store(c.section, c.key, c.text);
+        store(c.section, QString::fromLatin1(c.key), QString::fromLatin1(c.text));
+    // Beside them, values the dialogs set are kept.
+    store("Channel", "Type3", "9");
+    store("Channel", "Channel8", "0");
+    store("Channel", "Ku8", "0"); // a channel that is off
+    store("Otmetchick", "OtmetchickNoise", "77");
+    store("Marker", "MarkerN", "250");
     for (int n = 1; n <= 101; ++n)
         store("Marker", QString("MarkerShift%1").arg(n), QString::number(n));
 
     LoadConfigReg(seam);
-    const MeasurementState &s = modValue;
-    EXPECT_EQ(s.ScaleSpectr, 3);
-    EXPECT_EQ(s.SpectrGridCount, 37);
-    EXPECT_EQ(s.ColorTypeKit(0), 1);
-    EXPECT_EQ(s.ColorTypeKit(9), 64);
-    EXPECT_EQ(s.ChannelType(2), 9);
-    EXPECT_EQ(s.ChannelVolume(2), 0);
-    EXPECT_EQ(s.ChannelVolume(3), 3);
-    EXPECT_EQ(s.SignalDataN, 1048576);
-    EXPECT_EQ(s.SignalEnd, 1048576);
-    EXPECT_EQ(s.BlockSizeFFTa, 0);
-    EXPECT_EQ(s.BlockSizeFFT, 0);
-    EXPECT_EQ(s.BlockSizeFFTr, 1048576);
-    EXPECT_EQ(s.FreqDescWaveN, 8);
-    EXPECT_EQ(s.FirstChannelActive, 32);
-    EXPECT_EQ(s.ViewStyle, 0);
-    EXPECT_EQ(s.SpectrViewType, 1);
-    EXPECT_EQ(s.SynchroAdChannel, 1);
-    EXPECT_EQ(s.InputMode, 3);
-    EXPECT_EQ(s.ColorBackKitSel, 5);
-    EXPECT_EQ(seam.items["mnuViewColorBack"], 5);
-    EXPECT_EQ(s.SpicaN, 36);
-    EXPECT_EQ(s.SpicaP, 1);
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(c.value(), c.def) << c.section << "/" << c.key << " = " << c.text;
+    EXPECT_EQ(s.SpectrGridCount, 28);
+    EXPECT_EQ(s.SignalEnd, 32768);
+    EXPECT_EQ(s.BlockSizeFFT, 1048576);
+    EXPECT_EQ(seam.items["mnuViewColorBack"], 1);
+    EXPECT_EQ(s.ChannelType(3), 9);
+    EXPECT_EQ(s.Ku(8), 0.0f);
+    EXPECT_EQ(s.OtmetchickNoise, 77);
     EXPECT_EQ(s.MarkerN, 100);
     EXPECT_EQ(s.MarkerShift(100), 100);
 }

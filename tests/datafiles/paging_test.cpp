@@ -164,6 +164,9 @@ TEST_F(PagingRead, LastPageAtScaleTwoHalfPastTheEnd)
     for (int r = 5; r <= 8; ++r)
         EXPECT_EQ(s.SignalData(2, r), 0) << "page 8 is past the end";
     EXPECT_EQ(s.SignalData(3, 1), 99) << "a channel that is off is not written";
+    EXPECT_EQ(rowsHeld(s), 4) << "the rows of page 8 hold no samples";
+    s.SignalEnd = 8;
+    EXPECT_EQ(windowEndHeld(s), 4);
 }
 
 TEST_F(PagingRead, FailedReadShowsTheLibraryMessage)
@@ -179,4 +182,80 @@ TEST_F(PagingRead, FailedReadShowsTheLibraryMessage)
     EXPECT_EQ(log.last(), QStringLiteral("close"));
     EXPECT_FALSE(s.NoticeShown);
     EXPECT_EQ(s.BlockNumber, 3) << "the page asked for stays";
+    EXPECT_EQ(rowsHeld(s), 0) << "no row holds a sample of the page asked for";
+}
+
+// Which rows of a page hold frames of the file: each frame of the file holds its number plus one
+// (never 0), so after the read the rows that hold a whole frame are exactly those whose last
+// channel (input 5) is not 0, and they come first. The page, its scale and the file's length (an incomplete last frame is none)
+// vary; the rows the page reader says it holds are those.
+TEST_F(PagingRead, RowsHeldAreTheRowsTheFileFills)
+{
+    struct Case {
+        int64_t codes;    // codes in the file behind its header (3 a frame)
+        int32_t rows, page, scale;
+    } cases[] = {
+        {3 * 56, 8, 1, 1},   // a whole page
+        {3 * 56, 8, 7, 1},   // the last page, whole
+        {3 * 53, 8, 7, 1},   // the last page, 5 frames
+        {3 * 53 + 2, 8, 7, 1}, // and an incomplete frame
+        {3 * 53, 8, 8, 1},   // past the end
+        {3 * 53, 8, 4, 2},   // scale 2: pages 7 and 8
+        {3 * 58, 8, 2, 4},   // scale 4: pages 5 to 8, the last two partly and not at all
+        {3 * 45, 64, 1, 1},  // a record shorter than its page
+        {3 * 45, 64, 1, 4},  // at scale 4
+        {3 * 21, 4, 1, 8},   // a scale above the rows: every other page gives a row
+        {1, 8, 1, 1},        // not one whole frame
+    };
+    MeasurementState &s = modValue;
+    for (const Case &c : cases) {
+        QByteArray bytes(14173, 'h');
+        for (int64_t k = 0; k < c.codes; ++k) {
+            const auto code = static_cast<int16_t>(k / 3 + 1);
+            bytes.append(reinterpret_cast<const char *>(&code), 2);
+        }
+        QFile file(s.PathFileData);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        s.SignalDataN = c.rows;
+        s.BlockScale = c.scale;
+        s.RowsNotRecorded = 0;
+        for (int r = 1; r <= c.rows; ++r)
+            s.SignalData(5, r) = -7;
+        ASSERT_EQ(paging::ReadSolidPage((c.page - 1) * c.scale + 1), 0);
+        int32_t filled = 0;
+        while (filled < c.rows && s.SignalData(5, filled + 1) != 0)
+            ++filled;
+        for (int r = filled + 1; r <= c.rows; ++r)
+            ASSERT_EQ(s.SignalData(5, r), 0) << "row " << r;
+        const QString what = QStringLiteral("%1 codes, page %2 of %3 rows at 1:%4").arg(c.codes).arg(c.page).arg(c.rows).arg(c.scale);
+        EXPECT_EQ(rowsHeld(s), filled) << what.toStdString();
+        EXPECT_EQ(paging::pageRowsHeld(c.codes / 3, c.rows, (c.page - 1) * c.scale + 1, c.scale), filled)
+            << what.toStdString();
+    }
+}
+
+// A record stopped after 3.125 pages: the ring had counted 3 pages, the file holds a fourth that
+// the last blocks began. The pages come from the file's length, and the last one is reachable.
+TEST(Paging, PagesAfterTheStopAreThoseTheFileHolds)
+{
+    MeasurementState &s = paged(3, 1, 3);
+    s.SignalDataN = 1048576;
+    s.ChannelOnCount = 1;
+    s.SolidDataOffset = 14173;
+    const int64_t frames = 3 * 1048576 + 131072;
+    paging::sizePagesFromFile(s, 14173 + 2 * frames);
+    EXPECT_EQ(s.BlockCount, 4);
+    EXPECT_EQ(s.SolidSamples, static_cast<double>(frames));
+    paging::BlockLast(s);
+    EXPECT_EQ(s.BlockNumber, 4);
+    EXPECT_EQ(paging::solidBlockControls(s, false).pageText, QStringLiteral("4 / 4"));
+    EXPECT_EQ(paging::pageRowsHeld(frames, s.SignalDataN, 4, 1), 131072);
+    // Two channels, a file of the header and half a frame: one page of nothing.
+    s.ChannelOnCount = 2;
+    paging::sizePagesFromFile(s, 14173 + 2);
+    EXPECT_EQ(s.BlockCount, 1);
+    EXPECT_EQ(paging::wholeFrames(14173 + 2, 14173, 2), 0);
+    EXPECT_EQ(paging::wholeFrames(100, 14173, 2), 0) << "shorter than its header";
 }

@@ -237,6 +237,63 @@ TEST_F(ConfigWindow, OnlyASavedConfigurationReplacesTheSettings)
     EXPECT_FLOAT_EQ(modValue.Ku(1), 2.5f);
 }
 
+// A configuration with the mark whose values no dialog sets is refused whole, the message naming
+// the value; the settings in use stay byte for byte and nothing is reloaded. Beside it, one whose
+// channel that is off keeps the factor 0 (as an opened file leaves it) opens.
+TEST_F(ConfigWindow, AbsurdValuesRefuseTheConfiguration)
+{
+    QDir().mkpath(folder);
+    store("Config", "GoodRun", QStringLiteral("1"));
+    store("Channel", "Ku1", QStringLiteral("3"));
+    modValue.Ku(1) = 3;
+    const QString storeFile = settings::applicationFile(kSettingsApp);
+    const QByteArray storeBefore = readFile(storeFile);
+    const struct {
+        const char *section, *key, *text;
+    } absurd[] = {
+        {"Config", "Polus", "0"},           {"Config", "SignalDataN", "-5"},      {"Config", "FreqDesc", "0"},
+        {"Channel", "Type1", "77"},         {"Channel", "Volume2", "99"},         {"Channel", "Ku3", "0"},
+        {"Config", "FirstChannelActive", "999"}, {"Config", "FreqADC", "0"},      {"Synchro", "SynchroAdChannel", "40"},
+        {"FormaRotor", "SpicaN", "0"},      {"ProbeFreq", "ProbeFreq1N4", "-3"}, {"Config", "Polus", "много"},
+        {"config", "polus", "-1"}, // sections and keys without regard to case, as the store reads them
+    };
+    frmConfig *w = open();
+    qsizetype shown = 0;
+    for (const auto &a : absurd) {
+        const QString name = QStringLiteral("%1 %2").arg(QLatin1String(a.key), QString::fromUtf8(a.text));
+        SCOPED_TRACE(name.toStdString());
+        writeFile(folder + QLatin1Char('/') + name,
+                  (QStringLiteral("[Config]\nConfigurationFile=Varnetrix\nStation=ГЭС\n\n[") + QLatin1String(a.section) +
+                   QStringLiteral("]\n") + QLatin1String(a.key) + QLatin1Char('=') + QString::fromUtf8(a.text) +
+                   QLatin1Char('\n'))
+                      .toUtf8());
+        w->ConfigData();
+        select(w, name);
+        boxes.expectMessage(QStringLiteral("Конфигурация содержит недопустимое значение:\n[") + QLatin1String(a.section) +
+                            QStringLiteral("] ") + QLatin1String(a.key) + QStringLiteral(" = ") + QString::fromUtf8(a.text) +
+                            QStringLiteral("\nКонфигурация не открыта, настройки не изменены."));
+        w->cmdOpen_Click();
+        ASSERT_EQ(boxes.messages().size(), ++shown);
+        EXPECT_EQ(boxes.messages().back().title, QStringLiteral("Конфигурации"));
+        EXPECT_EQ(readFile(storeFile), storeBefore);
+        EXPECT_FALSE(modReg::RestoreRegistryKey(kSettingsApp, folder + QLatin1Char('/') + name));
+        EXPECT_EQ(readFile(storeFile), storeBefore);
+    }
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(recounts, 0);
+    EXPECT_FLOAT_EQ(modValue.Ku(1), 3.0f);
+
+    writeFile(folder + QStringLiteral("/off"),
+              QStringLiteral("[Channel]\nChannel2=0\nKu2=0\nKu1=\"2,5\"\nType1=9\n\n[Config]\nConfigurationFile=Varnetrix\n")
+                  .toUtf8());
+    w->ConfigData();
+    select(w, QStringLiteral("off"));
+    w->cmdOpen_Click();
+    EXPECT_EQ(boxes.messages().size(), shown);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FLOAT_EQ(modValue.Ku(1), 2.5f);
+}
+
 TEST_F(ConfigWindow, DeleteAndRename)
 {
     QDir().mkpath(folder);

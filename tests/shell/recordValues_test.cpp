@@ -1,14 +1,21 @@
 // Values that belong to the record in memory, whatever windows are open: the rotation speed and the
 // other protocol values of a data file opened with only the rotor-shape view open, with the
-// oscillogram open, and after a file of another speed.
+// oscillogram open, and after a file of another speed; the status bar's speed; the views after a
+// report; a continuous record shorter than its page.
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "reports/protocolOutput.h"
 #include "reports/reportWizard.h"
+#include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "shell/statusbar.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "views/spectral/frmViewTraectoria.h"
+#include "views/spectral/orbitModel.h"
+#include "views/spectral/orbitRender.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,11 +32,11 @@ constexpr int kRate = 1000;
 // A record of a vibration sensor (input 1, a 1X of 300 codes), the tachometer (input 2, a pulse
 // every `rowsPerTurn` rows) and a runout probe (input 3), at 1000 rows a second, nominally turning
 // at `nominal` rpm, shown in layout `viewStyle`.
-std::vector<uint8_t> record(int rowsPerTurn, double nominal, int viewStyle)
+std::vector<uint8_t> record(int rowsPerTurn, double nominal, int viewStyle, int tachometerType = 3)
 {
     fixtures::VnxFile f = fixtures::sample(12, 3, kRows);
     f.ChannelType[0] = 1;
-    f.ChannelType[1] = 3;
+    f.ChannelType[1] = tachometerType;
     f.ChannelType[2] = 0;
     for (auto &probes : f.ProbeFreq)
         probes.fill(-1);
@@ -47,6 +54,49 @@ std::vector<uint8_t> record(int rowsPerTurn, double nominal, int viewStyle)
     for (int s = 0; s < kRows; ++s)
         f.body.push_back(static_cast<int16_t>(500 + std::lround(200 * std::cos(2 * 3.14159265358979 * s / rowsPerTurn))));
     return f.body.size() == 3u * kRows ? fixtures::fileBytes(f) : std::vector<uint8_t>{};
+}
+
+// A continuous record of two perpendicular runout probes (inputs 1 and 2) of `frames` frames at
+// 4096 frames a second: a 1X of `amplitude` codes, 1024 rows a turn, as a sine on input 1 and a
+// cosine on input 2 about a gap of 500 codes, in layout 3 (oscillogram, spectrum and orbit).
+std::vector<uint8_t> continuousRecord(int frames, int amplitude)
+{
+    fixtures::VnxFile f = fixtures::sample(12, 2, 1);
+    f.FirstChannelActive = 1;
+    for (int c = 0; c < 2; ++c) {
+        f.ChannelType[static_cast<std::size_t>(c)] = 0;
+        f.Ku[static_cast<std::size_t>(c)] = 10;
+        f.Zero[static_cast<std::size_t>(c)] = 0;
+        f.KS[static_cast<std::size_t>(c)] = 0;
+        f.ChannelVolume[static_cast<std::size_t>(c)] = 0;
+    }
+    f.Direct[0] = "\xC2\xC1"; // "ВБ" and "ПБ" in Windows-1251: perpendicular directions
+    f.Direct[1] = "\xCF\xC1";
+    for (auto &probes : f.ProbeFreq)
+        probes.fill(-1);
+    for (auto &filters : f.Filter)
+        filters.fill(-1);
+    f.FreqADC = 2 * 4096;
+    f.FreqDesc = f.FreqDescR = 4096;
+    f.FreqRotorN = 240;
+    f.FreqOneGarmonic = 4;
+    f.BlockSizeFFT = f.BlockSizeFFTa = f.BlockSizeFFTr = 1048576;
+    f.ViewStyle = 3;
+    f.SolidMode = -1;
+    f.SignalDataN = 0;
+    f.body.clear();
+    for (int s = 0; s < frames; ++s) {
+        const double turn = 2 * 3.14159265358979 * s / 1024;
+        f.body.push_back(static_cast<int16_t>(500 + std::lround(amplitude * std::sin(turn + 0.3))));
+        f.body.push_back(static_cast<int16_t>(500 + std::lround(amplitude * std::cos(turn + 0.3))));
+    }
+    return fixtures::fileBytes(f);
+}
+
+StatusPanel *freqRotorPanel(frmMain &m)
+{
+    auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
+    return bar ? bar->panel(QStringLiteral("FreqRotor")) : nullptr;
 }
 
 class RecordValues : public MainWindowFixture {
@@ -121,4 +171,85 @@ TEST_F(RecordValues, ProtocolValuesAreTheRecordsWhateverWindowsAreOpen)
     modValue.SignalEnd = 3000;
     openFile(rotorOnly);
     EXPECT_EQ(protocolValues(), alone);
+}
+
+// The status bar's rotation speed is that of the record in memory, as the protocols take it, with no
+// oscillogram open: after a record of another speed, after one without a tachometer (none shown), and
+// after one whose tachometer gives no marks (none shown).
+TEST_F(RecordValues, StatusBarSpeedIsTheRecordsWithoutAnOscillogram)
+{
+    const QString fast = put("fast.vnx", record(400, 150, 4));
+    const QString slower = put("slower.vnx", record(500, 150, 4));
+    const QString noTachometer = put("vibration.vnx", record(400, 150, 4, 1));
+    StatusPanel *panel = freqRotorPanel(m());
+    ASSERT_NE(panel, nullptr);
+
+    openFile(fast);
+    ASSERT_FALSE(modValue.SignalViewShown);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text(), QString::fromUtf8("150,00 об/мин (100%) "));
+    openFile(slower);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text(), QString::fromUtf8("120,00 об/мин (80%) "));
+    openFile(noTachometer);
+    EXPECT_TRUE(panel->isHidden());
+    openFile(fast);
+    EXPECT_EQ(panel->text(), QString::fromUtf8("150,00 об/мин (100%) "));
+    // The tachometer's pulses gone: no marks, no speed.
+    for (int32_t r = 1; r <= modValue.SignalDataN; ++r)
+        modValue.SignalData(2, r) = 0;
+    commands::FindTachometerMarks();
+    m().RefreshStatusBar();
+    EXPECT_TRUE(panel->isHidden());
+}
+
+// After a report has recomputed each channel it wrote, the views show the current channel's
+// spectrum and values again (the spectrum view's redraw and its copy read them).
+TEST_F(RecordValues, AfterAReportTheViewsShowTheCurrentChannel)
+{
+    openFile(put("signal.vnx", record(400, 150, 1)));
+    ASSERT_TRUE(modValue.SpectrViewShown);
+    const int32_t reported = modValue.FirstChannelActive == 3 ? 1 : 3;
+    const int32_t lines = modValue.SpectrLines;
+    const std::vector<double> current(modValue.SpectrAmp.data(), modValue.SpectrAmp.data() + lines);
+    const int32_t probe = modValue.ProbeAmpl(0);
+    {
+        const reports::ReportRunScope running;
+        reports::recountReportChannel(reported);
+        ASSERT_NE(std::vector<double>(modValue.SpectrAmp.data(), modValue.SpectrAmp.data() + lines), current);
+    }
+    EXPECT_EQ(modValue.SpectrLines, lines);
+    EXPECT_EQ(std::vector<double>(modValue.SpectrAmp.data(), modValue.SpectrAmp.data() + lines), current);
+    EXPECT_EQ(modValue.ProbeAmpl(0), probe);
+}
+
+// A continuous record of 45,056 frames opens as one page of 65,536 rows, of which only the frames
+// the file holds are analysed and drawn: the 1X is that of the sine written, the window values are
+// those of the frames, and the orbit ends on the last frame (the zeros past it drew a line to the
+// origin).
+TEST_F(RecordValues, AContinuousRecordShorterThanItsPageIsAnalysedOverItsFrames)
+{
+    const int frames = 45056, amplitude = 400;
+    openFile(put("record.vnx", continuousRecord(frames, amplitude)));
+    const MeasurementState &s = modValue;
+    ASSERT_TRUE(s.SolidRecordLoaded);
+    ASSERT_EQ(s.SignalDataN, 65536);
+    EXPECT_EQ(rowsHeld(s), frames);
+    ASSERT_TRUE(s.SignalViewShown && s.TraectoriaViewShown);
+    ASSERT_EQ(s.FreqDesc, 4096);
+    // Peak to peak, in micrometres: 2 x amplitude codes x 1.25 mV / 10 mV a micrometre.
+    const double expected = 2.0 * amplitude * 1.25 / 10.0;
+    EXPECT_NEAR(s.ProbeAmpl(0), expected, expected / 100);
+    // The window's mean and last code are those of the frames written.
+    double sum = 0;
+    for (int r = 0; r < frames; ++r)
+        sum += 500 + std::lround(amplitude * std::sin(2 * 3.14159265358979 * r / 1024 + 0.3));
+    EXPECT_NEAR(s.SignalMean(1), sum / frames, 1.0);
+    const frmViewTraectoria *orbitView = frmViewTraectoria::instance();
+    ASSERT_NE(orbitView, nullptr);
+    orbit::OrbitWindowState w = orbitView->w;
+    const orbit::Plan plan =
+        orbit::planTraectoria(w, modValue, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
+    ASSERT_EQ(plan.outcome, orbit::Outcome::Raw);
+    EXPECT_EQ(plan.last, frames);
 }

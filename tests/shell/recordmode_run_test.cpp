@@ -251,7 +251,8 @@ TEST_F(RecordModeRun, ARecordThatLostFramesSaysSoOnceAtTheStop)
 // views and the values they show take the recorded rows only (the orbit joined the empty rows and
 // drew a line to the origin). With the oscillogram and the orbit of inputs 1 and 2 (perpendicular
 // probes) open, a tick's orbit ends at the last row recorded, every row it draws holds its frame,
-// and the window values end on that row; the stop reads the whole page back.
+// and the window values end on that row; the stop reads the page back from the file, over the
+// frames the file holds.
 TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
 {
     SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
@@ -293,8 +294,19 @@ TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
 
     record()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
-    EXPECT_EQ(s.RowsNotRecorded, 0);
-    EXPECT_EQ(rowsHeld(s), s.SignalDataN);
+    // Two codes a frame behind the header: the frames of the file, one page, shown at the scale of
+    // the record looked at before (1:2), every other frame: the rows that take frames 0, 2, 4, ...
+    const int64_t frames = (QFileInfo(dir.filePath(QStringLiteral("run1.vnx"))).size() - 14173) / 4;
+    ASSERT_GT(frames, held);
+    ASSERT_LT(frames, s.SignalDataN);
+    ASSERT_EQ(s.BlockScale, 2);
+    const int64_t shown = (frames + 1) / 2;
+    EXPECT_EQ(s.BlockCount, 1);
+    EXPECT_EQ(rowsHeld(s), shown);
+    EXPECT_EQ(s.SignalData(1, static_cast<long>(shown)), code(1, 2 * (shown - 1)));
+    w = orbitView->w;
+    const orbit::Plan stopped = orbit::planTraectoria(w, s, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
+    EXPECT_EQ(stopped.last, std::min<int64_t>(w.TraectoriaEnd, shown));
 }
 
 // While a record runs no file is opened, through any door: a drop on the main window or a view,

@@ -206,9 +206,9 @@ TEST_F(ToolbarRules, StatusPanelsFromTheState)
     s.ChannelType(3) = 1;
     s.FirstChannelActive = 3;
     std::vector<StatusPanelState> p = statusBarPanels(s);
-    ASSERT_EQ(p.size(), 7u);
-    const char *keys[] = {"DateTime", "Station", "Agregat", "Mode", "Type", "Place", "Direction"};
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(p.size(), 8u);
+    const char *keys[] = {"DateTime", "Station", "Agregat", "Mode", "Type", "Place", "Direction", "FreqRotor"};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(p[i].key, keys[i]);
         EXPECT_EQ(p[i].visible, i == 4) << keys[i];
     }
@@ -227,6 +227,24 @@ TEST_F(ToolbarRules, StatusPanelsFromTheState)
         EXPECT_TRUE(p[i].visible) << keys[i];
         EXPECT_EQ(p[i].text, QString::fromUtf8(texts[i]));
     }
+    // The speed of the record in memory: shown while a tachometer channel is on and its marks were
+    // found, nothing otherwise.
+    const QString speed = QString::fromUtf8("83,35 об/мин (100%) ");
+    s.RotorSpeedText = speed;
+    s.MarkCount = 12;
+    EXPECT_FALSE(freqRotorPanel(s).visible) << "no tachometer channel";
+    s.ChannelOn(5) = 1;
+    s.ChannelType(5) = 3;
+    EXPECT_TRUE(freqRotorPanel(s).visible);
+    EXPECT_EQ(freqRotorPanel(s).text, speed);
+    EXPECT_EQ(statusBarPanels(s)[7].text, speed);
+    s.MarkCount = 0;
+    EXPECT_FALSE(freqRotorPanel(s).visible) << "no marks";
+    EXPECT_TRUE(freqRotorPanel(s).text.isEmpty());
+    s.MarkCount = 12;
+    s.ChannelOn(5) = 2;
+    EXPECT_FALSE(freqRotorPanel(s).visible) << "a channel is on only when it is 1";
+
     EXPECT_EQ(generalDateText(45000), "15.03.2023");
     EXPECT_EQ(generalDateText(0.25), "6:00:00");
 }

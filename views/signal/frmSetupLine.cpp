@@ -2,6 +2,7 @@
 
 #include "core/modValue.h"
 #include "core/pictureBox.h"
+#include "core/settingLimits.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -103,7 +104,7 @@ frmSetupLine::frmSetupLine(QWidget *owner) : QDialog(owner)
         auto *label = new QLabel(caption, frameWidth);
         label->setGeometry(px(180), px(y), px(900), px(300));
         spin = new QSpinBox(frameWidth);
-        spin->setRange(1, 5);
+        spin->setRange(1, settinglimits::kLineWidthMax);
         spin->setSingleStep(1);
         spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         spin->setGeometry(px(1140), px(y - 30), px(720), px(360));
@@ -148,8 +149,8 @@ void frmSetupLine::Form_Load()
     // The palette, the cell of the channel's colour marked.
     mark(setupline::cellOf(s.ChannelColor(channel_)).value_or(-1));
     // The widths; the change handlers draw the previews.
-    const int sig = std::clamp<int32_t>(s.ChannelLineWidthSignal(channel_), 1, 5);
-    const int spe = std::clamp<int32_t>(s.ChannelLineWidthSpectr(channel_), 1, 5);
+    const int sig = std::clamp<int32_t>(s.ChannelLineWidthSignal(channel_), 1, settinglimits::kLineWidthMax);
+    const int spe = std::clamp<int32_t>(s.ChannelLineWidthSpectr(channel_), 1, settinglimits::kLineWidthMax);
     scrLineSignal->setValue(sig);
     scrLineSpectr->setValue(spe);
     scrLineSignal_Change();

@@ -7,6 +7,7 @@
 #include "core/viewOptions.h"
 #include "core/windowPlace.h"
 #include "platform/settings/settings.h"
+#include "views/signal/signalCursor.h"
 #include "views/signal/signalHost.h"
 
 #include <QCloseEvent>
@@ -193,6 +194,7 @@ void frmViewColorProperty::SetTransparencyAndBackColor()
 
 void frmViewColorProperty::OutInfoColor()
 {
+    signalview::followLegendValues(modValue);
     const MeasurementState &s = modValue;
     QFont normal = font();
     normal.setBold(false);

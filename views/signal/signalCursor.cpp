@@ -88,6 +88,33 @@ QString cursorValueText(std::optional<double> v, int32_t unitDivisor, const QStr
     return number + QLatin1Char(' ') + unitName;
 }
 
+void writeLegendValues(MeasurementState &s)
+{
+    const int32_t sample = s.LegendSample;
+    const double div = divisorOf(s.LegendDivisor);
+    for (int ch = 1; ch <= channelLimit(s); ++ch) {
+        // Channels off hold nothing of this record; channels not shown are not listed.
+        if (s.Active(ch) == 0 || s.ChannelOn(ch) == 0)
+            continue;
+        const std::optional<double> v = sampleValue(s, ch, s.SignalData(ch, sample));
+        s.LegendText(ch) = v ? formatPattern(*v / div, kFine) : QStringLiteral("?");
+    }
+}
+
+void followLegendValues(MeasurementState &s)
+{
+    const int32_t sample = s.LegendSample;
+    if (sample == 0)
+        return;
+    if (s.LegendRecord == s.RecordSerial && sample >= 1 && sample <= std::min(rowsHeld(s), kRows)) {
+        writeLegendValues(s);
+        return;
+    }
+    s.LegendSample = 0;
+    for (QString &text : s.LegendText)
+        text.clear();
+}
+
 CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in)
 {
     CursorTrack t;
@@ -108,18 +135,16 @@ CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in)
     }
 
     const int32_t sample = t.cursorSample;
-    if (s.ColorPropertyShown && sample >= 1 && sample <= std::min(s.SignalDataN, kRows)) {
-        for (int ch = 1; ch <= channelLimit(s); ++ch) {
-            // Channels off hold nothing of this record.
-            if (s.Active(ch) == 0 || s.ChannelOn(ch) == 0)
-                continue;
-            const std::optional<double> v = sampleValue(s, ch, s.SignalData(ch, sample));
-            s.LegendText(ch) = v ? formatPattern(*v / div, kFine) : QStringLiteral("?");
-        }
+    const bool held = sample >= 1 && sample <= std::min(rowsHeld(s), kRows);
+    if (s.ColorPropertyShown && held) {
+        s.LegendSample = sample;
+        s.LegendRecord = s.RecordSerial;
+        s.LegendDivisor = divisorOf(s.UnitDivisor);
+        writeLegendValues(s);
         t.legendWritten = true;
     }
     std::optional<double> u;
-    if (c != 0 && sample >= 1 && sample <= std::min(s.SignalDataN, kRows))
+    if (c != 0 && held)
         u = sampleValue(s, c, s.SignalData(c, sample));
     const int32_t zeroLine = c != 0 ? s.ChannelY(c) : 0;
     if (u && scaled) {

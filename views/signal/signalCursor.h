@@ -47,8 +47,17 @@ struct CursorTrackInput {
     int barValue = 1;          // HScroll1.Value
 };
 // Tracks the cursor: where the cross goes and what it reads. The bound cursor with the legend open
-// (ColorPropertyShown) writes LegendText of each shown channel ("?" where the channel has no scale).
+// (ColorPropertyShown) over a row that holds samples writes LegendText of each shown channel ("?"
+// where the channel has no scale) and where it read them (LegendSample, LegendRecord, LegendDivisor).
 CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in);
+
+// LegendText of the shown channels read at LegendSample from the samples in memory, in the unit of
+// LegendDivisor.
+void writeLegendValues(MeasurementState &s);
+// The legend's values after the data changed (a tick of a measurement, another page, a file, an
+// edit): read again at their sample while it holds samples of the same record (RecordSerial), else
+// cleared with their sample. Nothing when none was read.
+void followLegendValues(MeasurementState &s);
 
 // The selection of a drag from the anchor (pixels) to x over a picture W pixels wide.
 struct DragSelection {

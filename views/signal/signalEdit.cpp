@@ -18,9 +18,11 @@ namespace {
 
 constexpr int32_t kRows = 1048576; // rows of SignalData
 
+// The rows the commands work on: those of the record that hold samples (a continuous record's page
+// may end before its last row).
 int32_t samplesInUse(const MeasurementState &s)
 {
-    return std::clamp<int32_t>(s.SignalDataN, 0, kRows);
+    return std::clamp<int32_t>(rowsHeld(s), 0, kRows);
 }
 
 int currentChannel(const MeasurementState &s)

@@ -202,7 +202,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     // Tachometer marks of the data in memory; a failure leaves no marks and zero speeds. The
     // recompute step has found them for this pass already.
     if (kernels.Otmetchick && !in.marksKnown)
-        kernels.Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
+        kernels.Otmetchick(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                            s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                            &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                            windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg,

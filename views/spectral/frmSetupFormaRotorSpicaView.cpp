@@ -2,6 +2,7 @@
 
 #include "core/modConfig.h"
 #include "core/modValue.h"
+#include "core/settingLimits.h"
 #include "platform/settings/settings.h"
 #include "views/spectral/formaHost.h"
 #include "views/spectral/frmViewFormaRotor.h"
@@ -80,9 +81,9 @@ frmSetupFormaRotorSpicaView *frmSetupFormaRotorSpicaView::showDialog(QWidget *ow
 
 void frmSetupFormaRotorSpicaView::Form_Load()
 {
-    for (int i = 1; i <= 36; ++i)
+    for (int i = 1; i <= settinglimits::kSpokesMax; ++i)
         cmbSpicaN->addItem(QString::number(i));
-    for (int i = 1; i <= 360; ++i)
+    for (int i = 1; i <= settinglimits::kSpokePoleMax; ++i)
         cmbSpicaPolus->addItem(QString::number(i));
     cmbSpicaDirection->addItem(u("левое"));
     cmbSpicaDirection->addItem(u("правое"));

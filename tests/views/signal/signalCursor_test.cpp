@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace signalview;
 
 using SignalCursorTest = SignalStateTest;
@@ -145,6 +147,57 @@ TEST_F(SignalCursorTest, LegendTextsOnlyFromTheBoundCursorWithTheLegendOpenForSh
     EXPECT_EQ(s.LegendText(2), QStringLiteral("?"));
     EXPECT_EQ(s.LegendText(3), QStringLiteral("old"));
     EXPECT_EQ(s.LegendText(4), QStringLiteral("old"));
+}
+
+// The legend's values belong to the data they were read from: when the data change they are read
+// again at the same sample while it holds a sample of the same record (a measurement's next tick,
+// another page of a record), and go when another record replaces it (a file, a new measurement) or
+// the sample lies past the rows the record holds.
+TEST_F(SignalCursorTest, LegendValuesFollowOrClearWhenTheDataChange)
+{
+    showChannels({1, 2}, 4096);
+    MeasurementState &s = modValue;
+    s.UnitDivisor = 1;
+    s.ColorPropertyShown = true;
+    s.SignalData(1, 11) = 80; // 100 um
+    s.SignalData(2, 11) = -8; // -10 um
+    CursorTrackInput in;
+    in.bound = true;
+    in.pixelsPerSample = 1;
+    in.activeChannelScale = 1;
+    in.x = 10;
+    ASSERT_TRUE(trackCursor(s, in).legendWritten);
+    ASSERT_EQ(s.LegendText(1).trimmed(), QStringLiteral("100,0"));
+    ASSERT_EQ(s.LegendText(2).trimmed(), QStringLiteral("-10,0"));
+
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        const char *first, *second; // the texts afterwards; empty: cleared
+    } cases[] = {
+        {"the next tick of the same record", [&] { s.SignalData(1, 11) = 40; }, "50,0", "-10,0"},
+        {"a unit chosen by another read-out meanwhile", [&] { s.UnitDivisor = 1000; }, "50,0", "-10,0"},
+        {"another record", [&] { ++s.RecordSerial; }, "", ""},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        followLegendValues(s);
+        EXPECT_EQ(s.LegendText(1).trimmed(), QString::fromLatin1(c.first)) << c.what;
+        EXPECT_EQ(s.LegendText(2).trimmed(), QString::fromLatin1(c.second)) << c.what;
+    }
+    EXPECT_EQ(s.LegendSample, 0);
+
+    // A page of a continuous record that ends before the sample under the cursor.
+    s.UnitDivisor = 1;
+    ASSERT_TRUE(trackCursor(s, in).legendWritten);
+    ASSERT_FALSE(s.LegendText(1).isEmpty());
+    s.SolidRecordLoaded = true;
+    s.RowsNotRecorded = 4096 - 10;
+    followLegendValues(s);
+    EXPECT_TRUE(s.LegendText(1).isEmpty());
+    EXPECT_TRUE(s.LegendText(2).isEmpty());
+    // And the cursor over those rows reads no value there.
+    EXPECT_FALSE(trackCursor(s, in).legendWritten);
 }
 
 TEST_F(SignalCursorTest, DragSelection)

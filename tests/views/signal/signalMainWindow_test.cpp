@@ -76,14 +76,26 @@ TEST_F(SignalInMainWindowTest, ViewMenuOpensTheOneWindowThatReadsTheMainWindowsO
     view->setZoomPosition(2);
     EXPECT_EQ(spectrRecounts, 1);
 
-    // A tachometer channel puts the speed into the main status bar.
+    // A tachometer channel puts the speed of its marks into the main status bar: a pulse every 500
+    // rows at 1000 rows a second, 120 rpm; without pulses there are no marks and no speed.
     s.ChannelOn(5) = 1;
     s.ChannelType(5) = 3;
+    s.FreqDesc = 1000;
+    s.FreqRotorN = 120;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickNoise = 100;
+    for (int32_t r = 1; r <= s.SignalDataN; ++r)
+        s.SignalData(5, r) = (r - 1) % 500 < 5 ? 2000 : 0;
     view->BuildSignal();
     auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->panel(QStringLiteral("FreqRotor"))->isVisibleTo(bar));
-    EXPECT_EQ(bar->panel(QStringLiteral("FreqRotor"))->text(), s.RotorSpeedText);
+    EXPECT_EQ(bar->panel(QStringLiteral("FreqRotor"))->text(), QString::fromUtf8("120,00 об/мин (100%) "));
+    EXPECT_EQ(s.RotorSpeedText, QString::fromUtf8("120,00 об/мин (100%) "));
+    for (int32_t r = 1; r <= s.SignalDataN; ++r)
+        s.SignalData(5, r) = 0;
+    view->BuildSignal();
+    EXPECT_FALSE(bar->panel(QStringLiteral("FreqRotor"))->isVisibleTo(bar));
 
     m.runCommand("mnuWindowClose");
     EXPECT_FALSE(s.SignalViewShown);

@@ -6,6 +6,7 @@
 #include "platform/settings/settings.h"
 #include "shell/modRecount.h"
 #include "shell/recountWiring.h"
+#include "tests/support/RotorRecord.h"
 #include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/panelBar.h"
@@ -224,6 +225,51 @@ TEST_F(FormaWindow, AFailedShapeLeavesNoValueOfTheRecordBefore)
     // Asked for again, the console report is the same.
     ReportFormaRotor();
     EXPECT_EQ(console->txtConsole->toPlainText(), text);
+}
+
+// The open console's rotor-shape report follows the record in memory through the recompute,
+// whether the shape of that record can be computed or not: a failed one, a rotor record, a failed
+// one again, with no rotor-shape view open.
+TEST_F(FormaWindow, ConsoleFollowsTheRecordWhetherItsShapeSucceedsOrFails)
+{
+    modRecount::connectRecountToWindows();
+    MeasurementState &s = modValue;
+    ReportFormaRotor();
+    frmViewConsole *console = frmViewConsole::instance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_FALSE(s.FormaRotorViewShown || s.FormaRotorDiagramShown || s.FormaRotorSpectrShown);
+    const QString noCoil = u("Форма ротора не рассчитана: нет включенного канала витка");
+
+    auto failedRecord = [&] {
+        ++s.RecordSerial;
+        for (long c = 1; c <= 32; ++c)
+            s.ChannelOn(c) = 0;
+        s.ChannelOn(1) = 1;
+        s.ChannelType(1) = 1;
+        s.SignalDataN = s.SignalEnd = 4096;
+        s.SignalBegin = 1;
+        s.FreqDesc = 4096;
+    };
+    failedRecord();
+    modRecount::RecountAll();
+    EXPECT_TRUE(console->txtConsole->toPlainText().endsWith(noCoil)) << console->txtConsole->toPlainText().toStdString();
+
+    // 72 poles, three revolutions: the shape of the record and its poles.
+    ++s.RecordSerial;
+    rotorRecord();
+    s.FreqDesc = 4096;
+    modRecount::RecountAll();
+    ASSERT_EQ(s.FormaRotorResult, 0);
+    ASSERT_EQ(s.FormaRotorCount, 3);
+    const QString shape = console->txtConsole->toPlainText();
+    EXPECT_FALSE(shape.contains(noCoil));
+    EXPECT_TRUE(shape.contains(u("№72\t"))) << shape.toStdString();
+    EXPECT_TRUE(shape.contains(u("СКЗ ЭДС полюсов")));
+
+    failedRecord();
+    modRecount::RecountAll();
+    EXPECT_TRUE(console->txtConsole->toPlainText().endsWith(noCoil));
+    EXPECT_FALSE(console->txtConsole->toPlainText().contains(u("№72\t")));
 }
 
 TEST_F(FormaWindow, SpokeDialog)
