@@ -19,6 +19,7 @@
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
 #include "views/signal/readoutModel.h"
+#include "views/signal/signalCursor.h"
 #include "views/signal/signalRender.h"
 #include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -249,6 +250,12 @@ TEST_F(ValuesAtEveryRange, OscillogramTraceAtItsLabelledValueAndOrbitOfTheSameSi
                                               signalview::colorFromBgr(kColour).rgb());
         EXPECT_NEAR(top, s.ChannelY(1) - high * perUnit, 1.0);
         EXPECT_NEAR(bottom, s.ChannelY(1) - low * perUnit, 1.0);
+        // The free cursor at the trace's top reads its value there (whole units, a pixel either way).
+        signalview::CursorTrackInput free;
+        free.y = top;
+        free.pixelsPerSample = signal->PixelsPerSample;
+        free.activeChannelScale = signal->ActiveChannelScale;
+        EXPECT_NEAR(numbersIn(signalview::trackCursor(s, free).valueText).at(0), high, 1 + 1 / perUnit);
         if (range == 0)
             amplitudeScale = s.ChannelYm(1);
         EXPECT_EQ(s.ChannelYm(1), amplitudeScale);
