@@ -262,7 +262,8 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
                                               const int32_t *range, const int32_t *zeroCode, int32_t *envelopes);
 
 // Gap check of the runout channels (type 0) that are on: low/high flags per channel against minGap
-// and maxGap (µm); ks is the calibration level in codes of the size ku scales. Result: 1 when a channel that is on has peak >= 8191, else 0.
+// and maxGap (µm); ks is the calibration level in codes of the size ku scales. Result: 1 when a
+// channel that is on has peak >= 8191, else 0.
 VARNETRIX_API int32_t ControlClearance(int32_t n, const int16_t *samples, const int32_t *on, const int32_t *types,
                                        const float *ks, const float *ku, int32_t clearance, int32_t *low,
                                        int32_t *high, const int32_t *peak, int32_t minGap, int32_t maxGap);

@@ -105,7 +105,8 @@ std::vector<double> numbersIn(const QString &text)
     std::vector<double> out;
     static const QRegularExpression number(QStringLiteral("-?\\d+(?: \\d{3})*(?:,\\d+)?"));
     for (auto it = number.globalMatch(text); it.hasNext();)
-        out.push_back(it.next().captured().remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        out.push_back(
+            it.next().captured().remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
     return out;
 }
 // The first number after `label` in `text`; NaN without one.
@@ -215,7 +216,8 @@ TEST_F(ValuesAtEveryRange, SpectrumDrawnWhereItsLabelsSayAndReadByTheCursorAndPr
         EXPECT_DOUBLE_EQ(spectr->AmplitudePerPixel, 100.0 / H);
         const spectrview::FreqAxis axis = spectrview::freqAxis(W, modValue.SpectrGridCount);
         const int x = static_cast<int>(std::lround(axis.x(2.5)));
-        const auto [top, bottom] = colourRows(spectr->pctSpectr->image(), x - 2, x + 2, spectrview::bgrColor(kColour).rgb());
+        const auto [top, bottom] =
+            colourRows(spectr->pctSpectr->image(), x - 2, x + 2, spectrview::bgrColor(kColour).rgb());
         EXPECT_NEAR(top, (H - 1) - kExpectedMicrons * H / 100.0, 1.0 + kExpectedMicrons / 100 * H / 100.0);
 
         // The bound cursor on that line, and the probe bar's panel of the probe set there.

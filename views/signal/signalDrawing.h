@@ -95,8 +95,8 @@ std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegi
 // A threshold in codes drawn over the zero line of the tachometer channel, `scale` pixels per code.
 int thresholdY(int32_t channelY, int32_t level, double scale);
 // The pixels per code of a threshold on a channel of `scale` pixels per unit: a code of the range's
-// true size taken at 1.25 mV per unit (a tachometer's factor), so that it lies where the trace
-// crosses that level.
+// true size taken at 1.25 mV per unit, so that with the Ku a tachometer channel read from a file
+// has (1.25) the line lies where the trace crosses that level, at every range.
 double thresholdScale(double scale, int32_t range);
 // The begin point of a runout channel: the value of its calibration level (ks, a code read at
 // ±10 V, 1.25 mV each) measured from the zero line.

@@ -259,7 +259,8 @@ QString copyValuesText(const MeasurementState &s, const CopyCallbacks &callbacks
                 if (i > 0)
                     *out++ = '\t';
                 const int c = columns[i];
-                const double v = (static_cast<double>(s.SignalData(c, k)) - s.ChannelZeroCode(c)) * codeSize[i] / scale[i];
+                const double v =
+                    (static_cast<double>(s.SignalData(c, k)) - s.ChannelZeroCode(c)) * codeSize[i] / scale[i];
                 if (std::isfinite(v))
                     out = shortestText(v, out);
             }
