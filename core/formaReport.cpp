@@ -19,6 +19,16 @@ QString whole(double v)
     return QString::number(static_cast<qlonglong>(std::nearbyint(std::clamp(v, -9.0e15, 9.0e15))));
 }
 
+// The gain of the coil channel's input range (the first coil channel that is on, the one the rotor
+// shape is taken from); 1 without one.
+double coilGain(const MeasurementState &s)
+{
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        if (s.ChannelOn(ch) == 1 && s.ChannelType(ch) == 4)
+            return inputRangeGain(s.ChannelVolume(ch));
+    return 1;
+}
+
 QString revolution(int r) { return QString::number(r) + u("ф"); }
 
 QString poleLabel(int p) { return u("№") + QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')); }
@@ -40,7 +50,9 @@ QString formaRotorReport(const MeasurementState &s)
     if (const QString missing = formaRotorMissingText(s); !missing.isEmpty())
         return t + missing;
 
-    // Pole RMS values.
+    // Pole RMS values, in codes of ±10 V (1.25 mV each) whatever the coil's range: the same EMF
+    // reads the same at every range.
+    const double gain = coilGain(s);
     t += u("СКЗ ЭДС полюсов") + CRLF + u("Полюс") + TAB;
     for (int r = 1; r <= R; ++r)
         t += revolution(r) + TAB;
@@ -48,12 +60,12 @@ QString formaRotorReport(const MeasurementState &s)
     for (int p = 1; p <= P; ++p) {
         t += poleLabel(p) + TAB;
         for (int r = 1; r <= R; ++r)
-            t += whole(s.FormaPolusRms(r, p)) + TAB;
+            t += whole(s.FormaPolusRms(r, p) / gain) + TAB;
         t += CRLF;
     }
     t += u("Среднее") + TAB;
     for (int r = 1; r <= R; ++r)
-        t += whole(s.FormaRmsMean(r)) + TAB;
+        t += whole(s.FormaRmsMean(r) / gain) + TAB;
     t += CRLF + CRLF;
 
     // Percentages.

@@ -49,3 +49,42 @@ bool unsavedDataAtRisk(const MeasurementState &s)
 {
     return !s.DataSaved && s.ReminderFileSave && !s.SolidRecordLoaded;
 }
+
+int32_t inputRangeGain(int32_t range)
+{
+    return range >= 0 && range <= 3 ? int32_t(1) << (2 * range) : 1;
+}
+
+double milliVoltsPerCode(int32_t range)
+{
+    return kMilliVoltsPerCodeWidest / inputRangeGain(range);
+}
+
+double milliVoltsPerCode(const MeasurementState &s, int32_t ch)
+{
+    return ch >= 1 && ch <= 32 ? milliVoltsPerCode(s.ChannelVolume(ch)) : kMilliVoltsPerCodeWidest;
+}
+
+std::array<float, 32> kernelKu(const MeasurementState &s)
+{
+    std::array<float, 32> ku{};
+    // A power of two: the product is exact.
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        ku[static_cast<std::size_t>(ch - 1)] = s.Ku(ch) * static_cast<float>(inputRangeGain(s.ChannelVolume(ch)));
+    return ku;
+}
+
+double calibrationCode(const MeasurementState &s, int32_t ch)
+{
+    if (ch < 1 || ch > 32)
+        return 0;
+    return static_cast<double>(s.KS(ch)) * inputRangeGain(s.ChannelVolume(ch));
+}
+
+std::array<float, 32> kernelKS(const MeasurementState &s)
+{
+    std::array<float, 32> ks{};
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        ks[static_cast<std::size_t>(ch - 1)] = s.KS(ch) * static_cast<float>(inputRangeGain(s.ChannelVolume(ch)));
+    return ks;
+}

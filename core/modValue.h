@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -382,6 +383,31 @@ inline int32_t liveWindowRows(const MeasurementState &s)
         return s.LiveWindowN;
     return s.SignalDataN;
 }
+
+// ---- The size of a converter code ----
+// The converter gives 1.25 mV per code at ±10 V (range code 0) and 1.25 / 4^r mV at range code r,
+// where it amplifies by 4^r. Every value in a channel's units comes from its codes through these:
+// the program's own conversions through milliVoltsPerCode, the library's kernels (which take
+// 1.25 / ku as the units per code of every channel) through kernelKu.
+
+// mV per code at ±10 V: the converter's widest range, at which the calibration readings are taken.
+inline constexpr double kMilliVoltsPerCodeWidest = 1.25;
+
+// The gain of an input range code: 1, 4, 16 or 64. A code outside 0..3 counts as ±10 V (gain 1),
+// as the library's display envelope counts it.
+int32_t inputRangeGain(int32_t range);
+// The true size of one code in mV at an input range code: 1.25 / 4^r.
+double milliVoltsPerCode(int32_t range);
+// The true size of one code of channel ch (1..32) in mV at its range; 1.25 for no channel.
+double milliVoltsPerCode(const MeasurementState &s, int32_t ch);
+// What the library's kernels take as `ku` (mV per unit), channel ch at index ch - 1: Ku(ch) x 4^r,
+// so that their 1.25 / ku is the true units per code of each channel at its range.
+std::array<float, 32> kernelKu(const MeasurementState &s);
+// The calibration level KS(ch) (a mean code read at ±10 V) in codes of channel ch's range:
+// KS x 4^r, the code the channel gives at the calibration gap. 0 for no channel.
+double calibrationCode(const MeasurementState &s, int32_t ch);
+// calibrationCode of every channel, channel ch at index ch - 1, as the library's gap check takes it.
+std::array<float, 32> kernelKS(const MeasurementState &s);
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).

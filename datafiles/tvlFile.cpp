@@ -212,12 +212,13 @@ void commitTvl(const TvlRecord &r)
         s.Ku(c) = r.ku[static_cast<std::size_t>(c - 1)];
     }
 
+    // Codes at ±10 V: the header defaults put every channel at that range.
     for (int c = 1; c <= 7; ++c) {
         if (s.ChannelOn(c) != 1)
             continue;
         const double a = divisor[static_cast<std::size_t>(c)];
         for (int k = 1; k <= TvlSamples; ++k)
-            s.SignalData(c, k) = saturatedCode(s.SignalData(c, k) / a / 1.25 * s.Ku(c));
+            s.SignalData(c, k) = saturatedCode(s.SignalData(c, k) / a / kMilliVoltsPerCodeWidest * s.Ku(c));
     }
 
     s.StepDesc = r.lineSpacing;

@@ -40,7 +40,9 @@ std::array<int16_t, 256> sampleCodes(float scale, float ku)
     std::array<int16_t, 256> codes{};
     for (int byte = 0; byte < 256; ++byte) {
         const int v = byte < 128 ? byte + 256 : byte;
-        codes[static_cast<std::size_t>(byte)] = saturatedCode(static_cast<double>(scale) * v / 1.25 * ku);
+        // Codes at ±10 V: the record's channels read at that range.
+        codes[static_cast<std::size_t>(byte)] =
+            saturatedCode(static_cast<double>(scale) * v / kMilliVoltsPerCodeWidest * ku);
     }
     return codes;
 }

@@ -135,7 +135,9 @@ VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_
 
 // ---- Kernels: FFT, data windows, spectra, band values, filters, spectral peaks ----------------
 // Sample matrices are rows of 32 signed 16-bit codes, channel fastest (sample s of channel ch at
-// (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A program
+// (s - 1) * 32 + (ch - 1)). Per-channel tables pass the address of channel 1's entry. A `ku` (mV per
+// unit) scales codes of 1.25 mV, the code at the widest input range (+-10 V); the program passes
+// Ku x 4^range for a channel at range code 1..3, whose codes are 1.25 / 4^range mV. A program
 // Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0 but the two
 // filters, which say whether they filtered.
 
@@ -280,7 +282,8 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
                                               const int32_t *range, const int32_t *zeroCode, int32_t *envelopes);
 
 // Gap check of the runout channels (type 0) that are on: low/high flags per channel against minGap
-// and maxGap (µm). Result: 1 when a channel that is on has peak >= 8191, else 0.
+// and maxGap (µm); ks is the calibration level in codes of the size ku scales. Result: 1 when a
+// channel that is on has peak >= 8191, else 0.
 VARNETRIX_API int32_t ControlClearance(int32_t n, const int16_t *samples, const int32_t *on, const int32_t *types,
                                        const float *ks, const float *ku, int32_t clearance, int32_t *low,
                                        int32_t *high, const int32_t *peak, int32_t minGap, int32_t maxGap);

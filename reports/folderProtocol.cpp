@@ -35,9 +35,10 @@ std::optional<double> shaftOffset(const MeasurementState &s, int32_t channel)
     const double ku = s.Ku(channel);
     if (ku == 0 || !std::isfinite(ku))
         return std::nullopt;
-    const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - double(s.KS(channel))
+    // The calibration level, read at ±10 V, in codes of the channel's range.
+    const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - calibrationCode(s, channel)
                                         : double(s.ChannelZeroCode(channel));
-    const double offset = std::floor(code * 1.25 / ku);
+    const double offset = std::floor(code * milliVoltsPerCode(s, channel) / ku);
     if (!std::isfinite(offset))
         return std::nullopt;
     return offset;

@@ -27,7 +27,8 @@ QStringList dataFilesIn(const QString &folder);
 int32_t channelsConsidered(const MeasurementState &s);
 
 // The shaft offset of a runout channel in µm, the largest whole number not above
-// (ChannelZeroCode − KS) × 1.25 ÷ Ku (KS left out unless AccountOffset); nothing for Ku 0.
+// (ChannelZeroCode − KS) × the code's true mV at the channel's range ÷ Ku, KS (read at ±10 V) taken
+// in codes of that range and left out unless AccountOffset; nothing for Ku 0.
 std::optional<double> shaftOffset(const MeasurementState &s, int32_t channel);
 
 // The checks both commands make before anything starts, in order: a data file is open (else the

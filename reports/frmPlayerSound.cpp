@@ -142,11 +142,11 @@ void frmPlayerSound::BuildWaveFile()
     const int32_t n = std::clamp(s.SignalDataN, 0, 1048576);
     if (ch >= 1 && ch <= 32 && n > 0) {
         ScaleX = playerSound::scaleX(Width, n);
-        ScaleY = playerSound::scaleY(Height, s.ChannelVolume(ch), playerSound::amplitude(s, ch));
+        ScaleY = playerSound::scaleY(Height, playerSound::amplitude(s, ch));
         std::vector<int32_t> envelope(2 * static_cast<std::size_t>(Width), kEmptyColumn);
         dll::AccountDataBuildSignal(Width, static_cast<int32_t>(std::nearbyint(Height / 2.0)), ScaleX, ScaleY, ch - 1,
-                                    s.SignalData.data(), n, 1, n, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
-                                    s.ChannelZeroCode.data(), envelope.data());
+                                    s.SignalData.data(), n, 1, n, kernelKu(s).data(), s.Zero.data(),
+                                    s.ChannelVolume.data(), s.ChannelZeroCode.data(), envelope.data());
         QPainter p(&image);
         p.setPen(QColor(0, 255, 0));
         bool started = false;

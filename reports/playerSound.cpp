@@ -81,11 +81,11 @@ int32_t amplitude(const MeasurementState &s, int ch)
     return signalview::autoAmplitudeScale(s.SignalPeak(ch), s.Ku(ch), s.ChannelVolume(ch), 1, s.ScaleSteps);
 }
 
-double scaleY(int height, int32_t range, int32_t amplitudeValue)
+double scaleY(int height, int32_t amplitudeValue)
 {
     if (amplitudeValue <= 0)
         return 0;
-    return height * 0.5 / (std::pow(4.0, range) * amplitudeValue);
+    return height * 0.5 / amplitudeValue;
 }
 
 QString soundFilePath()

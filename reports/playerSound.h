@@ -39,8 +39,8 @@ double scaleX(int width, int32_t n);
 // The amplitude that reaches half the picture height: ChannelYm, or with the automatic scale (-1
 // or none) the oscillogram's automatic amplitude for the channel alone.
 int32_t amplitude(const MeasurementState &state, int ch);
-// The vertical scale passed to the envelope: (height / 2) / (4^range x amplitude).
-double scaleY(int height, int32_t range, int32_t amplitude);
+// The vertical scale passed to the envelope, pixels per unit: (height / 2) / amplitude.
+double scaleY(int height, int32_t amplitude);
 
 // The sound file: Varnetrix.wav in the user's cache folder (created when missing).
 QString soundFilePath();

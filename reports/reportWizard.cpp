@@ -287,9 +287,10 @@ QString parameterValue(const MeasurementState &s, const QString &name, int32_t c
         const double ku = s.Ku(channel);
         if (ku == 0.0 || !std::isfinite(ku))
             return {}; // no sensitivity: no offset, rather than an infinite one
-        const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - double(s.KS(channel))
+        // The calibration level, read at ±10 V, in codes of the channel's range.
+        const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - calibrationCode(s, channel)
                                             : double(s.ChannelZeroCode(channel));
-        return valueText(std::floor(code * 1.25 / ku));
+        return valueText(std::floor(code * milliVoltsPerCode(s, channel) / ku));
     }
     if (name == u"Частота вращения")
         return s.RotorSpeedText;

@@ -1,5 +1,6 @@
 #include "setup/calibration.h"
 
+#include "core/modValue.h"
 #include "core/settingsText.h"
 
 #include <cmath>
@@ -38,7 +39,8 @@ double factor(double u0, double ug, int32_t gap)
 {
     if (gap <= 0)
         return 0.0;
-    return std::floor(std::fabs(u0 - ug) * 1.25 / gap * 100.0) / 100.0;
+    // The readings are codes at ±10 V, whatever range the channel has in the table.
+    return std::floor(std::fabs(u0 - ug) * kMilliVoltsPerCodeWidest / gap * 100.0) / 100.0;
 }
 
 QString factorText(double k)

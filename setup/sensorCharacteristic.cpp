@@ -1,6 +1,7 @@
 #include "setup/sensorCharacteristic.h"
 
 #include "core/modFormat.h"
+#include "core/modValue.h"
 #include "core/settingsText.h"
 
 #include <algorithm>
@@ -10,7 +11,9 @@ namespace sensorchar {
 
 float segmentKu(int16_t previousLevel, int16_t level)
 {
-    const float raw = static_cast<float>((static_cast<double>(previousLevel) - level) * 1.25 / 500.0);
+    // The levels are codes at ±10 V, as the module is read here.
+    const float raw =
+        static_cast<float>((static_cast<double>(previousLevel) - level) * kMilliVoltsPerCodeWidest / 500.0);
     return static_cast<float>(std::floor(static_cast<double>(raw) * 100.0) / 100.0);
 }
 
@@ -21,7 +24,7 @@ bool faulty(float ku)
 
 QString levelText(int16_t code)
 {
-    return QString::number(static_cast<int64_t>(std::floor(code * 1.25)));
+    return QString::number(static_cast<int64_t>(std::floor(code * kMilliVoltsPerCodeWidest)));
 }
 
 namespace {

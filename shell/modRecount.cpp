@@ -108,7 +108,7 @@ void channelSpectrum(int32_t ch, bool amplitudes)
                            s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows,
                            s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(), s.ChannelType.data(),
                            s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                           &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
+                           &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
 }
 
 bool amplitudesWanted()
@@ -145,7 +145,7 @@ bool g_marksKnown = false;
 void volumeField(int32_t ch, const BandValues &in)
 {
     MeasurementState &s = modValue;
-    dll::AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
+    dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
                             s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
                             s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(), in.step,
                             in.lines, in.rpm, in.blockSize, in.markCount, s.Marks.data());
@@ -264,7 +264,7 @@ void spectrumBesideWindowValues(const Analysis &a)
                                s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, end, kMatrixRows,
                                s.SignalDataN, s.SignalData.data(), ch, zeroCodeTable.data(), s.ChannelType.data(),
                                s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                               &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
+                               &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
     };
     std::thread worker;
     if (bound) {

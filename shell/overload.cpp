@@ -46,9 +46,11 @@ void CheckOverloadClearance()
 {
     MeasurementState &s = modValue;
     Arr<int32_t, 1, 32> low, high;
+    // The gap of each code at its true size: the calibration level and Ku in the codes of the
+    // channel's range.
     const int32_t r = dll::ControlClearance(rowsHeld(s), s.SignalData.data(), s.ChannelOn.data(),
-                                            s.ChannelType.data(), s.KS.data(), s.Ku.data(), s.Clearance, low.data(),
-                                            high.data(), s.SignalPeak.data(), s.ValueClearenceMin,
+                                            s.ChannelType.data(), kernelKS(s).data(), kernelKu(s).data(), s.Clearance,
+                                            low.data(), high.data(), s.SignalPeak.data(), s.ValueClearenceMin,
                                             s.ValueClearenceMax);
     const WarningLines lines = warningLines(r, low, high);
     if (lines.empty()) {

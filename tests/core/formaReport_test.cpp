@@ -40,6 +40,26 @@ TEST_F(FormaReport, TwoRevolutionsThreePoles)
     EXPECT_TRUE(t.endsWith(u("Частоты вращения (об/мин)\r\n\t1ф\t2ф\tСредн\r\nn\t150,00\t151,00\t1 150,50\t")));
 }
 
+// The pole RMS values are codes at ±10 В whatever range the coil is read at: at ±0,625 В the same
+// EMF gives 16 times the codes, each 1.25 / 16 mV.
+TEST_F(FormaReport, PoleRmsValuesTheSameAtEveryRange)
+{
+    MeasurementState &s = modValue;
+    s.FormaRotorCount = 1;
+    s.Polus = 2;
+    s.ChannelOn(4) = 1;
+    s.ChannelType(4) = 4;
+    for (int range = 0; range <= 3; ++range) {
+        const double gain = 1 << (2 * range);
+        s.ChannelVolume(4) = range;
+        s.FormaPolusRms(1, 1) = 12.5 * gain;
+        s.FormaPolusRms(1, 2) = 47.75 * gain;
+        s.FormaRmsMean(1) = 30.125 * gain;
+        const QString t = formaRotorReport(s);
+        EXPECT_TRUE(t.contains(u("Полюс\t1ф\t\r\n№01\t12\t\r\n№02\t48\t\r\nСреднее\t30\t\r\n"))) << range;
+    }
+}
+
 TEST_F(FormaReport, NothingComputedGivesHeadingsAndLabelsOnly)
 {
     MeasurementState &s = modValue;

@@ -127,6 +127,37 @@ TEST_F(MeasurementStateTest, ClearMeasurementDataStaysInsideTheMatrix)
     EXPECT_EQ(modValue.ChannelOn(1), 0);
 }
 
+// One code is 1.25 mV at ±10 В and 1.25 / 4^r mV at range code r (gain 4^r). The kernels take
+// Ku x 4^r, so that their 1.25 / ku is the true units per code; the calibration level, read at
+// ±10 В, is KS x 4^r codes of the channel's range. A code outside 0..3 counts as ±10 В.
+TEST_F(MeasurementStateTest, CodeSizeAtEachInputRange)
+{
+    struct Case {
+        int32_t range;
+        int32_t gain;
+    };
+    const Case cases[] = {{0, 1}, {1, 4}, {2, 16}, {3, 64}, {4, 1}, {-1, 1}};
+    MeasurementState &s = modValue;
+    int32_t ch = 0;
+    for (const Case &c : cases) {
+        ++ch;
+        s.ChannelVolume(ch) = c.range;
+        s.Ku(ch) = 2.5f + ch;
+        s.KS(ch) = -1000.5f * ch;
+        const double mv = 1.25 / c.gain;
+        EXPECT_EQ(inputRangeGain(c.range), c.gain) << c.range;
+        EXPECT_DOUBLE_EQ(milliVoltsPerCode(c.range), mv) << c.range;
+        EXPECT_DOUBLE_EQ(milliVoltsPerCode(s, ch), mv) << c.range;
+        EXPECT_FLOAT_EQ(kernelKu(s)[static_cast<std::size_t>(ch - 1)], (2.5f + ch) * c.gain) << c.range;
+        EXPECT_DOUBLE_EQ(calibrationCode(s, ch), -1000.5 * ch * c.gain) << c.range;
+        EXPECT_FLOAT_EQ(kernelKS(s)[static_cast<std::size_t>(ch - 1)], -1000.5f * ch * c.gain) << c.range;
+        // The library's units per code are the true ones.
+        EXPECT_DOUBLE_EQ(1.25 / kernelKu(s)[static_cast<std::size_t>(ch - 1)], mv / (2.5 + ch)) << c.range;
+    }
+    EXPECT_DOUBLE_EQ(milliVoltsPerCode(s, 0), 1.25);
+    EXPECT_DOUBLE_EQ(calibrationCode(s, 33), 0);
+}
+
 TEST(OleDate, RoundTripsAndEpoch)
 {
     EXPECT_EQ(oledate::toDateTime(0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));

@@ -5,6 +5,7 @@
 #include "datafiles/modFileTVL.h"
 #include "datafiles/modFileZNT.h"
 #include "datafiles/tvlFile.h"
+#include "datafiles/waveFile.h"
 #include "datafiles/zntFile.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/datafiles/support.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -73,6 +75,36 @@ protected:
             s.SignalData(2, i) = static_cast<int16_t>(i), s.SignalData(9, i) = static_cast<int16_t>(-i);
     }
 };
+
+// ---- All three ----
+
+// The readers make their codes at 1.25 mV (a code at ±10 В): every channel of such a record reads at
+// that range, whatever ranges the record before had, so that its values are those of the file.
+TEST_F(Foreign, ForeignCodesReadAtTheWidestRangeWhateverTheRecordBefore)
+{
+    fixtures::WaveFile wave;
+    wave.data = fixtures::pcm16(64, 2, [](int64_t f, int c) { return static_cast<int16_t>(c == 0 ? f : -f); });
+    const std::vector<uint8_t> waveBytes = fixtures::waveBytes(wave);
+    for (const char *format : {"znt", "tvl", "wav"}) {
+        MeasurementState &s = modValue;
+        for (int c = 1; c <= 32; ++c)
+            s.ChannelVolume(c) = 1 + c % 3;
+        if (format == std::string("znt")) {
+            ASSERT_TRUE(commitZnt(fixtures::zntSample()));
+        } else if (format == std::string("tvl")) {
+            ASSERT_TRUE(commitTvl(fixtures::tvlSample()));
+        } else {
+            vnx::MemorySource source(waveBytes.data(), waveBytes.size());
+            const vnx::WaveParse p = vnx::parseWave(source);
+            ASSERT_TRUE(p.ok());
+            vnx::commitWave(p.record, 45000);
+        }
+        for (int c = 1; c <= 32; ++c) {
+            EXPECT_EQ(s.ChannelVolume(c), 0) << format << " " << c;
+            EXPECT_DOUBLE_EQ(milliVoltsPerCode(s, c), 1.25) << format << " " << c;
+        }
+    }
+}
 
 // ---- znt ----
 

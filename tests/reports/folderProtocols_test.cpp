@@ -8,12 +8,14 @@
 #include "reports/folderProtocol.h"
 #include "reports/frmWait.h"
 #include "reports/protocolOutput.h"
+#include "reports/reportWizard.h"
 #include "reports/standardProtocol.h"
 #include "reports/templateProtocol.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/xlsxFixtures.h"
+#include "views/signal/parameterBar.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +203,20 @@ TEST_F(FolderProtocols, StandardBlocksByChannelType)
     s.ChannelZeroCode(ch) = -1001;
     writeStandardChannel(runout, 0, 2, s, ch);
     EXPECT_EQ(runout.text({3, 6}), "-157"); // -156.4 taken down
+    // The same offset at every range, in the standard protocol, the wizard's and the parameter
+    // bar: the constant component 1000 x 4^r codes of 1.25 / 4^r mV, the calibration level 200
+    // codes read at ±10 В: (1000 x 1.25 - 200 x 1.25) / 8 = 125.
+    s.AccountOffset = true;
+    for (int range = 0; range <= 3; ++range) {
+        s.ChannelVolume(ch) = range;
+        s.ChannelZeroCode(ch) = 1000 << (2 * range);
+        writeStandardChannel(runout, 0, 2, s, ch);
+        EXPECT_EQ(runout.text({3, 6}), "125") << range;
+        EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("Смещение"), ch), "125") << range;
+        EXPECT_EQ(signalview::parameterBarTexts(s, ch).panels[2].text, QStringLiteral("Смещение: 125мкм ")) << range;
+    }
+    s.ChannelVolume(ch) = 0;
+    s.AccountOffset = false;
     s.Ku(ch) = 0;
     writeStandardChannel(runout, 0, 2, s, ch);
     EXPECT_EQ(runout.text({3, 6}), "");

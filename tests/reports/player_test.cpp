@@ -76,7 +76,8 @@ TEST(PlayerScale, AutomaticAmplitudeAndScales)
     s.Ku(3) = 1;
     EXPECT_GT(playerSound::amplitude(s, 3), 0);
     EXPECT_EQ(playerSound::amplitude(s, 3), signalview::autoAmplitudeScale(800, 1.0f, 0, 1, s.ScaleSteps));
-    EXPECT_DOUBLE_EQ(playerSound::scaleY(160, 1, 500), 80.0 / (4 * 500));
+    // Pixels per unit: the envelope takes each code at its true size at the channel's range.
+    EXPECT_DOUBLE_EQ(playerSound::scaleY(160, 500), 80.0 / 500);
     EXPECT_DOUBLE_EQ(playerSound::scaleX(600, 1200), 0.5);
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -107,4 +108,36 @@ TEST(OverloadClearance, NoticeFollowsTheSamples)
     modOverload::CheckOverloadClearance();
     EXPECT_EQ(closed, 1) << "nothing to close";
     setNoticeHooks(previous);
+}
+
+// The same gap read at every input range: probes 1..4 at ranges 0..3 and 5..8 again at ranges
+// 0..3, all at 0.12 V (800 x 4^r codes a volt), Кпр 1 mV/µm, calibrated at a gap of 1000 µm;
+// probes 5..8 read 40 codes there, taken at ±10 В (50 mV). Gap = 1000 - (120 mV - KS x 1.25) / 1:
+// 880 µm for probes 1..4 (below 900: the low line), 930 µm for 5..8 (none).
+TEST(OverloadClearance, GapsAtEveryInputRange)
+{
+    resetMeasurementState();
+    MeasurementState &s = modValue;
+    s.SignalDataN = 16;
+    s.Clearance = 1000;
+    s.ValueClearenceMin = 900;
+    s.ValueClearenceMax = 2000;
+    s.ReminderOverload = s.ReminderClearenceMin = s.ReminderClearenceMax = true;
+    for (long c = 1; c <= 8; ++c) {
+        const int range = static_cast<int>((c - 1) % 4);
+        s.ChannelOn(c) = 1;
+        s.ChannelType(c) = 0;
+        s.ChannelVolume(c) = range;
+        s.Ku(c) = 1;
+        s.KS(c) = c <= 4 ? 0 : 40;
+        for (int32_t i = 1; i <= s.SignalDataN; ++i)
+            s.SignalData(c, i) = static_cast<int16_t>(std::lround(0.12 * 800 * (1 << (2 * range))));
+    }
+    QStringList shown;
+    const NoticeHooks previous = setNoticeHooks(
+        {[] {}, [&](const QString &a, const QString &b, const QString &c) { shown << a << b << c; }, [] {}, {}});
+    modOverload::CheckOverloadClearance();
+    EXPECT_EQ(shown, QStringList({"", "В канале №1, 2, 3, 4" + kLow, ""}));
+    setNoticeHooks(previous);
+    resetMeasurementState();
 }

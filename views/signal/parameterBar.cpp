@@ -49,9 +49,10 @@ QString bandTip(const MeasurementState &s, const char *name)
 
 QString offsetText(const MeasurementState &s, int ch)
 {
-    const double d = s.AccountOffset ? s.ChannelZeroCode(ch) - static_cast<double>(s.KS(ch))
+    // The calibration level, read at ±10 V, in codes of the channel's range.
+    const double d = s.AccountOffset ? s.ChannelZeroCode(ch) - calibrationCode(s, ch)
                                      : static_cast<double>(s.ChannelZeroCode(ch));
-    const auto v = floorOf(d * 1.25 / static_cast<double>(s.Ku(ch)));
+    const auto v = floorOf(d * milliVoltsPerCode(s, ch) / static_cast<double>(s.Ku(ch)));
     return v ? QString::number(*v, 'f', 0) : kUnknown;
 }
 
@@ -60,7 +61,7 @@ QString offsetText(const MeasurementState &s, int ch)
 QString parameterValueText(const MeasurementState &s, int ch, double code, bool roundDown)
 {
     const int32_t divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
-    double v = (code * 1.25 - s.Zero(ch) * std::pow(4.0, s.ChannelVolume(ch))) / static_cast<double>(s.Ku(ch)) / divisor;
+    double v = (code * milliVoltsPerCode(s, ch) - s.Zero(ch)) / static_cast<double>(s.Ku(ch)) / divisor;
     if (!std::isfinite(v))
         return kUnknown + QLatin1Char(' ') + s.UnitName;
     if (divisor == 1 && roundDown)
@@ -154,7 +155,7 @@ ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kern
     const int ch = s.FirstChannelActive;
     // Over the window's rows that hold samples (the recompute step's own range).
     if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown)
-        kernels.AccountVolumeField(ch, s.Ku.data(), s.ChannelType.data(), s.SignalBegin,
+        kernels.AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalBegin,
                                    windowEndHeld(s), s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
                                    s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),

@@ -35,9 +35,9 @@ ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kern
 // The width of each shown panel: the bar's width shared equally, rounded half to even.
 int parameterPanelWidth(int barWidth, int shown);
 
-// A code of a coil, voltage, pressure or temperature channel as shown: the value in the display
-// unit with two decimals, rounded down to a whole number first when the divisor is 1 (not for the
-// current value), a blank and the unit.
+// A code of a coil, voltage, pressure or temperature channel as shown: (code x its true mV at the
+// channel's range - Zero) / Ku, in the display unit with two decimals, rounded down to a whole
+// number first when the divisor is 1 (not for the current value), a blank and the unit.
 QString parameterValueText(const MeasurementState &s, int ch, double code, bool roundDown);
 
 } // namespace signalview

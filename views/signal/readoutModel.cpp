@@ -48,9 +48,7 @@ bool presentValue(const MeasurementState &s, int32_t ch, double &value)
 {
     if (!validChannel(ch) || s.Ku(ch) == 0)
         return false;
-    const int range = std::clamp(s.ChannelVolume(ch), 0, 3);
-    const double gain = std::pow(4.0, range);
-    value = (s.SignalLast(ch) * 1.25 - gain * s.Zero(ch)) / s.Ku(ch);
+    value = (s.SignalLast(ch) * milliVoltsPerCode(s, ch) - s.Zero(ch)) / s.Ku(ch);
     return std::isfinite(value);
 }
 

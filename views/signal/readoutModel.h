@@ -34,8 +34,9 @@ Calls &readoutCalls();
 // channel outside 1..32 reads nothing (no blanks either); an unknown type reads two blanks.
 QString OutDataText(MeasurementState &s, const Calls &calls);
 
-// The present value of channel ch in its base unit: the last code of the window less the zero
-// setting, converted by Ku (not divided by the range's gain). False when Ku is 0.
+// The present value of channel ch in its base unit: the last code of the window (less the constant
+// component) at its true size at the channel's range, less the zero setting, over Ku. False when
+// Ku is 0.
 bool presentValue(const MeasurementState &s, int32_t ch, double &value);
 
 inline constexpr int kLargestPoint = 200;

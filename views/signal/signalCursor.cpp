@@ -68,9 +68,7 @@ std::optional<double> sampleValue(const MeasurementState &s, int ch, int32_t cod
     const float ku = s.Ku(ch);
     if (ku == 0 || !std::isfinite(ku))
         return std::nullopt;
-    const int range = std::clamp<int32_t>(s.ChannelVolume(ch), 0, 3);
-    const double gain = std::pow(4.0, range);
-    const double v = ((static_cast<double>(code) - s.ChannelZeroCode(ch)) * 1.25 - s.Zero(ch) * gain) / ku;
+    const double v = ((static_cast<double>(code) - s.ChannelZeroCode(ch)) * milliVoltsPerCode(s, ch) - s.Zero(ch)) / ku;
     if (!std::isfinite(v))
         return std::nullopt;
     return v;
@@ -295,7 +293,7 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
     f.beginPointItems = beginPoint;
     if (beginPoint) {
         const float ku = s.Ku(c);
-        const double gap = ku != 0 ? std::nearbyint(static_cast<double>(s.KS(c)) * 1.25 / ku) : NAN;
+        const double gap = ku != 0 ? std::nearbyint(calibrationCode(s, c) * milliVoltsPerCode(s, c) / ku) : NAN;
         if (std::isfinite(gap) && gap >= kMinLong && gap <= kMaxLong)
             panel(PanelBeginPoint).text =
                 QStringLiteral("BP: ") + QString::number(static_cast<int64_t>(gap)) + QStringLiteral(" мкм ");

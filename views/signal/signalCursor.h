@@ -24,7 +24,8 @@ int32_t cursorSampleAt(double x, double pixelsPerSample, int barValue, int32_t s
                        int32_t signalEnd);
 
 // The value of code `code` of channel ch in the channel's base unit:
-// ((code - ChannelZeroCode) x 1.25 - Zero x 4^range) / Ku; none with Ku 0 or a result not finite.
+// ((code - ChannelZeroCode) x the code's true mV at the channel's range - Zero) / Ku; none with Ku 0
+// or a result not finite.
 std::optional<double> sampleValue(const MeasurementState &s, int ch, int32_t code);
 
 // The read-out text of a value already divided by the unit divisor: with divisor 1 the floor of v as

@@ -30,9 +30,9 @@ double pixelsPerSample(int k, int W, int32_t n)
     return std::ldexp(1.0, k) * W / n;
 }
 
-double channelScale(int H, int32_t range, int32_t ym)
+double channelScale(int H, int32_t ym)
 {
-    return (H * 0.5) / (std::pow(4.0, range) * ym);
+    return (H * 0.5) / ym;
 }
 
 bool channelScaleSet(float ku, int32_t ym)
@@ -42,16 +42,17 @@ bool channelScaleSet(float ku, int32_t ym)
 
 int TraceMap::y(int32_t code) const
 {
-    return clampCoordinate(roundToInt(y0 - (code * 1.25 - z) * q));
+    return clampCoordinate(roundToInt(y0 - (code * mv - z) * q));
 }
 
 TraceMap traceMap(const MeasurementState &s, int ch, double scale)
 {
     TraceMap m;
     const double ku = s.Ku(ch);
-    m.y0 = std::nearbyint(s.ChannelZeroCode(ch) * 1.25 * scale / ku + s.ChannelY(ch));
+    m.mv = milliVoltsPerCode(s, ch);
+    m.y0 = std::nearbyint(s.ChannelZeroCode(ch) * m.mv * scale / ku + s.ChannelY(ch));
     m.q = scale / ku;
-    m.z = std::nearbyint(std::pow(4.0, s.ChannelVolume(ch)) * s.Zero(ch));
+    m.z = s.Zero(ch);
     return m;
 }
 
@@ -215,9 +216,14 @@ int thresholdY(int32_t channelY, int32_t level, double scale)
     return clampCoordinate(roundToInt(channelY - level * scale));
 }
 
+double thresholdScale(double scale, int32_t range)
+{
+    return scale * milliVoltsPerCode(range) / kMilliVoltsPerCodeWidest;
+}
+
 int beginPointY(int32_t channelY, float ks, double scale, float ku)
 {
-    return clampCoordinate(roundToInt(channelY - ks * 1.25 * scale / ku));
+    return clampCoordinate(roundToInt(channelY - ks * kMilliVoltsPerCodeWidest * scale / ku));
 }
 
 SelectionBand selectionBand(int32_t selectBegin, int32_t selectEnd, int32_t signalBegin, int32_t signalEnd, int W)

@@ -21,17 +21,20 @@ inline constexpr int kMinDrawSide = 50;        // a picture below this on either
 // Pixels per sample at zoom k: 2^k x W / N (0 without samples).
 double pixelsPerSample(int k, int W, int32_t n);
 
-// Pixels per unit of a channel: (H / 2) / (4^range x ym).
-double channelScale(int H, int32_t range, int32_t ym);
+// Pixels per unit of a channel: (H / 2) / ym, ym being the value drawn half the height above the
+// zero line.
+double channelScale(int H, int32_t ym);
 
 // A channel can be placed on the picture only with a sensitivity and a chosen (positive) scale.
 bool channelScaleSet(float ku, int32_t ym);
 
-// The y of a code of one channel: y0 - (code x 1.25 - z) x q, rounded.
+// The y of a code of one channel: y0 - (code x mv - z) x q, rounded; mv is the code's true size in
+// mV at the channel's range, z the zero setting in mV, q pixels per mV.
 struct TraceMap {
     double y0 = 0;
     double q = 0;
     double z = 0;
+    double mv = kMilliVoltsPerCodeWidest;
     int y(int32_t code) const;
 };
 TraceMap traceMap(const MeasurementState &s, int ch, double scale);
@@ -89,9 +92,14 @@ int32_t markerSeconds(double fileDateTime, double markerDate);
 std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, int32_t blockNumber, int32_t n,
                            double pps, int W);
 
-// A threshold in codes drawn over the zero line of the tachometer channel.
+// A threshold in codes drawn over the zero line of the tachometer channel, `scale` pixels per code.
 int thresholdY(int32_t channelY, int32_t level, double scale);
-// The begin point of a runout channel: its calibration code measured from the zero line.
+// The pixels per code of a threshold on a channel of `scale` pixels per unit: a code of the range's
+// true size taken at 1.25 mV per unit, so that with the Ku a tachometer channel read from a file
+// has (1.25) the line lies where the trace crosses that level, at every range.
+double thresholdScale(double scale, int32_t range);
+// The begin point of a runout channel: the value of its calibration level (ks, a code read at
+// ±10 V, 1.25 mV each) measured from the zero line.
 int beginPointY(int32_t channelY, float ks, double scale, float ku);
 
 // The selection band: a single inverted column at x1 when the band is narrower than 2 pixels,

@@ -236,9 +236,11 @@ QString copyValuesText(const MeasurementState &s, const CopyCallbacks &callbacks
         headerLine(QStringLiteral("Направление: "), [&](int c) { return s.Direct(c); });
 
     std::vector<double> scale(columns.size()); // Ku of each column, NaN without one
+    std::vector<double> codeSize(columns.size()); // true mV per code at each column's range
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const float ku = s.Ku(columns[i]);
         scale[i] = ku != 0 && std::isfinite(ku) ? static_cast<double>(ku) : std::nan("");
+        codeSize[i] = milliVoltsPerCode(s, columns[i]);
     }
 
     // The measurement header and the column headers first; the rows follow chunk by chunk.
@@ -259,7 +261,8 @@ QString copyValuesText(const MeasurementState &s, const CopyCallbacks &callbacks
                 if (i > 0)
                     *out++ = '\t';
                 const int c = columns[i];
-                const double v = (static_cast<double>(s.SignalData(c, k)) - s.ChannelZeroCode(c)) * 1.25 / scale[i];
+                const double v =
+                    (static_cast<double>(s.SignalData(c, k)) - s.ChannelZeroCode(c)) * codeSize[i] / scale[i];
                 if (std::isfinite(v))
                     out = shortestText(v, out);
             }

@@ -98,7 +98,7 @@ int32_t autoAmplitudeScale(int32_t peak, float ku, int32_t range, int shownCount
         return 0;
     // Kept in floating point: a channel without a sensitivity gives an infinite or undefined
     // value, which no step exceeds, so it keeps the first step.
-    const double v = std::nearbyint(peak * 1.25 / static_cast<double>(ku) / std::pow(4.0, range));
+    const double v = std::nearbyint(peak * milliVoltsPerCode(range) / static_cast<double>(ku));
     const int n = std::max(shownCount, 1);
     for (int32_t step : steps)
         if (v < step)

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -72,12 +73,13 @@ struct ChannelPlan {
     std::vector<int32_t> table;
 };
 
-void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, ChannelPlan &plan, int W, double pps,
-                   int32_t last)
+// `ku`: the kernels' factors of every channel (kernelKu).
+void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, const float *ku, ChannelPlan &plan, int W,
+                   double pps, int32_t last)
 {
     plan.table.assign(2 * static_cast<std::size_t>(W), kEmptyColumn);
     kernels.AccountDataBuildSignal(W, plan.zeroLine, pps, plan.scale, plan.ch - 1, s.SignalData.data(), s.SignalDataN,
-                                   s.SignalBegin, last, s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                   s.SignalBegin, last, ku, s.Zero.data(), s.ChannelVolume.data(),
                                    s.ChannelZeroCode.data(), plan.table.data());
 }
 
@@ -124,7 +126,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         ChannelPlan plan;
         plan.ch = ch;
         plan.zeroLine = s.ChannelY(ch) == kZeroLineUnset ? roundToInt(H / 2.0) : s.ChannelY(ch);
-        plan.scale = channelScale(H, s.ChannelVolume(ch), s.ChannelYm(ch));
+        plan.scale = channelScale(H, s.ChannelYm(ch));
         plan.placed = channelScaleSet(s.Ku(ch), s.ChannelYm(ch)) && n >= 1 && s.SignalBegin >= 1 &&
                       s.SignalBegin <= n && std::isfinite(plan.scale);
         plan.envelope = plan.placed && pps < 1;
@@ -134,6 +136,8 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     // record still filling its page holds.
     const int32_t envelopeLast = std::min({s.SignalEnd, n, rowsHeld(s)});
     std::vector<ChannelPlan *> envelopes;
+    // Ku x the gain of each channel's range: the envelope's rows then show each code at its true size.
+    const std::array<float, 32> ku = kernelKu(s);
     for (ChannelPlan &plan : plans)
         if (plan.envelope)
             envelopes.push_back(&plan);
@@ -145,7 +149,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     std::vector<double> scales;
     if (!envelopes.empty() && kernels.AccountDataBuildSignals) {
         const bool bound = kernels.AccountDataBuildSignals(0, 0, nullptr, nullptr, pps, nullptr, s.SignalData.data(),
-                                                           s.SignalDataN, 1, 0, s.Ku.data(), s.Zero.data(),
+                                                           s.SignalDataN, 1, 0, ku.data(), s.Zero.data(),
                                                            s.ChannelVolume.data(), s.ChannelZeroCode.data(), nullptr)
                            >= 0;
         if (!bound) {
@@ -157,11 +161,11 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 scales.push_back(plan->scale);
             }
             envelopeTables.resize(2 * static_cast<std::size_t>(W) * envelopes.size());
-            auto build = [&kernels, &s, &envelopes, &indexes, &zeroLines, &scales, &envelopeTables, W, pps,
+            auto build = [&kernels, &s, &ku, &envelopes, &indexes, &zeroLines, &scales, &envelopeTables, W, pps,
                           envelopeLast] {
                 kernels.AccountDataBuildSignals(W, static_cast<int32_t>(envelopes.size()), indexes.data(),
                                                 zeroLines.data(), pps, scales.data(), s.SignalData.data(),
-                                                s.SignalDataN, s.SignalBegin, envelopeLast, s.Ku.data(), s.Zero.data(),
+                                                s.SignalDataN, s.SignalBegin, envelopeLast, ku.data(), s.Zero.data(),
                                                 s.ChannelVolume.data(), s.ChannelZeroCode.data(),
                                                 envelopeTables.data());
                 const std::size_t pairs = 2 * static_cast<std::size_t>(W);
@@ -182,19 +186,19 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         // before any worker calls it.
         int32_t none[2] = {kEmptyColumn, kEmptyColumn};
         const bool bound = kernels.AccountDataBuildSignal(0, 0, pps, 1, 0, s.SignalData.data(), s.SignalDataN, 1, 0,
-                                                          s.Ku.data(), s.Zero.data(), s.ChannelVolume.data(),
+                                                          ku.data(), s.Zero.data(), s.ChannelVolume.data(),
                                                           s.ChannelZeroCode.data(), none) >= 0;
         const int threads = std::min<int>(g_envelopeThreads, static_cast<int>(envelopes.size()));
         if (!bound) {
             envelopes.clear();
         } else if (threads <= 1) {
             for (ChannelPlan *plan : envelopes)
-                buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+                buildEnvelope(kernels, s, ku.data(), *plan, W, pps, envelopeLast);
         } else {
             pool.setMaxThreadCount(threads);
             for (ChannelPlan *plan : envelopes)
-                pool.start([&kernels, &s, plan, W, pps, envelopeLast] {
-                    buildEnvelope(kernels, s, *plan, W, pps, envelopeLast);
+                pool.start([&kernels, &s, &ku, plan, W, pps, envelopeLast] {
+                    buildEnvelope(kernels, s, ku.data(), *plan, W, pps, envelopeLast);
                 });
         }
     }
@@ -329,7 +333,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {
             auto threshold = [&](int32_t level, int32_t color, const QString &caption) {
-                const int y = thresholdY(s.ChannelY(tachometer), level, scale);
+                const int y = thresholdY(s.ChannelY(tachometer), level, thresholdScale(scale, s.ChannelVolume(ch)));
                 p.setPen(layerPen(color));
                 p.drawLine(0, y, W, y);
                 p.setPen(colorFromBgr(color));
@@ -370,7 +374,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     // Begin point of a runout channel, with the current channel's own scale.
     if (in.options.beginPoint && currentValid && s.ChannelType(current) == 0 && !s.StatusFilterConst &&
         !s.AccountOffset && channelScaleSet(s.Ku(current), s.ChannelYm(current))) {
-        const double scale = channelScale(H, s.ChannelVolume(current), s.ChannelYm(current));
+        const double scale = channelScale(H, s.ChannelYm(current));
         const int y = beginPointY(s.ChannelY(current), s.KS(current), scale, s.Ku(current));
         p.setPen(layerPen(s.ColorBeginPoint, 1, Qt::DashLine));
         p.drawLine(0, y, W, y);

@@ -185,7 +185,8 @@ bool CascadeBlockSpectrum::computeBlock(const MeasurementState &s, const SpectrK
                          static_cast<int32_t>(last), ch);
     kernels.FFT(re_.data(), im_.data(), M, 1, M);
     int32_t max = 0;
-    kernels.AccountSpectr(re_.data(), im_.data(), amp_.data(), M, s.Ku(ch), &max, M);
+    kernels.AccountSpectr(re_.data(), im_.data(), amp_.data(), M, kernelKu(s)[static_cast<std::size_t>(ch - 1)], &max,
+                          M);
     max_ = max;
     lines_ = M / 2;
     step_ = static_cast<double>(s.FreqDesc) / M;

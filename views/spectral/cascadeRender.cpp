@@ -54,8 +54,7 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
         r.stop = Stop::Nothing;
         return r;
     }
-    const double factor = rangeFactor(s.ChannelVolume(ch));
-    const std::optional<int32_t> FS = spectrFullScale(in.cascadeMax, s.ChannelVolume(ch), s.ScaleSteps);
+    const std::optional<int32_t> FS = spectrFullScale(in.cascadeMax, s.ScaleSteps);
     if (!FS) {
         r.stop = Stop::NoScale;
         return r;
@@ -102,7 +101,7 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
     // The spectra, back to front, each block computed in the view's own buffers. The blocks are
     // those the maximum was found over, so the scale always fits what is drawn.
     if (g.drawable()) {
-        const double P = factor * *FS / g.Ly;
+        const double P = static_cast<double>(*FS) / g.Ly;
         const bool graph = s.SpectrumViewType != 0;
         QPen pen(bgrColor(s.ChannelColor(ch)));
         pen.setWidth(std::max(1, s.ChannelLineWidthSpectr(ch)));

@@ -108,12 +108,14 @@ Layout orbitLayout(const LayoutInput &in)
 
 // ---- Scale ----
 
-int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset)
+int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset, int32_t range)
 {
     if (ku == 0.0f || !std::isfinite(ku))
         return 0;
-    const double value = accountOffset ? std::fabs(static_cast<double>(ks) + signalPeak) : signalPeak;
-    return roundToInt(value * 1.25 / ku);
+    // In codes of the channel's range: the calibration level was read at ±10 V.
+    const double value =
+        accountOffset ? std::fabs(static_cast<double>(ks) * inputRangeGain(range) + signalPeak) : signalPeak;
+    return roundToInt(value * milliVoltsPerCode(range) / ku);
 }
 
 double referenceCode(const MeasurementState &s, int32_t ch)
@@ -121,7 +123,7 @@ double referenceCode(const MeasurementState &s, int32_t ch)
     if (!validChannel(ch))
         return 0;
     if (s.AccountOffset)
-        return roundToInt(s.KS(ch));
+        return roundToInt(calibrationCode(s, ch));
     return s.StatusFilterConst ? s.ChannelZeroCode(ch) : 0;
 }
 
@@ -164,10 +166,10 @@ int32_t extentOf(const MeasurementState &s, int32_t ch, std::optional<double> fa
     if (ku == 0.0 || !std::isfinite(ku))
         return 0;
     const double ref = referenceCode(s, ch);
-    double widest = beginPoint ? std::fabs(s.KS(ch) - ref) : 0.0;
+    double widest = beginPoint ? std::fabs(calibrationCode(s, ch) - ref) : 0.0;
     if (farthest)
         widest = std::max(widest, *farthest);
-    const double v = widest * 1.25 / std::fabs(ku);
+    const double v = widest * milliVoltsPerCode(s, ch) / std::fabs(ku);
     return v < 2147483647.0 ? roundToInt(v) : std::numeric_limits<int32_t>::max();
 }
 
@@ -405,8 +407,8 @@ Mapping orbitMapping(const MeasurementState &s, int32_t axisX, int32_t axisY, in
         return m;
     m.axisX = axisX;
     m.axisY = axisY;
-    m.kX = sX * 1.25 / s.Ku(axisX) / unitsPerPixel;
-    m.kY = sY * 1.25 / s.Ku(axisY) / unitsPerPixel;
+    m.kX = sX * milliVoltsPerCode(s, axisX) / s.Ku(axisX) / unitsPerPixel;
+    m.kY = sY * milliVoltsPerCode(s, axisY) / s.Ku(axisY) / unitsPerPixel;
     m.refX = referenceCode(s, axisX);
     m.refY = referenceCode(s, axisY);
     m.originX = originX;
@@ -463,8 +465,9 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     p.caption = u("Траектория движения вала (") + d1 + QLatin1Char('-') + d2 + QLatin1Char(')');
 
     if (w.SliderPosition == -1 && !w.ScaleChanging) {
-        int32_t a1 = orbitAmplitude(s.KS(ch), s.SignalPeak(ch), s.Ku(ch), s.AccountOffset);
-        int32_t a2 = orbitAmplitude(s.KS(ch + 1), s.SignalPeak(ch + 1), s.Ku(ch + 1), s.AccountOffset);
+        int32_t a1 = orbitAmplitude(s.KS(ch), s.SignalPeak(ch), s.Ku(ch), s.AccountOffset, s.ChannelVolume(ch));
+        int32_t a2 =
+            orbitAmplitude(s.KS(ch + 1), s.SignalPeak(ch + 1), s.Ku(ch + 1), s.AccountOffset, s.ChannelVolume(ch + 1));
         if (!o.firstGarmonic) {
             // The raw path lies where its codes put it, a static offset included: the scale also
             // covers the farthest sample of the orbit's window (and the begin point when shown).
@@ -532,7 +535,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     w.OrbitCentreX = centre.x();
     w.OrbitCentreY = centre.y();
     p.centre = centre;
-    p.beginPoint = mapCodes(mp, s.KS(axes.axisX), s.KS(axes.axisY));
+    p.beginPoint = mapCodes(mp, calibrationCode(s, axes.axisX), calibrationCode(s, axes.axisY));
     p.showCentre = o.centerRotor;
     p.showBeginPoint = o.beginPoint;
 
@@ -614,7 +617,7 @@ StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bo
     auto level = [&](int32_t ch) {
         if (!validChannel(ch))
             return QString();
-        return floorText(static_cast<double>(s.KS(ch)) * 1.25 / s.Ku(ch));
+        return floorText(calibrationCode(s, ch) * milliVoltsPerCode(s, ch) / s.Ku(ch));
     };
     t.beginPoint = u("BP = X: ") + level(w.ChannelAxisX) + u("мкм Y: ") + level(w.ChannelAxisY) + u("мкм ");
     return t;

@@ -121,11 +121,12 @@ struct Layout {
 Layout orbitLayout(const LayoutInput &in);
 
 // ---- Scale ----
-// Amplitude of a channel for the automatic scale, base units, rounded: |KS + peak| with the offset
-// option, else the peak, times 1.25 / Ku. A Ku of 0 gives 0.
-int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset);
-// The code the raw orbit subtracts from a channel's samples: the calibration level with the offset
-// option, else the constant component while it is measured, else 0.
+// Amplitude of a channel for the automatic scale, base units, rounded: the peak (codes of input
+// range `range`) at its true size, with the offset option added to the calibration level ks (a code
+// read at ±10 V, 1.25 mV) as |ks x 1.25 + peak x mV per code|, over Ku. A Ku of 0 gives 0.
+int32_t orbitAmplitude(float ks, int32_t signalPeak, float ku, bool accountOffset, int32_t range);
+// The code the raw orbit subtracts from a channel's samples: the calibration level (in codes of the
+// channel's range) with the offset option, else the constant component while it is measured, else 0.
 double referenceCode(const MeasurementState &s, int32_t ch);
 // How far from the origin the raw orbit draws channel ch over samples first..last (those the
 // record holds), in base units rounded: the farthest sample, and the begin point when its cross is
@@ -195,7 +196,7 @@ std::vector<QPoint> orbitEllipse(int originX, int originY, double ax, double px,
 // ---- Samples to pixels ----
 struct Mapping {
     int32_t axisX = 1, axisY = 1;
-    double kX = 0, kY = 0;      // pixels per code, sense included
+    double kX = 0, kY = 0;      // pixels per code at the channel's range, sense included
     double refX = 0, refY = 0;  // codes subtracted
     double originX = 0, originY = 0;
     bool valid = false;         // both factors are finite

@@ -42,11 +42,6 @@ int pixel(double v)
     return rounding::clampedPixel(v, 1 << 24);
 }
 
-double rangeFactor(int32_t range)
-{
-    return std::pow(4.0, static_cast<double>(range));
-}
-
 std::optional<int32_t> scaleAbove(int32_t value, const std::vector<int32_t> &steps)
 {
     for (int32_t step : steps)
@@ -55,12 +50,9 @@ std::optional<int32_t> scaleAbove(int32_t value, const std::vector<int32_t> &ste
     return std::nullopt;
 }
 
-std::optional<int32_t> spectrFullScale(int32_t spectrMax, int32_t range, const std::vector<int32_t> &steps)
+std::optional<int32_t> spectrFullScale(int32_t spectrMax, const std::vector<int32_t> &steps)
 {
-    const double v = std::nearbyint(spectrMax / rangeFactor(range));
-    if (!(v < static_cast<double>(INT32_MAX)))
-        return std::nullopt;
-    return scaleAbove(static_cast<int32_t>(v), steps);
+    return scaleAbove(spectrMax, steps);
 }
 
 FreqAxis freqAxis(int W, int G)

@@ -62,13 +62,11 @@ QColor bgrColor(int32_t bgr);
 // a range any painter takes; a value that is not a number gives 0.
 int pixel(double v);
 
-// 4 to the power of an input-range code.
-double rangeFactor(int32_t range);
-
 // The first scale step strictly above `value`; nothing when the series has none.
 std::optional<int32_t> scaleAbove(int32_t value, const std::vector<int32_t> &steps);
-// The spectrum's full scale: the first step above SpectrMax / 4^range rounded.
-std::optional<int32_t> spectrFullScale(int32_t spectrMax, int32_t range, const std::vector<int32_t> &steps);
+// The spectrum's full scale: the first step above SpectrMax (the amplitudes are the values of
+// each code's true size at the channel's range, as the labels read them).
+std::optional<int32_t> spectrFullScale(int32_t spectrMax, const std::vector<int32_t> &steps);
 
 // The decade frequency axis of a picture W pixels wide with G divisions: 0-10 Hz over 10 divisions,
 // each further decade over 9. D1 = W x 10 / G and D = W x 9 / G (the products whole numbers).

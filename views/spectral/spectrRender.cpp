@@ -120,14 +120,13 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         r.stop = Stop::NoAxis;
         return r;
     }
-    const double factor = rangeFactor(s.ChannelVolume(ch));
-    const std::optional<int32_t> S = spectrFullScale(s.SpectrMax, s.ChannelVolume(ch), s.ScaleSteps);
+    const std::optional<int32_t> S = spectrFullScale(s.SpectrMax, s.ScaleSteps);
     if (!S) {
         r.stop = Stop::NoScale;
         return r;
     }
     r.fullScale = *S;
-    const double app = *S * factor / H;
+    const double app = static_cast<double>(*S) / H;
     r.amplitudePerPixel = app;
 
     QPainter p(&image);

@@ -134,11 +134,13 @@ TEST_F(ParameterBarTest, ValuesOfVoltageLikeChannels)
     EXPECT_EQ(f.panels[4].toolTip, QStringLiteral("Текущее"));
     EXPECT_TRUE(f.parameterLine.isEmpty());
 
+    // At ±2,5 В a code is 1.25 / 4 mV; the zero setting is in mV whatever the range:
+    // (1001 x 1.25 / 4 - 100) / 3 = 70.9375.
     s.Zero(4) = 100;
     s.ChannelVolume(4) = 1;
     f = parameterBarTexts(s, 4);
-    EXPECT_EQ(f.panels[2].text, QStringLiteral("Максимальное: 283,00 мВ"));
-    EXPECT_EQ(f.panels[4].text, QStringLiteral("Текущее: 283,75 мВ"));
+    EXPECT_EQ(f.panels[2].text, QStringLiteral("Максимальное: 70,00 мВ"));
+    EXPECT_EQ(f.panels[4].text, QStringLiteral("Текущее: 70,94 мВ"));
 
     s.Zero(4) = 0;
     s.ChannelVolume(4) = 0;

@@ -63,7 +63,7 @@ TEST_F(ReadoutTest, TextByChannelType)
              s.RpmStartPct = s.RpmEndPct = 0;
          },
          QStringLiteral(" 0,00 об/мин (0%)  ")},
-        // (4000 × 1.25 − 4 × 1000) / 0.5 = 2000 mV; in volts 2.
+        // At ±2,5 В a code is 1.25 / 4 mV: (6400 × 1.25 / 4 − 1000) / 0.5 = 2000 mV; in volts 2.
         {"voltage in volts", 2,
          [](MeasurementState &s) {
              s.UnitName = QStringLiteral("В");
@@ -72,7 +72,7 @@ TEST_F(ReadoutTest, TextByChannelType)
              s.ChannelVolume(5) = 1;
              s.Ku(5) = 0.5f;
          },
-         [](MeasurementState &s) { s.SignalLast(5) = 4000; }, QStringLiteral(" 2,00 В ")},
+         [](MeasurementState &s) { s.SignalLast(5) = 6400; }, QStringLiteral(" 2,00 В ")},
         {"no unit chosen yet", 6,
          [](MeasurementState &s) {
              s.UnitName.clear();

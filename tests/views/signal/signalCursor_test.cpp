@@ -60,7 +60,7 @@ TEST_F(SignalCursorTest, FreeCursorReadsTheCurrentChannelsGrid)
     EXPECT_EQ(trackCursor(s, in).valueText.trimmed(), QStringLiteral("? мкм"));
 }
 
-TEST_F(SignalCursorTest, BoundCursorSitsOnTheTraceAndReadsTheRangeOnlyThroughZero)
+TEST_F(SignalCursorTest, BoundCursorSitsOnTheTraceAndReadsEachCodeAtItsTrueSize)
 {
     showChannels({1});
     MeasurementState &s = modValue;
@@ -70,7 +70,6 @@ TEST_F(SignalCursorTest, BoundCursorSitsOnTheTraceAndReadsTheRangeOnlyThroughZer
     s.Ku(1) = 2;
     s.UnitDivisor = 1;
     s.UnitName = QStringLiteral("мкм");
-    s.SignalData(1, 6) = 140; // 100 above the zero code: 125 / 2 = 62.5
     CursorTrackInput in;
     in.bound = true;
     in.pixelsPerSample = 1;
@@ -78,16 +77,19 @@ TEST_F(SignalCursorTest, BoundCursorSitsOnTheTraceAndReadsTheRangeOnlyThroughZer
     in.x = 5;
     in.y = 7; // the height plays no part
     for (int range = 0; range <= 3; ++range) {
+        // The same 125 mV at every range: 100 x 4^range codes of 1.25 / 4^range mV above the
+        // zero code, 125 / 2 = 62.5 units.
         s.ChannelVolume(1) = range;
+        s.SignalData(1, 6) = static_cast<int16_t>(40 + 100 * (1 << (2 * range)));
         const CursorTrack t = trackCursor(s, in);
         EXPECT_EQ(t.cursorSample, 6);
         EXPECT_EQ(t.valueText.trimmed(), QStringLiteral("62 мкм")) << range;
         EXPECT_EQ(t.cursorY, 300 - 125) << range;
     }
-    // Zero enters with the range's gain: 10 mV x 4 at range 1.
+    // Zero is in mV whatever the range: (100 x 1.25 / 4 - 10) / 2 at range 1.
     s.ChannelVolume(1) = 1;
     s.Zero(1) = 10;
-    EXPECT_NEAR(*sampleValue(s, 1, 140), (125 - 40) / 2.0, 1e-12);
+    EXPECT_NEAR(*sampleValue(s, 1, 140), (100 * 1.25 / 4 - 10) / 2.0, 1e-12);
     // No sensitivity: "?" and the cross on the zero line.
     s.Ku(1) = 0;
     const CursorTrack t = trackCursor(s, in);

@@ -8,14 +8,14 @@ TEST_F(SignalStateTest, CodeIsDrawnAtItsValueOverTheScale)
     showChannels({1});
     MeasurementState &s = modValue;
     s.ChannelY(1) = 200; // middle of H = 400
-    const double scale = channelScale(400, 0, 100);
+    const double scale = channelScale(400, 100);
     const TraceMap m = traceMap(s, 1, scale);
     EXPECT_EQ(m.y(40), 100); // 50 units, 100 pixels above the zero line
     EXPECT_EQ(m.y(80), 0);   // 100 units: the picture's top
     EXPECT_EQ(m.y(0), 200);
 
-    s.ChannelVolume(1) = 1; // gain 4
-    EXPECT_EQ(traceMap(s, 1, channelScale(400, 1, 100)).y(40), 175);
+    s.ChannelVolume(1) = 1; // gain 4: a code is 1.25 / 4 mV, 40 codes 12,5 units
+    EXPECT_EQ(traceMap(s, 1, channelScale(400, 100)).y(40), 175);
 
     // The constant component and the zero setting move the trace.
     s.ChannelVolume(1) = 0;
@@ -132,6 +132,8 @@ TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
     EXPECT_EQ(centerLineX(5, 10, 9, 800), std::nullopt);
     EXPECT_EQ(markLineX(101, 1, 2.0), 200);
     EXPECT_EQ(thresholdY(200, 100, 0.5), 150);
+    // 2 pixels per unit at ±2,5 В: a code of 1.25 / 4 mV taken at 1.25 mV per unit, 0.5 pixels.
+    EXPECT_EQ(thresholdY(200, 100, thresholdScale(2.0, 1)), 150);
     EXPECT_EQ(beginPointY(200, 80.0f, 2.0, 1.0f), 0);
 
     // One sample, or anything narrower than 2 pixels: a single line; either order gives one band.

@@ -185,6 +185,10 @@ TEST_F(SignalEditTest, CopyValuesText)
     EXPECT_EQ(lines[7], QStringLiteral("Направление: X"));
     EXPECT_EQ(lines[9], QStringLiteral("15,625"));
     EXPECT_EQ(lines.size(), 12); // three rows and the empty rest after the last line end
+    // At ±0,625 В a code is 1.25 / 16 mV: (1100 - 1000) x 1.25 / 16 / 8.
+    s.ChannelVolume(1) = 2;
+    EXPECT_EQ(copyValuesText(s).split(QStringLiteral("\r\n"))[9], QStringLiteral("0,9765625"));
+    s.ChannelVolume(1) = 0;
 
     // Imposition with no channel shown: empty header and row lines.
     s.Imposition = true;

@@ -73,9 +73,9 @@ TEST_F(CascadeLayout, AxesAndScale)
     EXPECT_EQ(f.back().value, 1000);
     EXPECT_EQ(f[10].value, 10);
 
-    EXPECT_EQ(spectrFullScale(95, 0, modValue.ScaleSteps), 100);
-    EXPECT_EQ(spectrFullScale(100, 0, modValue.ScaleSteps), 200);
-    EXPECT_EQ(spectrFullScale(380, 1, modValue.ScaleSteps), 100);
+    EXPECT_EQ(spectrFullScale(95, modValue.ScaleSteps), 100);
+    EXPECT_EQ(spectrFullScale(100, modValue.ScaleSteps), 200);
+    EXPECT_EQ(spectrFullScale(380, modValue.ScaleSteps), 500);
     const std::vector<GridLine> a = cascadeAmplitudeTicks(g, 100);
     ASSERT_GE(a.size(), 10u);
     EXPECT_EQ(a[0], (GridLine{316, 100}));

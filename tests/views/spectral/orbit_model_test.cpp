@@ -186,9 +186,13 @@ TEST_F(OrbitModel, AutomaticScale)
     // Nothing found while the scale is still automatic: the largest step, not -1.
     EXPECT_EQ(orbitAutoScale(6000000, 0, steps, max, -1), 5000000);
 
-    EXPECT_EQ(orbitAmplitude(0, 96, 1.0f, false), 120);
-    EXPECT_EQ(orbitAmplitude(-500, 100, 1.25f, true), 400); // |KS + peak|
-    EXPECT_EQ(orbitAmplitude(0, 100, 0.0f, false), 0);
+    EXPECT_EQ(orbitAmplitude(0, 96, 1.0f, false, 0), 120);
+    EXPECT_EQ(orbitAmplitude(-500, 100, 1.25f, true, 0), 400); // |KS + peak|
+    EXPECT_EQ(orbitAmplitude(0, 100, 0.0f, false, 0), 0);
+    // At ±0,625 В a code is 1.25 / 16 mV: the peak of 1536 codes is 96 x 1.25 mV; the calibration
+    // level stays a code read at ±10 В: |-500 x 1.25 + 1600 x 1.25 / 16| / 1.25 = 400.
+    EXPECT_EQ(orbitAmplitude(0, 1536, 1.0f, false, 2), 120);
+    EXPECT_EQ(orbitAmplitude(-500, 1600, 1.25f, true, 2), 400);
 
     // Through the drawing: window peaks 120 and 80 micrometres.
     modValue.SignalPeak(1) = 120;

@@ -18,16 +18,16 @@ protected:
     void TearDown() override { resetMeasurementState(); }
 };
 
-TEST_F(SpectrLayout, FullScaleIsTheFirstStepAboveTheRangedMaximum)
+TEST_F(SpectrLayout, FullScaleIsTheFirstStepAboveTheMaximum)
 {
     struct Case {
-        int32_t max, range;
+        int32_t max;
         std::optional<int32_t> scale;
     };
-    const Case cases[] = {{0, 0, 10},           {1000, 1, 500}, {50, 0, 100}, {49, 0, 50},
-                          {4999999, 0, 5000000}, {5000000, 0, {}}, {3200, 2, 500}, {-5, 0, 10}};
+    const Case cases[] = {{0, 10},        {1000, 2000},      {50, 100},   {49, 50},
+                          {4999999, 5000000}, {5000000, {}}, {3200, 5000}, {-5, 10}};
     for (const Case &c : cases)
-        EXPECT_EQ(spectrFullScale(c.max, c.range, modValue.ScaleSteps), c.scale) << c.max << " r" << c.range;
+        EXPECT_EQ(spectrFullScale(c.max, modValue.ScaleSteps), c.scale) << c.max;
 }
 
 TEST_F(SpectrLayout, DecadeAxisAndGrid)
