@@ -194,7 +194,10 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
 VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types, int32_t n, double *re,
                                          double *im, int16_t *samples, int32_t rate);
 
-// First-harmonic and probe-frequency peaks of channel ch with their phases.
+// First-harmonic and probe-frequency peaks of channel ch with their phases. A frequency f lies
+// x = f / step lines up; its peak is searched from w lines below the line under x (its whole part)
+// to w lines above the line nearest x, w being half the lines between two harmonics
+// (trunc(0.5 x f1 / step)) but at least 1, so that the nearest line is always among the candidates.
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
                                    float *found, const int32_t *types, double f1, double step, const double *amp,
                                    const double *saveRe, const double *saveIm);
