@@ -300,6 +300,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     // there is to be a spectrum at all).
     const int64_t u = blockSize > 0 ? spectrumPoints(v, capacity) : 0;
     const bool transform = u > 0 && lowByteSet(ampFlag);
+    const SpectrumLines grid = spectrumLines(rate, v, u, blockSize);
 
     // The work arrays end cleared over the samples in use and over the transform's own length (which
     // reads up to u points), except what this call writes: elements that a later step writes anyway
@@ -310,8 +311,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     if (u > 0) {
         reWritten = u;
         if (transform) {
-            const int64_t L = blockSize < v ? int64_t(blockSize) : v;
-            savedWritten = std::min<int64_t>(L / 2, clearTo);
+            savedWritten = std::min<int64_t>(grid.lines, clearTo);
             const int64_t h = std::min<int64_t>(blockSize, u) / 2;
             ampWritten = h >= 2 ? h - 1 : 0;
         }
@@ -395,16 +395,8 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     if (u == 0)
         return 0;
 
-    // Line spacing and count: those of the FFT block when it is shorter than the range.
-    int64_t L;
-    if (blockSize < v) {
-        *step = static_cast<double>(rate) / blockSize;
-        L = blockSize;
-    } else {
-        *step = static_cast<double>(rate) / static_cast<double>(v);
-        L = v;
-    }
-    const int32_t lineCount = static_cast<int32_t>(L / 2);
+    *step = grid.step;
+    const int32_t lineCount = grid.lines;
     *lines = lineCount;
 
     // Amplitudes only when asked for: the transform of the block, then its lines kept as they are

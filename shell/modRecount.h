@@ -93,8 +93,11 @@ void CutToRevolutions();
 // The rotor shape (FormaRotorAccount) of the rows that hold samples, its result kept with the record
 // it ran on (keepFormaRotorResult): 0 when the result arrays hold its shape, 1..7 why none was found.
 int32_t AccountFormaRotor();
-// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size
-// (n with no block size, "Нет"). Nothing changes for no samples.
+// Line spacing and line count of the spectrum of n samples per channel at the FFT block size in use:
+// the rows stretched onto the power of two at or above them (at most 524288 points), the block's
+// first points of that stretch transformed, lines counted up to half the rate (the record's own
+// spacing when the block holds the whole stretch, and with no block size, "Нет"). Nothing changes
+// for no samples.
 void AccountStepDesc(int32_t &n);
 // The first tachometer channel that is on, 0 when there is none.
 int32_t FindOtmetchickChannel();

@@ -299,7 +299,10 @@ TEST_F(Recount, ChannelParametersComputeTheBandsWithTheViewsClosed)
     EXPECT_GT(s.VolumeFieldMax(2), s.VolumeFieldMax(3)) << "10 Hz at 1000 codes against 100 Hz at 500";
 }
 
-TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
+// The line spacing and count of a record of n rows at the block size in use. The spectrum stretches
+// the rows onto the power of two at or above them (at most 524288 points) and transforms the block's
+// first points of that stretch, which lie n / points rows apart.
+TEST_F(Recount, StepDescIsTheSpacingOfTheBlocksLines)
 {
     struct {
         int32_t block, n;
@@ -308,6 +311,10 @@ TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
     } cases[] = {
         {4096, 32768, 32000.0 / 4096, 2048},
         {1048576, 32768, 32000.0 / 32768, 16384},
+        {8192, 45056, 32000.0 * 65536 / (45056.0 * 8192), 2816}, // below half the rate: 45056 x 8192 / 65536 / 2
+        {512, 901, 32000.0 * 1024 / (901.0 * 512), 225},          // 225.25
+        {1024, 901, 32000.0 / 901, 450},                          // the block holds the stretch: 450.5 to even
+        {524288, 1048576, 32000.0 / 1048576, 524288},             // the stretch is 524288 points: all of them
         {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
         {8, 7, 32000.0 / 7, 4},  // 3.5
         {0, 32768, 32000.0 / 32768, 16384}, // no spectrum: the record's own spacing, never the one before
