@@ -157,6 +157,13 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
                                        int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
                                        int32_t markCount, const int32_t *marks);
+// The range AccountSpectrFull analyses for the same window, selection, rows and marks: its first and
+// last sample (from 1) and the whole revolutions between them (1 without two marks inside), and the
+// points its spectrum stretches it onto (the power of two at or above it, at most capacity / 2; 0
+// for a range of 16 samples or fewer). Any pointer may be null. Result: 0.
+VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                         int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
+                                         int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points);
 // One bar top per pixel column 0..width on the decade frequency axis.
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
                                              const double *amp, int32_t lines, int32_t begin, int32_t end,

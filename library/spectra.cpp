@@ -430,6 +430,25 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
     return 0;
 }
 
+VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                         int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
+                                         int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points)
+{
+    if (capacity <= 0)
+        return 0;
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
+    if (start)
+        *start = range.start;
+    if (stop)
+        *stop = range.stop;
+    if (revolutions)
+        *revolutions = range.revolutions;
+    if (points)
+        *points = static_cast<int32_t>(spectrumPoints(int64_t(range.stop) - range.start + 1, capacity));
+    return 0;
+}
+
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t /*rate*/, int32_t width, int32_t height, double scale,
                                              int32_t /*n*/, const double *amp, int32_t lines, int32_t /*begin*/,
                                              int32_t /*end*/, double step, int32_t *columns, double *pixPerLine1,

@@ -80,10 +80,13 @@ void RecountAll();
 // spectrum, its probe values when a parameter bar asks for them, and the spectral views.
 void RecountSpectr();
 // Spectrum, band values and probe values of channel ch; afterwards the shared spectral results
-// describe ch.
+// describe ch. The band and probe values are those of the whole analysed range at any FFT block size.
 void RecountChannelParameters(int32_t ch);
 // The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
-// amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar.
+// amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar. The
+// spectrum is that of the FFT block in use (what the spectrum view shows); when the block holds
+// fewer points than the range is stretched onto, the whole range's spectrum is made too and kept
+// apart (SpectrWhole...) for the values derived from it (valueSpectrum).
 void AccountChannelSpectr(int32_t ch);
 // The orbit pair: the next channel's constant component, then the current channel's spectrum,
 // which is what the shared spectral arrays hold afterwards.
