@@ -235,6 +235,18 @@ struct MeasurementState {
     Arr<double, 1, 524288> SpectrAmpSave; // copy kept by the cascade view while it computes
     int32_t SpectrLines = 0;              // number of spectral lines
     int32_t SpectrMax = 0;                // largest amplitude of the last spectrum
+    // The whole analysed range's spectrum of the same channel, kept apart for the values derived
+    // from it (first harmonic, probe peaks, band values) while the FFT block in use is shorter than
+    // the points the range is stretched onto (SpectrWholeApart): the arrays above then hold the
+    // spectrum of the block, which the spectrum view shows. Otherwise the spectrum above is the
+    // whole range's, and these are not read (valueSpectrum chooses).
+    Arr<double, 0, 1048575> SpectrWholeSaveRe;
+    Arr<double, 0, 1048575> SpectrWholeSaveIm;
+    Arr<double, 1, 524288> SpectrWholeAmp;
+    double StepDescWhole = 0;             // its line spacing, Hz
+    int32_t SpectrLinesWhole = 0;         // its number of lines
+    int32_t SpectrMaxWhole = 0;           // its largest amplitude
+    bool SpectrWholeApart = false;        // the arrays above hold the whole range's spectrum
     int32_t MarkCount = 0;                // tachometer marks found
     Arr<int32_t, 0, 10000> Marks;         // marks as sample rows counted from 0, at most 9999
     double RpmStart = 0;                  // rotation speed at the start of the record, rpm
@@ -371,6 +383,26 @@ inline int32_t rowsHeld(const MeasurementState &s)
 inline int32_t windowEndHeld(const MeasurementState &s)
 {
     return std::min(s.SignalEnd, rowsHeld(s));
+}
+
+// The spectrum the values are derived from (the first harmonic, the probe peaks, the band values):
+// that of the whole analysed range, as at the default FFT size, whatever block size the spectrum
+// view shows. It is the spectrum view's own unless the recompute step kept it apart.
+struct ValueSpectrum {
+    const double *amp;    // line k at amp[k - 1]
+    const double *saveRe; // complex line k at [k]
+    const double *saveIm;
+    double step;          // Hz between lines
+    int32_t lines;        // lines 0 .. lines - 1
+    int32_t blockSize;    // the FFT block the band values take: the whole range (the matrix's rows), 0 for none
+};
+inline ValueSpectrum valueSpectrum(const MeasurementState &s)
+{
+    const int32_t block = s.BlockSizeFFT > 0 ? static_cast<int32_t>(decltype(s.SignalData)::hi2) : 0;
+    if (s.SpectrWholeApart)
+        return {s.SpectrWholeAmp.data(), s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveIm.data(), s.StepDescWhole,
+                s.SpectrLinesWhole, block};
+    return {s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, block};
 }
 
 // The rows of the next live window: the window of a measurement that stopped short while

@@ -159,7 +159,12 @@ VARNETRIX_API int32_t AccountSpectr(const double *re, const double *im, double *
 VARNETRIX_API int32_t IntegralSpectr(double *amp, int32_t count, double step, int32_t *max);
 // Codes of channel ch, samples first..last, into out[0..last-first].
 VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch);
-// Spectrum of channel ch over whole revolutions of the window or selection.
+// Spectrum of channel ch over whole revolutions of the window or selection. The range of v samples
+// is stretched onto u points (the power of two at or above v, at most capacity / 2) and the first
+// blockSize of them are transformed (all u when blockSize is at least u): being v / u samples apart,
+// m transformed points give lines rate x u / (v x m) Hz apart, rate / v for the whole stretch.
+// `lines` counts the lines below half the record's rate, (m x v / u) div 2; above it the
+// stretched points hold only images of the repeated samples.
 VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
                                         int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                         int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
@@ -174,6 +179,13 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
                                        int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
                                        int32_t markCount, const int32_t *marks);
+// The range AccountSpectrFull analyses for the same window, selection, rows and marks: its first and
+// last sample (from 1) and the whole revolutions between them (1 without two marks inside), and the
+// points its spectrum stretches it onto (the power of two at or above it, at most capacity / 2; 0
+// for a range of 16 samples or fewer). Any pointer may be null. Result: 0.
+VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                         int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
+                                         int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points);
 // One bar top per pixel column 0..width on the decade frequency axis.
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
                                              const double *amp, int32_t lines, int32_t begin, int32_t end,
@@ -216,7 +228,10 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
 VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types, int32_t n, double *re,
                                          double *im, int16_t *samples, int32_t rate);
 
-// First-harmonic and probe-frequency peaks of channel ch with their phases.
+// First-harmonic and probe-frequency peaks of channel ch with their phases. A frequency f lies
+// x = f / step lines up; its peak is searched from w lines below the line under x (its whole part)
+// to w lines above the line nearest x, w being half the lines between two harmonics
+// (trunc(0.5 x f1 / step)) but at least 1, so that the nearest line is always among the candidates.
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
                                    float *found, const int32_t *types, double f1, double step, const double *amp,
                                    const double *saveRe, const double *saveIm);

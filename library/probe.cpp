@@ -16,14 +16,35 @@ struct Peak {
     int64_t line;      // the line the amplitude belongs to (amp[line - 1])
 };
 
-// Candidates amp[max(0, L-w-1)] .. amp[min(L+w, lines) - 1]. Each is compared with the whole part
-// of the best so far, so a later value just above that whole part takes over.
-Peak searchPeak(const double *amp, int64_t centre, int64_t halfWidth, int32_t lines)
+// Where a frequency is searched for: x = frequency / step lines up, the half-width w lines either
+// side. The candidates are the lines from w below the line under x (its whole part) to w above the
+// nearest line to x, so that the nearest line is never missed, even where x lies just under a whole
+// number and w is small; w is at least one line. Nothing to search (centre 0) for a frequency
+// nearer line 0 than line 1.
+struct Search {
+    int64_t first;  // lowest candidate line
+    int64_t last;   // highest candidate line
+    int64_t centre; // the nearest line
+};
+
+Search searchLines(double frequency, double step, int64_t halfWidth)
 {
-    const int64_t from = std::max<int64_t>(0, centre - halfWidth - 1);
-    const int64_t to = std::min<int64_t>(centre + halfWidth, lines);
+    const double x = frequency / step;
+    const int64_t below = truncToInt(x);
+    const int64_t nearest = truncToInt(x + 0.5);
+    const int64_t w = std::max<int64_t>(halfWidth, 1);
+    return {below - w, nearest + w, nearest};
+}
+
+// Candidates amp[max(0, first - 1)] .. amp[min(last, lines) - 1] (amp[i] holds line i + 1), in
+// ascending order. Each is compared with the whole part of the best so far, so a later value just
+// above that whole part takes over.
+Peak searchPeak(const double *amp, const Search &search, int32_t lines)
+{
+    const int64_t from = std::max<int64_t>(0, search.first - 1);
+    const int64_t to = std::min<int64_t>(search.last, lines);
     int32_t best = 0;
-    int64_t index = centre;
+    int64_t index = search.centre;
     for (int64_t i = from; i < to; ++i) {
         if (amp[i] > best) {
             best = truncToInt(amp[i]);
@@ -76,9 +97,9 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
     if (types[ch - 1] > 1 || !amp || !saveRe || !saveIm)
         return 0;
 
-    const int64_t L = truncToInt(f1 / step);
-    if (L > 0) {
-        const Peak peak = searchPeak(amp, L, w, lines);
+    const Search first = searchLines(f1, step, w);
+    if (first.centre > 0) {
+        const Peak peak = searchPeak(amp, first, lines);
         ampl[0] = peak.amplitude;
         if (peak.amplitude > 1)
             phase[0] = linePhase(saveRe, saveIm, peak.line, lines);
@@ -87,10 +108,10 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
         const float f = nominal[k - 1];
         if (f == -1.0f)
             continue;
-        const int64_t centre = truncToInt(f / step);
-        if (centre <= 0)
+        const Search search = searchLines(f, step, w);
+        if (search.centre <= 0)
             continue;
-        const Peak peak = searchPeak(amp, centre, w, lines);
+        const Peak peak = searchPeak(amp, search, lines);
         ampl[k] = peak.amplitude;
         if (peak.amplitude > 1) {
             where[k - 1] = static_cast<float>(static_cast<double>(peak.line) * step);

@@ -300,6 +300,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     // there is to be a spectrum at all).
     const int64_t u = blockSize > 0 ? spectrumPoints(v, capacity) : 0;
     const bool transform = u > 0 && lowByteSet(ampFlag);
+    const SpectrumLines grid = spectrumLines(rate, v, u, blockSize);
 
     // The work arrays end cleared over the samples in use and over the transform's own length (which
     // reads up to u points), except what this call writes: elements that a later step writes anyway
@@ -310,8 +311,7 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     if (u > 0) {
         reWritten = u;
         if (transform) {
-            const int64_t L = blockSize < v ? int64_t(blockSize) : v;
-            savedWritten = std::min<int64_t>(L / 2, clearTo);
+            savedWritten = std::min<int64_t>(grid.lines, clearTo);
             const int64_t h = std::min<int64_t>(blockSize, u) / 2;
             ampWritten = h >= 2 ? h - 1 : 0;
         }
@@ -395,16 +395,8 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     if (u == 0)
         return 0;
 
-    // Line spacing and count: those of the FFT block when it is shorter than the range.
-    int64_t L;
-    if (blockSize < v) {
-        *step = static_cast<double>(rate) / blockSize;
-        L = blockSize;
-    } else {
-        *step = static_cast<double>(rate) / static_cast<double>(v);
-        L = v;
-    }
-    const int32_t lineCount = static_cast<int32_t>(L / 2);
+    *step = grid.step;
+    const int32_t lineCount = grid.lines;
     *lines = lineCount;
 
     // Amplitudes only when asked for: the transform of the block, then its lines kept as they are
@@ -435,6 +427,25 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
     const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
     const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
     zeroCodes(range, samples, channels, zeroCode, types, constFlag);
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                         int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
+                                         int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points)
+{
+    if (capacity <= 0)
+        return 0;
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
+    if (start)
+        *start = range.start;
+    if (stop)
+        *stop = range.stop;
+    if (revolutions)
+        *revolutions = range.revolutions;
+    if (points)
+        *points = static_cast<int32_t>(spectrumPoints(int64_t(range.stop) - range.start + 1, capacity));
     return 0;
 }
 

@@ -101,6 +101,27 @@ inline int64_t powerOfTwoAbove(int64_t x)
     return p;
 }
 
+// The lines of the spectrum of a range of v samples stretched onto u points (spectrumPoints) and
+// transformed over the first blockSize of them (the FFT takes the largest power of two at or below,
+// at most u: m points). Those m points lie v / u samples apart, so line k lies at
+// k x rate x u / (v x m) Hz: rate / v apart when the whole stretch is transformed. The lines
+// counted are those below half the record's rate, (m x v / u) div 2: above it the stretched points
+// hold only images of the repeated samples.
+struct SpectrumLines {
+    double step;   // Hz between neighbouring lines
+    int32_t lines; // lines 0 .. lines - 1
+};
+inline SpectrumLines spectrumLines(int32_t rate, int64_t v, int64_t u, int32_t blockSize)
+{
+    const int64_t m = powerOfTwoBelow(blockSize < u ? int64_t(blockSize) : u);
+    if (m <= 0 || m >= u)
+        return {static_cast<double>(rate) / static_cast<double>(v), static_cast<int32_t>(v / 2)};
+    // u / m is a power of two: rate times it is exact, so a range that is a power of two itself
+    // gives rate / m bit for bit.
+    return {static_cast<double>(rate) * static_cast<double>(u / m) / static_cast<double>(v),
+            static_cast<int32_t>(v * m / u / 2)};
+}
+
 // The discrete Fourier transform of any number of points n >= 2, unscaled, e^(-2 pi i kt / n)
 // forward (sign +1) and e^(+2 pi i kt / n) inverse (sign -1), made with the power-of-two FFT over
 // M >= 2n - 1 points on buffers of its own (80 to 144 bytes a point). prepare() sets it up for n

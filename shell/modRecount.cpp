@@ -66,10 +66,12 @@ struct BandValues {
     bool known = false;
     int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
     double step = 0, rpm = 0;
+    const double *saveRe = nullptr, *saveIm = nullptr; // the lines: those of the whole analysed range
 
     static BandValues ofState()
     {
         const MeasurementState &s = modValue;
+        const ValueSpectrum v = valueSpectrum(s);
         BandValues b;
         b.ch = s.FirstChannelActive;
         b.begin = s.SignalBegin;
@@ -77,18 +79,20 @@ struct BandValues {
         b.selBegin = s.SelectBegin;
         b.selEnd = s.SelectEnd;
         b.n = s.SignalDataN;
-        b.lines = s.SpectrLines;
-        b.blockSize = s.BlockSizeFFT;
+        b.lines = v.lines;
+        b.blockSize = v.blockSize;
         b.markCount = s.MarkCount;
-        b.step = s.StepDesc;
+        b.step = v.step;
         b.rpm = s.FreqRotorN;
+        b.saveRe = v.saveRe;
+        b.saveIm = v.saveIm;
         return b;
     }
     bool sameInputs(const BandValues &o) const
     {
         return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
                && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
-               && step == o.step && rpm == o.rpm;
+               && step == o.step && rpm == o.rpm && saveRe == o.saveRe && saveIm == o.saveIm;
     }
 };
 BandValues g_bandValues;
@@ -98,17 +102,65 @@ void invalidateBandValues()
     g_bandValues.known = false;
 }
 
+// Whether the spectrum of the FFT block in use leaves part of the analysed range out: the block is
+// shorter than the points the range is stretched onto. The values derived from the spectrum then
+// need the whole range's spectrum apart.
+bool blockShorterThanRange()
+{
+    const MeasurementState &s = modValue;
+    // No range is stretched onto more than half the matrix's rows: a block of that many holds it.
+    if (s.BlockSizeFFT <= 0 || s.BlockSizeFFT >= kMatrixRows / 2)
+        return false;
+    int32_t points = 0;
+    dll::AccountSpectrRange(s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows, s.SignalDataN,
+                            s.MarkCount, s.Marks.data(), nullptr, nullptr, nullptr, &points);
+    return s.BlockSizeFFT < points;
+}
+
+// The spectrum of channel ch over the whole analysed range, as the default FFT size gives it, into
+// the arrays kept for the values (SpectrWhole...); the constant component into zeroCode.
+void wholeRangeSpectrum(int32_t ch, int32_t *zeroCode)
+{
+    MeasurementState &s = modValue;
+    dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
+                           s.SpectrWholeSaveIm.data(), s.SpectrWholeAmp.data(), s.SelectBegin, s.SelectEnd,
+                           s.SignalBegin, windowEndHeld(s), kMatrixRows, s.SignalDataN, s.SignalData.data(), ch,
+                           zeroCode, s.ChannelType.data(), s.StatusFilterConst ? -1 : 0, kMatrixRows,
+                           &s.StepDescWhole, s.FreqDesc, &s.SpectrLinesWhole, &s.SpectrMaxWhole, kernelKu(s).data(),
+                           s.MarkCount, s.Marks.data(), -1);
+}
+
+// The spectrum of channel ch at the FFT block size in use, which the spectrum view shows; the
+// constant component into zeroCode.
+void blockSpectrum(int32_t ch, bool amplitudes, int32_t *zeroCode)
+{
+    MeasurementState &s = modValue;
+    dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows,
+                           s.SignalDataN, s.SignalData.data(), ch, zeroCode, s.ChannelType.data(),
+                           s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
+                           &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
+}
+
+// The spectra of channel ch: that of the block in use, and the whole range's apart when the block
+// leaves part of it out and amplitudes are made (`apart`, decided by the caller). The work arrays
+// end with the block's transform.
+void channelSpectra(int32_t ch, bool amplitudes, bool apart, int32_t *zeroCode)
+{
+    if (apart)
+        wholeRangeSpectrum(ch, zeroCode);
+    blockSpectrum(ch, amplitudes, zeroCode);
+}
+
 // AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
 void channelSpectrum(int32_t ch, bool amplitudes)
 {
     MeasurementState &s = modValue;
     invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
-    dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows,
-                           s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(), s.ChannelType.data(),
-                           s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                           &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
+    const bool apart = amplitudes && blockShorterThanRange();
+    channelSpectra(ch, amplitudes, apart, s.ChannelZeroCode.data());
+    s.SpectrWholeApart = apart;
 }
 
 bool amplitudesWanted()
@@ -121,12 +173,14 @@ bool parameterBarShown()
     return menuChecked("mnuSignalStatusBarParameter") || menuChecked("mnuSpectrStatusBarParameter");
 }
 
+// The first harmonic and the probe peaks, from the whole analysed range's spectrum.
 void probeValues(int32_t ch)
 {
     MeasurementState &s = modValue;
-    dll::AccountProbe(ch, s.SpectrLines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
-                      s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, s.StepDesc,
-                      s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
+    const ValueSpectrum v = valueSpectrum(s);
+    dll::AccountProbe(ch, v.lines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
+                      s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, v.step, v.amp, v.saveRe,
+                      v.saveIm);
 }
 
 void probe(int32_t ch)
@@ -147,8 +201,8 @@ void volumeField(int32_t ch, const BandValues &in)
     MeasurementState &s = modValue;
     dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
                             s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
-                            s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(), in.step,
-                            in.lines, in.rpm, in.blockSize, in.markCount, s.Marks.data());
+                            s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines, in.rpm,
+                            in.blockSize, in.markCount, s.Marks.data());
 }
 
 void marks()
@@ -258,14 +312,8 @@ void spectrumBesideWindowValues(const Analysis &a)
     std::array<int32_t, 32> zeroCodeTable{};
     std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
     const bool amplitudes = amplitudesWanted();
-    const int32_t end = windowEndHeld(s);
-    auto spectrumWork = [&] {
-        dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, end, kMatrixRows,
-                               s.SignalDataN, s.SignalData.data(), ch, zeroCodeTable.data(), s.ChannelType.data(),
-                               s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                               &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
-    };
+    const bool apart = bound && amplitudes && blockShorterThanRange();
+    auto spectrumWork = [&] { channelSpectra(ch, amplitudes, apart, zeroCodeTable.data()); };
     std::thread worker;
     if (bound) {
         try {
@@ -285,6 +333,7 @@ void spectrumBesideWindowValues(const Analysis &a)
 
     if (worker.joinable())
         worker.join();
+    s.SpectrWholeApart = apart;
     s.ChannelZeroCode(ch) = zeroCodeTable[static_cast<std::size_t>(ch - 1)];
     if (a.probe)
         probeValues(ch);
@@ -613,15 +662,30 @@ void AccountStepDesc(int32_t &n)
     // No samples: no spacing to derive (and no division by them).
     if (n <= 0)
         return;
+    // The spectrum of n rows stretches them onto u points (the power of two at or above n, at most
+    // half the matrix; none for 16 rows or fewer) and transforms the first BlockSizeFFT of them.
+    int64_t u = 0;
+    if (n > 16) {
+        u = 1;
+        while (u < n)
+            u *= 2;
+        u = std::min<int64_t>(u, kMatrixRows / 2);
+    }
     // No block size ("Нет"): no spectrum is made, and the spacing is the record's own, so that
-    // nothing keeps the values of the record before.
-    if (s.BlockSizeFFT >= n || s.BlockSizeFFT <= 0) {
+    // nothing keeps the values of the record before. A block that holds every stretched point
+    // gives the record's own spacing too.
+    if (s.BlockSizeFFT <= 0 || s.BlockSizeFFT >= u) {
         s.StepDesc = static_cast<double>(s.FreqDesc) / n;
         s.SpectrLines = static_cast<int32_t>(std::nearbyint(n / 2.0));
-    } else {
-        s.StepDesc = static_cast<double>(s.FreqDesc) / s.BlockSizeFFT;
-        s.SpectrLines = static_cast<int32_t>(std::nearbyint(s.BlockSizeFFT / 2.0));
+        return;
     }
+    // m points of the stretch, n / u rows apart: lines FreqDesc x u / (n x m) Hz apart, counted up
+    // to half the record's rate.
+    int64_t m = 1;
+    while (m * 2 <= s.BlockSizeFFT)
+        m *= 2;
+    s.StepDesc = static_cast<double>(s.FreqDesc) * static_cast<double>(u / m) / n;
+    s.SpectrLines = static_cast<int32_t>(std::nearbyint(static_cast<double>(n) * static_cast<double>(m) / u / 2.0));
 }
 
 int32_t FindOtmetchickChannel()

@@ -80,10 +80,13 @@ void RecountAll();
 // spectrum, its probe values when a parameter bar asks for them, and the spectral views.
 void RecountSpectr();
 // Spectrum, band values and probe values of channel ch; afterwards the shared spectral results
-// describe ch.
+// describe ch. The band and probe values are those of the whole analysed range at any FFT block size.
 void RecountChannelParameters(int32_t ch);
 // The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
-// amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar.
+// amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar. The
+// spectrum is that of the FFT block in use (what the spectrum view shows); when the block holds
+// fewer points than the range is stretched onto, the whole range's spectrum is made too and kept
+// apart (SpectrWhole...) for the values derived from it (valueSpectrum).
 void AccountChannelSpectr(int32_t ch);
 // The orbit pair: the next channel's constant component, then the current channel's spectrum,
 // which is what the shared spectral arrays hold afterwards.
@@ -93,8 +96,11 @@ void CutToRevolutions();
 // The rotor shape (FormaRotorAccount) of the rows that hold samples, its result kept with the record
 // it ran on (keepFormaRotorResult): 0 when the result arrays hold its shape, 1..7 why none was found.
 int32_t AccountFormaRotor();
-// Line spacing and line count for n samples per channel: the smaller of n and the FFT block size
-// (n with no block size, "Нет"). Nothing changes for no samples.
+// Line spacing and line count of the spectrum of n samples per channel at the FFT block size in use:
+// the rows stretched onto the power of two at or above them (at most 524288 points), the block's
+// first points of that stretch transformed, lines counted up to half the rate (the record's own
+// spacing when the block holds the whole stretch, and with no block size, "Нет"). Nothing changes
+// for no samples.
 void AccountStepDesc(int32_t &n);
 // The first tachometer channel that is on, 0 when there is none.
 int32_t FindOtmetchickChannel();

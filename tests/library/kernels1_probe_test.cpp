@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr int kCh = 3;
 
 struct Probe {
-    Probe() : amp(200, 0.0), saveRe(200, 0.0), saveIm(200, 0.0)
+    Probe() : amp(1000, 0.0), saveRe(1000, 0.0), saveIm(1000, 0.0)
     {
         std::fill(std::begin(probeFreq), std::end(probeFreq), -1.0f);
         std::fill(std::begin(found), std::end(found), -9.0f);
@@ -63,16 +64,57 @@ TEST(Kernels1Probe, PhaseIsTheNegativeAngleInWholeDegrees)
 
 TEST(Kernels1Probe, SearchWindowAroundTheFirstHarmonic)
 {
-    // f1 1.38 Hz at 0.082 Hz per line: half-width 8, centre 16, candidates amp[7] .. amp[23].
+    // f1 1.38 Hz at 0.082 Hz per line: 16.83 lines up, half-width 8. The lines 8 .. 24 around the
+    // line under it (16) are searched, and up to 8 lines above the nearest line (17): 8 .. 25. A
+    // probe at 50 Hz lies 609.76 lines up: lines 601 .. 618.
     struct Case {
-        int index;
+        int line;
         int32_t ampl;
     };
-    for (const Case &c : {Case{6, 0}, Case{7, 30}, Case{23, 30}, Case{24, 0}}) {
+    for (const Case &c : {Case{7, 0}, Case{8, 30}, Case{16, 30}, Case{24, 30}, Case{25, 30}, Case{26, 0}}) {
         Probe p;
-        p.amp[c.index] = 30.4;
+        p.amp[c.line - 1] = 30.4;
         p.run(1.38, 0.082, 100);
-        EXPECT_EQ(p.ampl[0], c.ampl) << c.index;
+        EXPECT_EQ(p.ampl[0], c.ampl) << "line " << c.line;
+    }
+    for (const Case &c : {Case{600, 0}, Case{601, 30}, Case{610, 30}, Case{618, 30}, Case{619, 0}}) {
+        Probe p;
+        p.probe(1) = 50.0f;
+        p.amp[c.line - 1] = 30.4;
+        p.run(1.38, 0.082, 900);
+        EXPECT_EQ(p.ampl[1], c.ampl) << "line " << c.line;
+    }
+}
+
+// The line nearest the frequency asked for, and its neighbours, are always searched, wherever the
+// frequency falls between two lines: a single peak there is found, with its amplitude and phase,
+// for the first harmonic and for a probe at the same frequency.
+TEST(Kernels1Probe, NearestLineAndItsNeighboursAreAlwaysFound)
+{
+    const double linesUp[] = {0.6,   0.999, 1.001, 1.3,    1.7,    1.998, 2.002, 2.45, 2.55,  2.999, 3.001,
+                              4.5001, 7.49, 9.999, 10.001, 19.999, 20.5,  33.3,  39.6, 39.999, 40.0};
+    const double step = 0.25;
+    int k = 0;
+    for (const double x : linesUp) {
+        const int nearest = static_cast<int>(std::lround(x));
+        for (const int line : {nearest - 1, nearest, nearest + 1}) {
+            if (line < 1)
+                continue;
+            // A phase of theta degrees: the line's value is cos theta - i sin theta.
+            const double theta = 5.37 + std::fmod(37.1 * ++k, 170.0);
+            const double rad = theta * 3.14159265358979 / 180.0;
+            Probe p;
+            const double f1 = x * step;
+            p.probe(2) = static_cast<float>(f1);
+            p.line(line, 37.6, std::cos(rad), -std::sin(rad));
+            p.run(f1, step, 100);
+            const auto where = [&] { return testing::Message() << x << " lines up, peak on line " << line; };
+            EXPECT_EQ(p.ampl[0], 37) << where();
+            EXPECT_EQ(p.phase[0], static_cast<int32_t>(std::floor(theta))) << where();
+            EXPECT_EQ(p.ampl[2], 37) << where();
+            EXPECT_EQ(p.phase[2], static_cast<int32_t>(std::floor(theta))) << where();
+            EXPECT_FLOAT_EQ(p.foundAt(2), static_cast<float>(line * step)) << where();
+        }
     }
 }
 

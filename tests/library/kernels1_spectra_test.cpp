@@ -107,6 +107,43 @@ TEST(Kernels1Spectra, SineOnALineGivesItsPeakToPeakInUnits)
     EXPECT_NEAR(blk.amp[7], 25.0, 0.02);
 }
 
+// The lines lie where their frequencies are, whether the range is a power of two or is stretched
+// onto one, and whether the FFT block holds the whole stretch or only its start: a sine's largest
+// line lies within half a line of its frequency, and the lines counted end below half the rate.
+TEST(Kernels1Spectra, LinesLieAtTheirTrueFrequenciesWhateverTheBlock)
+{
+    struct Case {
+        int32_t rate, end;          // samples per second, window 1..end
+        std::vector<int32_t> marks; // the range runs from the first to the last
+        double hz;                  // the sine's frequency
+        int32_t blockSize;
+    };
+    const std::vector<int32_t> fourMarks = {20, 320, 620, 920}; // 901 samples, stretched onto 1024
+    const Case cases[] = {
+        {2677, 1000, fourMarks, 25.0, 512},    {2677, 1000, fourMarks, 25.0, 256},
+        {2677, 1000, fourMarks, 25.0, 1024},   {2677, 1000, fourMarks, 300.0, 1048576},
+        {2677, 1000, fourMarks, 700.0, 128},   {8000, 3001, {}, 123.4, 1024},
+        {8000, 3001, {}, 1234.5, 2048},        {8000, 3001, {}, 123.4, 4096},
+        {8000, 1024, {}, 333.3, 512},          {8000, 1024, {}, 333.3, 2048},
+        {8000, 4096, {}, 45.6, 1024},          {8000, 40000, {}, 77.7, 8192},
+    };
+    for (const Case &c : cases) {
+        Matrix m(c.end);
+        for (int64_t s = 1; s <= c.end; ++s)
+            m.at(s, kCh) = static_cast<int16_t>(std::lround(40.0 + 0.01 * s + 2000.0 * std::sin(kTwoPi * c.hz * (s - 1) / c.rate)));
+        Spectrum sp(1 << 17);
+        sp.run(m, c.end, 1, c.end, c.blockSize, c.rate, c.marks);
+        const auto where = [&c] { return testing::Message() << c.hz << " Hz, block " << c.blockSize << ", rows " << c.end; };
+        ASSERT_GT(sp.lines, 2) << where();
+        // The largest line of those counted (line k at amp[k - 1]).
+        const auto largest = std::max_element(sp.amp.begin(), sp.amp.begin() + (sp.lines - 1));
+        const double line = static_cast<double>(largest - sp.amp.begin() + 1);
+        EXPECT_LE(std::fabs(line * sp.step - c.hz), sp.step / 2) << where() << ": line " << line << " of " << sp.step << " Hz";
+        EXPECT_LE(sp.lines * sp.step, c.rate / 2.0 + 1e-9) << where();
+        EXPECT_GT((sp.lines + 1) * sp.step, c.rate / 2.0) << where();
+    }
+}
+
 TEST(Kernels1Spectra, ConstantComponentByTypeAndFlag)
 {
     Matrix m(1024);

@@ -299,7 +299,10 @@ TEST_F(Recount, ChannelParametersComputeTheBandsWithTheViewsClosed)
     EXPECT_GT(s.VolumeFieldMax(2), s.VolumeFieldMax(3)) << "10 Hz at 1000 codes against 100 Hz at 500";
 }
 
-TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
+// The line spacing and count of a record of n rows at the block size in use. The spectrum stretches
+// the rows onto the power of two at or above them (at most 524288 points) and transforms the block's
+// first points of that stretch, which lie n / points rows apart.
+TEST_F(Recount, StepDescIsTheSpacingOfTheBlocksLines)
 {
     struct {
         int32_t block, n;
@@ -308,6 +311,10 @@ TEST_F(Recount, StepDescFollowsTheSmallerOfRecordAndBlock)
     } cases[] = {
         {4096, 32768, 32000.0 / 4096, 2048},
         {1048576, 32768, 32000.0 / 32768, 16384},
+        {8192, 45056, 32000.0 * 65536 / (45056.0 * 8192), 2816}, // below half the rate: 45056 x 8192 / 65536 / 2
+        {512, 901, 32000.0 * 1024 / (901.0 * 512), 225},          // 225.25
+        {1024, 901, 32000.0 / 901, 450},                          // the block holds the stretch: 450.5 to even
+        {524288, 1048576, 32000.0 / 1048576, 524288},             // the stretch is 524288 points: all of them
         {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
         {8, 7, 32000.0 / 7, 4},  // 3.5
         {0, 32768, 32000.0 / 32768, 16384}, // no spectrum: the record's own spacing, never the one before
@@ -426,6 +433,9 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         std::fill(s.SpectrSaveRe.data(), s.SpectrSaveRe.data() + s.SpectrSaveRe.size(), 3.25);
         std::fill(s.SpectrSaveIm.data(), s.SpectrSaveIm.data() + s.SpectrSaveIm.size(), -3.25);
         std::fill(s.SpectrAmp.data(), s.SpectrAmp.data() + s.SpectrAmp.size(), 1.5);
+        std::fill(s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveRe.data() + s.SpectrWholeSaveRe.size(), 2.75);
+        std::fill(s.SpectrWholeSaveIm.data(), s.SpectrWholeSaveIm.data() + s.SpectrWholeSaveIm.size(), -2.75);
+        std::fill(s.SpectrWholeAmp.data(), s.SpectrWholeAmp.data() + s.SpectrWholeAmp.size(), 0.5);
     };
     struct Inputs {
         int32_t markCount, level, direct;
@@ -455,6 +465,9 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         add(s.SpectrSaveRe.data(), s.SpectrSaveRe.size() * sizeof(double));
         add(s.SpectrSaveIm.data(), s.SpectrSaveIm.size() * sizeof(double));
         add(s.SpectrAmp.data(), s.SpectrAmp.size() * sizeof(double));
+        add(s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveRe.size() * sizeof(double));
+        add(s.SpectrWholeSaveIm.data(), s.SpectrWholeSaveIm.size() * sizeof(double));
+        add(s.SpectrWholeAmp.data(), s.SpectrWholeAmp.size() * sizeof(double));
         add(s.ChannelZeroCode.data(), 32 * sizeof(int32_t));
         add(s.ProbeAmpl.data(), s.ProbeAmpl.size() * sizeof(int32_t));
         add(s.ProbePhase.data(), s.ProbePhase.size() * sizeof(int32_t));
@@ -465,35 +478,49 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         add(s.Marks.data(), s.Marks.size() * sizeof(int32_t));
         add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
         add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
-        const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), double(s.MarkCount),
+        const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), s.StepDescWhole,
+                                  double(s.SpectrLinesWhole), double(s.SpectrWholeApart), double(s.MarkCount),
                                   s.RpmStart, s.RpmEnd, double(s.RpmStartPct), double(s.RpmEndPct),
                                   double(s.OtmetchickLevel), double(s.OtmetchickDirect)};
         add(scalars, sizeof scalars);
         return r;
     };
     // The steps of the pass one after another: the marks, the partner's spectrum without
-    // amplitudes, the current channel's, its probe values, the window values, the band values.
+    // amplitudes, the current channel's (the block of 65536 points leaves the most of the range
+    // out, so the whole range's spectrum is made first, apart, for the values), its probe values,
+    // the window values, the band values.
     auto inOrder = [&s] {
         dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                         s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                         &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
                         s.SignalEnd, s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
-        for (int32_t ch : {2, 1})
-            dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                                   s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, 1048576,
-                                   s.SignalDataN, s.SignalData.data(), ch, s.ChannelZeroCode.data(),
-                                   s.ChannelType.data(), -1, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                                   &s.SpectrMax, s.Ku.data(), s.MarkCount, s.Marks.data(), ch == 1 ? -1 : 0);
-        dll::AccountProbe(1, s.SpectrLines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
-                          s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, s.StepDesc,
-                          s.SpectrAmp.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data());
+        dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, 1048576,
+                               s.SignalDataN, s.SignalData.data(), 2, s.ChannelZeroCode.data(), s.ChannelType.data(),
+                               -1, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines, &s.SpectrMax, s.Ku.data(),
+                               s.MarkCount, s.Marks.data(), 0);
+        dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
+                               s.SpectrWholeSaveIm.data(), s.SpectrWholeAmp.data(), s.SelectBegin, s.SelectEnd,
+                               s.SignalBegin, s.SignalEnd, 1048576, s.SignalDataN, s.SignalData.data(), 1,
+                               s.ChannelZeroCode.data(), s.ChannelType.data(), -1, 1048576, &s.StepDescWhole,
+                               s.FreqDesc, &s.SpectrLinesWhole, &s.SpectrMaxWhole, s.Ku.data(), s.MarkCount,
+                               s.Marks.data(), -1);
+        dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                               s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, s.SignalEnd, 1048576,
+                               s.SignalDataN, s.SignalData.data(), 1, s.ChannelZeroCode.data(), s.ChannelType.data(),
+                               -1, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines, &s.SpectrMax, s.Ku.data(),
+                               s.MarkCount, s.Marks.data(), -1);
+        s.SpectrWholeApart = true;
+        dll::AccountProbe(1, s.SpectrLinesWhole, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
+                          s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, s.StepDescWhole,
+                          s.SpectrWholeAmp.data(), s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveIm.data());
         dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
         // The oscillogram parameter bar's band values, which the pass computes for it.
         dll::AccountVolumeField(1, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
                                 s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                                s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
-                                s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
+                                s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
+                                s.SpectrWholeSaveIm.data(), s.StepDescWhole, s.SpectrLinesWhole, s.FreqRotorN, 1048576,
                                 s.MarkCount, s.Marks.data());
     };
 
@@ -702,6 +729,131 @@ TEST_F(Recount, BandValuesBesideTheSpectralViewsAreThoseTheBarComputes)
         EXPECT_EQ(g_volumeFieldCalls, c.barCalls) << c.what;
         EXPECT_TRUE(results() == expected) << c.what;
         EXPECT_GT(s.VolumeFieldMax(3), 0) << c.what << ": the 50 Hz band";
+    }
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
+}
+
+// The values derived from the spectrum (the first harmonic's and a probe's amplitude and phase, the
+// band values and their means) are those of the whole analysed range whatever FFT block the
+// spectrum view shows: in the pass that fills the parameter bars and in the recomputation of one
+// channel that the reports and the orbit use. The spectrum view still shows the lines of its block,
+// at their true frequencies. Records of 4096, 32768 and 65536 rows at 8192 Hz, a turn of 1024 rows
+// (8 Hz), with and without tachometer marks; the first harmonic is measured apart from the samples
+// written, by the transform of its frequency over the whole turns (or over the record without marks,
+// where it completes whole periods), and read within 1 % and 2 degrees at every block size.
+TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
+{
+    MeasurementState &s = modValue;
+    constexpr int32_t rate = 8192;
+    constexpr int32_t turn = 1024;
+    s.FreqDesc = rate;
+    s.FreqDescR = rate;
+    s.FreqOneGarmonic = 8;
+    s.FreqRotorN = 480;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.StatusFilterConst = true;
+    s.ChannelType(3) = 3;
+    s.ProbeFreq(1, 1) = 16; // the second harmonic
+    checked = {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
+    open(Signal | Spectr);
+    const signalview::SignalKernels kernels = signalview::libraryKernels();
+    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, [&kernels] {
+        signalview::fillParameterBar(modValue, kernels, modRecount::bandValuesKnownInPass());
+    });
+
+    // A vibration sensor: 1X of 1200 codes (300 units at 10 mV per unit), 2X of 500, a line at
+    // 50.3 Hz (no whole number of periods), a strong line at 612.7 Hz, a drift and some noise.
+    const auto signal = [](int32_t i) {
+        const double t = (i - 1) / double(rate);
+        return 300 + 1200 * std::cos(2 * kPi * 8 * t - 0.7) + 500 * std::sin(2 * kPi * 16 * t + 0.3) +
+               300 * std::sin(2 * kPi * 50.3 * t) + 800 * std::sin(2 * kPi * 612.7 * t) + 0.004 * i +
+               (int64_t(i) * 7919 % 61) - 30;
+    };
+    struct Values {
+        int32_t ampl[2], phase[2];
+        int32_t max[4], mean[4];
+    };
+    const auto values = [&s] {
+        Values v{};
+        for (int k = 0; k < 2; ++k) {
+            v.ampl[k] = s.ProbeAmpl(k);
+            v.phase[k] = s.ProbePhase(k);
+        }
+        for (int b = 0; b < 4; ++b) {
+            v.max[b] = s.VolumeFieldMax(b);
+            v.mean[b] = s.VolumeFieldMean(b);
+        }
+        return v;
+    };
+    const auto turnDegrees = [](double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); };
+
+    for (const int32_t n : {4096, 32768, 65536}) {
+        for (const bool withMarks : {false, true}) {
+            s.SignalDataN = n;
+            s.SignalBegin = 1;
+            s.SignalEnd = n;
+            s.ChannelOn(3) = withMarks ? 1 : 0;
+            fill(1, signal);
+            fill(3, [](int32_t r) { return (r - 1) % turn >= 300 && (r - 1) % turn < 340 ? 3000.0 : 0.0; });
+            const auto where = [&](int32_t block) {
+                return testing::Message() << n << " rows, " << (withMarks ? "marks" : "no marks") << ", block " << block;
+            };
+
+            s.BlockSizeFFT = 1048576;
+            modRecount::RecountAll();
+            const Values whole = values();
+
+            // The first harmonic from the samples: its frequency's transform over whole turns.
+            int32_t first = 1, count = n;
+            if (withMarks) {
+                ASSERT_GE(s.MarkCount, 3) << where(0);
+                first = s.Marks(0);
+                count = s.Marks(s.MarkCount - 1) - s.Marks(0);
+                ASSERT_EQ(count % turn, 0) << where(0);
+            } else {
+                ASSERT_EQ(s.MarkCount, 0) << where(0);
+            }
+            double re = 0, im = 0;
+            for (int32_t k = 0; k < count; ++k) {
+                const double x = s.SignalData(1, first + k);
+                re += x * std::cos(2 * kPi * k / turn);
+                im -= x * std::sin(2 * kPi * k / turn);
+            }
+            const double amplitude = 2.5 * (2 * std::hypot(re, im) / count) / s.Ku(1);
+            const double phase = std::fmod(360 - std::atan2(im, re) * 180 / kPi, 360.0);
+            EXPECT_NEAR(whole.ampl[0], amplitude, 0.01 * amplitude) << where(1048576);
+            EXPECT_LE(turnDegrees(whole.phase[0], phase), 2.0) << where(1048576) << ": " << whole.phase[0] << " against " << phase;
+            EXPECT_NEAR(whole.ampl[1], 125, 3) << where(1048576) << ": the second harmonic";
+
+            for (const int32_t block : {512, 8192, 1048576}) {
+                s.BlockSizeFFT = block;
+                modRecount::RecountAll();
+                const Values bar = values();
+                // The spectrum view: the lines of the block, the one at 612.7 Hz where it lies.
+                ASSERT_GT(s.StepDesc, 0) << where(block);
+                EXPECT_LE(s.SpectrLines, block / 2) << where(block);
+                EXPECT_LE(s.SpectrLines * s.StepDesc, rate / 2.0 + 1e-9) << where(block);
+                int32_t top = 0;
+                for (int32_t k = static_cast<int32_t>(300 / s.StepDesc); k < s.SpectrLines; ++k)
+                    if (top == 0 || s.SpectrAmp(k) > s.SpectrAmp(top))
+                        top = k;
+                EXPECT_LE(std::fabs(top * s.StepDesc - 612.7), s.StepDesc / 2) << where(block) << ": line " << top;
+
+                modRecount::RecountChannelParameters(1);
+                const Values report = values();
+                for (const Values &v : {bar, report}) {
+                    for (int k = 0; k < 2; ++k) {
+                        EXPECT_NEAR(v.ampl[k], whole.ampl[k], 0.01 * whole.ampl[k]) << where(block) << ", peak " << k;
+                        EXPECT_LE(turnDegrees(v.phase[k], whole.phase[k]), 2.0) << where(block) << ", peak " << k;
+                    }
+                    for (int b = 0; b < 4; ++b) {
+                        EXPECT_NEAR(v.max[b], whole.max[b], std::max(1.0, 0.01 * whole.max[b])) << where(block) << ", band " << b;
+                        EXPECT_NEAR(v.mean[b], whole.mean[b], std::max(1.0, 0.01 * whole.mean[b])) << where(block) << ", band " << b;
+                    }
+                }
+            }
+        }
     }
     modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
 }

@@ -153,14 +153,16 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
 ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown)
 {
     const int ch = s.FirstChannelActive;
-    // Over the window's rows that hold samples (the recompute step's own range).
-    if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown)
+    // Over the window's rows that hold samples (the recompute step's own range), from the whole
+    // analysed range's spectrum whatever FFT block the spectrum view shows.
+    if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown) {
+        const ValueSpectrum v = valueSpectrum(s);
         kernels.AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalBegin,
                                    windowEndHeld(s), s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                                   s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(),
-                                   s.SpectrSaveIm.data(), s.StepDesc, s.SpectrLines, s.FreqRotorN, s.BlockSizeFFT,
-                                   s.MarkCount, s.Marks.data());
+                                   s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), v.saveRe, v.saveIm, v.step,
+                                   v.lines, s.FreqRotorN, v.blockSize, s.MarkCount, s.Marks.data());
+    }
     if (s.UnitDivisor == 0)
         s.UnitDivisor = 1;
     return parameterBarTexts(s, ch);
