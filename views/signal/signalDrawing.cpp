@@ -113,7 +113,8 @@ double textPixels(int px)
 SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
                                   const std::function<QString(double)> &timeText,
                                   const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
-                                  const axislabels::TextWidth &width, int textHeight)
+                                  const axislabels::TextWidth &width, int textHeight,
+                                  const std::vector<QRect> &texts)
 {
     using axislabels::label;
     std::vector<axislabels::Label> all;
@@ -132,7 +133,11 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
             b.push_back(l.box);
         return b;
     }();
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap(width);
+    room.texts = texts;
+    const std::vector<bool> keep = axislabels::apart(boxes, room);
     SignalAxisLabels out;
     for (std::size_t i = 0; i < all.size(); ++i) {
         (i < timeCount ? out.time : out.amplitude).push_back(all[i]);

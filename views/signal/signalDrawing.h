@@ -69,7 +69,8 @@ double textPixels(int px);
 // The picture's axis labels as it writes them, W x H pixels: the time grid's labels first, left to
 // right, each at x + 1 of its line with its foot on the picture's bottom row, then the current
 // channel's amplitude labels at the left edge, each with its top on its line, reading value /
-// divisor. A label that would run into one written before it is left out; its line stays.
+// divisor. A label that the picture's edge would cut, or that would run into one written before it
+// or into one of `texts` (captions the picture writes in any case), is left out; its line stays.
 struct SignalAxisLabels {
     std::vector<axislabels::Label> time;      // one per line of the time grid
     std::vector<axislabels::Label> amplitude; // one per line of the amplitude grid
@@ -80,7 +81,8 @@ struct SignalAxisLabels {
 SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
                                   const std::function<QString(double)> &timeText,
                                   const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
-                                  const axislabels::TextWidth &width, int textHeight);
+                                  const axislabels::TextWidth &width, int textHeight,
+                                  const std::vector<QRect> &texts = {});
 
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.

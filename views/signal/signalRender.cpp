@@ -81,6 +81,52 @@ void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, ChannelPla
                                    s.ChannelZeroCode.data(), plan.table.data());
 }
 
+// The captions the picture writes in any case, which the axis labels keep clear of: each shown
+// marker's remark and the threshold captions of the tachometer channel.
+std::vector<QRect> captionBoxes(const SignalDrawInput &in, const MeasurementState &s,
+                                const std::vector<ChannelPlan> &plans, int W, int32_t n, double pps,
+                                const QFontMetrics &fm)
+{
+    std::vector<QRect> boxes;
+    const auto box = [&](int x, int y, const QString &text) {
+        boxes.push_back(QRect(x, y, fm.horizontalAdvance(text), fm.height()));
+    };
+    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
+    for (int32_t i = 1; i <= markers; ++i) {
+        if (s.MarkerOn(i) == 0)
+            continue;
+        if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
+                                   s.BlockNumber, n, pps, W)) {
+            QString remark = s.MarkerRemark(i);
+            while (remark.endsWith(QLatin1Char(' ')))
+                remark.chop(1);
+            if (!remark.isEmpty())
+                box(*x + 1, fm.height() * s.MarkerShift(i), remark);
+        }
+    }
+    const int tachometer = findOtmetchickChannel(s);
+    if (tachometer == 0)
+        return boxes;
+    int32_t zero = s.ChannelY(tachometer);
+    for (const ChannelPlan &plan : plans)
+        if (plan.ch == tachometer)
+            zero = plan.zeroLine;
+    for (const ChannelPlan &plan : plans) {
+        if (s.ChannelType(plan.ch) != 3 || !std::isfinite(plan.scale) || s.ChannelYm(plan.ch) <= 0)
+            continue;
+        const auto caption = [&](int32_t level, const QString &text) {
+            const int y = thresholdY(zero, level, plan.scale);
+            box(roundToInt(W - textPixels(fm.horizontalAdvance(text)) - 15), roundToInt(y - textPixels(fm.height()) - 3),
+                text);
+        };
+        if (in.options.otmetchick)
+            caption(s.OtmetchickLevel, QStringLiteral("Порог срабатывания отметчика"));
+        if (s.InputMode == 3)
+            caption(s.SynchroAdPorog, QStringLiteral("Порог срабатывания синхронизации"));
+    }
+    return boxes;
+}
+
 } // namespace
 
 QColor colorFromBgr(int32_t bgr)
@@ -225,6 +271,30 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     const QColor textColor = colorFromBgr(s.ColorText);
     p.setPen(textColor);
 
+    // The time grid and the current channel's amplitude grid, and the labels that can be read: they
+    // are written last, each on the picture's ground as it is now, so no line or trace runs over them.
+    std::vector<TimeGridLine> timeLines;
+    if (in.options.scaleX && s.FreqDesc > 0)
+        timeLines = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, TimeGridStep(timeGridSpan(W, s.FreqDesc, pps)));
+    std::vector<AmplitudeGridLine> amplitudeLines;
+    int32_t divisor = 1;
+    if (currentValid && in.options.scaleY && s.ChannelYm(current) > 0)
+        for (const ChannelPlan &plan : plans)
+            if (plan.ch == current) {
+                SelectUnitScale(s.ChannelYm(current));
+                divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+                amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
+            }
+    const SignalAxisLabels labels = signalAxisLabels(
+        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
+        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height(),
+        captionBoxes(in, s, plans, W, n, pps, fm));
+    const std::vector<axislabels::Label> shownLabels = labels.shown();
+    std::vector<axislabels::Ground> grounds;
+    grounds.reserve(shownLabels.size());
+    for (const axislabels::Label &l : shownLabels)
+        grounds.push_back(axislabels::groundOf(image, fm, l.box, l.text));
+
     // Centre line.
     if (in.options.lineCenter) {
         if (const auto x = centerLineX(in.centerSample, s.SignalBegin, s.SignalEnd, W)) {
@@ -261,32 +331,12 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // The time grid's lines and the current channel's amplitude grid, with the labels that stand
-    // apart from each other.
-    std::vector<TimeGridLine> timeLines;
-    if (in.options.scaleX && s.FreqDesc > 0)
-        timeLines = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, TimeGridStep(timeGridSpan(W, s.FreqDesc, pps)));
-    std::vector<AmplitudeGridLine> amplitudeLines;
-    int32_t divisor = 1;
-    if (currentValid && in.options.scaleY && s.ChannelYm(current) > 0)
-        for (const ChannelPlan &plan : plans)
-            if (plan.ch == current) {
-                SelectUnitScale(s.ChannelYm(current));
-                divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
-                amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
-            }
-    const SignalAxisLabels labels = signalAxisLabels(
-        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
-        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height());
-
     // Time grid.
-    for (std::size_t i = 0; i < timeLines.size(); ++i) {
+    for (const TimeGridLine &line : timeLines) {
         p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-        p.drawLine(timeLines[i].x, 0, timeLines[i].x, H);
-        p.setPen(textColor);
-        if (labels.timeShown[i])
-            drawTextAt(p, fm, labels.time[i].box.x(), labels.time[i].box.y(), labels.time[i].text);
+        p.drawLine(line.x, 0, line.x, H);
     }
+    p.setPen(textColor);
 
     // Markers.
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
@@ -316,14 +366,10 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (ch == current) {
             SelectUnitScale(s.ChannelYm(ch));
-            for (std::size_t i = 0; i < amplitudeLines.size(); ++i) {
-                p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-                p.drawLine(W, amplitudeLines[i].y, 0, amplitudeLines[i].y);
-                p.setPen(textColor);
-                if (labels.amplitudeShown[i])
-                    drawTextAt(p, fm, labels.amplitude[i].box.x(), labels.amplitude[i].box.y(),
-                               labels.amplitude[i].text);
-            }
+            p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+            for (const AmplitudeGridLine &line : amplitudeLines)
+                p.drawLine(W, line.y, 0, line.y);
+            p.setPen(textColor);
             // The zero line itself carries no label.
         }
 
@@ -375,6 +421,11 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         p.setPen(layerPen(s.ColorBeginPoint, 1, Qt::DashLine));
         p.drawLine(0, y, W, y);
     }
+
+    // The axis labels over everything drawn beneath them.
+    p.setPen(textColor);
+    for (std::size_t i = 0; i < shownLabels.size(); ++i)
+        axislabels::writeOnGround(p, grounds[i], shownLabels[i].box, shownLabels[i].text);
     p.end();
 
     // Selection band.

@@ -318,8 +318,8 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.rows.push_back(below);
             if (sY != 0 && below < H - hs) {
                 const QString L = label(sY, v);
-                g.labels.push_back({L, 0, below - 12});
-                g.labels.push_back({L, W - tm.width(L), below - 12});
+                g.labels.push_back({L, 0, below - hs});
+                g.labels.push_back({L, W - tm.width(L), below - hs});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
@@ -341,7 +341,7 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.columns.push_back(rightX);
             const QString L = label(sX, v);
             if (sX != 0 && W - tm.width(L) / 2.0 > rightX) {
-                const int shift = 5 * static_cast<int>(L.size());
+                const int shift = tm.width(L);
                 g.labels.push_back({L, rightX - shift, 0});
                 g.labels.push_back({L, rightX - shift, H - tm.height});
             }
@@ -357,12 +357,20 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
     const auto box = [&tm](const QString &text, int x, int y) {
         return axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
     };
-    std::vector<QRect> taken, boxes;
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap(tm.width);
     for (const DirectionCode &c : codes)
-        taken.push_back(box(c.text, c.x, c.y));
-    for (const GridText &l : labels)
-        boxes.push_back(box(l.text, l.x, l.y));
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
+        room.texts.push_back(box(c.text, c.x, c.y));
+    // The grid writes each line's labels in pairs (left and right of a row, top and bottom of a
+    // column): the two scales show the same lines.
+    std::vector<QRect> boxes;
+    std::vector<int> pairs;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        boxes.push_back(box(labels[i].text, labels[i].x, labels[i].y));
+        pairs.push_back(static_cast<int>(i / 2));
+    }
+    const std::vector<bool> keep = axislabels::apart(boxes, room, pairs);
     std::vector<GridText> out;
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (keep[i])
@@ -431,6 +439,15 @@ QPoint centredText(int W, int H, const QString &text, const TextMetrics &tm)
 
 } // namespace
 
+std::vector<DirectionCode> directionCodes(int W, int H, int originX, int originY, const TextMetrics &tm)
+{
+    const QString right = u("ЛБ");
+    return {{u("ВБ"), originX + 2, 0},
+            {u("ПБ"), 1, originY - tm.height},
+            {right, W - tm.width(right) - 2, originY - tm.height},
+            {u("НБ"), originX + 2, H - tm.height - 5}};
+}
+
 Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions &o, const TextMetrics &tm)
 {
     Plan p;
@@ -444,10 +461,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     p.originX = w.OriginX;
     p.originY = w.OriginY;
     p.caption = u("Траектория движения вала");
-    p.codes = {{u("ВБ"), w.OriginX + 2, 0},
-               {u("ПБ"), 1, w.OriginY - 12},
-               {u("ЛБ"), W - 18, w.OriginY - 12},
-               {u("НБ"), w.OriginX + 2, H - 18}};
+    p.codes = directionCodes(W, H, w.OriginX, w.OriginY, tm);
 
     const int32_t ch = s.FirstChannelActive;
     p.channel = ch;

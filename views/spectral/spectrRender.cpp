@@ -51,14 +51,22 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
     return out;
 }
 
+QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm)
+{
+    return QRect(label.topLeft, QSize(fm.horizontalAdvance(label.text), fm.height()));
+}
+
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
                                            const QFontMetrics &fm)
 {
     std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, fm.height());
     std::vector<QRect> boxes;
     for (const SpectrLabel &l : all)
-        boxes.push_back(QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height())));
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+        boxes.push_back(labelBox(l, fm));
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap([&fm](const QString &t) { return fm.horizontalAdvance(t); });
+    const std::vector<bool> keep = axislabels::apart(boxes, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (keep[i])
@@ -75,11 +83,6 @@ QPen solidPen(int32_t bgr, int width = 1)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
-}
-
-void drawText(QPainter &p, QPoint topLeft, const QString &text)
-{
-    p.drawText(QRect(topLeft, QSize(1 << 16, 1 << 16)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 void frame(QPainter &p, int W, int H, const QColor &color)
@@ -134,7 +137,16 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     p.setFont(in.font);
     const QColor grid = bgrColor(s.ColorGrid);
 
-    // Grid and labels.
+    // The labels that can be read, written last, each on the picture's ground as it is before the
+    // grid, the lines and the spectrum are drawn: nothing runs over them.
+    SelectUnitScale(*S);
+    const QFontMetrics fm(in.font);
+    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm);
+    std::vector<axislabels::Ground> grounds;
+    for (const SpectrLabel &l : labels)
+        grounds.push_back(axislabels::groundOf(image, fm, labelBox(l, fm), l.text));
+
+    // Grid.
     {
         QPen dots(grid);
         dots.setWidth(1);
@@ -143,12 +155,8 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         p.setPen(dots);
         for (const GridLine &g : frequencyGrid(W, axis.G))
             drawLineExclusive(p, QPoint(pixel(g.pos), 0), QPoint(pixel(g.pos), H));
-        SelectUnitScale(*S);
         for (const GridLine &g : amplitudeGrid(H, *S))
             drawLineExclusive(p, QPoint(0, pixel(g.pos)), QPoint(W, pixel(g.pos)));
-        p.setPen(bgrColor(s.ColorText));
-        for (const SpectrLabel &label : spectrShownLabels(s, W, H, *S, QFontMetrics(in.font)))
-            drawText(p, label.topLeft, label.text);
     }
 
     // Harmonic and probe-frequency lines; the copy masks them into the picture.
@@ -197,6 +205,9 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
+    p.setPen(bgrColor(s.ColorText));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        axislabels::writeOnGround(p, grounds[i], labelBox(labels[i], fm), labels[i].text);
     frame(p, W, H, grid);
     return r;
 }

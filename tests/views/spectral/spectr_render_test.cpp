@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace spectrview;
 
 namespace {
@@ -127,7 +129,8 @@ TEST_F(SpectrRender, CopyModeMasksTheLinesIntoThePicture)
 }
 
 // A narrow picture leaves out the frequency labels that would run together ("1020304050"), and
-// amplitude labels that would meet them; its grid lines stay. A wide one shows every label.
+// amplitude labels that would meet them; its grid lines stay. A wide one shows every label but
+// those the picture's edges would cut.
 TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
 {
     modValue.UnitDivisor = 1;
@@ -144,16 +147,26 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
     EXPECT_EQ(shown.front().topLeft, all.front().topLeft);
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t k = i + 1; k < shown.size(); ++k)
-            EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), QRect(0, 0, 295, 103)))
+            EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), fm.horizontalAdvance(QStringLiteral("0"))))
                 << shown[i].text.toStdString() << " " << shown[k].text.toStdString();
     // The same 28 divisions over 3000 pixels: every label at its own place.
     const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
-    const std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
+    std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
+    // The amplitude 0 sits on the lower edge: wholly below the picture.
+    ASSERT_EQ(everyOne.back().text, "0");
+    EXPECT_EQ(everyOne.back().topLeft.y(), 400);
+    const auto outside = [&](const SpectrLabel &l) { return !QRect(0, 0, 3000, 400).contains(box(l)); };
+    const std::size_t before = everyOne.size();
+    everyOne.erase(std::remove_if(everyOne.begin(), everyOne.end(), outside), everyOne.end());
+    EXPECT_GE(before - everyOne.size(), 1u);
+    EXPECT_LE(before - everyOne.size(), 2u);
     ASSERT_EQ(wide.size(), everyOne.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
         EXPECT_EQ(wide[i].text, everyOne[i].text);
         EXPECT_EQ(wide[i].topLeft, everyOne[i].topLeft);
     }
+    // The last frequency's line is the right edge: its label would lie past it.
+    EXPECT_TRUE(std::none_of(wide.begin(), wide.end(), [](const SpectrLabel &l) { return l.text == "1000"; }));
 }
 
 TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)
