@@ -57,19 +57,35 @@ QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm)
 }
 
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
-                                           const QFontMetrics &fm)
+                                           const QFontMetrics &fm, const SpectrTrace *trace, int traceWidth)
 {
     std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, fm.height());
-    std::vector<QRect> boxes;
-    for (const SpectrLabel &l : all)
-        boxes.push_back(labelBox(l, fm));
+    // The frequency labels come first.
+    const std::size_t frequencies = std::min(frequencyGrid(W, s.SpectrGridCount).size(), all.size());
+    std::vector<QRect> frequency, amplitude;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], fm));
     axislabels::Room room;
     room.area = QRect(0, 0, W, H);
     room.gap = axislabels::characterGap([&fm](const QString &t) { return fm.horizontalAdvance(t); });
-    const std::vector<bool> keep = axislabels::apart(boxes, room);
+    // The frequency labels along the foot stand on the picture's ground, where every spectral line
+    // begins; an amplitude label where the spectrum rises into it is left out.
+    const std::vector<bool> keepFrequency = axislabels::apart(frequency, room);
+    for (std::size_t i = 0; i < frequency.size(); ++i)
+        if (keepFrequency[i])
+            room.texts.push_back(frequency[i]);
+    if (trace) {
+        const int half = std::max(traceWidth, 1) / 2;
+        for (const Bar &b : trace->bars)
+            room.drawn.push_back(QRect(QPoint(b.x, std::min(b.base, b.top)), QPoint(b.x, std::max(b.base, b.top)))
+                                     .adjusted(-half, -half, half, half));
+        for (std::size_t i = 1; i < trace->points.size(); ++i)
+            room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
+    }
+    const std::vector<bool> keepAmplitude = axislabels::apart(amplitude, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (keep[i])
+        if (i < frequencies ? keepFrequency[i] : keepAmplitude[i - frequencies])
             out.push_back(std::move(all[i]));
     return out;
 }
@@ -137,11 +153,27 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     p.setFont(in.font);
     const QColor grid = bgrColor(s.ColorGrid);
 
+    // The spectrum, except for a tachometer channel: worked out first, as the amplitude labels
+    // keep off it.
+    const bool spectrum = s.ChannelType(ch) != 3;
+    SpectrTrace trace;
+    if (spectrum) {
+        SpectrTraceInput ti;
+        ti.W = W;
+        ti.H = H;
+        ti.amplitudePerPixel = app;
+        ti.graph = s.SpectrViewType != 0;
+        trace = spectrumTrace(ti, s, kernels, columnTop);
+        r.pitches = trace.pitches;
+        r.dense = trace.dense;
+    }
+    const int traceWidth = std::max(s.ChannelLineWidthSpectr(ch), 1);
+
     // The labels that can be read, written last, each on the picture's ground as it is before the
     // grid, the lines and the spectrum are drawn: nothing runs over them.
     SelectUnitScale(*S);
     const QFontMetrics fm(in.font);
-    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm);
+    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth);
     std::vector<axislabels::Ground> grounds;
     for (const SpectrLabel &l : labels)
         grounds.push_back(axislabels::groundOf(image, fm, labelBox(l, fm), l.text));
@@ -185,16 +217,8 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
-    // The spectrum, except for a tachometer channel.
-    if (s.ChannelType(ch) != 3) {
-        SpectrTraceInput ti;
-        ti.W = W;
-        ti.H = H;
-        ti.amplitudePerPixel = app;
-        ti.graph = s.SpectrViewType != 0;
-        const SpectrTrace trace = spectrumTrace(ti, s, kernels, columnTop);
-        r.pitches = trace.pitches;
-        r.dense = trace.dense;
+    // The spectrum.
+    if (spectrum) {
         p.setPen(solidPen(s.ChannelColor(ch), s.ChannelLineWidthSpectr(ch)));
         if (trace.graph) {
             for (std::size_t i = 1; i < trace.points.size(); ++i)

@@ -61,9 +61,11 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
 QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm);
 // The labels the picture writes: those above, measured in the picture's font, frequency labels
 // first from the left, then amplitude labels from the top; a label that the picture's edge would
-// cut or that would run into one before it is left out (its grid line stays).
+// cut or that would run into one before it is left out (its grid line stays), and so is an
+// amplitude label that the spectrum `trace` (drawn `traceWidth` pixels wide) rises into.
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
-                                           const QFontMetrics &fm);
+                                           const QFontMetrics &fm, const SpectrTrace *trace = nullptr,
+                                           int traceWidth = 1);
 
 // Paints the whole picture into `image` (its size is the picture's W x H) and returns what the
 // cursor read-out needs. Writes UnitName and UnitDivisor (SelectUnitScale with the full scale).

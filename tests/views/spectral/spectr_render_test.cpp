@@ -169,6 +169,51 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
     EXPECT_TRUE(std::none_of(wide.begin(), wide.end(), [](const SpectrLabel &l) { return l.text == "1000"; }));
 }
 
+// A spectrum rising at 1 Hz (x 10) to half the full scale (rows 99..198): the amplitude labels at
+// the left edge that it runs through are left out, those above it stay. The frequency labels at the
+// foot stand on the picture's ground, the spectral lines there giving way to them.
+TEST_F(SpectrRender, AmplitudeLabelsGiveWayToTheSpectrumFrequencyLabelsStandOnTheGround)
+{
+    MeasurementState &s = modValue;
+    s.UnitDivisor = 1;
+    const QFontMetrics fm(in.font);
+    SpectrTrace trace;
+    trace.bars = {{10, 199, 99}};
+    std::vector<QString> amplitude;
+    for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, fm, &trace, 1))
+        if (l.topLeft.x() == 2)
+            amplitude.push_back(l.text);
+    // Labels every 20 rows from the top ("10" at 0 .. "0" at 200), fm.height() rows high.
+    std::vector<QString> expected;
+    for (int k = 0; k <= 10; ++k) {
+        const int y = 20 * k;
+        const QRect box(2, y, fm.horizontalAdvance(QString::number(10 - k)), fm.height());
+        const bool clear = box.bottom() < 99 || box.right() < 10;
+        const bool inside = box.bottom() < 200 - fm.height(); // above the frequency labels' row
+        if (clear && inside && (k == 0 || y - 20 * (k - 1) >= fm.height()))
+            expected.push_back(QString::number(10 - k));
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(amplitude, expected);
+
+    // A line at 2 Hz (x 20), under the frequency label "2".
+    s.SpectrAmp(2) = 5;
+    ASSERT_TRUE(draw().complete());
+    const QRgb red = bgrColor(kChannel).rgb();
+    const std::vector<SpectrLabel> shown = spectrShownLabels(s, 370, 200, 10, fm);
+    const auto two = std::find_if(shown.begin(), shown.end(), [](const SpectrLabel &l) { return l.text == "2"; });
+    ASSERT_NE(two, shown.end());
+    EXPECT_EQ(two->topLeft.x(), 20);
+    const axislabels::Ground ground = axislabels::groundOf(in.background, fm, labelBox(*two, fm), two->text);
+    ASSERT_FALSE(ground.rect.isEmpty());
+    EXPECT_TRUE(ground.rect.contains(20, ground.rect.center().y()));
+    for (int y = ground.rect.top(); y <= ground.rect.bottom(); ++y)
+        for (int x = ground.rect.left(); x <= ground.rect.right(); ++x)
+            EXPECT_NE(at(x, y), red) << x << "," << y;
+    EXPECT_EQ(at(20, ground.rect.top() - 1), red); // the line runs on above the label
+    EXPECT_EQ(at(20, 120), red);
+}
+
 TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)
 {
     modValue.UnitDivisor = 1;
