@@ -192,6 +192,15 @@ std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym
     return lines;
 }
 
+std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H)
+{
+    const QRect picture(0, 0, W, H);
+    for (const QRect &r : places)
+        if (!r.isEmpty() && picture.contains(r))
+            return r;
+    return std::nullopt;
+}
+
 int32_t markerSeconds(double fileDateTime, double markerDate)
 {
     const double diff = markerDate - fileDateTime;

@@ -84,6 +84,10 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
                                   const axislabels::TextWidth &width, int textHeight,
                                   const std::vector<QRect> &texts = {});
 
+// Where a caption goes: the first of its places (in the order given) that lies wholly inside the
+// picture W x H; none when the picture's edges would cut it at every place.
+std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H);
+
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.
 int32_t markerSeconds(double fileDateTime, double markerDate);

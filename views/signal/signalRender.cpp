@@ -48,12 +48,6 @@ QPen layerPen(int32_t bgr, int width = 1, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Writes a text with its top left corner at (x, y).
-void drawTextAt(QPainter &p, const QFontMetrics &fm, int x, int y, const QString &text)
-{
-    p.drawText(QPoint(x, y + fm.ascent()), text);
-}
-
 int findOtmetchickChannel(const MeasurementState &s)
 {
     for (int ch = 1; ch <= channelLimit(s); ++ch)
@@ -81,15 +75,29 @@ void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, ChannelPla
                                    s.ChannelZeroCode.data(), plan.table.data());
 }
 
-// The captions the picture writes in any case, which the axis labels keep clear of: each shown
-// marker's remark and the threshold captions of the tachometer channel.
-std::vector<QRect> captionBoxes(const SignalDrawInput &in, const MeasurementState &s,
-                                const std::vector<ChannelPlan> &plans, int W, int32_t n, double pps,
+// A caption the picture writes in any case, in its own colour: a marker's remark or a threshold's
+// caption. The axis labels keep clear of it.
+struct Caption {
+    QString text;
+    QRect box;
+    int32_t color = 0;
+};
+
+// Each shown marker's remark, right of its line (left of it where the right edge would cut it), and
+// the threshold captions of the tachometer channel, right-aligned above their lines (below where
+// the top edge would cut them); one the picture's edges would cut at each place is left out.
+std::vector<Caption> captionsOf(const SignalDrawInput &in, const MeasurementState &s,
+                                const std::vector<ChannelPlan> &plans, int W, int H, int32_t n, double pps,
                                 const QFontMetrics &fm)
 {
-    std::vector<QRect> boxes;
-    const auto box = [&](int x, int y, const QString &text) {
-        boxes.push_back(QRect(x, y, fm.horizontalAdvance(text), fm.height()));
+    std::vector<Caption> captions;
+    const auto place = [&](const QString &text, int32_t color, const std::vector<QPoint> &corners) {
+        const QSize size(fm.horizontalAdvance(text), fm.height());
+        std::vector<QRect> places;
+        for (const QPoint &c : corners)
+            places.push_back(QRect(c, size));
+        if (const auto box = captionPlace(places, W, H))
+            captions.push_back({text, *box, color});
     };
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
     for (int32_t i = 1; i <= markers; ++i) {
@@ -100,13 +108,14 @@ std::vector<QRect> captionBoxes(const SignalDrawInput &in, const MeasurementStat
             QString remark = s.MarkerRemark(i);
             while (remark.endsWith(QLatin1Char(' ')))
                 remark.chop(1);
+            const int top = fm.height() * s.MarkerShift(i);
             if (!remark.isEmpty())
-                box(*x + 1, fm.height() * s.MarkerShift(i), remark);
+                place(remark, s.MarkerColor(i), {QPoint(*x + 1, top), QPoint(*x - fm.horizontalAdvance(remark), top)});
         }
     }
     const int tachometer = findOtmetchickChannel(s);
     if (tachometer == 0)
-        return boxes;
+        return captions;
     int32_t zero = s.ChannelY(tachometer);
     for (const ChannelPlan &plan : plans)
         if (plan.ch == tachometer)
@@ -114,17 +123,17 @@ std::vector<QRect> captionBoxes(const SignalDrawInput &in, const MeasurementStat
     for (const ChannelPlan &plan : plans) {
         if (s.ChannelType(plan.ch) != 3 || !std::isfinite(plan.scale) || s.ChannelYm(plan.ch) <= 0)
             continue;
-        const auto caption = [&](int32_t level, const QString &text) {
+        const auto caption = [&](int32_t level, int32_t color, const QString &text) {
             const int y = thresholdY(zero, level, plan.scale);
-            box(roundToInt(W - textPixels(fm.horizontalAdvance(text)) - 15), roundToInt(y - textPixels(fm.height()) - 3),
-                text);
+            const int x = roundToInt(W - textPixels(fm.horizontalAdvance(text)) - 15);
+            place(text, color, {QPoint(x, roundToInt(y - textPixels(fm.height()) - 3)), QPoint(x, y + 3)});
         };
         if (in.options.otmetchick)
-            caption(s.OtmetchickLevel, QStringLiteral("Порог срабатывания отметчика"));
+            caption(s.OtmetchickLevel, s.ColorLinePorogOtmetchick, QStringLiteral("Порог срабатывания отметчика"));
         if (s.InputMode == 3)
-            caption(s.SynchroAdPorog, QStringLiteral("Порог срабатывания синхронизации"));
+            caption(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
     }
-    return boxes;
+    return captions;
 }
 
 } // namespace
@@ -285,13 +294,18 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
                 amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
             }
+    const std::vector<Caption> captions = captionsOf(in, s, plans, W, H, n, pps, fm);
+    std::vector<QRect> captionBoxes;
+    for (const Caption &c : captions)
+        captionBoxes.push_back(c.box);
     const SignalAxisLabels labels = signalAxisLabels(
         W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
-        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height(),
-        captionBoxes(in, s, plans, W, n, pps, fm));
+        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height(), captionBoxes);
     const std::vector<axislabels::Label> shownLabels = labels.shown();
     std::vector<axislabels::Ground> grounds;
-    grounds.reserve(shownLabels.size());
+    grounds.reserve(captions.size() + shownLabels.size());
+    for (const Caption &c : captions)
+        grounds.push_back(axislabels::groundOf(image, fm, c.box, c.text));
     for (const axislabels::Label &l : shownLabels)
         grounds.push_back(axislabels::groundOf(image, fm, l.box, l.text));
 
@@ -349,8 +363,6 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
             continue;
         p.setPen(layerPen(s.MarkerColor(i)));
         p.drawLine(*x, 0, *x, H);
-        p.setPen(colorFromBgr(s.MarkerColor(i)));
-        drawTextAt(p, fm, *x + 1, fm.height() * s.MarkerShift(i), s.MarkerRemark(i));
     }
     p.setPen(textColor);
 
@@ -374,20 +386,16 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
 
         if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {
-            auto threshold = [&](int32_t level, int32_t color, const QString &caption) {
+            auto threshold = [&](int32_t level, int32_t color) {
                 const int y = thresholdY(s.ChannelY(tachometer), level, scale);
                 p.setPen(layerPen(color));
                 p.drawLine(0, y, W, y);
-                p.setPen(colorFromBgr(color));
-                drawTextAt(p, fm, roundToInt(W - textPixels(fm.horizontalAdvance(caption)) - 15),
-                           roundToInt(y - textPixels(fm.height()) - 3), caption);
                 p.setPen(textColor);
             };
             if (in.options.otmetchick)
-                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick,
-                          QStringLiteral("Порог срабатывания отметчика"));
+                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick);
             if (s.InputMode == 3)
-                threshold(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
+                threshold(s.SynchroAdPorog, s.ColorLineSynchro);
         }
 
         if (!plan.placed)
@@ -422,10 +430,14 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         p.drawLine(0, y, W, y);
     }
 
-    // The axis labels over everything drawn beneath them.
+    // The captions and the axis labels over everything drawn beneath them.
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        p.setPen(colorFromBgr(captions[i].color));
+        axislabels::writeOnGround(p, grounds[i], captions[i].box, captions[i].text);
+    }
     p.setPen(textColor);
     for (std::size_t i = 0; i < shownLabels.size(); ++i)
-        axislabels::writeOnGround(p, grounds[i], shownLabels[i].box, shownLabels[i].text);
+        axislabels::writeOnGround(p, grounds[captions.size() + i], shownLabels[i].box, shownLabels[i].text);
     p.end();
 
     // Selection band.

@@ -132,6 +132,26 @@ TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)
               (std::vector<bool>{false, true, true}));
 }
 
+// A caption takes the first of its places that the picture's edges do not cut.
+TEST(SignalDrawingGeometry, CaptionsGoWhereNoEdgeCutsThem)
+{
+    const QRect above(300, -5, 90, 12), below(300, 20, 90, 12), right(380, 0, 40, 12), left(339, 0, 40, 12);
+    struct Case {
+        std::vector<QRect> places;
+        std::optional<QRect> chosen;
+    };
+    const Case cases[] = {
+        {{QRect(300, 5, 90, 12), below}, QRect(300, 5, 90, 12)}, // above its line, as drawn first
+        {{above, below}, below},                                 // the top would cut it
+        {{right, left}, left},                                   // the right edge would
+        {{right, QRect(-2, 0, 40, 12)}, std::nullopt},           // cut everywhere: left out
+        {{QRect(0, 188, 400, 12)}, QRect(0, 188, 400, 12)},      // as large as the picture allows
+        {{QRect(0, 189, 400, 12)}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captionPlace(c.places, 400, 200), c.chosen);
+}
+
 TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
 {
     const double pps = 800.0 / 32768;

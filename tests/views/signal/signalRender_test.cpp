@@ -151,6 +151,38 @@ TEST_F(SignalRenderTest, AxisLabelsAreWrittenOverTheTrace)
     EXPECT_EQ(image.pixel(patch.right() + 1, row), red);
 }
 
+// A marker 21 pixels from the right edge: its remark, too long for the room right of its line,
+// is written left of it, whole.
+TEST_F(SignalRenderTest, MarkerRemarkTheEdgeWouldCutGoesLeftOfItsLine)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 400; // one pixel a sample
+    s.FreqDesc = 190;
+    s.FileDateTime = 45000.0;
+    s.MarkerN = 1;
+    s.MarkerOn(1) = 1;
+    s.MarkerDate(1) = 45000.0 + 2.0 / 86400; // sample 380: x = 379
+    s.MarkerRemark(1) = QStringLiteral("Пуск").leftJustified(50);
+    s.MarkerColor(1) = 0x00FF00;
+    s.MarkerShift(1) = 0;
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = -40; // the trace well below the remark
+    QImage image = canvas(400, 200);
+    ASSERT_TRUE(render(image).drawn);
+    const QRgb green = qRgb(0, 255, 0);
+    const int rows = QFontMetrics(in.font).height();
+    int left = 0, right = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.pixel(x, y) == green) {
+                left += x < 379;
+                right += x > 379;
+            }
+    EXPECT_GT(left, 5);
+    EXPECT_EQ(right, 0);
+    EXPECT_EQ(image.pixel(379, 100), green); // the marker's line
+}
+
 TEST_F(SignalRenderTest, SelectionBandInvertsAndASecondInversionUndoesIt)
 {
     MeasurementState &s = modValue;
