@@ -133,6 +133,27 @@ std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const 
     return out;
 }
 
+int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap)
+{
+    const std::size_t n = std::min(boxes.size(), numbers.size());
+    int largest = 1;
+    for (std::size_t i = 0; i < n; ++i)
+        largest = std::max(largest, numbers[i]);
+    for (int k = 1; k < largest; ++k) {
+        bool apart = true;
+        for (std::size_t i = 0; i < n && apart; ++i) {
+            if (numbers[i] < 1 || numbers[i] % k != 0 || boxes[i].isEmpty())
+                continue;
+            for (std::size_t j = i + 1; j < n && apart; ++j)
+                if (numbers[j] >= 1 && numbers[j] % k == 0 && tooClose(boxes[i], boxes[j], gap))
+                    apart = false;
+        }
+        if (apart)
+            return k;
+    }
+    return largest;
+}
+
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
 {
     // The ink of the text written with its top left at the box's, one pixel of air round it.

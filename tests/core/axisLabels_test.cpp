@@ -134,6 +134,50 @@ TEST(AxisLabels, PairsStayOrGoTogether)
     EXPECT_EQ(apart({QRect(0, 0, 24, 12), QRect(10, 0, 24, 12)}, room, {3, 3}), (std::vector<bool>{false, false}));
 }
 
+// Lines numbered from an origin keep the labels of every k-th line, k as small as keeps them apart.
+TEST(AxisLabels, EvenStepsKeepEveryKthLabel)
+{
+    // "-1200"-wide labels (30 pixels) on lines 12.7 pixels apart, right of the origin at 0.
+    const auto row = [](double pitch, int count, int wide) {
+        std::vector<QRect> boxes;
+        std::vector<int> numbers;
+        for (int k = 1; k <= count; ++k) {
+            boxes.push_back(QRect(static_cast<int>(k * pitch) - wide, 0, wide, 12));
+            numbers.push_back(k);
+        }
+        return std::make_pair(boxes, numbers);
+    };
+    struct Case {
+        double pitch;
+        int wide, gap, step;
+    };
+    const Case cases[] = {
+        {40, 30, 6, 1},   // 10 pixels of air
+        {35, 30, 6, 2},   // 5: too little; every second line has 40
+        {12.7, 30, 6, 3}, // 8.1 and 38.1: every third line has 8
+        {12.7, 30, 9, 4},
+        {100, 30, 6, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pitch * 100 + c.gap);
+        const auto [boxes, numbers] = row(c.pitch, 40, c.wide);
+        EXPECT_EQ(evenStep(boxes, numbers, c.gap), c.step);
+    }
+    // The two sides of an origin count alike; numbers below 1 and empty boxes do not count.
+    auto [boxes, numbers] = row(20, 10, 15);
+    for (int k = 1; k <= 10; ++k) {
+        boxes.push_back(QRect(-k * 20, 0, 15, 12));
+        numbers.push_back(k);
+    }
+    EXPECT_EQ(evenStep(boxes, numbers, 6), 2);
+    boxes.push_back(QRect(0, 0, 15, 12));
+    numbers.push_back(0);
+    boxes.push_back(QRect());
+    numbers.push_back(1);
+    EXPECT_EQ(evenStep(boxes, numbers, 6), 2);
+    EXPECT_EQ(evenStep({}, {}, 6), 1);
+}
+
 // Bars and lines the model names keep labels off them: a stroke counts with its width, ends included.
 TEST(AxisLabels, LabelsStayOffBarsAndLines)
 {

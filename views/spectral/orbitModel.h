@@ -167,6 +167,8 @@ Axes orbitAxes(const QString &d1, const QString &d2, int32_t ch, int32_t prevAxi
 struct GridText {
     QString text;
     int x = 0, y = 0;
+    int line = 0;        // the line's number from the origin outward, 1 the nearest
+    bool column = false; // a vertical line's (else a horizontal line's)
 };
 struct Grid {
     std::vector<int> rows;    // y of each horizontal line
@@ -180,9 +182,10 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
 
 // The direction codes at the ends of the axes, which the picture always shows.
 struct DirectionCode;
-// The grid's labels that can be read, in the grid's order: each inside the picture, apart from the
-// labels before it and from the direction codes; a line's pair of labels stays or goes together.
-// The others are left out (their lines stay).
+// The grid's labels that can be read, in the grid's order: the rows and the columns each keep the
+// labels of every k-th line from the origin, k as small as keeps them apart, and of those each
+// inside the picture and apart from the labels before it and from the direction codes; a line's
+// pair of labels stays or goes together. The others are left out (their lines stay).
 std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm);
 

@@ -250,8 +250,9 @@ TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
             EXPECT_LE(box.bottom(), 399) << t.text.toStdString();
             for (const QRect &d : drawn)
                 EXPECT_FALSE(box.intersects(d)) << t.text.toStdString();
-            if (!before.isNull())
+            if (!before.isNull()) {
                 EXPECT_GE(box.left() - before.right() - 1, 6) << t.text.toStdString();
+            }
             before = box;
         }
         EXPECT_EQ(shown, 24);

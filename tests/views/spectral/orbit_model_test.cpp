@@ -313,6 +313,15 @@ TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
     }
     EXPECT_FALSE(top.isEmpty());
     EXPECT_EQ(top, bottom);
+    // Lines 16 pixels apart for labels up to 35 wide: every third line keeps its labels, the
+    // values evenly spaced, multiples of three steps.
+    const double step = std::nearbyint(wide.grid.rows.empty() ? 0 : w.OrbitScale / 5.0);
+    ASSERT_GT(step, 0);
+    for (const GridText &l : wide.grid.labels)
+        if (l.column) {
+            EXPECT_EQ(l.line % 3, 0) << l.text.toStdString();
+            EXPECT_EQ(std::fmod(std::fabs(l.text.toDouble()), 3 * step / modValue.UnitDivisor), 0) << l.text.toStdString();
+        }
 }
 
 TEST_F(OrbitModel, GridFollowsAShiftedOrigin)
