@@ -124,13 +124,20 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
             all.push_back(label(QPoint(line.x + 1, timeY), timeText(line.t), width, textHeight));
     const std::size_t timeCount = all.size();
     const double d = divisor != 0 ? divisor : 1;
-    for (const AmplitudeGridLine &line : amplitude)
+    std::vector<QRect> amplitudeBoxes;
+    std::vector<int> lines;
+    for (const AmplitudeGridLine &line : amplitude) {
         all.push_back(label(QPoint(0, line.y), numberText(line.value / d), width, textHeight));
+        amplitudeBoxes.push_back(all.back().box);
+        lines.push_back(line.line);
+    }
+    const int every = axislabels::evenStep(amplitudeBoxes, lines, axislabels::characterGap(width));
 
+    // The amplitude labels of the lines between every k-th take no part: empty boxes stay out.
     const std::vector<QRect> boxes = [&] {
         std::vector<QRect> b;
-        for (const axislabels::Label &l : all)
-            b.push_back(l.box);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            b.push_back(i < timeCount || lines[i - timeCount] % every == 0 ? all[i].box : QRect());
         return b;
     }();
     axislabels::Room room;
@@ -175,7 +182,7 @@ std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym
             index += skip;
         }
         for (; y >= -p; y -= p, ++index)
-            lines.push_back({static_cast<int>(y), a * static_cast<double>(index)});
+            lines.push_back({static_cast<int>(y), a * static_cast<double>(index), static_cast<int>(std::min<int64_t>(index, 1 << 30))});
     }
     // Downward to H; only lines at 0 or below count.
     {
@@ -187,7 +194,7 @@ std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym
             index += skip;
         }
         for (; y <= H; y += p, ++index)
-            lines.push_back({static_cast<int>(y), -a * static_cast<double>(index)});
+            lines.push_back({static_cast<int>(y), -a * static_cast<double>(index), static_cast<int>(std::min<int64_t>(index, 1 << 30))});
     }
     return lines;
 }

@@ -82,6 +82,15 @@ std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int
         for (std::size_t i = 1; i < trace->points.size(); ++i)
             room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
     }
+    // Every k-th line from the foot keeps its label, k as small as keeps them apart, so the values
+    // shown are evenly spaced; the others take no part.
+    std::vector<int> fromFoot;
+    for (std::size_t i = 0; i < amplitude.size(); ++i)
+        fromFoot.push_back(static_cast<int>(amplitude.size() - 1 - i));
+    const int every = axislabels::evenStep(amplitude, fromFoot, room.gap);
+    for (std::size_t i = 0; i < amplitude.size(); ++i)
+        if (fromFoot[i] % every != 0)
+            amplitude[i] = QRect();
     const std::vector<bool> keepAmplitude = axislabels::apart(amplitude, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)

@@ -60,9 +60,10 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
 // The box a label covers in the picture's font.
 QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm);
 // The labels the picture writes: those above, measured in the picture's font, frequency labels
-// first from the left, then amplitude labels from the top; a label that the picture's edge would
-// cut or that would run into one before it is left out (its grid line stays), and so is an
-// amplitude label that the spectrum `trace` (drawn `traceWidth` pixels wide) rises into.
+// first from the left, then amplitude labels from the top, of these every k-th line's from the
+// foot (k as small as keeps them apart); a label that the picture's edge would cut or that would
+// run into one before it is left out (its grid line stays), and so is an amplitude label that the
+// spectrum `trace` (drawn `traceWidth` pixels wide) rises into.
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
                                            const QFontMetrics &fm, const SpectrTrace *trace = nullptr,
                                            int traceWidth = 1);

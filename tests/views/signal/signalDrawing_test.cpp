@@ -44,12 +44,18 @@ TEST(SignalDrawingGeometry, AmplitudeGridStepsAndValues)
     EXPECT_EQ(grid[6].value, -200);
     EXPECT_EQ(grid.back().y, 400);
     EXPECT_EQ(grid.back().value, -1000);
+    // Lines counted from the zero line on either side.
+    EXPECT_EQ(grid[0].line, 1);
+    EXPECT_EQ(grid[5].line, 6);
+    EXPECT_EQ(grid[6].line, 1);
+    EXPECT_EQ(grid.back().line, 5);
 
     // A zero line far below the picture: only lines on it, values counted from the zero line.
     const std::vector<AmplitudeGridLine> far = amplitudeGrid(2000000000, 400, 1000);
     ASSERT_FALSE(far.empty());
     EXPECT_LE(far.front().y, 400);
     EXPECT_EQ(far.front().value, 200.0 * ((2000000000 - far.front().y) / 40));
+    EXPECT_EQ(far.front().line, (2000000000 - far.front().y) / 40);
     EXPECT_LE(far.size(), 12u);
 }
 
@@ -101,16 +107,19 @@ TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)
     EXPECT_EQ(tall.amplitudeShown, (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, false}));
     EXPECT_EQ(tall.shown().size(), time.size() + amplitude.size() - 2);
 
-    // 1000 x 60: amplitude lines 6 pixels apart; every second one keeps its label, and the lowest
-    // ones give way to the time labels on the bottom row where they would meet them or are cut by
-    // the lower edge.
+    // 1000 x 60: amplitude lines 6 pixels apart for labels 12 high; every second line from the
+    // zero line keeps its label (40 and 80 above it; -40 gives way to the time labels on the bottom
+    // row, -80 and the line above the picture would be cut by its edges).
     const std::vector<TimeGridLine> left = {{0, 1}, {100, 2}};
     amplitude = amplitudeGrid(30, 60, 100);
     const SignalAxisLabels shortOne = signalAxisLabels(1000, 60, left, text, amplitude, 1, width, 12);
     EXPECT_EQ(shortOne.timeShown, (std::vector<bool>{true, true}));
     ASSERT_EQ(shortOne.amplitude.size(), 11u); // 24 .. -6 above the zero line, 36 .. 60 below it
     EXPECT_EQ(shortOne.amplitudeShown,
-              (std::vector<bool>{true, false, true, false, true, false, true, false, false, false, false}));
+              (std::vector<bool>{false, true, false, true, false, false, false, false, false, false, false}));
+    EXPECT_EQ(shortOne.amplitude[1].text, "40");
+    EXPECT_EQ(shortOne.amplitude[7].text, "-40");
+    EXPECT_EQ(shortOne.amplitude[7].box.y(), 42);
     const std::vector<axislabels::Label> shown = shortOne.shown();
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t k = i + 1; k < shown.size(); ++k)

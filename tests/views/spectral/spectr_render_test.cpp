@@ -149,6 +149,16 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
         for (std::size_t k = i + 1; k < shown.size(); ++k)
             EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), fm.horizontalAdvance(QStringLiteral("0"))))
                 << shown[i].text.toStdString() << " " << shown[k].text.toStdString();
+    // 103 pixels high: lines 10.3 pixels apart, too close for labels one above the other; the
+    // values shown are evenly spaced (every k-th line from the foot).
+    std::vector<int> values;
+    for (const SpectrLabel &l : shown)
+        if (l.topLeft.x() == 2)
+            values.push_back(l.text.toInt());
+    ASSERT_GE(values.size(), 2u);
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_EQ(values[i - 1] - values[i], values[0] - values[1]) << values[i];
+    EXPECT_EQ(values.back() % (values[0] - values[1]), 0);
     // The same 28 divisions over 3000 pixels: every label at its own place.
     const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
     std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
