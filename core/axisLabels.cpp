@@ -142,10 +142,10 @@ int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, i
     for (int k = 1; k < largest; ++k) {
         bool apart = true;
         for (std::size_t i = 0; i < n && apart; ++i) {
-            if (numbers[i] < 1 || numbers[i] % k != 0 || boxes[i].isEmpty())
+            if (numbers[i] < 0 || numbers[i] % k != 0 || boxes[i].isEmpty())
                 continue;
             for (std::size_t j = i + 1; j < n && apart; ++j)
-                if (numbers[j] >= 1 && numbers[j] % k == 0 && tooClose(boxes[i], boxes[j], gap))
+                if (numbers[j] >= 0 && numbers[j] % k == 0 && tooClose(boxes[i], boxes[j], gap))
                     apart = false;
         }
         if (apart)

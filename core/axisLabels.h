@@ -68,9 +68,10 @@ std::vector<bool> apart(const std::vector<QRect> &boxes, const Room &room, const
 // The labels that stay, in their order.
 std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const std::vector<int> &together = {});
 
-// The least step k (1 or more) such that the labels whose number is a multiple of k stand apart
-// from one another: a grid that numbers its lines from its origin outward keeps the labels of every
-// k-th line, evenly spaced, rather than whichever happen to fit. Numbers below 1 never count.
+// The least step k (1 or more) such that the labels whose number is a multiple of k (0 included)
+// stand apart from one another: a grid that numbers its lines from its origin outward keeps the
+// labels of every k-th line, evenly spaced, rather than whichever happen to fit. Negative numbers
+// and empty boxes never count.
 int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap);
 
 // ---- Writing ----

@@ -163,7 +163,7 @@ TEST(AxisLabels, EvenStepsKeepEveryKthLabel)
         const auto [boxes, numbers] = row(c.pitch, 40, c.wide);
         EXPECT_EQ(evenStep(boxes, numbers, c.gap), c.step);
     }
-    // The two sides of an origin count alike; numbers below 1 and empty boxes do not count.
+    // The two sides of an origin count alike; negative numbers and empty boxes do not count.
     auto [boxes, numbers] = row(20, 10, 15);
     for (int k = 1; k <= 10; ++k) {
         boxes.push_back(QRect(-k * 20, 0, 15, 12));
@@ -171,10 +171,26 @@ TEST(AxisLabels, EvenStepsKeepEveryKthLabel)
     }
     EXPECT_EQ(evenStep(boxes, numbers, 6), 2);
     boxes.push_back(QRect(0, 0, 15, 12));
-    numbers.push_back(0);
+    numbers.push_back(-1);
     boxes.push_back(QRect());
     numbers.push_back(1);
     EXPECT_EQ(evenStep(boxes, numbers, 6), 2);
+    // Counted from 0: the first label and every k-th after it (poles "1".."12" 14 apart: "1", "3",
+    // ... once the numbers have two digits).
+    std::vector<QRect> poles;
+    std::vector<int> fromFirst;
+    for (int i = 0; i < 12; ++i) {
+        poles.push_back(QRect(14 * i, 0, i < 9 ? 6 : 12, 12));
+        fromFirst.push_back(i);
+    }
+    EXPECT_EQ(evenStep(poles, fromFirst, 6), 2);
+    poles.resize(9); // "1".."9": 8 of air
+    fromFirst.resize(9);
+    EXPECT_EQ(evenStep(poles, fromFirst, 6), 1);
+    for (QRect &r : poles)
+        r.setWidth(20);
+    EXPECT_EQ(evenStep(poles, fromFirst, 6), 2); // 28 apart: 8 of air
+    EXPECT_EQ(evenStep(poles, fromFirst, 9), 3);
     EXPECT_EQ(evenStep({}, {}, 6), 1);
 }
 

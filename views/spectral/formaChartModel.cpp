@@ -142,8 +142,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
     }
 
     // Labels that can be read: the zero line's scale labels first, then outward by turns above and
-    // below (the two of a line stay or go together); then the pole numbers from the left, off every
-    // bar, mark, point and line of the plot.
+    // below (the two of a line stay or go together); then the pole numbers from the left, pole 1's
+    // and every k-th after it, off every bar, mark, point and line of the plot.
     {
         std::vector<Text *> order;
         std::vector<int> together;
@@ -169,6 +169,7 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
         for (const std::vector<Line> *lines : {&plan.axes, &plan.scaleLines, &plan.toleranceLines, &plan.polyline})
             for (const Line &l : *lines)
                 room.strokes.push_back({QLine(l.a, l.b), l.width});
+        keepEveryKthPole(plan.poleNumbers, tm);
         std::vector<Text *> numbers;
         for (Text &t : plan.poleNumbers)
             numbers.push_back(&t);

@@ -73,6 +73,20 @@ std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabe
     return kept;
 }
 
+void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm)
+{
+    std::vector<QRect> boxes;
+    std::vector<int> fromFirst;
+    for (std::size_t i = 0; i < poleNumbers.size(); ++i) {
+        boxes.push_back(textBox(poleNumbers[i], tm));
+        fromFirst.push_back(static_cast<int>(i));
+    }
+    const int k = axislabels::evenStep(boxes, fromFirst, axislabels::characterGap(tm.width));
+    for (std::size_t i = 0; i < poleNumbers.size(); ++i)
+        if (static_cast<int>(i) % k != 0)
+            poleNumbers[i].text.clear();
+}
+
 // ---- The frame ----
 
 std::optional<Text> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm)
@@ -291,6 +305,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
             if (i != 1)
                 order.push_back(&plan.ringLabels[i]);
+        keepEveryKthPole(plan.poleNumbers, tm);
         for (Text &t : plan.poleNumbers)
             order.push_back(&t);
         keepOf(order, true);

@@ -106,6 +106,9 @@ std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabe
                                 const std::vector<int> &together = {});
 // The box a text covers, its top left at `at`.
 QRect textBox(const Text &text, const TextMetrics &tm);
+// Pole numbers evenly spaced: pole 1's and every k-th after it keep their texts, k as small as
+// keeps them apart; the others are cleared.
+void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm);
 
 struct Circle {
     QPoint centre;

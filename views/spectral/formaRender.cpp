@@ -104,6 +104,9 @@ void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
             for (const Text &t : *group)
                 if (!t.text.isEmpty())
                     labels.push_back(&t);
+        // The first-harmonic mark's value too, beside its cross, wherever the spokes and axes run.
+        if (!plan.markerText.text.isEmpty())
+            labels.push_back(&plan.markerText);
         const QFontMetrics fm = p.fontMetrics();
         std::vector<axislabels::Ground> grounds;
         for (const Text *t : labels)
@@ -117,8 +120,6 @@ void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
         paintAll(p, plan.dots);
         paintAll(p, plan.values);
         paintAll(p, plan.markerLines);
-        if (!plan.markerText.text.isEmpty())
-            paint(p, plan.markerText);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             p.setPen(colorOf(labels[i]->color));
             axislabels::writeOnGround(p, grounds[i], boxOf(fm, *labels[i]), labels[i]->text);

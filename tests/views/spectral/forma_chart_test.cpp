@@ -203,6 +203,16 @@ TEST_F(ChartPlan, LabelsThatWouldOverlapAreLeftOut)
     EXPECT_LT(kept.size(), 72u);
     for (std::size_t i = 1; i < kept.size(); ++i)
         EXPECT_GE(kept[i].left() - kept[i - 1].right() - 1, 6) << i; // one character between neighbours
+    // Evenly spaced: pole 1 and every k-th after it.
+    std::vector<int> numbers;
+    for (const Text &t : p.poleNumbers)
+        if (!t.text.isEmpty())
+            numbers.push_back(t.text.toInt());
+    ASSERT_GE(numbers.size(), 2u);
+    const int k = numbers[1] - numbers[0];
+    EXPECT_GT(k, 1);
+    for (int n : numbers)
+        EXPECT_EQ((n - 1) % k, 0) << n;
     // Wide enough: every pole keeps its number.
     const DiagramPlan wide = planFormaRotorDiagram(modValue, 2000, 400, 0, 5, {}, metrics());
     for (int i = 0; i < 72; ++i)

@@ -157,6 +157,14 @@ TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
     ASSERT_EQ(p.poleNumbers.size(), 72u);
     EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
     EXPECT_TRUE(std::any_of(p.poleNumbers.begin(), p.poleNumbers.end(), [](const Text &t) { return t.text.isEmpty(); }));
+    // Those kept are pole 1's and every k-th after it.
+    std::vector<int> kept;
+    for (const Text &t : p.poleNumbers)
+        if (!t.text.isEmpty())
+            kept.push_back(t.text.toInt());
+    ASSERT_GE(kept.size(), 2u);
+    for (int n : kept)
+        EXPECT_EQ((n - 1) % (kept[1] - kept[0]), 0) << n;
     const PolarPlan large = planFormaRotor(modValue, 1200, 1000, 0, 5, {}, {8, 1, 1, 0}, metrics());
     for (int i = 0; i < 72; ++i)
         EXPECT_EQ(large.poleNumbers[i].text, QString::number(i + 1)) << i;
