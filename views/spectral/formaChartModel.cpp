@@ -94,8 +94,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
     const int poles = poleCount(s);
     const double p = (W - 2 * m) / (poles + 0.5);
     // The pole numbers stand under the plot area, centred under their bars, clear of the points and
-    // marks that reach two pixels past the area's lower edge: on the zero line the bars and the
-    // polyline would run over them.
+    // marks that reach past its lower edge: on the zero line the bars and the polyline would run
+    // over them.
     const int numbersTop = yc + e + kBelowPlot;
     plan.pitch = p;
     double x0 = m + p / 2;

@@ -134,7 +134,7 @@ struct PolarPlan {
     double Rmax = 0, R = 0; // outer ring, ring step
     int R5 = 0;             // nominal ring
     std::vector<Circle> rings;        // outside in, 6 .. 0
-    std::vector<Text> ringLabels;     // with them
+    std::vector<Text> ringLabels;     // with them, right of the vertical line through the centre
     std::vector<Line> axes;           // pole 1 .. Polus
     std::vector<Text> poleNumbers;
     std::vector<Circle> toleranceRings;
