@@ -1,5 +1,11 @@
 #include "core/axisLabels.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
 namespace axislabels {
 
 QRect textBox(QPoint topLeft, const QString &text, const TextWidth &width, int height)
@@ -12,51 +18,163 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
     return {text, textBox(topLeft, text, width, height)};
 }
 
-bool tooClose(QRect a, QRect b, QRect area)
+int characterGap(const TextWidth &width)
 {
-    a = a.intersected(area);
-    b = b.intersected(area);
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    return a.adjusted(-kGap, 0, kGap, 0).intersects(b);
+    return std::max(width ? width(QStringLiteral("0")) : 0, 1);
 }
 
-std::vector<bool> apart(const std::vector<QRect> &boxes, QRect area, const std::vector<QRect> &taken)
+bool meets(const Stroke &stroke, QRect box)
 {
-    std::vector<bool> keep(boxes.size(), false);
+    if (box.isEmpty())
+        return false;
+    // The segment clipped to the box grown by half the pen's width (Liang-Barsky), in pixel
+    // centres: a pixel column x spans x - 0.5 .. x + 0.5.
+    const double half = std::max(stroke.width, 1) / 2.0;
+    const double left = box.left() - half, right = box.right() + half;
+    const double top = box.top() - half, bottom = box.bottom() + half;
+    const double x0 = stroke.line.x1(), y0 = stroke.line.y1();
+    const double dx = stroke.line.x2() - x0, dy = stroke.line.y2() - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+bool tooClose(QRect a, QRect b, int gap)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return a.adjusted(-gap, 0, gap, 0).intersects(b);
+}
+
+namespace {
+
+bool clearOf(QRect box, const Room &room, const std::vector<QRect> &kept)
+{
+    if (box.isEmpty() || !room.area.contains(box))
+        return false;
+    for (const QRect &t : room.texts)
+        if (tooClose(box, t, room.gap))
+            return false;
+    for (const QRect &k : kept)
+        if (tooClose(box, k, room.gap))
+            return false;
+    for (const QRect &d : room.drawn)
+        if (!d.isEmpty() && box.intersects(d))
+            return false;
+    for (const Stroke &s : room.strokes)
+        if (meets(s, box))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<bool> apart(const std::vector<QRect> &boxes, const Room &room, const std::vector<int> &together)
+{
+    const std::size_t n = boxes.size();
+    const auto group = [&together](std::size_t i) { return i < together.size() ? together[i] : -1; };
+    std::vector<bool> keep(n, false), decided(n, false);
     std::vector<QRect> kept;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QRect box = boxes[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        if (decided[i])
+            continue;
+        // The label and the later ones that stay or go with it.
+        std::vector<std::size_t> members{i};
+        if (group(i) >= 0)
+            for (std::size_t k = i + 1; k < n; ++k)
+                if (group(k) == group(i))
+                    members.push_back(k);
+        std::vector<QRect> trial = kept;
         bool clear = true;
-        for (const QRect &t : taken)
-            if (box.intersected(area).intersects(t)) {
+        for (std::size_t k : members) {
+            if (!clearOf(boxes[k], room, trial)) {
                 clear = false;
                 break;
             }
-        for (std::size_t k = 0; clear && k < kept.size(); ++k)
-            if (tooClose(box, kept[k], area))
-                clear = false;
-        if (clear) {
-            keep[i] = true;
-            kept.push_back(box);
+            trial.push_back(boxes[k]);
         }
+        for (std::size_t k : members) {
+            decided[k] = true;
+            keep[k] = clear;
+        }
+        if (clear)
+            kept = std::move(trial);
     }
     return keep;
 }
 
-std::vector<Label> keepApart(std::vector<Label> labels, QRect area, const std::vector<QRect> &taken)
+std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const std::vector<int> &together)
 {
     std::vector<QRect> boxes;
     boxes.reserve(labels.size());
     for (const Label &l : labels)
         boxes.push_back(l.box);
-    const std::vector<bool> keep = apart(boxes, area, taken);
+    const std::vector<bool> keep = apart(boxes, room, together);
     std::vector<Label> out;
     out.reserve(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (keep[i])
             out.push_back(std::move(labels[i]));
     return out;
+}
+
+int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap)
+{
+    const std::size_t n = std::min(boxes.size(), numbers.size());
+    int largest = 1;
+    for (std::size_t i = 0; i < n; ++i)
+        largest = std::max(largest, numbers[i]);
+    for (int k = 1; k < largest; ++k) {
+        bool apart = true;
+        for (std::size_t i = 0; i < n && apart; ++i) {
+            if (numbers[i] < 0 || numbers[i] % k != 0 || boxes[i].isEmpty())
+                continue;
+            for (std::size_t j = i + 1; j < n && apart; ++j)
+                if (numbers[j] >= 0 && numbers[j] % k == 0 && tooClose(boxes[i], boxes[j], gap))
+                    apart = false;
+        }
+        if (apart)
+            return k;
+    }
+    return largest;
+}
+
+Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
+{
+    // The ink of the text written with its top left at the box's, one pixel of air round it.
+    const QRect ink = fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()).adjusted(-1, -1, 1, 1);
+    Ground g;
+    // The picture's outermost rows and columns, where the views draw their frames, stay.
+    g.rect = ink.intersected(box).intersected(picture.rect().adjusted(1, 1, -1, -1));
+    if (!g.rect.isEmpty())
+        g.pixels = picture.copy(g.rect);
+    return g;
+}
+
+void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text)
+{
+    if (!ground.pixels.isNull()) {
+        const QPainter::CompositionMode mode = p.compositionMode();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(ground.rect.topLeft(), ground.pixels);
+        p.setCompositionMode(mode);
+    }
+    p.drawText(QPoint(box.left(), box.top() + p.fontMetrics().ascent()), text);
 }
 
 } // namespace axislabels

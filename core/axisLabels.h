@@ -1,19 +1,25 @@
-// Axis labels of the views' pictures that would run into each other: each view places its labels by
-// its own rules, then keeps those that stand apart and leaves the others out. Only the texts go;
-// the grid lines they belong to are drawn all the same.
+// Axis labels of the views' pictures: each view places its labels by its own rules, then keeps those
+// that can be read and leaves the others out. Only the texts go; the grid lines they belong to are
+// drawn all the same. One rule for every view:
+// - a label lies wholly inside the picture (one the edge would cut is left out);
+// - two texts side by side keep the width of one character between them, texts one above the
+//   other do not overlap;
+// - a label does not lie on what the view's model says it must keep clear (bars, a thick line);
+// - a label is written last, on the picture's own ground, so no line, bar or trace runs over it.
 #pragma once
 
+#include <QImage>
+#include <QLine>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
-namespace axislabels {
+class QFontMetrics;
+class QPainter;
 
-// Air kept between two labels side by side, in pixels: labels closer than this read as one number
-// ("100200").
-inline constexpr int kGap = 3;
+namespace axislabels {
 
 // A label as a picture writes it: the text and the box it covers, its top left where it is written,
 // as wide as the text's advance and as high as one line of the font.
@@ -28,15 +34,59 @@ using TextWidth = std::function<int(const QString &)>;
 QRect textBox(QPoint topLeft, const QString &text, const TextWidth &width, int height);
 Label label(QPoint topLeft, const QString &text, const TextWidth &width, int height);
 
-// Which labels stay, in the order given (which is their precedence): a label stays when the part
-// of its box inside `area` meets no box that stays before it, with kGap pixels of air to the left
-// and right, and none of `taken` (texts the picture shows in any case). A label wholly outside
-// `area` shows nothing and stays; where nothing overlaps, every label stays.
-std::vector<bool> apart(const std::vector<QRect> &boxes, QRect area, const std::vector<QRect> &taken = {});
-// The labels that stay, in their order.
-std::vector<Label> keepApart(std::vector<Label> labels, QRect area, const std::vector<QRect> &taken = {});
+// The air kept between two texts side by side: the width of one character of the font (a digit,
+// as the labels are numbers), at least one pixel.
+int characterGap(const TextWidth &width);
 
-// Two boxes too close to be read apart (the air above included), each cut to `area` first.
-bool tooClose(QRect a, QRect b, QRect area);
+// A line of the picture a label must keep off, with its pen's width.
+struct Stroke {
+    QLine line;
+    int width = 1;
+};
+// The stroke covers a pixel of the box (its ends included, its width spread to both sides).
+bool meets(const Stroke &stroke, QRect box);
+
+// Where the labels of one picture may stand.
+struct Room {
+    QRect area;                  // the picture
+    int gap = 1;                 // air between texts side by side
+    std::vector<QRect> texts;    // texts the picture writes in any case (codes, captions)
+    std::vector<QRect> drawn;    // bars and marks no label may lie on
+    std::vector<Stroke> strokes; // lines no label may lie on
+};
+
+// Two texts too close to be read apart: their boxes overlap, or they share a row and less than
+// `gap` pixels lie between them. Boxes one right above the other may touch.
+bool tooClose(QRect a, QRect b, int gap);
+
+// Which labels stay, in the order given (which is their precedence). A label stays when its box is
+// not empty, lies wholly inside the area, is not too close to a text of the room nor to a label
+// that stays before it, and meets nothing drawn of the room. `together` is empty or holds one
+// number per label: labels with the same number (0 or more) stay or go together (the two ends of
+// one grid line), decided where the first of them stands in the order; -1 stands alone.
+std::vector<bool> apart(const std::vector<QRect> &boxes, const Room &room, const std::vector<int> &together = {});
+// The labels that stay, in their order.
+std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const std::vector<int> &together = {});
+
+// The least step k (1 or more) such that the labels whose number is a multiple of k (0 included)
+// stand apart from one another: a grid that numbers its lines from its origin outward keeps the
+// labels of every k-th line, evenly spaced, rather than whichever happen to fit. Negative numbers
+// and empty boxes never count.
+int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap);
+
+// ---- Writing ----
+
+// The ground a label is written on: the picture's pixels round the text's ink (one pixel of air
+// round it, inside the label's box and inside the picture's outermost rows and columns, which
+// carry its frame) as they were before anything was drawn there.
+struct Ground {
+    QRect rect;
+    QImage pixels;
+};
+// Taken from the cleared picture, before the drawing begins; `box` is the label's box.
+Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text);
+// Puts the ground back and writes the text over it, its top left at the box's top left, in the
+// painter's font and pen.
+void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text);
 
 } // namespace axislabels

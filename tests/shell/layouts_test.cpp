@@ -578,18 +578,6 @@ QRect expectViewBarsBesideItsPicture(QWidget *view)
     return picture;
 }
 
-// No two of the labels a picture W x H shows run into each other (nor into `taken`).
-void expectLabelsApart(const std::vector<QRect> &labels, QSize picture, const std::vector<QRect> &taken = {})
-{
-    const QRect area(QPoint(0, 0), picture);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        for (std::size_t k = i + 1; k < labels.size(); ++k)
-            EXPECT_FALSE(axislabels::tooClose(labels[i], labels[k], area)) << i << " and " << k;
-        for (const QRect &t : taken)
-            EXPECT_FALSE(labels[i].intersected(area).intersects(t)) << i;
-    }
-}
-
 std::vector<QRect> boxes(const std::vector<forma::Text> &texts, const forma::TextMetrics &tm)
 {
     std::vector<QRect> out;
@@ -608,13 +596,27 @@ forma::TextMetrics formaMetrics(const QFont &font)
     return tm;
 }
 
-// The axis labels each view's drawing writes at the size its picture has now.
-void expectAxisLabelsApart(QWidget *view, QSize size)
+int characterWidth(const QFont &font)
+{
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("0"));
+}
+
+std::vector<PictureLine> linesOf(const std::vector<forma::Line> &lines)
+{
+    std::vector<PictureLine> out;
+    for (const forma::Line &l : lines)
+        out.push_back({QLine(l.a, l.b), l.width});
+    return out;
+}
+
+// The axis labels each view's drawing writes at the size its picture has now can be read.
+void expectAxisLabelsReadable(QWidget *view, QSize size)
 {
     MeasurementState &s = modValue;
     const int W = size.width(), H = size.height();
     const QString name = view->objectName();
     SCOPED_TRACE(name.toStdString() + " picture " + std::to_string(W) + "x" + std::to_string(H));
+    const int gap = characterWidth(view->font());
     if (name == u"frmViewSignal") {
         auto *v = static_cast<frmViewSignal *>(view);
         const QFontMetrics fm(v->font());
@@ -631,13 +633,15 @@ void expectAxisLabelsApart(QWidget *view, QSize size)
         std::vector<QRect> shown;
         for (const axislabels::Label &l : labels.shown())
             shown.push_back(l.box);
-        expectLabelsApart(shown, size);
+        EXPECT_FALSE(shown.empty());
+        expectLabelsReadable(shown, size, gap);
     } else if (name == u"frmViewSpectr") {
         const QFontMetrics fm(view->font());
         std::vector<QRect> shown;
         for (const spectrview::SpectrLabel &l : spectrview::spectrShownLabels(s, W, H, 200, fm))
-            shown.push_back(QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height())));
-        expectLabelsApart(shown, size);
+            shown.push_back(spectrview::labelBox(l, fm));
+        EXPECT_FALSE(shown.empty());
+        expectLabelsReadable(shown, size, gap);
     } else if (name == u"frmViewSpectrum") {
         auto *v = static_cast<frmViewSpectrum *>(view);
         const QFontMetrics fm(view->font());
@@ -647,7 +651,7 @@ void expectAxisLabelsApart(QWidget *view, QSize size)
         for (const axislabels::Label &l : spectrview::cascadeLabels(
                  g, s.SpectrGridCount, 200, 1, [&fm](const QString &t) { return fm.horizontalAdvance(t); }, fm.height()))
             shown.push_back(l.box);
-        expectLabelsApart(shown, size);
+        expectLabelsReadable(shown, size, gap);
     } else if (name == u"frmViewTraectoria") {
         auto *v = static_cast<frmViewTraectoria *>(view);
         orbit::OrbitWindowState w = v->w;
@@ -661,22 +665,55 @@ void expectAxisLabelsApart(QWidget *view, QSize size)
             codes.push_back(QRect(c.x, c.y, tm.width(c.text), tm.height));
         if (plan.outcome != orbit::Outcome::TooSmall) {
             EXPECT_FALSE(plan.grid.rows.empty());
+            EXPECT_FALSE(shown.empty());
         }
-        expectLabelsApart(shown, size, codes);
+        expectLabelsReadable(shown, size, gap, codes);
+        // The scales at opposite edges show the same lines: a row's labels left and right, a
+        // column's at the top and the bottom.
+        ASSERT_EQ(plan.grid.labels.size() % 2, 0u);
+        for (std::size_t i = 0; i < plan.grid.labels.size(); i += 2) {
+            const orbit::GridText &a = plan.grid.labels[i], &b = plan.grid.labels[i + 1];
+            EXPECT_EQ(a.text, b.text);
+            EXPECT_TRUE(a.x == b.x || a.y == b.y) << a.text.toStdString();
+        }
     } else if (name == u"frmViewFormaRotor") {
         const forma::TextMetrics tm = formaMetrics(view->font());
         const forma::PolarPlan p = forma::planFormaRotor(s, W, H, 0, 5, {}, {}, tm);
         std::vector<QRect> shown = boxes(p.ringLabels, tm);
+        EXPECT_FALSE(shown.empty());
         for (const QRect &r : boxes(p.poleNumbers, tm))
             shown.push_back(r);
-        expectLabelsApart(shown, size);
+        std::vector<QRect> spokeNumbers = boxes(p.spokeNumbers, tm);
+        std::vector<QRect> texts = spokeNumbers;
+        texts.push_back(forma::textBox(p.markerText, tm));
+        std::vector<PictureLine> lines = linesOf(p.spokes);
+        for (const PictureLine &l : linesOf(p.markerLines))
+            lines.push_back(l);
+        // The vertical line from the centre to the outer ring, as wide as a spoke along it.
+        lines.push_back({QLine(p.cx, p.cy, p.cx, static_cast<int>(p.cy - p.Rmax)), 3});
+        expectLabelsReadable(shown, size, gap, texts, {}, lines);
+        expectLabelsReadable(spokeNumbers, size, gap, {forma::textBox(p.markerText, tm)});
     } else if (name == u"frmViewFormaRotorDiagram") {
         const forma::TextMetrics tm = formaMetrics(view->font());
-        const forma::DiagramPlan p = forma::planFormaRotorDiagram(s, W, H, 0, 5, {}, tm);
-        std::vector<QRect> shown = boxes(p.scaleLabels, tm);
-        for (const QRect &r : boxes(p.poleNumbers, tm))
-            shown.push_back(r);
-        expectLabelsApart(shown, size);
+        for (bool bars : {true, false}) {
+            forma::DiagramOptions o;
+            o.bars = bars;
+            const forma::DiagramPlan p = forma::planFormaRotorDiagram(s, W, H, 0, 5, o, tm);
+            std::vector<QRect> shown = boxes(p.scaleLabels, tm);
+            EXPECT_FALSE(shown.empty());
+            const std::vector<QRect> numbers = boxes(p.poleNumbers, tm);
+            EXPECT_FALSE(numbers.empty());
+            shown.insert(shown.end(), numbers.begin(), numbers.end());
+            std::vector<QRect> drawn;
+            for (const std::vector<forma::Box> *b : {&p.bars, &p.points})
+                for (const forma::Box &x : *b)
+                    drawn.push_back(QRect(x.a, x.b).normalized());
+            std::vector<PictureLine> lines = linesOf(p.polyline);
+            for (const std::vector<forma::Line> *l : {&p.axes, &p.scaleLines})
+                for (const PictureLine &x : linesOf(*l))
+                    lines.push_back(x);
+            expectLabelsReadable(shown, size, gap, {}, drawn, lines);
+        }
     }
 }
 
@@ -699,6 +736,13 @@ TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
     s.SpectrGridCount = 28;
     s.Polus = 48;
     s.FormaRotorCount = 1;
+    s.FormaRotorResult = 0;
+    s.FormaRotorRecord = s.RecordSerial;
+    // Poles from -6 % to +6 % and back: bars up and down, some past the scale.
+    for (int pole = 1; pole <= 48; ++pole)
+        s.FormaPolusPercent(0, pole) = 6 * std::sin(pole * 0.4);
+    s.FormaGarmonicAmpl(0, 1) = 0.8; // the first-harmonic mark near the centre
+    s.FormaGarmonicPhase(0, 1) = 30;
     s.Imposition = true;
     const char *directions[] = {"ВБ", "ЛБ", "ВБ"};
     for (int ch = 1; ch <= 3; ++ch) {
@@ -734,7 +778,7 @@ TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
                          std::to_string(view->height()));
             const QRect picture = expectViewBarsBesideItsPicture(view);
             if (!picture.isEmpty())
-                expectAxisLabelsApart(view, picture.size());
+                expectAxisLabelsReadable(view, picture.size());
         }
         EXPECT_GT(views, 0);
     };

@@ -114,7 +114,8 @@ double textPixels(int px)
 SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
                                   const std::function<QString(double)> &timeText,
                                   const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
-                                  const axislabels::TextWidth &width, int textHeight)
+                                  const axislabels::TextWidth &width, int textHeight,
+                                  const std::vector<QRect> &texts)
 {
     using axislabels::label;
     std::vector<axislabels::Label> all;
@@ -124,16 +125,27 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
             all.push_back(label(QPoint(line.x + 1, timeY), timeText(line.t), width, textHeight));
     const std::size_t timeCount = all.size();
     const double d = divisor != 0 ? divisor : 1;
-    for (const AmplitudeGridLine &line : amplitude)
+    std::vector<QRect> amplitudeBoxes;
+    std::vector<int> lines;
+    for (const AmplitudeGridLine &line : amplitude) {
         all.push_back(label(QPoint(0, line.y), numberText(line.value / d), width, textHeight));
+        amplitudeBoxes.push_back(all.back().box);
+        lines.push_back(line.line);
+    }
+    const int every = axislabels::evenStep(amplitudeBoxes, lines, axislabels::characterGap(width));
 
+    // The amplitude labels of the lines between every k-th take no part: empty boxes stay out.
     const std::vector<QRect> boxes = [&] {
         std::vector<QRect> b;
-        for (const axislabels::Label &l : all)
-            b.push_back(l.box);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            b.push_back(i < timeCount || lines[i - timeCount] % every == 0 ? all[i].box : QRect());
         return b;
     }();
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap(width);
+    room.texts = texts;
+    const std::vector<bool> keep = axislabels::apart(boxes, room);
     SignalAxisLabels out;
     for (std::size_t i = 0; i < all.size(); ++i) {
         (i < timeCount ? out.time : out.amplitude).push_back(all[i]);
@@ -171,7 +183,7 @@ std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym
             index += skip;
         }
         for (; y >= -p; y -= p, ++index)
-            lines.push_back({static_cast<int>(y), a * static_cast<double>(index)});
+            lines.push_back({static_cast<int>(y), a * static_cast<double>(index), static_cast<int>(std::min<int64_t>(index, 1 << 30))});
     }
     // Downward to H; only lines at 0 or below count.
     {
@@ -183,9 +195,18 @@ std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym
             index += skip;
         }
         for (; y <= H; y += p, ++index)
-            lines.push_back({static_cast<int>(y), -a * static_cast<double>(index)});
+            lines.push_back({static_cast<int>(y), -a * static_cast<double>(index), static_cast<int>(std::min<int64_t>(index, 1 << 30))});
     }
     return lines;
+}
+
+std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H)
+{
+    const QRect picture(0, 0, W, H);
+    for (const QRect &r : places)
+        if (!r.isEmpty() && picture.contains(r))
+            return r;
+    return std::nullopt;
 }
 
 int32_t markerSeconds(double fileDateTime, double markerDate)

@@ -62,6 +62,7 @@ std::vector<TimeGridLine> timeGrid(int W, int32_t freqDesc, double pps, int32_t 
 struct AmplitudeGridLine {
     int y = 0;
     double value = 0;
+    int line = 0; // counted from the zero line, 1 the nearest on either side
 };
 std::vector<AmplitudeGridLine> amplitudeGrid(int32_t channelY, int H, int32_t ym);
 
@@ -72,7 +73,10 @@ double textPixels(int px);
 // The picture's axis labels as it writes them, W x H pixels: the time grid's labels first, left to
 // right, each at x + 1 of its line with its foot on the picture's bottom row, then the current
 // channel's amplitude labels at the left edge, each with its top on its line, reading value /
-// divisor. A label that would run into one written before it is left out; its line stays.
+// divisor; of these every k-th line from the zero line on either side keeps its label, k as small
+// as keeps them apart. A label that the picture's edge would cut, or that would run into one
+// written before it or into one of `texts` (captions the picture writes in any case), is left out;
+// its line stays.
 struct SignalAxisLabels {
     std::vector<axislabels::Label> time;      // one per line of the time grid
     std::vector<axislabels::Label> amplitude; // one per line of the amplitude grid
@@ -83,7 +87,12 @@ struct SignalAxisLabels {
 SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> &time,
                                   const std::function<QString(double)> &timeText,
                                   const std::vector<AmplitudeGridLine> &amplitude, int32_t divisor,
-                                  const axislabels::TextWidth &width, int textHeight);
+                                  const axislabels::TextWidth &width, int textHeight,
+                                  const std::vector<QRect> &texts = {});
+
+// Where a caption goes: the first of its places (in the order given) that lies wholly inside the
+// picture W x H; none when the picture's edges would cut it at every place.
+std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H);
 
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.

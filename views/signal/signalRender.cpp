@@ -49,12 +49,6 @@ QPen layerPen(int32_t bgr, int width = 1, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Writes a text with its top left corner at (x, y).
-void drawTextAt(QPainter &p, const QFontMetrics &fm, int x, int y, const QString &text)
-{
-    p.drawText(QPoint(x, y + fm.ascent()), text);
-}
-
 int findOtmetchickChannel(const MeasurementState &s)
 {
     for (int ch = 1; ch <= channelLimit(s); ++ch)
@@ -81,6 +75,67 @@ void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, const floa
     kernels.AccountDataBuildSignal(W, plan.zeroLine, pps, plan.scale, plan.ch - 1, s.SignalData.data(), s.SignalDataN,
                                    s.SignalBegin, last, ku, s.Zero.data(), s.ChannelVolume.data(),
                                    s.ChannelZeroCode.data(), plan.table.data());
+}
+
+// A caption the picture writes in any case, in its own colour: a marker's remark or a threshold's
+// caption. The axis labels keep clear of it.
+struct Caption {
+    QString text;
+    QRect box;
+    int32_t color = 0;
+};
+
+// Each shown marker's remark, right of its line (left of it where the right edge would cut it), and
+// the threshold captions of the tachometer channel, right-aligned above their lines (below where
+// the top edge would cut them); one the picture's edges would cut at each place is left out.
+std::vector<Caption> captionsOf(const SignalDrawInput &in, const MeasurementState &s,
+                                const std::vector<ChannelPlan> &plans, int W, int H, int32_t n, double pps,
+                                const QFontMetrics &fm)
+{
+    std::vector<Caption> captions;
+    const auto place = [&](const QString &text, int32_t color, const std::vector<QPoint> &corners) {
+        const QSize size(fm.horizontalAdvance(text), fm.height());
+        std::vector<QRect> places;
+        for (const QPoint &c : corners)
+            places.push_back(QRect(c, size));
+        if (const auto box = captionPlace(places, W, H))
+            captions.push_back({text, *box, color});
+    };
+    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
+    for (int32_t i = 1; i <= markers; ++i) {
+        if (s.MarkerOn(i) == 0)
+            continue;
+        if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
+                                   s.BlockNumber, n, pps, W)) {
+            QString remark = s.MarkerRemark(i);
+            while (remark.endsWith(QLatin1Char(' ')))
+                remark.chop(1);
+            const int top = fm.height() * s.MarkerShift(i);
+            if (!remark.isEmpty())
+                place(remark, s.MarkerColor(i), {QPoint(*x + 1, top), QPoint(*x - fm.horizontalAdvance(remark), top)});
+        }
+    }
+    const int tachometer = findOtmetchickChannel(s);
+    if (tachometer == 0)
+        return captions;
+    int32_t zero = s.ChannelY(tachometer);
+    for (const ChannelPlan &plan : plans)
+        if (plan.ch == tachometer)
+            zero = plan.zeroLine;
+    for (const ChannelPlan &plan : plans) {
+        if (s.ChannelType(plan.ch) != 3 || !std::isfinite(plan.scale) || s.ChannelYm(plan.ch) <= 0)
+            continue;
+        const auto caption = [&](int32_t level, int32_t color, const QString &text) {
+            const int y = thresholdY(zero, level, thresholdScale(plan.scale, s.ChannelVolume(plan.ch)));
+            const int x = roundToInt(W - textPixels(fm.horizontalAdvance(text)) - 15);
+            place(text, color, {QPoint(x, roundToInt(y - textPixels(fm.height()) - 3)), QPoint(x, y + 3)});
+        };
+        if (in.options.otmetchick)
+            caption(s.OtmetchickLevel, s.ColorLinePorogOtmetchick, QStringLiteral("Порог срабатывания отметчика"));
+        if (s.InputMode == 3)
+            caption(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
+    }
+    return captions;
 }
 
 } // namespace
@@ -229,6 +284,35 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     const QColor textColor = colorFromBgr(s.ColorText);
     p.setPen(textColor);
 
+    // The time grid and the current channel's amplitude grid, and the labels that can be read: they
+    // are written last, each on the picture's ground as it is now, so no line or trace runs over them.
+    std::vector<TimeGridLine> timeLines;
+    if (in.options.scaleX && s.FreqDesc > 0)
+        timeLines = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, TimeGridStep(timeGridSpan(W, s.FreqDesc, pps)));
+    std::vector<AmplitudeGridLine> amplitudeLines;
+    int32_t divisor = 1;
+    if (currentValid && in.options.scaleY && s.ChannelYm(current) > 0)
+        for (const ChannelPlan &plan : plans)
+            if (plan.ch == current) {
+                SelectUnitScale(s.ChannelYm(current));
+                divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
+                amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
+            }
+    const std::vector<Caption> captions = captionsOf(in, s, plans, W, H, n, pps, fm);
+    std::vector<QRect> captionBoxes;
+    for (const Caption &c : captions)
+        captionBoxes.push_back(c.box);
+    const SignalAxisLabels labels = signalAxisLabels(
+        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
+        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height(), captionBoxes);
+    const std::vector<axislabels::Label> shownLabels = labels.shown();
+    std::vector<axislabels::Ground> grounds;
+    grounds.reserve(captions.size() + shownLabels.size());
+    for (const Caption &c : captions)
+        grounds.push_back(axislabels::groundOf(image, fm, c.box, c.text));
+    for (const axislabels::Label &l : shownLabels)
+        grounds.push_back(axislabels::groundOf(image, fm, l.box, l.text));
+
     // Centre line.
     if (in.options.lineCenter) {
         if (const auto x = centerLineX(in.centerSample, s.SignalBegin, s.SignalEnd, W)) {
@@ -265,32 +349,12 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         }
     }
 
-    // The time grid's lines and the current channel's amplitude grid, with the labels that stand
-    // apart from each other.
-    std::vector<TimeGridLine> timeLines;
-    if (in.options.scaleX && s.FreqDesc > 0)
-        timeLines = timeGrid(W, s.FreqDesc, pps, s.SignalBegin, TimeGridStep(timeGridSpan(W, s.FreqDesc, pps)));
-    std::vector<AmplitudeGridLine> amplitudeLines;
-    int32_t divisor = 1;
-    if (currentValid && in.options.scaleY && s.ChannelYm(current) > 0)
-        for (const ChannelPlan &plan : plans)
-            if (plan.ch == current) {
-                SelectUnitScale(s.ChannelYm(current));
-                divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
-                amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
-            }
-    const SignalAxisLabels labels = signalAxisLabels(
-        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
-        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height());
-
     // Time grid.
-    for (std::size_t i = 0; i < timeLines.size(); ++i) {
+    for (const TimeGridLine &line : timeLines) {
         p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-        p.drawLine(timeLines[i].x, 0, timeLines[i].x, H);
-        p.setPen(textColor);
-        if (labels.timeShown[i])
-            drawTextAt(p, fm, labels.time[i].box.x(), labels.time[i].box.y(), labels.time[i].text);
+        p.drawLine(line.x, 0, line.x, H);
     }
+    p.setPen(textColor);
 
     // Markers.
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
@@ -303,8 +367,6 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
             continue;
         p.setPen(layerPen(s.MarkerColor(i)));
         p.drawLine(*x, 0, *x, H);
-        p.setPen(colorFromBgr(s.MarkerColor(i)));
-        drawTextAt(p, fm, *x + 1, fm.height() * s.MarkerShift(i), s.MarkerRemark(i));
     }
     p.setPen(textColor);
 
@@ -320,32 +382,24 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (ch == current) {
             SelectUnitScale(s.ChannelYm(ch));
-            for (std::size_t i = 0; i < amplitudeLines.size(); ++i) {
-                p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
-                p.drawLine(W, amplitudeLines[i].y, 0, amplitudeLines[i].y);
-                p.setPen(textColor);
-                if (labels.amplitudeShown[i])
-                    drawTextAt(p, fm, labels.amplitude[i].box.x(), labels.amplitude[i].box.y(),
-                               labels.amplitude[i].text);
-            }
+            p.setPen(layerPen(s.ColorGrid, 1, Qt::DotLine));
+            for (const AmplitudeGridLine &line : amplitudeLines)
+                p.drawLine(W, line.y, 0, line.y);
+            p.setPen(textColor);
             // The zero line itself carries no label.
         }
 
         if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {
-            auto threshold = [&](int32_t level, int32_t color, const QString &caption) {
+            auto threshold = [&](int32_t level, int32_t color) {
                 const int y = thresholdY(s.ChannelY(tachometer), level, thresholdScale(scale, s.ChannelVolume(ch)));
                 p.setPen(layerPen(color));
                 p.drawLine(0, y, W, y);
-                p.setPen(colorFromBgr(color));
-                drawTextAt(p, fm, roundToInt(W - textPixels(fm.horizontalAdvance(caption)) - 15),
-                           roundToInt(y - textPixels(fm.height()) - 3), caption);
                 p.setPen(textColor);
             };
             if (in.options.otmetchick)
-                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick,
-                          QStringLiteral("Порог срабатывания отметчика"));
+                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick);
             if (s.InputMode == 3)
-                threshold(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
+                threshold(s.SynchroAdPorog, s.ColorLineSynchro);
         }
 
         if (!plan.placed)
@@ -379,6 +433,15 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
         p.setPen(layerPen(s.ColorBeginPoint, 1, Qt::DashLine));
         p.drawLine(0, y, W, y);
     }
+
+    // The captions and the axis labels over everything drawn beneath them.
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        p.setPen(colorFromBgr(captions[i].color));
+        axislabels::writeOnGround(p, grounds[i], captions[i].box, captions[i].text);
+    }
+    p.setPen(textColor);
+    for (std::size_t i = 0; i < shownLabels.size(); ++i)
+        axislabels::writeOnGround(p, grounds[captions.size() + i], shownLabels[i].box, shownLabels[i].text);
     p.end();
 
     // Selection band.

@@ -88,8 +88,8 @@ std::vector<GridLine> cascadeFrequencyTicks(const CascadeGeometry &g, int G);
 std::vector<GridLine> cascadeAmplitudeTicks(const CascadeGeometry &g, int32_t fullScale);
 // The axis labels as the picture writes them: each frequency tick's number centred on it along the
 // bottom text row, then each amplitude tick's number centred in the left margin with its top on
-// the tick, then the "0" of the base line; a label that would run into one before it is left out
-// (its tick stays). The amplitude numbers read value / divisor.
+// the tick, then the "0" of the base line; a label that the picture's edge would cut or that would
+// run into one before it is left out (its tick stays). The amplitude numbers read value / divisor.
 std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, int32_t fullScale, double divisor,
                                              const axislabels::TextWidth &width, int textHeight);
 // The four depth edges joining the front and back frames.

@@ -13,6 +13,10 @@ namespace {
 
 int whole(double v) { return pixel(v); }
 
+// Rows between the plot area's lower edge and the pole numbers: the points (5 pixels across, drawn
+// with a 2-pixel pen) reach 3 rows past the edge.
+constexpr int kBelowPlot = 4;
+
 std::vector<Line> frameLines(int W, int H, int32_t color, int width)
 {
     const QPoint tl(0, 0), tr(W - 1, 0), br(W - 1, H - 1), bl(0, H - 1);
@@ -89,6 +93,10 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
 
     const int poles = poleCount(s);
     const double p = (W - 2 * m) / (poles + 0.5);
+    // The pole numbers stand under the plot area, centred under their bars, clear of the points and
+    // marks that reach past its lower edge: on the zero line the bars and the polyline would run
+    // over them.
+    const int numbersTop = yc + e + kBelowPlot;
     plan.pitch = p;
     double x0 = m + p / 2;
     auto colour = [&](double v) { return o.monotone ? kCyan : ToleranceColor(finiteOr0(v), 0); };
@@ -129,26 +137,43 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
             plan.values.push_back({text, QPoint(whole(x0 + p / 2 - w / 2.0), whole(y - tm.height / 2.0)), grid});
         }
         const QString number = QString::number(i);
-        plan.poleNumbers.push_back(
-            {number, QPoint(whole(x0 + p / 4 - tm.width(number) / 2.0), whole(yc - tm.height / 2.0)), grid});
+        plan.poleNumbers.push_back({number, QPoint(whole(x0 + p / 4 - tm.width(number) / 2.0), numbersTop), grid});
         x0 += p;
     }
 
-    // Scale labels that would run into each other: the zero line's first, then outward by turns
-    // above and below; then the pole numbers from the left.
+    // Labels that can be read: the zero line's scale labels first, then outward by turns above and
+    // below (the two of a line stay or go together); then the pole numbers from the left, pole 1's
+    // and every k-th after it, off every bar, mark, point and line of the plot.
     {
         std::vector<Text *> order;
+        std::vector<int> together;
         // Line S - v carries the value v (S at the top down to -S).
         for (int i = 0; i <= S; ++i)
             for (int v : i == 0 ? std::vector<int>{0} : std::vector<int>{i, -i})
                 for (std::size_t side = 0; side < 2; ++side) {
                     const std::size_t k = 2 * static_cast<std::size_t>(S - v) + side;
-                    if (k < plan.scaleLabels.size())
+                    if (k < plan.scaleLabels.size()) {
                         order.push_back(&plan.scaleLabels[k]);
+                        together.push_back(S - v);
+                    }
                 }
+        axislabels::Room room = labelRoom(W, H, tm);
+        for (const QRect &box : clearCrowded(order, room, tm, together))
+            room.texts.push_back(box);
+        for (const Text &t : plan.values)
+            room.texts.push_back(textBox(t, tm));
+        for (const std::vector<Box> *boxes : {&plan.bars, &plan.ranges, &plan.points})
+            for (const Box &b : *boxes)
+                room.drawn.push_back(QRect(b.a, b.b).normalized().adjusted(-(b.width / 2), -(b.width / 2),
+                                                                            b.width / 2, b.width / 2));
+        for (const std::vector<Line> *lines : {&plan.axes, &plan.scaleLines, &plan.toleranceLines, &plan.polyline})
+            for (const Line &l : *lines)
+                room.strokes.push_back({QLine(l.a, l.b), l.width});
+        keepEveryKthPole(plan.poleNumbers, tm);
+        std::vector<Text *> numbers;
         for (Text &t : plan.poleNumbers)
-            order.push_back(&t);
-        clearCrowded(order, W, H, tm);
+            numbers.push_back(&t);
+        clearCrowded(numbers, room, tm);
     }
 
     plan.frame = frameLines(W, H, grid, o.bars ? 1 : 2);
@@ -206,7 +231,8 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     for (int h = 1; h <= 9; ++h) {
         plan.middles.push_back(x);
         const QString number = QString::number(h);
-        plan.numbers.push_back({number, QPoint(whole(x - tm.width(number) / 2.0), base), grid});
+        // Under the base line, which the bars' outline covers.
+        plan.numbers.push_back({number, QPoint(whole(x - tm.width(number) / 2.0), base + 1), grid});
         const double a = finiteOr0(s.FormaGarmonicAmpl(k, h));
         const int y = pixel(base - q * a);
         plan.bars.push_back({QPoint(whole(x - p / 3), base), QPoint(whole(x + p / 3), y), grid, kCyan, true, false, 1});
@@ -221,15 +247,25 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     }
 
     const QString caption = QStringLiteral("Номер гармоники");
-    plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + tm.height)), grid};
-    // Scale labels and harmonic numbers that would run into each other or into the caption.
+    plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + 1 + tm.height)), grid};
+    // Labels that can be read: the scale labels (the two of a line stay or go together), then the
+    // harmonic numbers, apart from the caption and the values and off the bars.
     {
+        axislabels::Room room = labelRoom(W, H, tm);
+        room.texts.push_back(textBox(plan.caption, tm));
+        for (const Text &t : plan.values)
+            room.texts.push_back(textBox(t, tm));
+        for (const Box &b : plan.bars)
+            room.drawn.push_back(QRect(b.a, b.b).normalized());
         std::vector<Text *> order;
-        for (Text &t : plan.scaleLabels)
-            order.push_back(&t);
+        std::vector<int> together;
+        for (std::size_t i = 0; i < plan.scaleLabels.size(); ++i) {
+            order.push_back(&plan.scaleLabels[i]);
+            together.push_back(static_cast<int>(i / 2));
+        }
         for (Text &t : plan.numbers)
             order.push_back(&t);
-        clearCrowded(order, W, H, tm, {textBox(plan.caption, tm)});
+        clearCrowded(order, room, tm, together);
     }
     plan.frame = frameLines(W, H, grid, 1);
     return plan;

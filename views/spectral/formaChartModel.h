@@ -43,7 +43,7 @@ struct DiagramPlan {
     std::vector<Line> polyline;        // one per pole, from the previous point
     std::vector<Box> points;           // the pole's point, then its maximum and minimum marks
     std::vector<Text> values;
-    std::vector<Text> poleNumbers;
+    std::vector<Text> poleNumbers;     // under the plot area
     std::vector<int> ends;             // per pole: the clamped height of its bar end or point
     std::vector<Line> frame;
     Text notice; // a record without a shape: why (nothing else is drawn)

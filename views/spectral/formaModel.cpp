@@ -20,6 +20,10 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 
 int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// The ring labels stand right of the vertical line through the centre (pole 1's axis, often a
+// spoke three pixels wide), with a pixel of air.
+constexpr int kRingLabelShift = 3;
+
 } // namespace
 
 int shapeCount(const MeasurementState &s)
@@ -43,17 +47,44 @@ QRect textBox(const Text &text, const TextMetrics &tm)
     return axislabels::textBox(text.at, text.text, tm.width, tm.height);
 }
 
-void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,
-                  const std::vector<QRect> &taken)
+axislabels::Room labelRoom(int W, int H, const TextMetrics &tm)
+{
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap(tm.width);
+    return room;
+}
+
+std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabels::Room &room, const TextMetrics &tm,
+                                const std::vector<int> &together)
 {
     std::vector<QRect> boxes;
     boxes.reserve(texts.size());
     for (const Text *t : texts)
         boxes.push_back(t->text.isEmpty() ? QRect() : textBox(*t, tm));
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        if (!keep[i])
+    const std::vector<bool> keep = axislabels::apart(boxes, room, together);
+    std::vector<QRect> kept;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (keep[i])
+            kept.push_back(boxes[i]);
+        else
             texts[i]->text.clear();
+    }
+    return kept;
+}
+
+void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm)
+{
+    std::vector<QRect> boxes;
+    std::vector<int> fromFirst;
+    for (std::size_t i = 0; i < poleNumbers.size(); ++i) {
+        boxes.push_back(textBox(poleNumbers[i], tm));
+        fromFirst.push_back(static_cast<int>(i));
+    }
+    const int k = axislabels::evenStep(boxes, fromFirst, axislabels::characterGap(tm.width));
+    for (std::size_t i = 0; i < poleNumbers.size(); ++i)
+        if (static_cast<int>(i) % k != 0)
+            poleNumbers[i].text.clear();
 }
 
 // ---- The frame ----
@@ -144,7 +175,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     for (int i = 6; i >= 0; --i) {
         const int label = (i - 5) * V;
         plan.rings.push_back({QPoint(cx, cy), whole(i * R), grid, label == 0 ? 2 : 1});
-        plan.ringLabels.push_back({QString::number(label), QPoint(cx, pixel(cy - i * R)), grid});
+        plan.ringLabels.push_back({QString::number(label), QPoint(cx + kRingLabelShift, pixel(cy - i * R)), grid});
     }
 
     const int poles = poleCount(s);
@@ -190,20 +221,6 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
                                          kBlack});
             alpha += step;
         }
-    }
-
-    // Ring labels and pole numbers that would run into each other: the nominal ring's "0" first,
-    // then the other rings outside in, then the poles in their order.
-    {
-        std::vector<Text *> order;
-        if (plan.ringLabels.size() > 1)
-            order.push_back(&plan.ringLabels[1]);
-        for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
-            if (i != 1)
-                order.push_back(&plan.ringLabels[i]);
-        for (Text &t : plan.poleNumbers)
-            order.push_back(&t);
-        clearCrowded(order, W, H, tm);
     }
 
     // The outline.
@@ -256,6 +273,43 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     plan.markerLines = {{QPoint(mk.x() - 10, mk.y()), QPoint(mk.x() + 10, mk.y()), mc, 1},
                         {QPoint(mk.x(), mk.y() - 10), QPoint(mk.x(), mk.y() + 10), mc, 1}};
     plan.markerText = {formatStandard(A), QPoint(mk.x() + 10, mk.y()), mc};
+
+    // Labels that can be read. The texts always written (the marker's value, the pole values) and
+    // the spokes and the marker's cross keep them off; first the nominal ring's "0", then the spoke
+    // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
+    {
+        axislabels::Room room = labelRoom(W, H, tm);
+        if (!plan.markerText.text.isEmpty())
+            room.texts.push_back(textBox(plan.markerText, tm));
+        for (const Text &t : plan.values)
+            room.texts.push_back(textBox(t, tm));
+        std::vector<axislabels::Stroke> lines;
+        for (const Line &l : plan.spokes)
+            lines.push_back({QLine(l.a, l.b), l.width});
+        for (const Line &l : plan.markerLines)
+            lines.push_back({QLine(l.a, l.b), l.width});
+        const auto keepOf = [&](std::vector<Text *> order, bool offLines) {
+            axislabels::Room r = room;
+            if (offLines)
+                r.strokes = lines;
+            for (const QRect &box : clearCrowded(order, r, tm))
+                room.texts.push_back(box);
+        };
+        if (plan.ringLabels.size() > 1)
+            keepOf({&plan.ringLabels[1]}, true);
+        std::vector<Text *> spokes;
+        for (Text &t : plan.spokeNumbers)
+            spokes.push_back(&t);
+        keepOf(spokes, false);
+        std::vector<Text *> order;
+        for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
+            if (i != 1)
+                order.push_back(&plan.ringLabels[i]);
+        keepEveryKthPole(plan.poleNumbers, tm);
+        for (Text &t : plan.poleNumbers)
+            order.push_back(&t);
+        keepOf(order, true);
+    }
 
     // Frame.
     const QPoint tl(0, 0), tr(W - 1, 0), br(W - 1, H - 1), bl(0, H - 1);

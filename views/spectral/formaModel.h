@@ -7,6 +7,8 @@
 // the renderer (formaRender.h) only paints a plan. Tests call all of it without a window.
 #pragma once
 
+#include "core/axisLabels.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -93,13 +95,20 @@ struct Text {
     QPoint at; // top left
     int32_t color = 0;
 };
-// Axis labels that would run into each other: the texts are taken in the order given, each kept
-// when its box inside the picture W x H meets none kept before it and none of `taken`; the others
-// are cleared (left out, while what they label is drawn).
-void clearCrowded(const std::vector<Text *> &texts, int W, int H, const TextMetrics &tm,
-                  const std::vector<QRect> &taken = {});
+// The room of a picture W x H for its labels: the picture itself, and one character of air between
+// texts side by side.
+axislabels::Room labelRoom(int W, int H, const TextMetrics &tm);
+// Labels that cannot be read: the texts are taken in the order given and each is kept when it can
+// stand in the room (core/axisLabels.h: inside the picture, apart from the room's texts and from
+// those kept before it, off what the room says is drawn); the others are cleared (left out, while
+// what they label is drawn). `together` as there. The boxes of the texts kept.
+std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabels::Room &room, const TextMetrics &tm,
+                                const std::vector<int> &together = {});
 // The box a text covers, its top left at `at`.
 QRect textBox(const Text &text, const TextMetrics &tm);
+// Pole numbers evenly spaced: pole 1's and every k-th after it keep their texts, k as small as
+// keeps them apart; the others are cleared.
+void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm);
 
 struct Circle {
     QPoint centre;
@@ -125,7 +134,7 @@ struct PolarPlan {
     double Rmax = 0, R = 0; // outer ring, ring step
     int R5 = 0;             // nominal ring
     std::vector<Circle> rings;        // outside in, 6 .. 0
-    std::vector<Text> ringLabels;     // with them
+    std::vector<Text> ringLabels;     // with them, right of the vertical line through the centre
     std::vector<Line> axes;           // pole 1 .. Polus
     std::vector<Text> poleNumbers;
     std::vector<Circle> toleranceRings;

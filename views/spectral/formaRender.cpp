@@ -1,5 +1,7 @@
 #include "views/spectral/formaRender.h"
 
+#include "core/axisLabels.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -34,6 +36,8 @@ void paint(QPainter &p, const Text &t)
     p.setPen(colorOf(t.color));
     p.drawText(QPoint(t.at.x(), t.at.y() + p.fontMetrics().ascent()), t.text);
 }
+
+QRect boxOf(const QFontMetrics &fm, const Text &t) { return QRect(t.at, QSize(fm.horizontalAdvance(t.text), fm.height())); }
 
 // The box between two corners, both inside it.
 QRect boxRect(const Box &b)
@@ -92,23 +96,34 @@ TextMetrics metricsOf(const QFont &font)
 
 void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
 {
-    renderPlan(image, font, plan, [&plan](QPainter &p) {
-        for (std::size_t i = 0; i < plan.rings.size(); ++i) {
-            paint(p, plan.rings[i]);
-            if (i < plan.ringLabels.size())
-                paint(p, plan.ringLabels[i]);
-        }
+    renderPlan(image, font, plan, [&plan, &image](QPainter &p) {
+        // The ring labels, pole numbers and spoke numbers go on last, each on the picture's ground
+        // as it is before the plot: no ring, axis, spoke or outline runs over them.
+        std::vector<const Text *> labels;
+        for (const std::vector<Text> *group : {&plan.ringLabels, &plan.poleNumbers, &plan.spokeNumbers})
+            for (const Text &t : *group)
+                if (!t.text.isEmpty())
+                    labels.push_back(&t);
+        // The first-harmonic mark's value too, beside its cross, wherever the spokes and axes run.
+        if (!plan.markerText.text.isEmpty())
+            labels.push_back(&plan.markerText);
+        const QFontMetrics fm = p.fontMetrics();
+        std::vector<axislabels::Ground> grounds;
+        for (const Text *t : labels)
+            grounds.push_back(axislabels::groundOf(image, fm, boxOf(fm, *t), t->text));
+
+        paintAll(p, plan.rings);
         paintAll(p, plan.axes);
-        paintAll(p, plan.poleNumbers);
         paintAll(p, plan.toleranceRings);
         paintAll(p, plan.spokes);
-        paintAll(p, plan.spokeNumbers);
         paintAll(p, plan.outline);
         paintAll(p, plan.dots);
         paintAll(p, plan.values);
         paintAll(p, plan.markerLines);
-        if (!plan.markerText.text.isEmpty())
-            paint(p, plan.markerText);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            p.setPen(colorOf(labels[i]->color));
+            axislabels::writeOnGround(p, grounds[i], boxOf(fm, *labels[i]), labels[i]->text);
+        }
         paintAll(p, plan.frame);
     });
 }

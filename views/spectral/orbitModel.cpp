@@ -305,14 +305,15 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     auto label = [&](int sense, int64_t v) { return numberText(static_cast<double>(sense * v) / divisor); };
 
     int64_t v = q;
-    for (double d = s; d <= H + std::abs(static_cast<double>(originY)); d += s) {
+    int line = 1;
+    for (double d = s; d <= H + std::abs(static_cast<double>(originY)); d += s, ++line) {
         const int above = pixel(originY - d);
         if (above > 0 && above <= H) {
             g.rows.push_back(above);
             if (sY != 0 && above > hs) {
                 const QString L = label(-sY, v);
-                g.labels.push_back({L, 0, above});
-                g.labels.push_back({L, W - tm.width(L), above});
+                g.labels.push_back({L, 0, above, line, false});
+                g.labels.push_back({L, W - tm.width(L), above, line, false});
             }
         }
         const int below = pixel(originY + d);
@@ -320,22 +321,23 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.rows.push_back(below);
             if (sY != 0 && below < H - hs) {
                 const QString L = label(sY, v);
-                g.labels.push_back({L, 0, below - 12});
-                g.labels.push_back({L, W - tm.width(L), below - 12});
+                g.labels.push_back({L, 0, below - hs, line, false});
+                g.labels.push_back({L, W - tm.width(L), below - hs, line, false});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
     }
 
     v = q;
-    for (double d = s; d <= W + std::abs(static_cast<double>(originX)); d += s) {
+    line = 1;
+    for (double d = s; d <= W + std::abs(static_cast<double>(originX)); d += s, ++line) {
         const int leftX = pixel(originX - d);
         if (leftX > 0 && leftX <= W) {
             g.columns.push_back(leftX);
             const QString L = label(-sX, v);
             if (sX != 0 && tm.width(L) / 2.0 < leftX) {
-                g.labels.push_back({L, leftX, 0});
-                g.labels.push_back({L, leftX, H - tm.height});
+                g.labels.push_back({L, leftX, 0, line, true});
+                g.labels.push_back({L, leftX, H - tm.height, line, true});
             }
         }
         const int rightX = pixel(originX + d);
@@ -343,9 +345,9 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.columns.push_back(rightX);
             const QString L = label(sX, v);
             if (sX != 0 && W - tm.width(L) / 2.0 > rightX) {
-                const int shift = 5 * static_cast<int>(L.size());
-                g.labels.push_back({L, rightX - shift, 0});
-                g.labels.push_back({L, rightX - shift, H - tm.height});
+                const int shift = tm.width(L);
+                g.labels.push_back({L, rightX - shift, 0, line, true});
+                g.labels.push_back({L, rightX - shift, H - tm.height, line, true});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
@@ -359,16 +361,41 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
     const auto box = [&tm](const QString &text, int x, int y) {
         return axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
     };
-    std::vector<QRect> taken, boxes;
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap(tm.width);
     for (const DirectionCode &c : codes)
-        taken.push_back(box(c.text, c.x, c.y));
-    for (const GridText &l : labels)
-        boxes.push_back(box(l.text, l.x, l.y));
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H), taken);
+        room.texts.push_back(box(c.text, c.x, c.y));
+    // Every k-th line keeps its labels, rows and columns each with their own k, found on one copy
+    // of each line's labels (the left one of a row, the top one of a column).
+    int step[2] = {1, 1};
+    for (const bool column : {false, true}) {
+        std::vector<QRect> boxes;
+        std::vector<int> lines;
+        for (std::size_t i = 0; i < labels.size(); i += 2)
+            if (labels[i].column == column) {
+                boxes.push_back(box(labels[i].text, labels[i].x, labels[i].y));
+                lines.push_back(labels[i].line);
+            }
+        step[column] = axislabels::evenStep(boxes, lines, room.gap);
+    }
+    // The grid writes each line's labels in pairs (left and right of a row, top and bottom of a
+    // column): the two scales show the same lines.
+    std::vector<GridText> chosen;
+    std::vector<QRect> boxes;
+    std::vector<int> pairs;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].line % step[labels[i].column] != 0)
+            continue;
+        chosen.push_back(labels[i]);
+        boxes.push_back(box(labels[i].text, labels[i].x, labels[i].y));
+        pairs.push_back(static_cast<int>(i / 2));
+    }
+    const std::vector<bool> keep = axislabels::apart(boxes, room, pairs);
     std::vector<GridText> out;
-    for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t i = 0; i < chosen.size(); ++i)
         if (keep[i])
-            out.push_back(labels[i]);
+            out.push_back(chosen[i]);
     return out;
 }
 
@@ -433,6 +460,15 @@ QPoint centredText(int W, int H, const QString &text, const TextMetrics &tm)
 
 } // namespace
 
+std::vector<DirectionCode> directionCodes(int W, int H, int originX, int originY, const TextMetrics &tm)
+{
+    const QString right = u("ЛБ");
+    return {{u("ВБ"), originX + 2, 0},
+            {u("ПБ"), 1, originY - tm.height},
+            {right, W - tm.width(right) - 2, originY - tm.height},
+            {u("НБ"), originX + 2, H - tm.height - 5}};
+}
+
 Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions &o, const TextMetrics &tm)
 {
     Plan p;
@@ -446,10 +482,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     p.originX = w.OriginX;
     p.originY = w.OriginY;
     p.caption = u("Траектория движения вала");
-    p.codes = {{u("ВБ"), w.OriginX + 2, 0},
-               {u("ПБ"), 1, w.OriginY - 12},
-               {u("ЛБ"), W - 18, w.OriginY - 12},
-               {u("НБ"), w.OriginX + 2, H - 18}};
+    p.codes = directionCodes(W, H, w.OriginX, w.OriginY, tm);
 
     const int32_t ch = s.FirstChannelActive;
     p.channel = ch;

@@ -168,11 +168,13 @@ Axes orbitAxes(const QString &d1, const QString &d2, int32_t ch, int32_t prevAxi
 struct GridText {
     QString text;
     int x = 0, y = 0;
+    int line = 0;        // the line's number from the origin outward, 1 the nearest
+    bool column = false; // a vertical line's (else a horizontal line's)
 };
 struct Grid {
     std::vector<int> rows;    // y of each horizontal line
     std::vector<int> columns; // x of each vertical line
-    std::vector<GridText> labels;
+    std::vector<GridText> labels; // in pairs: a row's left and right, a column's top and bottom
 };
 // The lines of an axis whose sense is not known (0: its probe's direction is none of the four
 // codes) carry no numbers, which could only read 0.
@@ -181,8 +183,10 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
 
 // The direction codes at the ends of the axes, which the picture always shows.
 struct DirectionCode;
-// The grid's labels that stand apart from each other and from the direction codes, in the grid's
-// order; the others are left out (their lines stay).
+// The grid's labels that can be read, in the grid's order: the rows and the columns each keep the
+// labels of every k-th line from the origin, k as small as keeps them apart, and of those each
+// inside the picture and apart from the labels before it and from the direction codes; a line's
+// pair of labels stays or goes together. The others are left out (their lines stay).
 std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm);
 
@@ -230,6 +234,10 @@ struct DirectionCode {
     QString text;
     int x = 0, y = 0;
 };
+// "ВБ" right of the vertical axis at the top, "НБ" right of it near the bottom, "ПБ" and "ЛБ" just
+// above the horizontal axis at the left and right edges; they move with the origin. Placed by the
+// picture's font: a code's box ends above the axis and inside the frame.
+std::vector<DirectionCode> directionCodes(int W, int H, int originX, int originY, const TextMetrics &tm);
 
 struct Plan {
     Outcome outcome = Outcome::TooSmall;

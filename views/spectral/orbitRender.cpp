@@ -1,5 +1,6 @@
 #include "views/spectral/orbitRender.h"
 
+#include "core/axisLabels.h"
 #include "core/modValue.h"
 
 #include <QFontMetrics>
@@ -102,11 +103,12 @@ TextMetrics metricsOf(const QFont &font)
     return tm;
 }
 
-void renderPlan(QImage &image, const QFont &font, const Plan &plan, const MeasurementState &s, bool progressMode,
-                const std::function<void(int32_t)> &progress)
+namespace {
+
+// Everything of the plan in the order of its layers.
+void renderLayers(QImage &image, const QFont &font, const Plan &plan, const MeasurementState &s, bool progressMode,
+                  const std::function<void(int32_t)> &progress)
 {
-    if (plan.outcome == Outcome::TooSmall)
-        return;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font);
@@ -202,6 +204,42 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, const Measur
         p.setPen(linePen(colorOf(s.ColorBeginPoint)));
         cross(p, plan.beginPoint);
     }
+}
+
+} // namespace
+
+void renderPlan(QImage &image, const QFont &font, const Plan &plan, const MeasurementState &s, bool progressMode,
+                const std::function<void(int32_t)> &progress)
+{
+    if (plan.outcome == Outcome::TooSmall)
+        return;
+    // The codes and the grid's labels are written once more when the layers are done, each on the
+    // picture's ground as it is before them, so no line or path runs over them.
+    const QFontMetrics fm(font);
+    struct Written {
+        QRect box;
+        QString text;
+        axislabels::Ground ground;
+    };
+    std::vector<Written> texts;
+    const auto keep = [&](int x, int y, const QString &t) {
+        const QRect box(x, y, fm.horizontalAdvance(t), fm.height());
+        texts.push_back({box, t, axislabels::groundOf(image, fm, box, t)});
+    };
+    for (const DirectionCode &c : plan.codes)
+        keep(c.x, c.y, c.text);
+    if (plan.outcome != Outcome::PairUnusable)
+        for (const GridText &l : plan.grid.labels)
+            keep(l.x, l.y, l.text);
+
+    renderLayers(image, font, plan, s, progressMode, progress);
+
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setPen(colorOf(s.ColorText));
+    for (const Written &t : texts)
+        axislabels::writeOnGround(p, t.ground, t.box, t.text);
 }
 
 void renderDart(QImage &image, const QFont &font, const Dart &d)

@@ -51,17 +51,50 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
     return out;
 }
 
+QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm)
+{
+    return QRect(label.topLeft, QSize(fm.horizontalAdvance(label.text), fm.height()));
+}
+
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
-                                           const QFontMetrics &fm)
+                                           const QFontMetrics &fm, const SpectrTrace *trace, int traceWidth)
 {
     std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, fm.height());
-    std::vector<QRect> boxes;
-    for (const SpectrLabel &l : all)
-        boxes.push_back(QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height())));
-    const std::vector<bool> keep = axislabels::apart(boxes, QRect(0, 0, W, H));
+    // The frequency labels come first.
+    const std::size_t frequencies = std::min(frequencyGrid(W, s.SpectrGridCount).size(), all.size());
+    std::vector<QRect> frequency, amplitude;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], fm));
+    axislabels::Room room;
+    room.area = QRect(0, 0, W, H);
+    room.gap = axislabels::characterGap([&fm](const QString &t) { return fm.horizontalAdvance(t); });
+    // The frequency labels along the foot stand on the picture's ground, where every spectral line
+    // begins; an amplitude label where the spectrum rises into it is left out.
+    const std::vector<bool> keepFrequency = axislabels::apart(frequency, room);
+    for (std::size_t i = 0; i < frequency.size(); ++i)
+        if (keepFrequency[i])
+            room.texts.push_back(frequency[i]);
+    if (trace) {
+        const int half = std::max(traceWidth, 1) / 2;
+        for (const Bar &b : trace->bars)
+            room.drawn.push_back(QRect(QPoint(b.x, std::min(b.base, b.top)), QPoint(b.x, std::max(b.base, b.top)))
+                                     .adjusted(-half, -half, half, half));
+        for (std::size_t i = 1; i < trace->points.size(); ++i)
+            room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
+    }
+    // Every k-th line from the foot keeps its label, k as small as keeps them apart, so the values
+    // shown are evenly spaced; the others take no part.
+    std::vector<int> fromFoot;
+    for (std::size_t i = 0; i < amplitude.size(); ++i)
+        fromFoot.push_back(static_cast<int>(amplitude.size() - 1 - i));
+    const int every = axislabels::evenStep(amplitude, fromFoot, room.gap);
+    for (std::size_t i = 0; i < amplitude.size(); ++i)
+        if (fromFoot[i] % every != 0)
+            amplitude[i] = QRect();
+    const std::vector<bool> keepAmplitude = axislabels::apart(amplitude, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (keep[i])
+        if (i < frequencies ? keepFrequency[i] : keepAmplitude[i - frequencies])
             out.push_back(std::move(all[i]));
     return out;
 }
@@ -75,11 +108,6 @@ QPen solidPen(int32_t bgr, int width = 1)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
-}
-
-void drawText(QPainter &p, QPoint topLeft, const QString &text)
-{
-    p.drawText(QRect(topLeft, QSize(1 << 16, 1 << 16)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 void frame(QPainter &p, int W, int H, const QColor &color)
@@ -133,7 +161,32 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     p.setFont(in.font);
     const QColor grid = bgrColor(s.ColorGrid);
 
-    // Grid and labels.
+    // The spectrum, except for a tachometer channel: worked out first, as the amplitude labels
+    // keep off it.
+    const bool spectrum = s.ChannelType(ch) != 3;
+    SpectrTrace trace;
+    if (spectrum) {
+        SpectrTraceInput ti;
+        ti.W = W;
+        ti.H = H;
+        ti.amplitudePerPixel = app;
+        ti.graph = s.SpectrViewType != 0;
+        trace = spectrumTrace(ti, s, kernels, columnTop);
+        r.pitches = trace.pitches;
+        r.dense = trace.dense;
+    }
+    const int traceWidth = std::max(s.ChannelLineWidthSpectr(ch), 1);
+
+    // The labels that can be read, written last, each on the picture's ground as it is before the
+    // grid, the lines and the spectrum are drawn: nothing runs over them.
+    SelectUnitScale(*S);
+    const QFontMetrics fm(in.font);
+    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth);
+    std::vector<axislabels::Ground> grounds;
+    for (const SpectrLabel &l : labels)
+        grounds.push_back(axislabels::groundOf(image, fm, labelBox(l, fm), l.text));
+
+    // Grid.
     {
         QPen dots(grid);
         dots.setWidth(1);
@@ -142,12 +195,8 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         p.setPen(dots);
         for (const GridLine &g : frequencyGrid(W, axis.G))
             drawLineExclusive(p, QPoint(pixel(g.pos), 0), QPoint(pixel(g.pos), H));
-        SelectUnitScale(*S);
         for (const GridLine &g : amplitudeGrid(H, *S))
             drawLineExclusive(p, QPoint(0, pixel(g.pos)), QPoint(W, pixel(g.pos)));
-        p.setPen(bgrColor(s.ColorText));
-        for (const SpectrLabel &label : spectrShownLabels(s, W, H, *S, QFontMetrics(in.font)))
-            drawText(p, label.topLeft, label.text);
     }
 
     // Harmonic and probe-frequency lines; the copy masks them into the picture.
@@ -176,16 +225,8 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
-    // The spectrum, except for a tachometer channel.
-    if (s.ChannelType(ch) != 3) {
-        SpectrTraceInput ti;
-        ti.W = W;
-        ti.H = H;
-        ti.amplitudePerPixel = app;
-        ti.graph = s.SpectrViewType != 0;
-        const SpectrTrace trace = spectrumTrace(ti, s, kernels, columnTop);
-        r.pitches = trace.pitches;
-        r.dense = trace.dense;
+    // The spectrum.
+    if (spectrum) {
         p.setPen(solidPen(s.ChannelColor(ch), s.ChannelLineWidthSpectr(ch)));
         if (trace.graph) {
             for (std::size_t i = 1; i < trace.points.size(); ++i)
@@ -196,6 +237,9 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
+    p.setPen(bgrColor(s.ColorText));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        axislabels::writeOnGround(p, grounds[i], labelBox(labels[i], fm), labels[i].text);
     frame(p, W, H, grid);
     return r;
 }

@@ -44,12 +44,18 @@ TEST(SignalDrawingGeometry, AmplitudeGridStepsAndValues)
     EXPECT_EQ(grid[6].value, -200);
     EXPECT_EQ(grid.back().y, 400);
     EXPECT_EQ(grid.back().value, -1000);
+    // Lines counted from the zero line on either side.
+    EXPECT_EQ(grid[0].line, 1);
+    EXPECT_EQ(grid[5].line, 6);
+    EXPECT_EQ(grid[6].line, 1);
+    EXPECT_EQ(grid.back().line, 5);
 
     // A zero line far below the picture: only lines on it, values counted from the zero line.
     const std::vector<AmplitudeGridLine> far = amplitudeGrid(2000000000, 400, 1000);
     ASSERT_FALSE(far.empty());
     EXPECT_LE(far.front().y, 400);
     EXPECT_EQ(far.front().value, 200.0 * ((2000000000 - far.front().y) / 40));
+    EXPECT_EQ(far.front().line, (2000000000 - far.front().y) / 40);
     EXPECT_LE(far.size(), 12u);
 }
 
@@ -80,8 +86,8 @@ TEST(SignalDrawingGeometry, TimeGridOnWholeStepsOfTheRecordTime)
 }
 
 // The time labels and the amplitude labels of the current channel where the drawing puts them, as
-// long as they stand apart; in a short or narrow picture those that would run into one before them
-// are left out (their lines stay).
+// long as they stand apart and inside the picture; in a short or narrow picture those that would run
+// into one before them are left out, and so are those the picture's edge would cut (their lines stay).
 TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)
 {
     const auto width = [](const QString &t) { return 6 * static_cast<int>(t.size()); }; // 12 high
@@ -94,26 +100,65 @@ TEST(SignalDrawingGeometry, AxisLabelsThatWouldOverlapAreLeftOut)
     EXPECT_EQ(tall.time[0], (axislabels::Label{"t=1", QRect(101, 388, 18, 12)})); // 400 - 12 x 15 / 16 - 1
     ASSERT_EQ(tall.amplitude.size(), amplitude.size());
     EXPECT_EQ(tall.amplitude[0], (axislabels::Label{"20", QRect(0, 160, 12, 12)}));
-    EXPECT_EQ(tall.shown().size(), time.size() + amplitude.size());
+    // Lines at -40 (above the picture) and 400 (its lower edge) would have their labels cut.
+    ASSERT_EQ(amplitude.size(), 11u);
+    EXPECT_EQ(amplitude[5].y, -40);
+    EXPECT_EQ(amplitude[10].y, 400);
+    EXPECT_EQ(tall.amplitudeShown, (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, false}));
+    EXPECT_EQ(tall.shown().size(), time.size() + amplitude.size() - 2);
 
-    // 1000 x 60: amplitude lines 6 pixels apart; every second one keeps its label, and the lowest
-    // ones give way to the time labels on the bottom row where they would meet them (the last line,
-    // on the picture's lower edge, has its label below the picture, where it shows nothing).
+    // 1000 x 60: amplitude lines 6 pixels apart for labels 12 high; every second line from the
+    // zero line keeps its label (40 and 80 above it; -40 gives way to the time labels on the bottom
+    // row, -80 and the line above the picture would be cut by its edges).
     const std::vector<TimeGridLine> left = {{0, 1}, {100, 2}};
     amplitude = amplitudeGrid(30, 60, 100);
     const SignalAxisLabels shortOne = signalAxisLabels(1000, 60, left, text, amplitude, 1, width, 12);
     EXPECT_EQ(shortOne.timeShown, (std::vector<bool>{true, true}));
     ASSERT_EQ(shortOne.amplitude.size(), 11u); // 24 .. -6 above the zero line, 36 .. 60 below it
     EXPECT_EQ(shortOne.amplitudeShown,
-              (std::vector<bool>{true, false, true, false, true, false, true, false, false, false, true}));
+              (std::vector<bool>{false, true, false, true, false, false, false, false, false, false, false}));
+    EXPECT_EQ(shortOne.amplitude[1].text, "40");
+    EXPECT_EQ(shortOne.amplitude[7].text, "-40");
+    EXPECT_EQ(shortOne.amplitude[7].box.y(), 42);
     const std::vector<axislabels::Label> shown = shortOne.shown();
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t k = i + 1; k < shown.size(); ++k)
-            EXPECT_FALSE(axislabels::tooClose(shown[i].box, shown[k].box, QRect(0, 0, 1000, 60))) << i << " " << k;
-    // A narrow picture: time lines 20 pixels apart, labels 18 wide; every second one stays.
-    const std::vector<TimeGridLine> dense = {{10, 1}, {30, 2}, {50, 3}, {70, 4}};
+            EXPECT_FALSE(axislabels::tooClose(shown[i].box, shown[k].box, 6)) << i << " " << k;
+    // A narrow picture: time lines 20 pixels apart, labels 18 wide, one character (6 pixels) of air
+    // needed: every second one stays; the last, at 90, would end past the right edge.
+    const std::vector<TimeGridLine> dense = {{10, 1}, {30, 2}, {50, 3}, {70, 4}, {90, 5}};
     EXPECT_EQ(signalAxisLabels(100, 400, dense, text, {}, 1, width, 12).timeShown,
-              (std::vector<bool>{true, false, true, false}));
+              (std::vector<bool>{true, false, true, false, false}));
+    // Lines 23 pixels apart leave 5 pixels between labels: too few; 24 apart leave 6.
+    for (int step : {23, 24}) {
+        const std::vector<TimeGridLine> row = {{10, 1}, {10 + step, 2}};
+        EXPECT_EQ(signalAxisLabels(200, 400, row, text, {}, 1, width, 12).timeShown,
+                  (std::vector<bool>{true, step == 24}));
+    }
+    // A caption the picture writes in any case (a marker's remark) keeps the labels one character
+    // off it.
+    EXPECT_EQ(signalAxisLabels(1000, 400, time, text, {}, 1, width, 12, {QRect(120, 388, 30, 12)}).timeShown,
+              (std::vector<bool>{false, true, true}));
+}
+
+// A caption takes the first of its places that the picture's edges do not cut.
+TEST(SignalDrawingGeometry, CaptionsGoWhereNoEdgeCutsThem)
+{
+    const QRect above(300, -5, 90, 12), below(300, 20, 90, 12), right(380, 0, 40, 12), left(339, 0, 40, 12);
+    struct Case {
+        std::vector<QRect> places;
+        std::optional<QRect> chosen;
+    };
+    const Case cases[] = {
+        {{QRect(300, 5, 90, 12), below}, QRect(300, 5, 90, 12)}, // above its line, as drawn first
+        {{above, below}, below},                                 // the top would cut it
+        {{right, left}, left},                                   // the right edge would
+        {{right, QRect(-2, 0, 40, 12)}, std::nullopt},           // cut everywhere: left out
+        {{QRect(0, 188, 400, 12)}, QRect(0, 188, 400, 12)},      // as large as the picture allows
+        {{QRect(0, 189, 400, 12)}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captionPlace(c.places, 400, 200), c.chosen);
 }
 
 TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)

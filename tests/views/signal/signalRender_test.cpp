@@ -1,6 +1,9 @@
 #include "tests/views/signal/signalFixture.h"
+#include "core/axisLabels.h"
 #include "views/signal/lineRaster.h"
 #include "views/signal/signalRender.h"
+
+#include <QFontMetrics>
 
 using namespace signalview;
 
@@ -108,6 +111,76 @@ TEST_F(SignalRenderTest, AmplitudeGridLabelsEveryLineButTheZeroLine)
     EXPECT_GT(labelPixels(160), 0) << "the line of 20 carries its label";
     EXPECT_GT(labelPixels(240), 0) << "the line of -20 carries its label";
     EXPECT_EQ(labelPixels(200), 0) << "the zero line carries none";
+}
+
+// A trace right through the label of the line of 20 (the label's box from row 160 down): the label
+// is written over it on the picture's ground, the trace running on either side of it.
+TEST_F(SignalRenderTest, AxisLabelsAreWrittenOverTheTrace)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 400;
+    s.ChannelY(1) = 200;
+    s.ColorText = 0xFF0000; // blue labels
+    const QFontMetrics fm(in.font);
+    const int y = 160 + fm.ascent() / 2; // through the digits' middle: 2 pixels a unit, 1.25 units a code
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = static_cast<int16_t>((200 - y) / 2.0 / 1.25);
+    in.options.scaleY = true;
+    QImage image = canvas(400, 400);
+    ASSERT_TRUE(render(image).drawn);
+    const QRgb red = qRgb(255, 0, 0);
+    int row = -1;
+    for (int r = 150; r < 200 && row < 0; ++r)
+        if (image.pixel(200, r) == red)
+            row = r;
+    ASSERT_GT(row, 160);
+    ASSERT_LT(row, 160 + fm.height());
+    QImage ground(400, 400, QImage::Format_RGB32);
+    ground.fill(Qt::white);
+    const QRect box(0, 160, fm.horizontalAdvance(QStringLiteral("20")), fm.height());
+    const QRect patch = axislabels::groundOf(ground, fm, box, QStringLiteral("20")).rect;
+    ASSERT_TRUE(patch.contains(5, row));
+    int blue = 0;
+    for (int r = patch.top(); r <= patch.bottom(); ++r)
+        for (int x = patch.left(); x <= patch.right(); ++x) {
+            EXPECT_NE(image.pixel(x, r), red) << x << "," << r;
+            const QColor c = image.pixelColor(x, r);
+            blue += c.blue() > c.red() + 40 && c.blue() > c.green() + 40;
+        }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(image.pixel(patch.right() + 1, row), red);
+}
+
+// A marker 21 pixels from the right edge: its remark, too long for the room right of its line,
+// is written left of it, whole.
+TEST_F(SignalRenderTest, MarkerRemarkTheEdgeWouldCutGoesLeftOfItsLine)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = s.SignalEnd = 400; // one pixel a sample
+    s.FreqDesc = 190;
+    s.FileDateTime = 45000.0;
+    s.MarkerN = 1;
+    s.MarkerOn(1) = 1;
+    s.MarkerDate(1) = 45000.0 + 2.0 / 86400; // sample 380: x = 379
+    s.MarkerRemark(1) = QStringLiteral("Пуск").leftJustified(50);
+    s.MarkerColor(1) = 0x00FF00;
+    s.MarkerShift(1) = 0;
+    for (int j = 1; j <= 400; ++j)
+        s.SignalData(1, j) = -40; // the trace well below the remark
+    QImage image = canvas(400, 200);
+    ASSERT_TRUE(render(image).drawn);
+    const QRgb green = qRgb(0, 255, 0);
+    const int rows = QFontMetrics(in.font).height();
+    int left = 0, right = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.pixel(x, y) == green) {
+                left += x < 379;
+                right += x > 379;
+            }
+    EXPECT_GT(left, 5);
+    EXPECT_EQ(right, 0);
+    EXPECT_EQ(image.pixel(379, 100), green); // the marker's line
 }
 
 TEST_F(SignalRenderTest, SelectionBandInvertsAndASecondInversionUndoesIt)

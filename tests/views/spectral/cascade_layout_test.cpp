@@ -96,11 +96,12 @@ TEST_F(CascadeLayout, AxisNumbersThatWouldRunTogetherAreLeftOut)
                 out << l.text;
         return out.join(QLatin1Char(' '));
     };
-    // Ticks 19.3 pixels apart: the hundreds (18 wide) and thousands would touch.
+    // Ticks 19.3 pixels apart: the hundreds (18 wide) would stand 1.3 pixels apart, and the first
+    // of them 4.3 from the "90" (12 wide); one character (6 pixels) of air is needed.
     const CascadeGeometry g = cascadeGeometry(800, 600, 4, QPoint(571, 316));
     const std::vector<axislabels::Label> labels = cascadeLabels(g, 28, 100, 1, width, 12);
     EXPECT_EQ(frequencies(labels, 600),
-              "0 1 2 3 4 5 6 7 8 9 10 20 30 40 50 60 70 80 90 100 300 500 700 900");
+              "0 1 2 3 4 5 6 7 8 9 10 20 30 40 50 60 70 80 90 200 400 600 800 1000");
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels[0].box, QRect(27, 588, 6, 12)); // centred on x = 30
     const auto amplitude = [](const std::vector<axislabels::Label> &l) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +71,8 @@ TEST_F(ChartPlan, ScaleAndPitch)
     EXPECT_EQ(p.bars[0].b.x(), 39);
     EXPECT_EQ(p.bars[71].b.x(), 666);
     EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
+    // Under the plot area (its lower edge at 370), centred under pole 1's bar: x0 + p/4 - 3.
+    EXPECT_EQ(p.poleNumbers[0].at, QPoint(34, 374));
     EXPECT_EQ(p.axes[0].a, QPoint(30, 30));
     EXPECT_EQ(p.axes[1].b, QPoint(670, 370));
 }
@@ -199,11 +202,71 @@ TEST_F(ChartPlan, LabelsThatWouldOverlapAreLeftOut)
             kept.push_back(textBox(t, metrics()));
     EXPECT_LT(kept.size(), 72u);
     for (std::size_t i = 1; i < kept.size(); ++i)
-        EXPECT_GE(kept[i].left() - kept[i - 1].right() - 1, 3) << i; // air between neighbours
+        EXPECT_GE(kept[i].left() - kept[i - 1].right() - 1, 6) << i; // one character between neighbours
+    // Evenly spaced: pole 1 and every k-th after it.
+    std::vector<int> numbers;
+    for (const Text &t : p.poleNumbers)
+        if (!t.text.isEmpty())
+            numbers.push_back(t.text.toInt());
+    ASSERT_GE(numbers.size(), 2u);
+    const int k = numbers[1] - numbers[0];
+    EXPECT_GT(k, 1);
+    for (int n : numbers)
+        EXPECT_EQ((n - 1) % k, 0) << n;
     // Wide enough: every pole keeps its number.
     const DiagramPlan wide = planFormaRotorDiagram(modValue, 2000, 400, 0, 5, {}, metrics());
     for (int i = 0; i < 72; ++i)
         EXPECT_EQ(wide.poleNumbers[i].text, QString::number(i + 1)) << i;
+}
+
+// Bars, marks and the polyline reach anywhere in the plot area and the points two pixels past it:
+// the pole numbers stand under it, on none of them, each one character from its neighbours.
+TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 24;
+    for (int i = 1; i <= 24; ++i) {
+        s.FormaPolusPercent(0, i) = (i % 2 ? 1 : -1) * 0.4 * i; // up to +-9.6 %: past the scale
+        s.FormaPercentMin(i) = -7;
+        s.FormaPercentMax(i) = 7;
+    }
+    struct Case {
+        bool bars, extended;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.bars * 10 + c.extended);
+        DiagramOptions o;
+        o.bars = c.bars;
+        o.extended = c.extended;
+        const DiagramPlan p = chart(5, o);
+        std::vector<QRect> drawn;
+        for (const std::vector<Box> *boxes : {&p.bars, &p.ranges, &p.points})
+            for (const Box &b : *boxes)
+                drawn.push_back(QRect(b.a, b.b).normalized().adjusted(-1, -1, 1, 1)); // with the pen
+        int lowest = 0;
+        for (const QRect &d : drawn)
+            lowest = std::max(lowest, d.bottom());
+        for (const Line &l : p.polyline)
+            lowest = std::max({lowest, l.a.y() + 1, l.b.y() + 1}); // 2 pixels wide
+        EXPECT_GE(lowest, 370);
+        int shown = 0;
+        QRect before;
+        for (const Text &t : p.poleNumbers) {
+            if (t.text.isEmpty())
+                continue;
+            ++shown;
+            const QRect box = textBox(t, metrics());
+            EXPECT_GT(box.top(), lowest) << t.text.toStdString();
+            EXPECT_LE(box.bottom(), 399) << t.text.toStdString();
+            for (const QRect &d : drawn)
+                EXPECT_FALSE(box.intersects(d)) << t.text.toStdString();
+            if (!before.isNull()) {
+                EXPECT_GE(box.left() - before.right() - 1, 6) << t.text.toStdString();
+            }
+            before = box;
+        }
+        EXPECT_EQ(shown, 24);
+    }
 }
 
 TEST_F(ChartPlan, SpectrumOfShapes)
@@ -232,9 +295,14 @@ TEST_F(ChartPlan, SpectrumOfShapes)
     EXPECT_EQ(p.bars[0].fill, kCyan);
     EXPECT_EQ(p.bars[0].pen, 0x404040);
     EXPECT_EQ(p.bars[2].b.y(), 40); // the average shape's harmonic 3 at the full height
-    EXPECT_EQ(p.numbers[0].at, QPoint(89, 360));
+    // The numbers one row under the base line, which the bars' outline covers; the caption a text
+    // line lower.
+    EXPECT_EQ(p.numbers[0].at, QPoint(89, 361));
     EXPECT_EQ(p.caption.text, QStringLiteral("Номер гармоники"));
-    EXPECT_EQ(p.caption.at, QPoint(255, 372));
+    EXPECT_EQ(p.caption.at, QPoint(255, 373));
+    for (const Text &t : p.numbers)
+        for (const Box &b : p.bars)
+            EXPECT_FALSE(textBox(t, metrics()).intersects(QRect(b.a, b.b).normalized())) << t.text.toStdString();
     EXPECT_EQ(spectrum(2).bars[0].b.y(), 40);
 
     p = spectrum(1, true);

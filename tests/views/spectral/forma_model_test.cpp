@@ -1,4 +1,5 @@
 #include "core/modValue.h"
+#include "tests/support/LayoutChecks.h"
 #include "views/spectral/formaModel.h"
 
 #include <gtest/gtest.h>
@@ -91,14 +92,16 @@ TEST_F(PolarPlanTest, RingsAndLabels)
     EXPECT_NEAR(p.R, 21.667, 0.001);
     EXPECT_EQ(p.R5, 108);
     const int radii[] = {130, 108, 87, 65, 43, 22, 0};
-    const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", "-25"};
+    // The centre's "-25" gives way to the first-harmonic mark's cross, there at an amplitude of 0.
+    const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", ""};
     ASSERT_EQ(p.rings.size(), 7u);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(p.rings[i].radius, radii[i]) << i;
         EXPECT_EQ(p.rings[i].width, i == 1 ? 2 : 1) << i;
         EXPECT_EQ(p.ringLabels[i].text, QString::fromLatin1(labels[i])) << i;
+        // Right of the vertical line through the centre, clear of a spoke 3 pixels wide along it.
+        EXPECT_EQ(p.ringLabels[i].at, QPoint(203, 150 - radii[i])) << i;
     }
-    EXPECT_EQ(p.ringLabels[0].at, QPoint(200, 20));
     EXPECT_EQ(p.frame.size(), 4u);
     EXPECT_EQ(p.frame[1].b, QPoint(399, 299));
 }
@@ -154,6 +157,14 @@ TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
     ASSERT_EQ(p.poleNumbers.size(), 72u);
     EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
     EXPECT_TRUE(std::any_of(p.poleNumbers.begin(), p.poleNumbers.end(), [](const Text &t) { return t.text.isEmpty(); }));
+    // Those kept are pole 1's and every k-th after it.
+    std::vector<int> kept;
+    for (const Text &t : p.poleNumbers)
+        if (!t.text.isEmpty())
+            kept.push_back(t.text.toInt());
+    ASSERT_GE(kept.size(), 2u);
+    for (int n : kept)
+        EXPECT_EQ((n - 1) % (kept[1] - kept[0]), 0) << n;
     const PolarPlan large = planFormaRotor(modValue, 1200, 1000, 0, 5, {}, {8, 1, 1, 0}, metrics());
     for (int i = 0; i < 72; ++i)
         EXPECT_EQ(large.poleNumbers[i].text, QString::number(i + 1)) << i;
@@ -177,6 +188,43 @@ TEST_F(PolarPlanTest, Spokes)
     p = plan(5, {}, {4, 80, 1, 1});
     EXPECT_EQ(p.spokes[0].b, axes.axes[7].b);
     EXPECT_TRUE(plan(5, {}, {4, 1, 1, 0}).spokes.empty());
+}
+
+// Ring labels, pole numbers and spoke numbers that can be read at every size: inside the picture,
+// one character (7 pixels here) apart side by side, apart from the mark's value, and neither the
+// ring labels nor the pole numbers under a spoke or the mark's cross.
+TEST_F(PolarPlanTest, LabelsStandClearOfSpokesMarkAndEachOther)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicAmpl(0, 1) = 1.5;
+    s.FormaGarmonicPhase(0, 1) = 200;
+    for (const QSize size : {QSize(400, 300), QSize(160, 120), QSize(90, 80)}) {
+        SCOPED_TRACE(size.width());
+        const PolarPlan p = planFormaRotor(s, size.width(), size.height(), 0, 5, {}, {8, 1, 1, 1}, metrics());
+        ASSERT_EQ(p.spokes.size(), 8u);
+        std::vector<QRect> labels, spokeNumbers;
+        for (const std::vector<Text> *group : {&p.ringLabels, &p.poleNumbers})
+            for (const Text &t : *group)
+                if (!t.text.isEmpty())
+                    labels.push_back(textBox(t, metrics()));
+        for (const Text &t : p.spokeNumbers)
+            if (!t.text.isEmpty())
+                spokeNumbers.push_back(textBox(t, metrics()));
+        EXPECT_FALSE(labels.empty());
+        std::vector<PictureLine> lines;
+        for (const std::vector<Line> *group : {&p.spokes, &p.markerLines})
+            for (const Line &l : *group)
+                lines.push_back({QLine(l.a, l.b), l.width});
+        const QRect mark = textBox(p.markerText, metrics());
+        std::vector<QRect> texts = spokeNumbers;
+        texts.push_back(mark);
+        expectLabelsReadable(labels, size, 7, texts, {}, lines);
+        expectLabelsReadable(spokeNumbers, size, 7, {mark});
+    }
+    // Large enough, every spoke keeps its number.
+    const PolarPlan large = planFormaRotor(s, 400, 300, 0, 5, {}, {8, 1, 1, 1}, metrics());
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(large.spokeNumbers[j].text, QString::number(j + 1)) << j;
 }
 
 TEST_F(PolarPlanTest, FirstHarmonicMarker)

@@ -1,6 +1,7 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "views/spectral/orbitHost.h"
+#include "tests/support/LayoutChecks.h"
 #include "views/spectral/orbitModel.h"
 
 #include <gtest/gtest.h>
@@ -239,14 +240,14 @@ TEST_F(OrbitModel, GridLabelsFollowTheScale)
     EXPECT_EQ(left[160], "40");
     EXPECT_EQ(left[120], "80");
     EXPECT_EQ(left[80], "120");
-    EXPECT_EQ(left[240 - 12], "-40");
+    EXPECT_EQ(left[240 - 13], "-40"); // below the origin a label stands on its line
     // Right-hand copy ends at the edge; columns: "ЛБ" to the right is positive.
     const auto right40 = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
                                       [](const GridText &l) { return l.y == 160 && l.x != 0; });
     ASSERT_NE(right40, p.grid.labels.end());
     EXPECT_EQ(right40->x, 600 - 14);
     const auto col = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
-                                  [](const GridText &l) { return l.x == 340 - 10 && l.y == 0; });
+                                  [](const GridText &l) { return l.x == 340 - 14 && l.y == 0; }); // ends at its line
     ASSERT_NE(col, p.grid.labels.end());
     EXPECT_EQ(col->text, "40");
 
@@ -260,8 +261,9 @@ TEST_F(OrbitModel, GridLabelsFollowTheScale)
     EXPECT_EQ(left[80], "12");
 }
 
-// The direction codes always show; a grid label that would run into one of them, or into a label
-// before it, is left out, while its line stays.
+// The direction codes always show; a grid label that would come within a character (7 pixels) of
+// one of them or of a label before it is left out, while its line stays; the other end of its line
+// loses its label too, so the scales at opposite edges show the same lines.
 TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
 {
     manualScale(200);
@@ -271,23 +273,59 @@ TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
     ASSERT_EQ(p.outcome, Outcome::Raw);
     const TextMetrics tm = fixedMetrics();
     const auto box = [&tm](const QString &t, int x, int y) { return QRect(x, y, tm.width(t), tm.height); };
-    for (const GridText &l : p.grid.labels) {
-        SCOPED_TRACE(l.text.toStdString() + " at " + std::to_string(l.x) + "," + std::to_string(l.y));
-        for (const DirectionCode &c : p.codes)
-            EXPECT_FALSE(box(l.text, l.x, l.y).intersects(box(c.text, c.x, c.y))) << c.text.toStdString();
-    }
+    // The codes by the font: "ПБ" and "ЛБ" end above the horizontal axis, "ЛБ" two pixels from the
+    // right edge, "НБ" five pixels above the bottom.
+    ASSERT_EQ(p.codes.size(), 4u);
+    EXPECT_EQ(QPoint(p.codes[0].x, p.codes[0].y), QPoint(102, 0));
+    EXPECT_EQ(QPoint(p.codes[1].x, p.codes[1].y), QPoint(1, 87));
+    EXPECT_EQ(QPoint(p.codes[2].x, p.codes[2].y), QPoint(184, 87));
+    EXPECT_EQ(QPoint(p.codes[3].x, p.codes[3].y), QPoint(102, 182));
+    std::vector<QRect> labels, codes;
+    for (const GridText &l : p.grid.labels)
+        labels.push_back(box(l.text, l.x, l.y));
+    for (const DirectionCode &c : p.codes)
+        codes.push_back(box(c.text, c.x, c.y));
+    expectLabelsReadable(labels, QSize(200, 200), 7, codes);
     const auto labelAt = [&p](int x, int y) {
         return std::any_of(p.grid.labels.begin(), p.grid.labels.end(),
                            [x, y](const GridText &l) { return l.x == x && l.y == y; });
     };
-    // The column 20 pixels right of the origin: its label would cover "ВБ"; the row 20 pixels above
-    // it: "ПБ" and "ЛБ". Their lines stay, and the next ones out keep their labels.
-    EXPECT_FALSE(labelAt(110, 0));
-    EXPECT_FALSE(labelAt(0, 80));
+    // The column 20 pixels right of the origin: its label would cover "ВБ"; the one 20 pixels left
+    // of it would end a pixel before "ВБ"; the row 20 pixels above it would cover "ПБ" and "ЛБ".
+    // Their lines stay, and the next ones out keep their labels, at both ends.
+    for (const QPoint at : {QPoint(120 - 14, 0), QPoint(120 - 14, 187), QPoint(80, 0), QPoint(80, 187), QPoint(0, 80),
+                            QPoint(200 - 14, 80)})
+        EXPECT_FALSE(labelAt(at.x(), at.y())) << at.x() << "," << at.y();
     EXPECT_TRUE(std::count(p.grid.columns.begin(), p.grid.columns.end(), 120));
+    EXPECT_TRUE(std::count(p.grid.columns.begin(), p.grid.columns.end(), 80));
     EXPECT_TRUE(std::count(p.grid.rows.begin(), p.grid.rows.end(), 80));
-    EXPECT_TRUE(labelAt(140 - 10, 0));
-    EXPECT_TRUE(labelAt(0, 60));
+    for (const QPoint at : {QPoint(140 - 14, 0), QPoint(140 - 14, 187), QPoint(60, 0), QPoint(60, 187), QPoint(0, 60),
+                            QPoint(200 - 14, 60)})
+        EXPECT_TRUE(labelAt(at.x(), at.y())) << at.x() << "," << at.y();
+    // A short wide orbit: the top and bottom scales read alike.
+    w.DrawWidth = 900;
+    w.DrawHeight = 160;
+    w.OriginX = 450;
+    w.OriginY = 80;
+    const Plan wide = plan();
+    QStringList top, bottom;
+    for (const GridText &l : wide.grid.labels) {
+        if (l.y == 0)
+            top << l.text;
+        if (l.y == 160 - 13)
+            bottom << l.text;
+    }
+    EXPECT_FALSE(top.isEmpty());
+    EXPECT_EQ(top, bottom);
+    // Lines 16 pixels apart for labels up to 35 wide: every third line keeps its labels, the
+    // values evenly spaced, multiples of three steps.
+    const double step = std::nearbyint(wide.grid.rows.empty() ? 0 : w.OrbitScale / 5.0);
+    ASSERT_GT(step, 0);
+    for (const GridText &l : wide.grid.labels)
+        if (l.column) {
+            EXPECT_EQ(l.line % 3, 0) << l.text.toStdString();
+            EXPECT_EQ(std::fmod(std::fabs(l.text.toDouble()), 3 * step / modValue.UnitDivisor), 0) << l.text.toStdString();
+        }
 }
 
 TEST_F(OrbitModel, GridFollowsAShiftedOrigin)

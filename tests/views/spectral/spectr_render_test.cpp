@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace spectrview;
 
 namespace {
@@ -127,7 +129,8 @@ TEST_F(SpectrRender, CopyModeMasksTheLinesIntoThePicture)
 }
 
 // A narrow picture leaves out the frequency labels that would run together ("1020304050"), and
-// amplitude labels that would meet them; its grid lines stay. A wide one shows every label.
+// amplitude labels that would meet them; its grid lines stay. A wide one shows every label but
+// those the picture's edges would cut.
 TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
 {
     modValue.UnitDivisor = 1;
@@ -144,16 +147,81 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
     EXPECT_EQ(shown.front().topLeft, all.front().topLeft);
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t k = i + 1; k < shown.size(); ++k)
-            EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), QRect(0, 0, 295, 103)))
+            EXPECT_FALSE(axislabels::tooClose(box(shown[i]), box(shown[k]), fm.horizontalAdvance(QStringLiteral("0"))))
                 << shown[i].text.toStdString() << " " << shown[k].text.toStdString();
+    // 103 pixels high: lines 10.3 pixels apart, too close for labels one above the other; the
+    // values shown are evenly spaced (every k-th line from the foot).
+    std::vector<int> values;
+    for (const SpectrLabel &l : shown)
+        if (l.topLeft.x() == 2)
+            values.push_back(l.text.toInt());
+    ASSERT_GE(values.size(), 2u);
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_EQ(values[i - 1] - values[i], values[0] - values[1]) << values[i];
+    EXPECT_EQ(values.back() % (values[0] - values[1]), 0);
     // The same 28 divisions over 3000 pixels: every label at its own place.
     const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
-    const std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
+    std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
+    // The amplitude 0 sits on the lower edge: wholly below the picture.
+    ASSERT_EQ(everyOne.back().text, "0");
+    EXPECT_EQ(everyOne.back().topLeft.y(), 400);
+    const auto outside = [&](const SpectrLabel &l) { return !QRect(0, 0, 3000, 400).contains(box(l)); };
+    const std::size_t before = everyOne.size();
+    everyOne.erase(std::remove_if(everyOne.begin(), everyOne.end(), outside), everyOne.end());
+    EXPECT_GE(before - everyOne.size(), 1u);
+    EXPECT_LE(before - everyOne.size(), 2u);
     ASSERT_EQ(wide.size(), everyOne.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
         EXPECT_EQ(wide[i].text, everyOne[i].text);
         EXPECT_EQ(wide[i].topLeft, everyOne[i].topLeft);
     }
+    // The last frequency's line is the right edge: its label would lie past it.
+    EXPECT_TRUE(std::none_of(wide.begin(), wide.end(), [](const SpectrLabel &l) { return l.text == "1000"; }));
+}
+
+// A spectrum rising at 1 Hz (x 10) to half the full scale (rows 99..198): the amplitude labels at
+// the left edge that it runs through are left out, those above it stay. The frequency labels at the
+// foot stand on the picture's ground, the spectral lines there giving way to them.
+TEST_F(SpectrRender, AmplitudeLabelsGiveWayToTheSpectrumFrequencyLabelsStandOnTheGround)
+{
+    MeasurementState &s = modValue;
+    s.UnitDivisor = 1;
+    const QFontMetrics fm(in.font);
+    SpectrTrace trace;
+    trace.bars = {{10, 199, 99}};
+    std::vector<QString> amplitude;
+    for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, fm, &trace, 1))
+        if (l.topLeft.x() == 2)
+            amplitude.push_back(l.text);
+    // Labels every 20 rows from the top ("10" at 0 .. "0" at 200), fm.height() rows high.
+    std::vector<QString> expected;
+    for (int k = 0; k <= 10; ++k) {
+        const int y = 20 * k;
+        const QRect box(2, y, fm.horizontalAdvance(QString::number(10 - k)), fm.height());
+        const bool clear = box.bottom() < 99 || box.right() < 10;
+        const bool inside = box.bottom() < 200 - fm.height(); // above the frequency labels' row
+        if (clear && inside && (k == 0 || y - 20 * (k - 1) >= fm.height()))
+            expected.push_back(QString::number(10 - k));
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(amplitude, expected);
+
+    // A line at 2 Hz (x 20), under the frequency label "2".
+    s.SpectrAmp(2) = 5;
+    ASSERT_TRUE(draw().complete());
+    const QRgb red = bgrColor(kChannel).rgb();
+    const std::vector<SpectrLabel> shown = spectrShownLabels(s, 370, 200, 10, fm);
+    const auto two = std::find_if(shown.begin(), shown.end(), [](const SpectrLabel &l) { return l.text == "2"; });
+    ASSERT_NE(two, shown.end());
+    EXPECT_EQ(two->topLeft.x(), 20);
+    const axislabels::Ground ground = axislabels::groundOf(in.background, fm, labelBox(*two, fm), two->text);
+    ASSERT_FALSE(ground.rect.isEmpty());
+    EXPECT_TRUE(ground.rect.contains(20, ground.rect.center().y()));
+    for (int y = ground.rect.top(); y <= ground.rect.bottom(); ++y)
+        for (int x = ground.rect.left(); x <= ground.rect.right(); ++x)
+            EXPECT_NE(at(x, y), red) << x << "," << y;
+    EXPECT_EQ(at(20, ground.rect.top() - 1), red); // the line runs on above the label
+    EXPECT_EQ(at(20, 120), red);
 }
 
 TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)
