@@ -3,10 +3,14 @@
 #include "core/modHelpers.h"
 #include "core/settingsText.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
 
 namespace dialogparts {
 
@@ -77,6 +81,50 @@ std::optional<int32_t> fieldWhole(const QString &text, int32_t lo, int32_t hi)
 std::optional<double> fieldNumber(const QString &text)
 {
     return settingsText::toDouble(text);
+}
+
+namespace {
+
+// Scrolls its tree to the chosen folder when the tree is shown or resized (once the layout has
+// settled).
+class ChosenFolderWatch final : public QObject {
+public:
+    explicit ChosenFolderWatch(QTreeView *tree) : QObject(tree), tree_(tree) { tree->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == tree_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            QTimer::singleShot(0, this, [this] { showChosenFolder(tree_); });
+        return false;
+    }
+
+private:
+    QTreeView *tree_;
+};
+
+} // namespace
+
+void showChosenFolder(QTreeView *tree)
+{
+    const QModelIndex chosen = tree ? tree->currentIndex() : QModelIndex();
+    if (chosen.isValid() && tree->isVisible())
+        tree->scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+}
+
+void keepChosenFolderInView(QTreeView *tree, QFileSystemModel *model)
+{
+    if (!tree || !model)
+        return;
+    new ChosenFolderWatch(tree);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree, model](const QString &loaded) {
+        const QString chosen = model->filePath(tree->currentIndex());
+        QString folder = QDir::cleanPath(loaded);
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        if (!chosen.isEmpty() && (chosen + QLatin1Char('/')).startsWith(folder))
+            showChosenFolder(tree);
+    });
 }
 
 } // namespace dialogparts
