@@ -504,13 +504,16 @@ TEST_F(SetupRecWindow, TheStoredFolderIsScrolledIntoView)
     EXPECT_EQ(w->dirPath(), deep);
     w->SSTab1->setCurrentIndex(1);
     QTreeView *tree = w->Dir1;
-    auto inView = [tree] {
-        const QRect r = tree->visualRect(tree->currentIndex());
-        return r.isValid() && tree->viewport()->rect().contains(r);
-    };
-    EXPECT_TRUE(waitUntil(inView, 10000)) << "at " << tree->visualRect(tree->currentIndex()).y() << " of "
-                                          << tree->viewport()->height();
-    EXPECT_EQ(QDir::cleanPath(static_cast<QFileSystemModel *>(tree->model())->filePath(tree->currentIndex())), deep);
+    auto *model = static_cast<QFileSystemModel *>(tree->model());
+    // Once the folders on the way have been read (the root's entries, the 40 beside the chosen one's
+    // parent, which come in above it), and their rows laid out.
+    const QModelIndex parent = model->index(folder.path());
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount(parent) == 40 && model->rowCount(model->index(QDir::rootPath())) > 1; },
+                          10000));
+    waitUntil([] { return false; }, 300);
+    const QRect r = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(r.isValid() && tree->viewport()->rect().contains(r)) << "at " << r.y() << " of " << tree->viewport()->height();
+    EXPECT_EQ(QDir::cleanPath(model->filePath(tree->currentIndex())), deep);
 }
 
 TEST_F(SetupRecWindow, FailedDiskQueryShowsNothingFree)
