@@ -9,9 +9,11 @@
 #include <limits>
 #include <optional>
 
+class QFileSystemModel;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTreeView;
 class QWidget;
 
 namespace dialogparts {
@@ -61,5 +63,16 @@ std::optional<int32_t> fieldWhole(const QString &text, int32_t lo = std::numeric
                                   int32_t hi = std::numeric_limits<int32_t>::max());
 // The number a field holds (decimal comma or point), or nothing.
 std::optional<double> fieldNumber(const QString &text);
+
+// A folder tree over a file system model keeps its chosen folder (its current index) in view: the
+// model reads the folders in the background, so the rows above the chosen one come in (and are
+// sorted) after it was chosen, and a tree that is hidden (on another tab, in a window not yet
+// shown) has no height to scroll in. The tree scrolls the folder to its middle once it is shown or
+// resized and whenever rows come in on the way to it, until the user scrolls, clicks or types in
+// the tree.
+void keepChosenFolderInView(QTreeView *tree, QFileSystemModel *model);
+// Scrolls the tree to its chosen folder now, and keeps following it (after a folder was chosen
+// from code).
+void showChosenFolder(QTreeView *tree);
 
 } // namespace dialogparts

@@ -52,6 +52,37 @@ QRect toolWindowPlace(const Request &r)
     return outer.marginsRemoved(r.frame);
 }
 
+bool leavesBarsFree(const QRect &place, const QRect &mainFrame, const QRect &viewArea)
+{
+    const QRect shared = place & mainFrame;
+    return shared.isEmpty() || viewArea.contains(shared);
+}
+
+QRect barsFreePlace(QSize size, const QRect &mainFrame, const QRect &viewArea, const QRect &available, int inset)
+{
+    QRect r(QPoint(0, 0), size);
+    if (viewArea.isValid() && size.width() + 2 * inset <= viewArea.width() &&
+        size.height() + 2 * inset <= viewArea.height()) {
+        r.moveBottomRight(viewArea.bottomRight() - QPoint(inset, inset));
+        return r;
+    }
+    if (available.isValid() && mainFrame.isValid()) {
+        QRect below = r, right = r, above = r, left = r;
+        below.moveTopRight(QPoint(mainFrame.right(), mainFrame.bottom() + 1));
+        right.moveBottomLeft(QPoint(mainFrame.right() + 1, mainFrame.bottom()));
+        above.moveBottomRight(QPoint(mainFrame.right(), mainFrame.top() - 1));
+        left.moveBottomRight(QPoint(mainFrame.left() - 1, mainFrame.bottom()));
+        for (const QRect &beside : {below, right, above, left}) {
+            // Slid along the main window's edge onto the screen, it must still miss the main window.
+            const QRect moved = fitInside(beside, available);
+            if (available.contains(moved) && !moved.intersects(mainFrame))
+                return moved;
+        }
+    }
+    r.moveTopLeft((viewArea.isValid() ? viewArea.topLeft() : mainFrame.topLeft()) + QPoint(inset, inset));
+    return fitInside(r, available);
+}
+
 QRect areaAboveStatusBar(const QRect &available, const QRect &statusBar)
 {
     // Less room than this above the bar: the whole area, the bar may be covered.
@@ -71,6 +102,15 @@ QRect availableArea(const QWidget *owner)
 {
     const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect viewArea(const QWidget *owner)
+{
+    const auto *main = qobject_cast<const QMainWindow *>(owner);
+    const QWidget *area = main ? main->centralWidget() : nullptr;
+    if (!area || !area->isVisible() || area->size().isEmpty())
+        return {};
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
 }
 
 QRect statusBarRect(const QWidget *owner)

@@ -56,7 +56,24 @@ QRect toolWindowPlace(const Request &request);
 // above it, the whole area.
 QRect areaAboveStatusBar(const QRect &available, const QRect &statusBar);
 
+// Whether a window at `place` leaves the main window's menu bar, toolbars, status bar and frame
+// free: it does not meet the main window's frame `mainFrame`, or meets it only inside the main
+// window's view area `viewArea`.
+bool leavesBarsFree(const QRect &place, const QRect &mainFrame, const QRect &viewArea);
+
+// Where a small window opens that must leave the main window's bars free (one that must never lie
+// over the toolbar's buttons): in the lower right corner of the view area, `inset` in from its
+// edges. In a view area too small for it, beside the main window on the screen's usable area
+// `available` (below it, right of it, above it, left of it, the first that has room); where there is
+// no such room either, from the view area's top left corner (over the status bar, never over the
+// menu and toolbars), moved onto the screen.
+QRect barsFreePlace(QSize size, const QRect &mainFrame, const QRect &viewArea, const QRect &available, int inset);
+
 // ---- For windows ----
+
+// The main window's view area on the screen (the part below its menu and toolbars, above its status
+// bar); invalid when `owner` is no main window or its area is hidden or empty.
+QRect viewArea(const QWidget *owner);
 
 // The usable area of the screen that holds `owner` (the primary screen without one).
 QRect availableArea(const QWidget *owner);

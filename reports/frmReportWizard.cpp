@@ -1,5 +1,6 @@
 #include "reports/frmReportWizard.h"
 
+#include "core/dialogParts.h"
 #include "core/modValue.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -126,11 +127,7 @@ frmReport01Files::frmReport01Files(QWidget *owner) : QDialog(owner)
     connect(cmbNext, &QPushButton::clicked, this, [this] { cmbNext_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     // The folders are read in the background: the chosen one is shown once its parents are there.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
-        const QModelIndex current = dirListReport->currentIndex();
-        if (current.isValid())
-            dirListReport->scrollTo(current);
-    });
+    dialogparts::keepChosenFolderInView(dirListReport, folders_);
     Form_Load();
 }
 
@@ -194,8 +191,8 @@ void frmReport01Files::setFolder(const QString &path)
     if (index.isValid()) {
         const QSignalBlocker block(dirListReport->selectionModel());
         dirListReport->setCurrentIndex(index);
-        dirListReport->scrollTo(index);
         dirListReport->expand(index);
+        dialogparts::showChosenFolder(dirListReport);
     }
     fillFiles();
 }
@@ -220,11 +217,7 @@ void frmReport01Files::cmbNext_Click()
         return;
     }
     if (files.size() > wizard::kMaxFiles) {
-        dialogs::MsgBox(QStringLiteral("В папке %1 файлов. Протокол составляется не более чем по %2 файлам: "
-                                       "выберите папку с меньшим числом файлов.")
-                            .arg(files.size())
-                            .arg(wizard::kMaxFiles),
-                        dialogs::vbExclamation, kTitle);
+        dialogs::MsgBox(wizard::tooManyFilesText(files.size()), dialogs::vbExclamation, kTitle);
         return;
     }
     wizard::storeFiles(modValue, files);
@@ -458,7 +451,12 @@ frmReport05OK::frmReport05OK(QWidget *owner) : QDialog(owner)
     txtInfo = new QPlainTextEdit(this);
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setReadOnly(true);
-    txtInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines longer than the box (a channel's parameter names) wrap: the box never scrolls sideways.
+    // A sideways scroll left the short lines out of view (the box looked empty, the long lines cut
+    // at the left) until the box was made wider; it took no more than a second click on the step
+    // before's "Далее >", which lands where this box's horizontal scroll bar would be.
+    txtInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The names of a channel stand close together, each followed by its tab.
     txtInfo->setTabStopDistance(txtInfo->fontMetrics().horizontalAdvance(QStringLiteral("    ")));
     cmdPrevious = button(QStringLiteral("< Назад"), this, "cmdPrevious");

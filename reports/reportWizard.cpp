@@ -1,6 +1,7 @@
 #include "reports/reportWizard.h"
 
 #include "core/modValue.h"
+#include "platform/dialogs/language.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "reports/protocolOutput.h"
 
@@ -150,6 +151,15 @@ int removeEntry(QStringList &list, int selected)
     if (list.isEmpty())
         return -1;
     return selected >= 0 && selected < list.size() ? selected : static_cast<int>(list.size()) - 1;
+}
+
+QString tooManyFilesText(int count)
+{
+    // "из" takes the genitive: "из 101 файла", "из 150 файлов".
+    return QStringLiteral("В папке ") + dialogs::countText(count, u"файл", u"файла", u"файлов") +
+           QStringLiteral(". Протокол составляется не более чем из ") +
+           dialogs::countText(kMaxFiles, u"файла", u"файлов", u"файлов") +
+           QStringLiteral(": выберите папку с меньшим числом файлов.");
 }
 
 void storeFiles(MeasurementState &s, const QStringList &files)

@@ -42,6 +42,8 @@ QStringList chosenNames(const MeasurementState &s, int32_t j);
 
 // The lists of step 1 to 2: at most this many files.
 inline constexpr int kMaxFiles = 101;
+// Step 1's message for a folder of `count` files, more than the lists hold.
+QString tooManyFilesText(int count);
 
 // ---- List steps ----
 

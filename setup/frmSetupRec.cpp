@@ -413,6 +413,9 @@ void frmSetupRec::buildSolidTab(QWidget *tab)
         if (index.isValid() && !setting_dir_)
             Dir1_Change(dirModel_->filePath(index));
     });
+    // The stored folder comes into view once the list is shown (on the tab of the continuous record)
+    // and its parents' entries are in.
+    dialogparts::keepChosenFolderInView(Dir1, dirModel_);
     pathLayout->addWidget(Drive1);
     pathLayout->addWidget(Dir1);
     layout->addWidget(path, 1);
@@ -705,7 +708,7 @@ void frmSetupRec::setDirPath(const QString &path)
     if (index.isValid()) {
         setting_dir_ = true;
         Dir1->setCurrentIndex(index);
-        Dir1->scrollTo(index);
+        dialogparts::showChosenFolder(Dir1);
         setting_dir_ = false;
     }
     Dir1_Change(clean);

@@ -7,6 +7,7 @@
 #include "core/oledate.h"
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
+#include "core/windowPlace.h"
 #include "datafiles/header.h"
 #include "platform/settings/settings.h"
 #include "shell/frmStart.h"
@@ -134,6 +135,19 @@ bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeigh
     return x >= 0 && y >= 0 && x < screenWidth - 600 && y < screenHeight - 600;
 }
 
+std::optional<QPoint> openPlace(QSize size, const std::optional<QPoint> &stored, const QRect &mainFrame,
+                                const QRect &viewArea, const QRect &available)
+{
+    // The place is chosen for the window with its lost-frame line, the highest it grows to, so that
+    // the line, once shown, does not reach over the status bar.
+    size.setHeight(std::max(size.height(), layout(0, true).window.height()));
+    if (!viewArea.isValid())
+        return stored; // no main window: nothing to keep free
+    if (stored && windowplace::leavesBarsFree(QRect(*stored, size), mainFrame, viewArea))
+        return stored;
+    return windowplace::barsFreePlace(size, mainFrame, viewArea, available, kCornerInset).topLeft();
+}
+
 } // namespace statusFileRecord
 
 namespace {
@@ -248,11 +262,20 @@ void frmStatusFileRecord::Form_Activate()
     const auto x = settingsText::toWhole(settings::GetSetting(kSettingsApp, kSection, kKeyX, QStringLiteral("-1")));
     const auto y = settingsText::toWhole(settings::GetSetting(kSettingsApp, kSection, kKeyY, QStringLiteral("-1")));
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!x || !y || !screen)
-        return;
-    const QSize size = screen->geometry().size();
-    if (statusFileRecord::placeApplies(*x, *y, size.width() * 15, size.height() * 15))
-        move(px(*x), px(*y));
+    std::optional<QPoint> stored;
+    if (x && y && screen) {
+        const QSize size = screen->geometry().size();
+        if (statusFileRecord::placeApplies(*x, *y, size.width() * 15, size.height() * 15))
+            stored = QPoint(px(*x), px(*y));
+    }
+    // Over the main window: where it leaves the menu, the toolbars (their Stop button) and the
+    // status bar free.
+    const QWidget *main = windowplace::ownerOf(this);
+    const std::optional<QPoint> place =
+        statusFileRecord::openPlace(size(), stored, main ? main->frameGeometry() : QRect(),
+                                    windowplace::viewArea(main), windowplace::availableArea(main ? main : this));
+    if (place)
+        move(*place);
 }
 
 void frmStatusFileRecord::Form_MouseMove(Qt::MouseButtons buttons, const QPoint &globalPosition)

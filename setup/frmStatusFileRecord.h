@@ -2,10 +2,12 @@
 // once a second, the record file's size, its share of the disk's free space (as a percentage and a
 // bar, red from 90 %), the record's duration, in red while the record's file has lost its name
 // (the record goes on, and its stop writes it out again), and, once the converter module has
-// dropped frames because the record fell behind, how many it lost. A small caption-less floating window, cut to a
-// rounded shape, dragged by any free spot, closed by its close image; its place is remembered. It
-// is wide enough for every line at the largest values a record reaches, and wider still when a
-// line needs it.
+// dropped frames because the record fell behind, how many it lost. A small caption-less floating
+// window, cut to a rounded shape, dragged by any free spot, closed by its close image; its place is
+// remembered. Over the main window it opens where it leaves the menu, the toolbars (with their Stop
+// button) and the status bar free: at its remembered place when that place does, else in the lower
+// right corner of the view area. It is wide enough for every line at the largest values a record
+// reaches, and wider still when a line needs it.
 //
 // The main window opens it (Show) at a record's start or from its view menu and unloads it at the
 // stop (Unload); the window also closes itself on the first tick after the record command is no
@@ -24,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class PictureBox;
 class QLabel;
@@ -88,6 +91,17 @@ const std::array<QColor, 6> &barColours(Bar bar);
 // Whether a stored place (twips) is applied on a screen of the given size (twips): both at least 0
 // and each below the screen's size less 600.
 bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeight);
+
+// How far in from the corner of the main window's view area the window opens (pixels).
+inline constexpr int kCornerInset = 12;
+// Where the window of `size` opens (its top left corner, pixels): over a main window (frame
+// `mainFrame`, view area `viewArea`, on a screen whose usable area is `available`) at the stored
+// place (`stored`, one that applies) when it leaves the main window's menu, toolbars and status bar
+// free, else where windowplace::barsFreePlace puts it: the view area's lower right corner. Without
+// a main window (no view area) at the stored place; nothing when there is none (it stays where it
+// opened).
+std::optional<QPoint> openPlace(QSize size, const std::optional<QPoint> &stored, const QRect &mainFrame,
+                                const QRect &viewArea, const QRect &available);
 
 } // namespace statusFileRecord
 

@@ -2,6 +2,8 @@
 
 #include "core/modValue.h"
 
+#include <QKeySequence>
+
 namespace enabling {
 namespace {
 
@@ -101,6 +103,16 @@ std::vector<Setting> byRunningState(const MeasurementState &s, bool running)
     out.push_back({Target::StatusPanel, QStringLiteral("DateTime"), -1, e});
     out.push_back({Target::StatusPanel, QStringLiteral("FileData"), -1, e});
     return out;
+}
+
+Qt::ShortcutContext shortcutContext(const QKeySequence &key)
+{
+    for (const QKeySequence::StandardKey editing :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::Delete})
+        if (QKeySequence::keyBindings(editing).contains(key))
+            return Qt::WindowShortcut;
+    return Qt::ApplicationShortcut;
 }
 
 } // namespace enabling

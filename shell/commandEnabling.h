@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <vector>
+
+class QKeySequence;
 
 struct MeasurementState;
 
@@ -37,5 +40,12 @@ inline constexpr const char *kViewCopyItems[] = {"mnuSignalCopy",     "mnuSpectr
 // The settings by the running state; the artificial tachometer is also disabled while a tachometer
 // channel is on.
 std::vector<Setting> byRunningState(const MeasurementState &s, bool running);
+
+// Where a main-window command's shortcut works: in every window of the program that no modal dialog
+// covers (the channel legend, the tool windows, the views), so that F9 stops a record and Shift+F8
+// changes the layout whichever of them has the focus; the standard editing keys (copy, select all
+// and the like) only while the main window has it, since in another window they act on that
+// window's own texts and lists. A disabled command's shortcut does nothing in any window.
+Qt::ShortcutContext shortcutContext(const QKeySequence &key);
 
 } // namespace enabling

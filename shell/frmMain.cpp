@@ -303,8 +303,10 @@ QAction *frmMain::addItem(QMenu *parent, const QString &name, const QString &cap
 {
     QAction *a = parent->addAction(caption);
     a->setObjectName(itemKey(name, index));
-    if (!shortcut.isEmpty())
+    if (!shortcut.isEmpty()) {
         a->setShortcut(QKeySequence(shortcut));
+        a->setShortcutContext(enabling::shortcutContext(a->shortcut()));
+    }
     const viewopt::OptionDef *option = viewopt::findOption(name);
     a->setCheckable(checkable || option != nullptr);
     items_[itemKey(name, index)] = a;

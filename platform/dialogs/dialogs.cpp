@@ -1,5 +1,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/inputBox.h"
+#include "platform/dialogs/language.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -105,8 +106,9 @@ public:
 };
 
 // The columns of the file list as the program's language writes them: the date of change as
-// "dd.MM.yyyy HH:mm" and a file's size in Russian units, whatever the system's own locale (the
-// file system model writes both in the system's).
+// "dd.MM.yyyy HH:mm", a file's size in Russian units and a folder's type, whatever the system's own
+// locale (the file system model writes them in the system's, or in English where Qt's own Russian
+// texts are not installed).
 class FileColumns final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -120,6 +122,8 @@ public:
                     return fileDateText(files->lastModified(source));
                 if (index.column() == 1 && !files->isDir(source))
                     return fileSizeText(files->size(source));
+                if (index.column() == 2 && files->isDir(source))
+                    return folderTypeText(QFileInfo(files->filePath(source)).isRoot());
             }
         }
         return QIdentityProxyModel::data(index, role);
@@ -152,7 +156,15 @@ QString fileDateText(const QDateTime &when)
 
 QString fileSizeText(qint64 bytes)
 {
+    // Whole bytes with the noun in the form the count takes; larger sizes in units ("1,5 КБ").
+    if (bytes >= 0 && bytes < 1024)
+        return countText(bytes, u"байт", u"байта", u"байт");
     return QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString folderTypeText(bool root)
+{
+    return root ? QStringLiteral("Диск") : QStringLiteral("Папка");
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget *parent)

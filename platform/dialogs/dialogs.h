@@ -97,9 +97,11 @@ QString withDefaultSuffix(const QString &path, const QString &filter);
 // one), in Russian whatever the system's locale, listing the files with their size, type and date
 // of change in columns as wide as their texts, starting in the request's folder with its file name.
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget *parent);
-// The file list's texts: the date of change ("31.12.2024 23:59") and a file's size ("1,5 КБ").
+// The file list's texts: the date of change ("31.12.2024 23:59"), a file's size ("672 байта",
+// "1,5 кБ") and the type of a folder ("Папка"; "Диск" for the root of a volume).
 QString fileDateText(const QDateTime &when);
 QString fileSizeText(qint64 bytes);
+QString folderTypeText(bool root);
 
 Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 // An empty text when cancelled, as the program's callers expect.

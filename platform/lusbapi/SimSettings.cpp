@@ -168,7 +168,7 @@ const char *stepName(Step step)
     return i >= 0 && i < kStepCount ? kStepNames[i] : "";
 }
 
-void parseFaults(std::string_view text, Faults &faults)
+void parseFaults(std::string_view text, Faults &faults, std::vector<std::string> *others)
 {
     for (std::string_view w : words(text)) {
         std::string_view name = w;
@@ -176,13 +176,21 @@ void parseFaults(std::string_view text, Faults &faults)
         if (std::size_t hash = w.find('#'); hash != std::string_view::npos) {
             name = w.substr(0, hash);
             long long n = 0;
-            if (!toInteger(w.substr(hash + 1), 1, 1000000, n))
+            if (!toInteger(w.substr(hash + 1), 1, 1000000, n)) {
+                if (others)
+                    others->emplace_back(w);
                 continue;
+            }
             nth = static_cast<int>(n);
         }
+        bool own = false;
         for (int i = 0; i < kStepCount; ++i)
-            if (name == kStepNames[i])
+            if (name == kStepNames[i]) {
                 faults.add(static_cast<Step>(i), nth);
+                own = true;
+            }
+        if (!own && others)
+            others->emplace_back(w);
     }
 }
 
@@ -345,7 +353,15 @@ Settings parseSettings(std::string_view text, std::string *errors)
             if (ok)
                 s.fifoWords = static_cast<uint32_t>(n);
         } else if (key == "fault") {
-            parseFaults(value, s.faults);
+            // The key reaches the module only: the library's own steps (ReadBuffer, WriteStall, ...)
+            // are read by the library from VARNETRIX_FAULTS, which this file cannot set.
+            std::vector<std::string> others;
+            parseFaults(value, s.faults, &others);
+            if (errors)
+                for (const std::string &w : others)
+                    *errors += "E140 simulator settings, line " + std::to_string(lineNo) + ": fault " +
+                               w.substr(0, 40) + " is no step of the module and is ignored here " +
+                               "(the library's own steps are named in VARNETRIX_FAULTS)\n";
         } else {
             ok = false;
         }

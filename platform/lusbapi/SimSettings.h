@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace e140sim {
 
@@ -51,8 +52,8 @@ struct Faults {
 };
 
 // Parses "STEP[#n], STEP[#n] ..." (commas or blanks between); names this layer does not own are
-// skipped, so one list can serve the library too.
-void parseFaults(std::string_view text, Faults &faults);
+// skipped, so one list can serve the library too, and go to `others` when given.
+void parseFaults(std::string_view text, Faults &faults, std::vector<std::string> *others = nullptr);
 
 enum class SignalKind { Zero, Noise, Tacho, Coil, Runout, Vibration, Voltage, Pressure, Temperature, Code, Counter };
 

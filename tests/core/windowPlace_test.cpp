@@ -133,3 +133,57 @@ TEST(WindowPlace, AWindowOverTheStatusBarOfAHigherMainWindowMovesUpOffIt)
     r.keepClear = QRect(0, 300, 1680, 22);
     EXPECT_EQ(toolWindowPlace(r), QRect(100, 100, 700, 350));
 }
+
+// A window that must leave the main window's menu, toolbars and status bar free (the recording-status
+// window over the Stop button): a place counts as free when it meets the main window only inside its
+// view area; it opens in the lower right corner of that area, or beside the main window when the area
+// is too small for it.
+TEST(WindowPlace, AWindowThatLeavesTheMainWindowsBarsFree)
+{
+    const QSize size(367, 124);
+    const int inset = 12;
+    // A maximised main window at 1366 x 768: menu and toolbars above y = 112, the status bar below 742.
+    const QRect frame(0, 0, 1366, 768);
+    const QRect area(0, 112, 1366, 630);
+    struct {
+        const char *what;
+        QRect place, frame, area;
+        bool free;
+    } places[] = {
+        {"the screen's top left corner, over the menu and the toolbar", {QPoint(0, 0), size}, frame, area, false},
+        {"the view area's lower right corner", {QPoint(987, 606), size}, frame, area, true},
+        {"lower, over the status bar", {QPoint(987, 700), size}, frame, area, false},
+        // A main window with 4-pixel borders: its view area from x = 104 to 695.
+        {"beside a smaller main window", {QPoint(800, 100), size}, QRect(100, 100, 600, 400),
+         QRect(104, 160, 592, 300), true},
+        {"over the right border of a smaller main window", {QPoint(500, 200), size}, QRect(100, 100, 600, 400),
+         QRect(104, 160, 592, 300), false},
+    };
+    for (const auto &p : places)
+        EXPECT_EQ(windowplace::leavesBarsFree(p.place, p.frame, p.area), p.free) << p.what;
+
+    const QRect screen(0, 0, 1366, 768);
+    struct {
+        const char *what;
+        QRect frame, area;
+        QPoint topLeft;
+    } opens[] = {
+        // 1366 - 12 - 367 = 987; 112 + 630 - 12 - 124 = 606.
+        {"in the view area's lower right corner", frame, area, QPoint(987, 606)},
+        // 1680 - 12 - 367 = 1301; 95 + 900 - 12 - 124 = 859.
+        {"the same on 1680 x 1050", QRect(0, 0, 1680, 1050), QRect(0, 95, 1680, 900), QPoint(1301, 859)},
+        // The area is 380 wide (less than 367 + 2 x 12): below the main window, at its right edge
+        // (479 - 366 = 113), from the row below its bottom (359 + 1).
+        {"below a main window too small for it", QRect(100, 100, 380, 260), QRect(100, 160, 380, 160),
+         QPoint(113, 360)},
+        // No room below a main window that reaches the screen's bottom: right of it, its bottom on the
+        // main window's bottom (767 - 123 = 644).
+        {"right of it when there is no room below", QRect(100, 500, 380, 268), QRect(100, 560, 380, 160),
+         QPoint(480, 644)},
+    };
+    for (const auto &o : opens) {
+        const QRect r = windowplace::barsFreePlace(size, o.frame, o.area, screen, inset);
+        EXPECT_EQ(r, QRect(o.topLeft, size)) << o.what;
+        EXPECT_TRUE(windowplace::leavesBarsFree(r, o.frame, o.area)) << o.what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/inputBox.h"
+#include "platform/dialogs/language.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest-spi.h>
@@ -136,4 +137,21 @@ TEST(Dialogs, LongInputBoxPromptWrapsAndTheBoxStaysOnTheScreen)
     EXPECT_EQ(dialogs::InputBox(QStringLiteral("Введите описание маркера\n(не более 50 символов)"),
                                 QStringLiteral("Маркер"), QStringLiteral("Маркер №1")),
               QString());
+}
+
+// The form of a noun after a count, by the count's last two digits: 1 файл, 2-4 файла, 5-20
+// файлов, 21 файл, 22 файла, 111-114 файлов, 101 файл ...
+TEST(Dialogs, NounFormAfterACount)
+{
+    struct {
+        int64_t n;
+        const char *text;
+    } cases[] = {{0, "0 файлов"},      {1, "1 файл"},          {2, "2 файла"},    {3, "3 файла"},
+                 {4, "4 файла"},       {5, "5 файлов"},        {10, "10 файлов"}, {11, "11 файлов"},
+                 {12, "12 файлов"},    {14, "14 файлов"},      {15, "15 файлов"}, {20, "20 файлов"},
+                 {21, "21 файл"},      {22, "22 файла"},       {25, "25 файлов"}, {101, "101 файл"},
+                 {111, "111 файлов"},  {112, "112 файлов"},    {114, "114 файлов"}, {122, "122 файла"},
+                 {1000000, "1000000 файлов"}, {-1, "-1 файл"}, {-12, "-12 файлов"}, {-23, "-23 файла"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(dialogs::countText(c.n, u"файл", u"файла", u"файлов"), QString::fromUtf8(c.text)) << c.n;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -112,7 +113,8 @@ TEST(WindowRules, AWindowIsAtLeastAsWideAsItsTitle)
 }
 
 // The Open and Save dialogs speak Russian whatever the system's locale (the tests run under C):
-// the date of change as a Russian date, and every column as wide as its texts.
+// the date of change as a Russian date, a folder's type, a size in bytes with the noun in the form
+// its count takes, and every column as wide as its texts.
 TEST(FileDialog, RussianColumnsShownWhole)
 {
     QTemporaryDir dir;
@@ -123,6 +125,12 @@ TEST(FileDialog, RussianColumnsShownWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1536, 'x'));
     }
+    {
+        QFile f(dir.filePath(QStringLiteral("шапка.vnx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(672, 'x'));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Записи")));
     const QDateTime when(QDate(2024, 3, 7), QTime(9, 5));
     {
         QFile f(path);
@@ -140,15 +148,20 @@ TEST(FileDialog, RussianColumnsShownWhole)
     auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(view);
     QAbstractItemModel *model = view->model();
-    auto row = [&]() -> int {
+    auto rowOf = [&](const QString &name) -> int {
         const QModelIndex root = view->rootIndex();
         for (int r = 0; r < model->rowCount(root); ++r)
-            if (model->index(r, 0, root).data().toString() == QStringLiteral("запись.vnx"))
+            if (model->index(r, 0, root).data().toString() == name)
                 return r;
         return -1;
     };
+    auto row = [&] { return rowOf(QStringLiteral("запись.vnx")); };
     ASSERT_TRUE(waitUntil([&] { return row() >= 0; }, 10000));
     const QModelIndex root = view->rootIndex();
+    // The folder is listed too (the filter names files; folders are always shown).
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Записи")) >= 0 && rowOf(QStringLiteral("шапка.vnx")) >= 0; }, 10000));
+    EXPECT_EQ(model->index(rowOf(QStringLiteral("Записи")), 2, root).data().toString(), QStringLiteral("Папка"));
+    EXPECT_EQ(model->index(rowOf(QStringLiteral("шапка.vnx")), 1, root).data().toString(), QStringLiteral("672 байта"));
     const QString date = model->index(row(), 3, root).data().toString();
     EXPECT_EQ(date, QStringLiteral("07.03.2024 09:05"));
     EXPECT_TRUE(model->index(row(), 1, root).data().toString().startsWith(QStringLiteral("1,5")));
@@ -160,6 +173,23 @@ TEST(FileDialog, RussianColumnsShownWhole)
         },
         10000));
     dialog->reject();
+}
+
+// A size below a kilobyte is the count of bytes with the noun in the form the count takes; from
+// 1024 bytes on a unit. A folder's type, and a volume's.
+TEST(FileDialog, SizeAndTypeTexts)
+{
+    struct {
+        qint64 bytes;
+        const char *text;
+    } sizes[] = {{0, "0 байт"},     {1, "1 байт"},     {2, "2 байта"},     {4, "4 байта"},   {5, "5 байт"},
+                 {11, "11 байт"},   {12, "12 байт"},   {20, "20 байт"},    {21, "21 байт"},  {22, "22 байта"},
+                 {111, "111 байт"}, {112, "112 байт"}, {121, "121 байт"}, {672, "672 байта"}, {1023, "1023 байта"}};
+    for (const auto &c : sizes)
+        EXPECT_EQ(dialogs::fileSizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    EXPECT_TRUE(dialogs::fileSizeText(1024).startsWith(QStringLiteral("1,0 "))) << dialogs::fileSizeText(1024).toStdString();
+    EXPECT_EQ(dialogs::folderTypeText(false), QStringLiteral("Папка"));
+    EXPECT_EQ(dialogs::folderTypeText(true), QStringLiteral("Диск"));
 }
 
 } // namespace

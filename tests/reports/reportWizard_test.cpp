@@ -25,7 +25,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -273,6 +275,51 @@ TEST_F(ReportWizard, SummaryLineByLine)
     EXPECT_EQ(step.windowTitle(), "Мастер протокола");
 }
 
+// Step 5 with 32 channels, all their parameters and several files: every line fits the box (it
+// never scrolls sideways), and the first lines stand at the box's left edge, also after a click on
+// the box's bottom strip, where the step before has its "Далее >" button and a sideways scroll bar
+// took a stray second click. Checked at the page's size and at a narrower one.
+TEST_F(ReportWizard, StepFivePaintsItsWholeSummary)
+{
+    std::vector<Channel> all;
+    for (int32_t c = 1; c <= 32; ++c)
+        all.push_back({c, 1, "Верхний генераторный подшипник", "Нижний бьеф, правый берег"});
+    loadTable(all);
+    choose({"a.vnx", "b.vnx", "c.vnx", "d.vnx", "e.vnx"}, channelsOn(modValue),
+           std::vector<QStringList>(32, parameterNames(1)));
+    // Text pixels (darker than mid-grey) in the first line of the box, near its left edge.
+    auto firstLineInked = [](QPlainTextEdit *box) {
+        const QImage picture = box->viewport()->grab().toImage();
+        const int lineHeight = box->fontMetrics().lineSpacing();
+        int inked = 0;
+        for (int y = 0; y < std::min(picture.height(), lineHeight + 6); ++y)
+            for (int x = 0; x < std::min(picture.width(), 60); ++x)
+                inked += qGray(picture.pixel(x, y)) < 128;
+        return inked;
+    };
+    for (const int width : {0, 420}) {
+        SCOPED_TRACE(width);
+        frmReport05OK step;
+        if (width > 0)
+            step.resize(width, step.height());
+        step.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&step));
+        QPlainTextEdit *box = step.txtInfo;
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "no line wider than the box";
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        EXPECT_GT(firstLineInked(box), 20) << "the first line drawn from the left edge";
+        // A second click meant for the step before lands on the box's bottom strip.
+        const QPoint strip(box->width() * 3 / 4, box->height() - box->fontMetrics().height() / 2);
+        QWidget *under = step.childAt(box->mapTo(&step, strip));
+        ASSERT_NE(under, nullptr);
+        QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(box, strip));
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(box, strip));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+        EXPECT_GT(firstLineInked(box), 20) << "still drawn after the stray click";
+    }
+}
+
 // ---- The steps ----
 
 TEST_F(ReportWizard, StepOneTakesEveryFileOfTheFolderUpTo101)
@@ -313,6 +360,12 @@ TEST_F(ReportWizard, StepOneTakesEveryFileOfTheFolderUpTo101)
     step.cmbNext_Click();
     EXPECT_FALSE(modValue.WizardOK);
     EXPECT_EQ(modValue.ReportFileCount, 101) << "nothing taken";
+    EXPECT_EQ(boxes.messages()[0].text, tooManyFilesText(102));
+    // The count and the limit with their nouns in the forms they take.
+    EXPECT_EQ(tooManyFilesText(102), "В папке 102 файла. Протокол составляется не более чем из 101 файла: "
+                                     "выберите папку с меньшим числом файлов.");
+    EXPECT_TRUE(tooManyFilesText(111).startsWith("В папке 111 файлов."));
+    EXPECT_TRUE(tooManyFilesText(121).startsWith("В папке 121 файл."));
 }
 
 TEST_F(ReportWizard, ListStepsMoveAndRemoveAndTheirButtons)

@@ -10,11 +10,13 @@
 #include "shell/modRecount.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace sr = setupRec;
@@ -487,6 +490,30 @@ TEST_F(SetupRecWindow, FolderListFollowsTheStoredFolder)
     w = open();
     EXPECT_EQ(modValue.InitDirSave, folder.filePath(QStringLiteral("missing/deeper")));
     EXPECT_TRUE(w->txtInformation->toPlainText().contains(QStringLiteral("Емкость: 8 Гб")));
+}
+
+// The stored folder far below the top of the tree comes into view once the list is on the screen
+// (the tab of the continuous record), after its parents' folders have been read.
+TEST_F(SetupRecWindow, TheStoredFolderIsScrolledIntoView)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("папка %1/вложенная").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString deep = QDir::cleanPath(folder.filePath(QStringLiteral("папка 39/вложенная")));
+    modValue.InitDirSave = deep;
+    frmSetupRec *w = open();
+    EXPECT_EQ(w->dirPath(), deep);
+    w->SSTab1->setCurrentIndex(1);
+    QTreeView *tree = w->Dir1;
+    auto *model = static_cast<QFileSystemModel *>(tree->model());
+    // Once the folders on the way have been read (the root's entries, the 40 beside the chosen one's
+    // parent, which come in above it), and their rows laid out.
+    const QModelIndex parent = model->index(folder.path());
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount(parent) == 40 && model->rowCount(model->index(QDir::rootPath())) > 1; },
+                          10000));
+    waitUntil([] { return false; }, 300);
+    const QRect r = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(r.isValid() && tree->viewport()->rect().contains(r)) << "at " << r.y() << " of " << tree->viewport()->height();
+    EXPECT_EQ(QDir::cleanPath(model->filePath(tree->currentIndex())), deep);
 }
 
 TEST_F(SetupRecWindow, FailedDiskQueryShowsNothingFree)

@@ -9,6 +9,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,6 +166,43 @@ TEST_F(StatusWindow, RemembersItsPlace)
                           QStringLiteral("999999"));
     w = frmStatusFileRecord::Show(nullptr);
     EXPECT_EQ(w->pos(), opened) << "it stays where it opened";
+}
+
+// Over a main window it opens in the lower right corner of the view area (room left there for the
+// lost-frame line), clear of the menu bar, the toolbar with its Stop button and the status bar; a
+// stored place over them (the screen's top left corner) is not taken, one inside the view area is.
+TEST_F(StatusWindow, OpensClearOfTheMainWindowsBars)
+{
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("Файл"));
+    QToolBar *toolbar = main.addToolBar(QStringLiteral("Главная"));
+    toolbar->addAction(QStringLiteral("Останов измерений"));
+    main.setCentralWidget(new QWidget);
+    main.statusBar()->showMessage(QStringLiteral("Готово"));
+    main.setGeometry(0, 0, 780, 560);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QWidget *view = main.centralWidget();
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewStatusFileRecordX"), QStringLiteral("0"));
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("ViewStatusFileRecordY"), QStringLiteral("0"));
+
+    frmStatusFileRecord *w = frmStatusFileRecord::Show(&main);
+    ASSERT_NE(w, nullptr);
+    const int highest = sfr::layout(0, true).window.height(); // with the lost-frame line
+    EXPECT_EQ(w->pos(), QPoint(area.x() + area.width() - 12 - w->width(), area.y() + area.height() - 12 - highest));
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    for (const QWidget *bar : {static_cast<const QWidget *>(main.menuBar()), static_cast<const QWidget *>(toolbar),
+                               static_cast<const QWidget *>(main.statusBar())})
+        EXPECT_FALSE(onScreen(bar).intersects(w->frameGeometry())) << bar->metaObject()->className();
+
+    // Moved inside the view area and closed: it opens there again.
+    const QPoint inside = area.topLeft() + QPoint(30, 20);
+    w->move(inside);
+    frmStatusFileRecord::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmStatusFileRecord::Show(&main)->pos(), inside);
 }
 
 TEST_F(StatusWindow, DraggedByAFreeSpotAndClosedByItsImage)

@@ -152,6 +152,10 @@ TEST(LegendPlace, AnchoredToTheNearerSideOfTheViewArea)
     EXPECT_EQ(legend::placeInArea({200, 80}, QRect(0, 0, 150, 300), left), QRect(0, 20, 200, 80));
     EXPECT_EQ(legend::placeInArea({200, 80}, QRect(0, 0, 300, 90), right), QRect(87, 10, 200, 80));
     EXPECT_EQ(legend::placeInArea({200, 80}, QRect(0, 0, 300, 60), left), QRect(20, 0, 200, 80));
+    // Room for it: the area as large as the legend or larger, in both directions.
+    EXPECT_TRUE(legend::roomInArea({200, 80}, QRect(5, 5, 200, 80)));
+    EXPECT_FALSE(legend::roomInArea({200, 80}, QRect(0, 0, 300, 79)));
+    EXPECT_FALSE(legend::roomInArea({200, 80}, QRect(0, 0, 199, 300)));
 }
 
 // The legend over the main window lies in its view area, never over the menu bar or toolbars; it
@@ -213,6 +217,49 @@ TEST_F(MainWindowPlaceTest, TheLegendStaysInTheViewAreaOfTheMainWindow)
     legend = frmViewColorProperty::instance();
     QCoreApplication::processEvents();
     EXPECT_EQ(legend->pos(), viewArea().topLeft() + inArea);
+}
+
+// A view area lower than the legend: the legend hides rather than lie over the status bar, stays
+// open, and comes back inside the area once the area has room for it.
+TEST_F(MainWindowPlaceTest, TheLegendHidesWhileTheViewAreaIsTooSmallForIt)
+{
+    // A legend an earlier test left open belongs to a main window that is gone.
+    frmViewColorProperty::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmMain &main = load();
+    main.showNormal();
+    main.setGeometry(50, 40, 900, 650);
+    QCoreApplication::processEvents();
+    auto viewArea = [&] {
+        QWidget *area = main.mdiArea();
+        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    };
+    for (int c = 1; c <= 16; ++c) {
+        modValue.ChannelOn(c) = 1;
+        modValue.Active(c) = 1;
+    }
+    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
+    ASSERT_TRUE(commands::showWindow(u"frmViewColorProperty", main));
+    frmViewColorProperty *legend = frmViewColorProperty::instance();
+    ASSERT_TRUE(legend);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(legend->isVisible());
+
+    // The main window lower by all but 40 pixels of the legend's height over the area.
+    main.resize(900, main.height() - (viewArea().height() - legend->height()) - 40);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_LT(viewArea().height(), legend->height());
+    EXPECT_FALSE(legend->isVisible());
+    EXPECT_TRUE(modValue.ColorPropertyShown) << "hidden, not closed";
+    EXPECT_EQ(frmViewColorProperty::instance(), legend);
+
+    main.resize(900, 650);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(legend->isVisible());
+    EXPECT_TRUE(viewArea().contains(legend->geometry()));
+    commands::closeWindow(u"frmViewColorProperty");
 }
 
 // Every window of the program shows the program's icon: the main window, its views and dialogs.

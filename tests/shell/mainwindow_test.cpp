@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -150,6 +151,71 @@ TEST_F(MainWindowTest, EnablingFollowsTheCurrentChannelAndTheRunningState)
                 EXPECT_FALSE(a->isEnabled()) << name.toStdString();
             }
         }
+}
+
+// The main window's shortcuts work while the channel legend or a tool window has the focus (after a
+// click on a legend row, Shift+F8 changes the layout), and a command disabled while measuring stays
+// disabled there too; the editing keys (copy, select all) stay with the window that has the focus.
+TEST_F(MainWindowTest, ShortcutsWorkFromTheLegendAndTheToolWindows)
+{
+    // A legend an earlier test left open belongs to a main window that is gone.
+    frmViewColorProperty::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmMain &m = load();
+    struct {
+        const char *item;
+        int index;
+        Qt::ShortcutContext context;
+    } items[] = {{"mnuFileRecord", -1, Qt::ApplicationShortcut}, {"mnuViewStyle", 7, Qt::ApplicationShortcut},
+                 {"mnuFileOpen", -1, Qt::ApplicationShortcut},   {"mnuSetupChannels", -1, Qt::ApplicationShortcut},
+                 {"mnuFileCopy", -1, Qt::WindowShortcut},        {"mnuViewColorBack", 5, Qt::WindowShortcut}};
+    for (const auto &i : items)
+        EXPECT_EQ(m.menuItem(i.item, i.index)->shortcutContext(), i.context) << i.item;
+
+    for (int c = 1; c <= 3; ++c) {
+        modValue.ChannelOn(c) = 1;
+        modValue.Active(c) = 1;
+    }
+    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
+    // The legend (shown while channels are overlaid) and a tool window, each opened again as needed.
+    const std::function<QWidget *()> opens[] = {
+        [&m] {
+            commands::showWindow(u"frmViewColorProperty", m);
+            return static_cast<QWidget *>(frmViewColorProperty::instance());
+        },
+        [&m] {
+            m.runCommand("mnuServiceDigitalLines");
+            return static_cast<QWidget *>(frmDigitalLines::instance());
+        }};
+    auto pressIn = [](const std::function<QWidget *()> &open, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget *w = open();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->windowTitle().toStdString();
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key, modifiers);
+    };
+    int style = 7;
+    for (const auto &open : opens) {
+        pressIn(open, style == 7 ? Qt::Key_F8 : Qt::Key_F1, Qt::ShiftModifier);
+        EXPECT_EQ(modValue.ViewStyle, style);
+        style = style == 7 ? 0 : 7;
+
+        // While measuring Open is disabled in every door: Ctrl+O opens no dialog (a box would fail).
+        {
+            ScriptedDialogs boxes;
+            m.menuItem("mnuFileRecord")->setChecked(true);
+            m.RefreshToolbarMainMenu();
+            pressIn(open, Qt::Key_O, Qt::ControlModifier);
+            m.menuItem("mnuFileRecord")->setChecked(false);
+            m.RefreshToolbarMainMenu();
+        }
+        ScriptedDialogs boxes;
+        boxes.expectFile(std::nullopt); // not measuring: the open dialog comes up, and is cancelled
+        pressIn(open, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    frmDigitalLines::Unload();
+    commands::closeWindow(u"frmViewColorProperty");
 }
 
 TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileAMeasurementRuns)

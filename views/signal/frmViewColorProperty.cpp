@@ -102,7 +102,8 @@ frmViewColorProperty *frmViewColorProperty::Show(Host host)
     } else {
         windowplace::placeWindow(w, std::nullopt, owner, windowplace::Anchor::OwnerTopRight, QPoint(12, 12));
     }
-    w->show();
+    if (!w->hiddenForRoom_)
+        w->show();
     w->Form_Activate();
     return w;
 }
@@ -324,8 +325,21 @@ void frmViewColorProperty::keepInViewArea()
     if (owner && owner->isMinimized())
         return;
     const QRect area = viewArea();
-    if (area.isValid())
-        move(legend::placeInArea(size(), area, anchor_).topLeft());
+    if (!area.isValid())
+        return;
+    // An area too small for the legend: it hides rather than reach over the menu, the toolbars or
+    // the status bar, and shows again once the area has room for it.
+    if (!legend::roomInArea(size(), area)) {
+        if (!hiddenForRoom_ && isVisible())
+            hide();
+        hiddenForRoom_ = true;
+        return;
+    }
+    move(legend::placeInArea(size(), area, anchor_).topLeft());
+    if (hiddenForRoom_) {
+        hiddenForRoom_ = false;
+        show();
+    }
 }
 
 void frmViewColorProperty::watchOwner()

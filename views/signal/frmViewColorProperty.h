@@ -4,8 +4,8 @@
 // channel beside it. A left click picks a channel, a right click steps the background, a drag moves
 // the window, the close image switches the option off. It exists once, as a top-level window kept
 // above the main window that owns it (its host's owner), inside that window's view area: it moves
-// with the main window and is moved back inside when the area shrinks. Its stored place is its
-// distance from the view area's top left corner.
+// with the main window and is moved back inside when the area shrinks; while the area is too small
+// to hold it, it hides. Its stored place is its distance from the view area's top left corner.
 #pragma once
 
 #include "views/signal/readoutModel.h"
@@ -74,8 +74,10 @@ private:
     // The main window's view area on the screen (below its menu and toolbars, above its status
     // bar); invalid without a main window.
     QRect viewArea() const;
-    // The legend at its anchor in that area, wholly inside it.
+    // The legend at its anchor in that area, wholly inside it; hidden while the area is too small
+    // for it.
     void keepInViewArea();
+    bool hiddenForRoom_ = false;
     // Follows the main window's moves and changes of size.
     void watchOwner();
     legend::AreaAnchor anchor_;

@@ -254,4 +254,9 @@ QRect placeInArea(QSize size, const QRect &area, const AreaAnchor &anchor)
     return windowplace::fitInside(r, area, size);
 }
 
+bool roomInArea(QSize size, const QRect &area)
+{
+    return area.isValid() && size.width() <= area.width() && size.height() <= area.height();
+}
+
 } // namespace legend

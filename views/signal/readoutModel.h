@@ -118,5 +118,7 @@ AreaAnchor anchorIn(const QRect &legend, const QRect &area);
 // The legend of `size` at its anchor in `area`, moved wholly inside the area (its left and top edges
 // on the area's when it is larger).
 QRect placeInArea(QSize size, const QRect &area, const AreaAnchor &anchor);
+// Whether `area` holds a legend of `size` whole.
+bool roomInArea(QSize size, const QRect &area);
 
 } // namespace legend

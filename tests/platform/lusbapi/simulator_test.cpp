@@ -1,6 +1,7 @@
 // The module layer as the library sees it: libLusbapi.so opened by name, the simulated module's
 // identity, pacing, signals, overflow, digital lines, settings and faults.
 #include "platform/lusbapi/Lusbapi.h"
+#include "platform/lusbapi/SimSettings.h"
 #include "tests/library/device_sim.h"
 
 #include <dlfcn.h>
@@ -290,6 +291,23 @@ TEST(Simulator, BadSettingsFallBackToDefaults)
         EXPECT_STREQ(name, "E140");
         m->ReleaseLInstance();
     }
+}
+
+// The settings file's fault key arms the module's steps; a step of the library (WriteStall,
+// ReadBuffer) is none of the module's and only VARNETRIX_FAULTS reaches the library, so the key
+// says so rather than ignore it silently.
+TEST(Simulator, FaultKeyTakesTheModulesStepsAndReportsOthers)
+{
+    std::string errors;
+    const e140sim::Settings s = e140sim::parseSettings("fault = STOP_ADC#2, WriteStall#3 ReadBuffer\n", &errors);
+    const int stop = static_cast<int>(e140sim::Step::STOP_ADC);
+    EXPECT_TRUE(s.faults.armed[stop]);
+    EXPECT_EQ(s.faults.nth[stop], 2);
+    EXPECT_EQ(std::count(s.faults.armed.begin(), s.faults.armed.end(), true), 1);
+    EXPECT_NE(errors.find("line 1: fault WriteStall#3 is no step of the module"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("fault ReadBuffer is no step"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("VARNETRIX_FAULTS"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("STOP_ADC"), std::string::npos) << errors;
 }
 
 TEST(Simulator, RejectsAdcParametersItCannotRun)
