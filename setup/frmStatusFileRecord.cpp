@@ -138,9 +138,9 @@ bool placeApplies(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeigh
 std::optional<QPoint> openPlace(QSize size, const std::optional<QPoint> &stored, const QRect &mainFrame,
                                 const QRect &viewArea, const QRect &available)
 {
-    // The place is chosen for the window with its lost-frame line, the highest it grows to, so that
-    // the line, once shown, does not reach over the status bar.
-    size.setHeight(std::max(size.height(), layout(0, true).window.height()));
+    // The place is chosen for the window with both its red lines, the highest it grows to, so that
+    // neither, once shown, reaches over the status bar.
+    size.setHeight(std::max(size.height(), layout(0, true, true).window.height()));
     if (!viewArea.isValid())
         return stored; // no main window: nothing to keep free
     if (stored && windowplace::leavesBarsFree(QRect(*stored, size), mainFrame, viewArea))
