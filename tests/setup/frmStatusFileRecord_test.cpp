@@ -190,7 +190,7 @@ TEST_F(StatusWindow, OpensClearOfTheMainWindowsBars)
 
     frmStatusFileRecord *w = frmStatusFileRecord::Show(&main);
     ASSERT_NE(w, nullptr);
-    const int highest = sfr::layout(0, true).window.height(); // with the lost-frame line
+    const int highest = sfr::layout(0, true, true).window.height(); // with both red lines
     EXPECT_EQ(w->pos(), QPoint(area.x() + area.width() - 12 - w->width(), area.y() + area.height() - 12 - highest));
     EXPECT_TRUE(area.contains(w->frameGeometry()));
     for (const QWidget *bar : {static_cast<const QWidget *>(main.menuBar()), static_cast<const QWidget *>(toolbar),
