@@ -35,7 +35,8 @@ void fill(Matrix &m, int ch, const std::function<double(int64_t)> &x)
 }
 
 // The spectrum and the band values of one vibration channel as the program makes them: its matrix
-// of 1048576 rows, the whole record as the window.
+// of 1048576 rows, the whole record as the window. The values are read from the spectrum of the
+// whole range, whatever the FFT block size the user chose (which the band values are given too).
 struct ProgramBands {
     ProgramBands(Matrix &m, int32_t blockSize, double rpm, const std::vector<int32_t> &marks)
     {
@@ -50,7 +51,7 @@ struct ProgramBands {
         double step = 0;
         int32_t lines = 0, max = 0;
         AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), 0, 0, 1, n, kProgramRows, n,
-                          m.data(), kCh, zeroCode, types, -1, blockSize, &step, kRate, &lines, &max, ku, mc,
+                          m.data(), kCh, zeroCode, types, -1, kProgramRows, &step, kRate, &lines, &max, ku, mc,
                           marks.data(), -1);
         AccountVolumeField(kCh, ku, types, 1, n, 0, 0, m.data(), volMax, volMean, n, re.data(), im.data(),
                            saveRe.data(), saveIm.data(), step, lines, rpm, blockSize, mc, marks.data());
@@ -83,7 +84,7 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
     const Case cases[] = {
         {2048, 1048576, 0},       {1536, 1048576, 0}, {3000, 1048576, 0}, {40000, 1048576, 0},
         {40000, 1048576, kRate},  // 15 revolutions of a second
-        {4096, 1024, 0},          // a block shorter than the record
+        {4096, 1024, 0},          // an FFT block shorter than the record: the same values
         {1048576, 1048576, 0},    // the longest record: its spectrum has half as many points
     };
     for (const Case &c : cases) {
