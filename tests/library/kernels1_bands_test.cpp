@@ -102,9 +102,10 @@ TEST(Kernels1Bands, FiftyHertzVibrationFallsIntoTheUpperBand)
     EXPECT_EQ(still.volMax[0], 25);
 }
 
-// On a long record the swings of the samples are taken in stripes side by side and the
-// revolutions' swings many at a time; with 2, 3 and 8 threads the band values (and the work arrays
-// the inverse transforms leave) must be those of one thread, for a vibration and a runout channel.
+// On a long record the swings of the samples are taken in stripes side by side, the revolutions'
+// swings many at a time and the bands' transforms and swings in parts; with 2, 3 and 8 threads the
+// band values (and the work arrays they leave) must be those of one thread, for a vibration and a
+// runout channel, over whole revolutions (a row count that is no power of two) and over the window.
 TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
 {
     const int32_t n = 1 << 18;
@@ -118,12 +119,12 @@ TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
     std::vector<int32_t> marks;
     for (int32_t r = 3000; r < n; r += 7085)
         marks.push_back(r);
-    for (int32_t type : {1, 0}) {
+    for (const auto &[type, withMarks] : {std::pair{1, true}, {0, true}, {1, false}}) {
         auto run = [&](int32_t threads) {
             Bands b(n);
             b.types[kCh - 1] = type;
             const int32_t before = KernelThreads(threads);
-            b.run(m, 20000, 169.0, marks);
+            b.run(m, 20000, 169.0, withMarks ? marks : std::vector<int32_t>{});
             KernelThreads(before);
             return b;
         };
@@ -264,6 +265,8 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
         MachineRecord rec(c.rpm);
         Errors upper, upperMean, middle, middleMean;
         const int32_t n = static_cast<int32_t>(MachineRecord::kRows);
+        Bands b(n);
+        std::fill(std::begin(b.ku), std::end(b.ku), 1.25f); // one unit a code
         int32_t start = 2000;
         for (int32_t rows : {1536, 2048, 3000, 4096, 5000, 8192, 10000, 16384}) {
             for (int k = 0; k < 12; ++k) {
@@ -272,8 +275,6 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                     const int32_t begin = start, end = start + rows - 1;
                     const std::vector<int32_t> marks = withMarks ? rec.marks : std::vector<int32_t>{};
                     const int32_t mc = static_cast<int32_t>(marks.size());
-                    Bands b(n);
-                    std::fill(std::begin(b.ku), std::end(b.ku), 1.25f); // one unit a code
                     AccountSpectrFull(b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.amp.data(), 0, 0,
                                       begin, end, 1048576, n, rec.matrix.data(), kCh, b.zeroCode, b.types, -1, 1048576,
                                       &b.step, MachineRecord::kRate, &b.lines, &b.max, b.ku, mc, marks.data(), -1);
