@@ -2,7 +2,6 @@
 // frequency-domain filters that rewrite the sample matrix in place.
 #include "library/Varnetrix.h"
 #include "library/kernelThreads.h"
-#include "library/kernelmath.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
