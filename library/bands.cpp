@@ -24,6 +24,9 @@ constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
 // AccountVolumeField's result when there was no memory for the bands' transform.
 constexpr int32_t kBandsWithoutMemory = 3;
 
+// The most points the FFT's 32-bit length holds as a power of two.
+constexpr int64_t kMostPoints = int64_t(1) << 30;
+
 struct CodeRange {
     int16_t lo;
     int16_t hi;
@@ -101,33 +104,40 @@ struct Lines {
     int64_t lo, hi;
 };
 
-// The signals of the bands of the analysed range, each band kept whole in its lines of the cosine
-// transform of the range's rows. That transform is the discrete Fourier transform of the range
-// followed by its mirror image (rows 0 .. v-1, then v-1 .. 0): a sequence of 2v points that repeats
-// without a jump, so that no band rings where a range that does not end as it began would jump back
-// to its start. Line j lies at j x rate / (2v) Hz. It is made over v points: the rows reordered
-// (the even rows ascending, then the odd rows descending), one complex transform of them and a turn
-// of each line by e^(-i pi j / 2v); back the same way, with two bands in one inverse transform, one
-// in its real part, the other in its imaginary part (both signals being real). The transforms run
-// in the work arrays re and im over v points: the FFT where v is a power of two, otherwise the exact
-// transform of v points, through buffers of its own. Only lines 0 .. top are kept, with their turns,
-// in a buffer of its own.
+// The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
+// transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
+// own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
+// the discrete Fourier transform of them followed by their mirror image (rows 0 .. P-1, then
+// P-1 .. 0): a sequence of 2P points that repeats without a jump, so that no band rings where a
+// range that does not end as it began would jump back to its start, and that holds the range and
+// its mirror image about either end of it, as the cosine transform of the v rows alone would. Line j
+// lies at j x rate / (2P) Hz. It is made over P points: the rows reordered (the even rows ascending,
+// then the odd rows descending), one complex FFT of them and a turn of each line by
+// e^(-i pi j / 2P); back the same way, with two bands in one inverse transform, one in its real
+// part, the other in its imaginary part (both signals being real). The transforms run in the work
+// arrays re and im over P points; only lines 0 .. top are kept, with their turns, in a buffer of
+// their own.
 class CosineBands {
 public:
-    CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v) {}
+    CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
 
-    // The buffers for lines 0..top (top < v); false when the memory cannot be had.
+    // Points of the transform.
+    int64_t points() const { return p_; }
+
+    // The buffer for lines 0..top (top < points()); false when the memory cannot be had.
     bool prepare(int64_t top)
     {
         top_ = top;
+        if (p_ > kMostPoints)
+            return false;
         const std::size_t count = static_cast<std::size_t>(top + 1);
         table_.reset(new (std::nothrow) double[3 * count]);
-        if (!table_ || (!isPowerOfTwo(v_) && !any_.prepare(v_)))
+        if (!table_)
             return false;
         lines_ = table_.get();
         turnRe_ = lines_ + count;
         turnIm_ = turnRe_ + count;
-        const double angle = std::numbers::pi / (2.0 * static_cast<double>(v_));
+        const double angle = std::numbers::pi / (2.0 * static_cast<double>(p_));
         inParts(top + 1, [&](int64_t from, int64_t to) {
             for (int64_t j = from; j < to; ++j) {
                 turnRe_[j] = std::cos(angle * static_cast<double>(j));
@@ -137,18 +147,20 @@ public:
         return true;
     }
 
-    // Lines 0..top of channel ch over samples start .. start + v - 1, each over v, so that the
-    // inverse transform gives the band back in codes.
+    // Lines 0..top of channel ch over samples start .. start + v - 1 carried on to P rows, each over
+    // P, so that the inverse transform gives the band back in codes.
     void transform(const int16_t *samples, int32_t ch, int64_t start)
     {
-        inParts(v_, [&](int64_t from, int64_t to) {
+        inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t row = from; row < to; ++row) {
-                re_[position(row)] = samples[sampleIndex(start + row, ch)];
+                // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
+                const int64_t source = row < v_ ? row : 2 * v_ - 1 - row;
+                re_[position(row)] = samples[sampleIndex(start + source, ch)];
                 im_[row] = 0.0;
             }
         });
-        run(1);
-        const double scale = 1.0 / static_cast<double>(v_);
+        FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
+        const double scale = 1.0 / static_cast<double>(p_);
         inParts(top_ + 1, [&](int64_t from, int64_t to) {
             for (int64_t j = from; j < to; ++j)
                 lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
@@ -160,9 +172,9 @@ public:
     void signals(Lines a, Lines b)
     {
         auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
-        inParts(v_, [&](int64_t from, int64_t to) {
+        inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) {
-                const int64_t mirror = v_ - k;
+                const int64_t mirror = p_ - k;
                 if (k == 0) {
                     re_[0] = line(a, 0);
                     im_[0] = line(b, 0);
@@ -173,8 +185,8 @@ public:
                     im_[k] = 0.0;
                     continue;
                 }
-                // e^(i pi k / 2v), from the turn of k or, above the lines kept, i times the
-                // conjugate turn of v - k.
+                // e^(i pi k / 2P), from the turn of k or, above the lines kept, i times the
+                // conjugate turn of P - k.
                 const double tr = k <= top_ ? turnRe_[k] : turnIm_[mirror];
                 const double ti = k <= top_ ? turnIm_[k] : turnRe_[mirror];
                 const double p = line(a, k) + line(b, mirror);
@@ -183,10 +195,11 @@ public:
                 im_[k] = tr * q + ti * p;
             }
         });
-        run(-1);
+        FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
     }
 
-    // Largest minus smallest value over rows [from, to) of band a's signal (real part) or band b's.
+    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
+    // (real part) or band b's.
     double swing(bool a, int64_t from, int64_t to) const
     {
         const double *x = a ? re_ : im_;
@@ -202,42 +215,35 @@ public:
             }
         };
         extremes((from + 1) / 2, (to + 1) / 2);
-        extremes(v_ - to / 2, v_ - from / 2);
+        extremes(p_ - to / 2, p_ - from / 2);
         return hi - lo;
     }
 
 private:
-    // Where row r of the range lies among the reordered points.
-    int64_t position(int64_t r) const { return r % 2 == 0 ? r / 2 : v_ - 1 - r / 2; }
-
-    void run(int sign)
-    {
-        if (isPowerOfTwo(v_))
-            FFT(re_, im_, static_cast<int32_t>(v_), sign, static_cast<int32_t>(v_));
-        else
-            any_.run(re_, im_, sign);
-    }
+    // Where row r of the P rows lies among the reordered points.
+    int64_t position(int64_t r) const { return r % 2 == 0 ? r / 2 : p_ - 1 - r / 2; }
 
     double *re_;
     double *im_;
     int64_t v_;
+    int64_t p_;
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
-    AnyLengthTransform any_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
 // edge in from each end, or every row when that would leave less than one such period. The mirror
-// image the range is extended by continues each wave reversed, so a wave whose slope does not vanish
-// at an end bends there; that bend rings in the band below 30 Hz when the wave lies above it and
-// about the edge when the wave lies inside, and the ringing dies within about a period of the edge.
-// edge: the line the band above 30 Hz begins with (the edge lies at edge / 2v of the rate).
-std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t edge)
+// image the range is carried on by continues each wave reversed, so a wave whose slope does not
+// vanish at an end bends there; that bend rings in the band below 30 Hz when the wave lies above it
+// and about the edge when the wave lies inside, and the ringing dies within about a period of the
+// edge. v: the range's rows; edge: the line the band above 30 Hz begins with in a transform of
+// `points` points (the edge lies at edge / (2 x points) of the rate).
+std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t points, int64_t edge)
 {
     if (edge <= 0)
         return {0, v};
-    const double period = std::ceil(2.0 * static_cast<double>(v) / static_cast<double>(edge));
+    const double period = std::ceil(2.0 * static_cast<double>(points) / static_cast<double>(edge));
     if (period > static_cast<double>(v / 3))
         return {0, v};
     const int64_t margin = static_cast<int64_t>(period);
@@ -326,11 +332,13 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         sum += part;
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
 
-    // The bands, from the samples of the range. Line j of its cosine transform lies at j x step / 2
-    // Hz (step being rate / v, the spacing of the range's own spectrum). Each band holds the lines
-    // nearest the lines of that spectrum that the band holds: its edges lie halfway between the
-    // spectrum's lines around 1, 30 and 200 Hz, so that a range too short to tell a wave just above
-    // 1 Hz from one below reads it where its spectrum shows it.
+    // The bands, from the samples of the range. Line j of the cosine transform of its v rows would lie
+    // at j x step / 2 Hz (step being rate / v, the spacing of the range's own spectrum), and each band
+    // would hold the lines of it nearest the lines of that spectrum that the band holds: lines up to
+    // 2L for the spectrum's lines up to L, so that a range too short to tell a wave just above 1 Hz
+    // from one below reads it where its spectrum shows it. The transform is made over P >= v rows,
+    // whose line j lies at j x rate / 2P Hz: each of its lines goes where the line of the transform
+    // of the v rows nearest it goes.
     const int64_t v = stop - start + 1;
     for (int i = 1; i <= 3; ++i)
         volMax[i] = volMean[i] = 0;
@@ -339,10 +347,14 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         const int64_t L1 = truncToInt(1.0 / step);
         const int64_t L30 = truncToInt(30.0 / step);
         const int64_t L200 = truncToInt(200.0 / step);
-        const Lines low{0, std::min(2 * L1, v - 1)};
-        const Lines middle{2 * L1 + 1, std::min(2 * L30, v - 1)};
-        const Lines upper{2 * L30 + 1, std::min(2 * L200, v - 1)};
         CosineBands bands(re, im, v);
+        const int64_t P = bands.points();
+        // The last line over P of a band that takes the lines up to 2L over v: the last j with
+        // j x v / P below 2L + 1/2 (2L itself where P is v).
+        auto below = [&](int64_t L) { return std::min(((4 * L + 1) * P - 1) / (2 * v), P - 1); };
+        const Lines low{0, below(L1)};
+        const Lines middle{below(L1) + 1, below(L30)};
+        const Lines upper{below(L30) + 1, below(L200)};
         if (!bands.prepare(upper.hi)) {
             result = kBandsWithoutMemory;
         } else {
@@ -355,7 +367,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
             volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
             const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
             volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;
-            const auto [from, to] = settledRows(v, upper.lo);
+            const auto [from, to] = settledRows(v, bands.points(), upper.lo);
             volMax[2] = truncToInt(bands.swing(false, from, to) * k);
             volMean[2] = truncToInt(meanBlockSwing(bands, false, v, R, from, to) * k);
 

@@ -116,6 +116,22 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
     }
 }
 
+TEST(Kernels1AnyRows, BandValuesReadOnlyTheRowsOfARangeJustAboveAPowerOfTwo)
+{
+    // Marks at rows 1000 and 3048: a range of 2049 rows, one more than a power of two, of 100 codes
+    // at 50 Hz and 40 codes at 10 Hz (25 um and 10 um peak-to-peak), with the rows on either side of
+    // it at full scale. A band that took any row from outside the range would swing by thousands.
+    Matrix m(4096);
+    fill(m, kCh, [](int64_t t) { return t + 1 < 1000 || t + 1 > 3048 ? 32000.0 : wave(100, 50, t) + wave(40, 10, t); });
+    const ProgramBands b(m, kProgramRows, 60.0, {1000, 3048});
+    EXPECT_LE(b.volMax[1], 1);
+    expectBand(b.volMax[2], 10, "1-30 Hz");
+    expectBand(b.volMean[2], 10, "1-30 Hz, mean per revolution");
+    expectBand(b.volMax[3], 25, "30-200 Hz");
+    expectBand(b.volMean[3], 25, "30-200 Hz, mean per revolution");
+    EXPECT_TRUE(b.arraysRestored);
+}
+
 namespace {
 
 // Runout: 100 codes at 300 Hz and 100 codes at 5 Hz about a gap of 500 codes; the 20 Hz low-pass
