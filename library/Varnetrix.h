@@ -139,7 +139,7 @@ VARNETRIX_API int32_t VarnetrixVersionDLL(int32_t *major, int32_t *minor, int32_
 // unit) scales codes of 1.25 mV, the code at the widest input range (+-10 V); the program passes
 // Ku x 4^range for a channel at range code 1..3, whose codes are 1.25 / 4^range mV. A program
 // Boolean crosses as a 32-bit value of which only the low byte is tested. All return 0 but the two
-// filters, which say whether they filtered.
+// filters, which say whether they filtered, and AccountVolumeField, which says when it had no memory.
 
 // Threads the long kernels (transforms, the stream copy, window values, marks, spectra, envelopes)
 // spread one call over, the calling thread included: 1 keeps every call on the calling thread, 0
@@ -196,19 +196,41 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 
 // Records of any row count from 2 to 1048576. The spectrum of a range that is no power of two is
 // that of the range stretched onto the power of two above it (AccountSpectrFull). The band values
-// read those lines back through inverse transforms over the power of two at or above n points (at
-// most blockSize), scaled by the length the spectrum was transformed over, so that a stationary
-// signal gives the same values at any row count. The two filters transform exactly the n rows: the
-// FFT where n is a power of two, otherwise the discrete transform of those n points, made with
-// power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of its own of 80 to
-// 144 bytes a row, for the call). Their lines are k x rate / n Hz either way, and a record is
-// filtered as one period of itself, as a power-of-two record always was: its ends are not extended,
-// so a record that does not end as it began rings near its ends at any row count.
+// are taken from the samples of the range, extended by their mirror image, so that they do not
+// depend on where the range starts or ends (AccountVolumeField). The two filters transform exactly
+// the n rows: the FFT where n is a power of two, otherwise the discrete transform of those n points,
+// made with power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of its own
+// of 80 to 144 bytes a row, for the call). Their lines are k x rate / n Hz either way, and a record
+// is filtered as one period of itself, as a power-of-two record always was: its ends are not
+// extended, so a filtered record that does not end as it began rings near its ends at any row count.
 
-// Peak-to-peak values overall and in the bands up to 1 Hz, 1-30 Hz and 30-200 Hz, from the lines
-// AccountSpectrFull left in saveRe/saveIm for the same channel, range and marks (with the capacity
-// of the program's matrix, 1048576 rows). re and im hold at least the power of two at or above n
-// elements; they end holding saveRe/saveIm's first n elements and zeros above.
+// Peak-to-peak values of channel ch over the analysed range (the window or selection, from its first
+// to its last tachometer mark when it holds two): overall and in the bands up to 1 Hz, 1-30 Hz and
+// 30-200 Hz, each with its mean per revolution (the band up to 1 Hz: per 2-second stretch at the
+// nominal speed rpm, 0 without one). The overall swing and its mean are those of the samples. The
+// bands come from the samples as well, not from saveRe/saveIm: the range's rows are carried on to
+// the power of two at or above their count by their own mirror image (the rows after the last repeat
+// the range backwards from it), and the bands are taken from the cosine transform of those rows, that
+// is the discrete transform of them followed by their mirror image, which repeats without a jump, so
+// that a range that does not end as it began does not ring into them. Its lines lie at j x rate / 2P
+// Hz, P being that power of two. Each line goes to the band of the nearest line of the cosine
+// transform of the range's own rows (lines at j x step / 2 Hz, step being the line spacing of the
+// whole range's spectrum, rate / rows of the range, as AccountSpectrFull gives it for an FFT block at
+// least as long as the range), whose lines 2L and 2L + 1 go with the spectrum's lines L and L + 1:
+// the edges lie about halfway between the spectrum's lines about 1, 30 and 200 Hz, and where P is the
+// range's row count the bands are those lines exactly. Each band comes back through an inverse
+// transform, two bands in one, and is read over the range's own rows only. Where a wave's slope does
+// not vanish at an end of the range, its mirror image bends there and rings for about a period of the
+// 30 Hz edge: the bands 1-30 Hz and 30-200 Hz are read one such period in from each end (every row of
+// a range shorter than three periods), their means over the revolutions (blocks of rows div
+// revolutions rows) that lie there at least half, or over every revolution whole when none does; the
+// band up to 1 Hz is read over every row. One FFT of P points forward and two back, in re and im,
+// whatever the range's row count; the lines kept, up to 200 Hz, in a buffer of 24 bytes a line (some
+// 3.8 MB for 1,048,576 rows at 2677 Hz), the only memory taken. blockSize only tells whether there is
+// a spectrum: at 0 or below, for a range of 16 rows or fewer or a step that is no positive number the
+// three bands are 0; lines is not used. re and im hold at least the power of two at or above n
+// elements; they end holding saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when
+// the memory for the bands could not be had (they are 0 then; the swings of the samples are written).
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,

@@ -2,13 +2,16 @@
 // frequency-domain filters that rewrite the sample matrix in place.
 #include "library/Varnetrix.h"
 #include "library/kernelThreads.h"
-#include "library/kernelmath.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace spectral;
@@ -17,6 +20,12 @@ namespace {
 
 // Rows from which a walk over one channel is cut into stripes walked side by side.
 constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
+
+// AccountVolumeField's result when there was no memory for the bands' transform.
+constexpr int32_t kBandsWithoutMemory = 3;
+
+// The most points the FFT's 32-bit length holds as a power of two.
+constexpr int64_t kMostPoints = int64_t(1) << 30;
 
 struct CodeRange {
     int16_t lo;
@@ -58,31 +67,6 @@ int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t l
     return int64_t(all.hi) - all.lo;
 }
 
-// Largest minus smallest of x[first .. first + count - 1].
-double valueSwing(const double *x, int64_t first, int64_t count)
-{
-    if (count <= 0)
-        return 0.0;
-    double lo = x[first];
-    double hi = lo;
-    for (int64_t i = first + 1; i < first + count; ++i) {
-        lo = std::min(lo, x[i]);
-        hi = std::max(hi, x[i]);
-    }
-    return std::fabs(hi - lo);
-}
-
-// Mean swing of `blocks` consecutive blocks of n div blocks elements.
-double meanBlockSwing(const double *x, int64_t n, int64_t blocks)
-{
-    blocks = std::clamp<int64_t>(blocks, 1, n);
-    const int64_t size = n / blocks;
-    double sum = 0.0;
-    for (int64_t b = 0; b < blocks; ++b)
-        sum += valueSwing(x, b * size, size);
-    return sum / static_cast<double>(blocks);
-}
-
 // Clears lines from..to (inclusive) of both arrays, within 0..n-1.
 void clearLines(double *re, double *im, int64_t from, int64_t to, int64_t n)
 {
@@ -103,12 +87,208 @@ void loadChannel(const int16_t *samples, int32_t c, int32_t n, double *re, doubl
     }
 }
 
+// Runs work(from, to) over [0, count) in parts side by side when count is large.
+template <class Work>
+void inParts(int64_t count, const Work &work)
+{
+    const int parts = count >= kRowsWorthThreads ? vnx::kernelThreads() : 1;
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(count, parts, k);
+        if (from < to)
+            work(from, to);
+    });
+}
+
+// Lines lo..hi of a band (none when lo > hi).
+struct Lines {
+    int64_t lo, hi;
+};
+
+// The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
+// transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
+// own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
+// the discrete Fourier transform of them followed by their mirror image (rows 0 .. P-1, then
+// P-1 .. 0): a sequence of 2P points that repeats without a jump, so that no band rings where a
+// range that does not end as it began would jump back to its start, and that holds the range and
+// its mirror image about either end of it, as the cosine transform of the v rows alone would. Line j
+// lies at j x rate / (2P) Hz. It is made over P points: the rows reordered (the even rows ascending,
+// then the odd rows descending), one complex FFT of them and a turn of each line by
+// e^(-i pi j / 2P); back the same way, with two bands in one inverse transform, one in its real
+// part, the other in its imaginary part (both signals being real). The transforms run in the work
+// arrays re and im over P points; only lines 0 .. top are kept, with their turns, in a buffer of
+// their own.
+class CosineBands {
+public:
+    CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
+
+    // Points of the transform.
+    int64_t points() const { return p_; }
+
+    // The buffer for lines 0..top (top < points()); false when the memory cannot be had.
+    bool prepare(int64_t top)
+    {
+        top_ = top;
+        if (p_ > kMostPoints)
+            return false;
+        const std::size_t count = static_cast<std::size_t>(top + 1);
+        table_.reset(new (std::nothrow) double[3 * count]);
+        if (!table_)
+            return false;
+        lines_ = table_.get();
+        turnRe_ = lines_ + count;
+        turnIm_ = turnRe_ + count;
+        const double angle = std::numbers::pi / (2.0 * static_cast<double>(p_));
+        inParts(top + 1, [&](int64_t from, int64_t to) {
+            for (int64_t j = from; j < to; ++j) {
+                turnRe_[j] = std::cos(angle * static_cast<double>(j));
+                turnIm_[j] = std::sin(angle * static_cast<double>(j));
+            }
+        });
+        return true;
+    }
+
+    // Lines 0..top of channel ch over samples start .. start + v - 1 carried on to P rows, each over
+    // P, so that the inverse transform gives the band back in codes.
+    void transform(const int16_t *samples, int32_t ch, int64_t start)
+    {
+        inParts(p_, [&](int64_t from, int64_t to) {
+            for (int64_t row = from; row < to; ++row) {
+                // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
+                const int64_t source = row < v_ ? row : 2 * v_ - 1 - row;
+                re_[position(row)] = samples[sampleIndex(start + source, ch)];
+                im_[row] = 0.0;
+            }
+        });
+        FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
+        const double scale = 1.0 / static_cast<double>(p_);
+        inParts(top_ + 1, [&](int64_t from, int64_t to) {
+            for (int64_t j = from; j < to; ++j)
+                lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
+        });
+    }
+
+    // The signals of band a (the real part) and band b (the imaginary part), both inside lines
+    // 0..top.
+    void signals(Lines a, Lines b)
+    {
+        auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
+        inParts(p_, [&](int64_t from, int64_t to) {
+            for (int64_t k = from; k < to; ++k) {
+                const int64_t mirror = p_ - k;
+                if (k == 0) {
+                    re_[0] = line(a, 0);
+                    im_[0] = line(b, 0);
+                    continue;
+                }
+                if (k > top_ && mirror > top_) {
+                    re_[k] = 0.0;
+                    im_[k] = 0.0;
+                    continue;
+                }
+                // e^(i pi k / 2P), from the turn of k or, above the lines kept, i times the
+                // conjugate turn of P - k.
+                const double tr = k <= top_ ? turnRe_[k] : turnIm_[mirror];
+                const double ti = k <= top_ ? turnIm_[k] : turnRe_[mirror];
+                const double p = line(a, k) + line(b, mirror);
+                const double q = line(b, k) - line(a, mirror);
+                re_[k] = tr * p - ti * q;
+                im_[k] = tr * q + ti * p;
+            }
+        });
+        FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
+    }
+
+    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
+    // (real part) or band b's.
+    double swing(bool a, int64_t from, int64_t to) const
+    {
+        const double *x = a ? re_ : im_;
+        if (from >= to)
+            return 0.0;
+        // The even rows lie ascending from the start, the odd rows descending from the end.
+        double lo = x[position(from)];
+        double hi = lo;
+        auto extremes = [&](int64_t p, int64_t q) {
+            for (int64_t i = p; i < q; ++i) {
+                lo = std::min(lo, x[i]);
+                hi = std::max(hi, x[i]);
+            }
+        };
+        extremes((from + 1) / 2, (to + 1) / 2);
+        extremes(p_ - to / 2, p_ - from / 2);
+        return hi - lo;
+    }
+
+private:
+    // Where row r of the P rows lies among the reordered points.
+    int64_t position(int64_t r) const { return r % 2 == 0 ? r / 2 : p_ - 1 - r / 2; }
+
+    double *re_;
+    double *im_;
+    int64_t v_;
+    int64_t p_;
+    int64_t top_ = 0;
+    std::unique_ptr<double[]> table_;
+    double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
+};
+
+// Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
+// edge in from each end, or every row when that would leave less than one such period. The mirror
+// image the range is carried on by continues each wave reversed, so a wave whose slope does not
+// vanish at an end bends there; that bend rings in the band below 30 Hz when the wave lies above it
+// and about the edge when the wave lies inside, and the ringing dies within about a period of the
+// edge. v: the range's rows; edge: the line the band above 30 Hz begins with in a transform of
+// `points` points (the edge lies at edge / (2 x points) of the rate).
+std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t points, int64_t edge)
+{
+    if (edge <= 0)
+        return {0, v};
+    const double period = std::ceil(2.0 * static_cast<double>(points) / static_cast<double>(edge));
+    if (period > static_cast<double>(v / 3))
+        return {0, v};
+    const int64_t margin = static_cast<int64_t>(period);
+    return {margin, v - margin};
+}
+
+// The mean swing of `blocks` consecutive blocks of v div blocks rows: each over its part among the
+// rows [from, to), when that part holds at least half of it; every block whole when none does. The
+// blocks' swings are taken side by side when the range is long, and summed in order.
+double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t blocks, int64_t from, int64_t to)
+{
+    blocks = std::clamp<int64_t>(blocks, 1, v);
+    const int64_t size = v / blocks;
+    std::vector<double> swings(static_cast<std::size_t>(blocks), -1.0);
+    const int parts = v >= kRowsWorthThreads ? static_cast<int>(std::min<int64_t>(vnx::kernelThreads(), blocks)) : 1;
+    auto take = [&](bool clipped) {
+        vnx::runParts(parts, [&](int k) {
+            const auto [first, last] = vnx::partBounds(blocks, parts, k);
+            for (int64_t b = first; b < last; ++b) {
+                const int64_t p = clipped ? std::max(from, b * size) : b * size;
+                const int64_t q = clipped ? std::min(to, (b + 1) * size) : (b + 1) * size;
+                swings[static_cast<std::size_t>(b)] = 2 * (q - p) >= size ? bands.swing(a, p, q) : -1.0;
+            }
+        });
+    };
+    take(true);
+    if (std::none_of(swings.begin(), swings.end(), [](double s) { return s >= 0.0; }))
+        take(false);
+    double sum = 0.0;
+    int64_t counted = 0;
+    for (double s : swings) {
+        if (s >= 0.0) {
+            sum += s;
+            ++counted;
+        }
+    }
+    return sum / static_cast<double>(counted);
+}
+
 } // namespace
 
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
-                                         const double *saveRe, const double *saveIm, double step, int32_t lines,
+                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
                                          double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
 {
     if (ch < 1 || ch > 32 || !ku || !types || !samples || !volMax || !volMean || !re || !im || !saveRe || !saveIm)
@@ -152,72 +332,60 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         sum += part;
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
 
-    // The spectrum is that of the range stretched onto u points (the power of two at or above it, at
-    // most half the program's matrix), transformed over the first blockSize of them. A line holds
-    // half the amplitude times the points transformed, whatever the row count: that length, not the
-    // row count, scales the bands back to codes.
-    const int64_t v = std::max<int64_t>(stop - start + 1, 1);
-    const int64_t u = spectrumPoints(v, kernelmath::MatrixRows);
-    const int64_t forward = powerOfTwoBelow(std::min<int64_t>(u, blockSize));
-    const double g = forward > 0 ? k * 2.0 / static_cast<double>(forward) : 0.0;
-    const int64_t L1 = truncToInt(1.0 / step);
-    const int64_t L30 = truncToInt(30.0 / step);
-    const int64_t L200 = truncToInt(200.0 / step);
+    // The bands, from the samples of the range. Line j of the cosine transform of its v rows would lie
+    // at j x step / 2 Hz (step being rate / v, the spacing of the range's own spectrum), and each band
+    // would hold the lines of it nearest the lines of that spectrum that the band holds: lines up to
+    // 2L for the spectrum's lines up to L, so that a range too short to tell a wave just above 1 Hz
+    // from one below reads it where its spectrum shows it. The transform is made over P >= v rows,
+    // whose line j lies at j x rate / 2P Hz: each of its lines goes where the line of the transform
+    // of the v rows nearest it goes.
+    const int64_t v = stop - start + 1;
+    for (int i = 1; i <= 3; ++i)
+        volMax[i] = volMean[i] = 0;
+    int32_t result = 0;
+    if (blockSize > 0 && v > 16 && step > 0.0 && std::isfinite(step)) {
+        const int64_t L1 = truncToInt(1.0 / step);
+        const int64_t L30 = truncToInt(30.0 / step);
+        const int64_t L200 = truncToInt(200.0 / step);
+        CosineBands bands(re, im, v);
+        const int64_t P = bands.points();
+        // The last line over P of a band that takes the lines up to 2L over v: the last j with
+        // j x v / P below 2L + 1/2 (2L itself where P is v).
+        auto below = [&](int64_t L) { return std::min(((4 * L + 1) * P - 1) / (2 * v), P - 1); };
+        const Lines low{0, below(L1)};
+        const Lines middle{below(L1) + 1, below(L30)};
+        const Lines upper{below(L30) + 1, below(L200)};
+        if (!bands.prepare(upper.hi)) {
+            result = kBandsWithoutMemory;
+        } else {
+            bands.transform(samples, ch, start);
+            // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
+            // every row, with its mean over 2-second stretches at the nominal speed (without a
+            // rotation speed there are none to average over); the second, as the band above it, where
+            // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
+            bands.signals(low, middle);
+            volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
+            const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
+            volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;
+            const auto [from, to] = settledRows(v, bands.points(), upper.lo);
+            volMax[2] = truncToInt(bands.swing(false, from, to) * k);
+            volMean[2] = truncToInt(meanBlockSwing(bands, false, v, R, from, to) * k);
 
-    // The inverse transforms run over the rows, or over the power of two above them when their count
-    // is none (at most blockSize points either way); their points span the analysed range as the
-    // forward transform's did, whatever their number, so each band's swing and its blocks per
-    // revolution are taken over all of them.
-    const int64_t points = powerOfTwoAbove(n);
-    const int64_t inverse = powerOfTwoBelow(std::min<int64_t>(points, blockSize));
-
-    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-    auto restore = [&] {
-        std::memcpy(re, saveRe, bytes);
-        std::memcpy(im, saveIm, bytes);
-        std::fill(re + n, re + points, 0.0);
-        std::fill(im + n, im + points, 0.0);
-    };
-    // One band: the lines kept, back to the time domain, its largest swing and its mean swing over
-    // `blocks` consecutive blocks of the points.
-    auto band = [&](auto clear, int64_t blocks, int32_t &largest, int32_t &mean) {
-        restore();
-        clear();
-        FFT(re, im, static_cast<int32_t>(points), -1, blockSize);
-        if (inverse < 1) {
-            largest = 0;
-            mean = 0;
-            return;
+            // Band 30-200 Hz.
+            bands.signals(upper, Lines{1, 0});
+            volMax[3] = truncToInt(bands.swing(true, from, to) * k);
+            volMean[3] = truncToInt(meanBlockSwing(bands, true, v, R, from, to) * k);
         }
-        largest = truncToInt(valueSwing(re, 0, inverse) * g);
-        mean = blocks > 0 ? truncToInt(meanBlockSwing(re, inverse, blocks) * g) : 0;
-    };
+    }
 
-    // Band up to 1 Hz, with its mean over 2-second stretches at the nominal speed (without a rotation
-    // speed there are no stretches to average over).
-    const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
-    band([&] { clearLines(re, im, L1 + 1, int64_t(lines) - 1, points); }, K, volMax[1], volMean[1]);
-
-    // Band 1-30 Hz.
-    band(
-        [&] {
-            clearLines(re, im, 0, L1, points);
-            clearLines(re, im, L30, int64_t(lines) - 1, points);
-        },
-        R, volMax[2], volMean[2]);
-
-    // Band 30-200 Hz.
-    band(
-        [&] {
-            clearLines(re, im, 0, std::min<int64_t>(L30, int64_t(lines) - 1), points);
-            if (L200 <= lines)
-                clearLines(re, im, L200, int64_t(lines) - 1, points);
-        },
-        R, volMax[3], volMean[3]);
-
-    // The shared work arrays hold the channel's spectrum again.
-    restore();
-    return 0;
+    // The shared work arrays hold the channel's spectrum again, zeros above it.
+    const int64_t points = powerOfTwoAbove(n);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+    std::memcpy(re, saveRe, bytes);
+    std::memcpy(im, saveIm, bytes);
+    std::fill(re + n, re + points, 0.0);
+    std::fill(im + n, im + points, 0.0);
+    return result;
 }
 
 namespace {

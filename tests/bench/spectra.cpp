@@ -1,5 +1,6 @@
 // The spectrum of one channel (AccountSpectrFull) and its band values (AccountVolumeField) on the
-// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points; and the runout
+// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points (the band values
+// over ranges whose row count is a power of two and over ranges whose count is none); and the runout
 // filter of the stop (FilterSensorBienie) on one channel of a record whose row count is a power of
 // two and of records whose row count is none (transformed exactly, through FFTs of the power of two
 // at or above twice their rows).
@@ -94,7 +95,7 @@ void BM_FilterSensorBienie(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AccountSpectrFull)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountVolumeField)->Arg(1048576)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountVolumeField)->Arg(1048576)->Arg(1000000)->Arg(32768)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSensorBienie)->Arg(1048576)->Arg(1000000)->Arg(40000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

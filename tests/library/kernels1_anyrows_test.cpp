@@ -35,7 +35,8 @@ void fill(Matrix &m, int ch, const std::function<double(int64_t)> &x)
 }
 
 // The spectrum and the band values of one vibration channel as the program makes them: its matrix
-// of 1048576 rows, the whole record as the window.
+// of 1048576 rows, the whole record as the window. The values are read from the spectrum of the
+// whole range, whatever the FFT block size the user chose (which the band values are given too).
 struct ProgramBands {
     ProgramBands(Matrix &m, int32_t blockSize, double rpm, const std::vector<int32_t> &marks)
     {
@@ -50,7 +51,7 @@ struct ProgramBands {
         double step = 0;
         int32_t lines = 0, max = 0;
         AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), 0, 0, 1, n, kProgramRows, n,
-                          m.data(), kCh, zeroCode, types, -1, blockSize, &step, kRate, &lines, &max, ku, mc,
+                          m.data(), kCh, zeroCode, types, -1, kProgramRows, &step, kRate, &lines, &max, ku, mc,
                           marks.data(), -1);
         AccountVolumeField(kCh, ku, types, 1, n, 0, 0, m.data(), volMax, volMean, n, re.data(), im.data(),
                            saveRe.data(), saveIm.data(), step, lines, rpm, blockSize, mc, marks.data());
@@ -83,7 +84,7 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
     const Case cases[] = {
         {2048, 1048576, 0},       {1536, 1048576, 0}, {3000, 1048576, 0}, {40000, 1048576, 0},
         {40000, 1048576, kRate},  // 15 revolutions of a second
-        {4096, 1024, 0},          // a block shorter than the record
+        {4096, 1024, 0},          // an FFT block shorter than the record: the same values
         {1048576, 1048576, 0},    // the longest record: its spectrum has half as many points
     };
     for (const Case &c : cases) {
@@ -113,6 +114,22 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
         expectBand(b.volMean[3], 25, "30-200 Hz, mean per revolution");
         EXPECT_TRUE(b.arraysRestored);
     }
+}
+
+TEST(Kernels1AnyRows, BandValuesReadOnlyTheRowsOfARangeJustAboveAPowerOfTwo)
+{
+    // Marks at rows 1000 and 3048: a range of 2049 rows, one more than a power of two, of 100 codes
+    // at 50 Hz and 40 codes at 10 Hz (25 um and 10 um peak-to-peak), with the rows on either side of
+    // it at full scale. A band that took any row from outside the range would swing by thousands.
+    Matrix m(4096);
+    fill(m, kCh, [](int64_t t) { return t + 1 < 1000 || t + 1 > 3048 ? 32000.0 : wave(100, 50, t) + wave(40, 10, t); });
+    const ProgramBands b(m, kProgramRows, 60.0, {1000, 3048});
+    EXPECT_LE(b.volMax[1], 1);
+    expectBand(b.volMax[2], 10, "1-30 Hz");
+    expectBand(b.volMean[2], 10, "1-30 Hz, mean per revolution");
+    expectBand(b.volMax[3], 25, "30-200 Hz");
+    expectBand(b.volMean[3], 25, "30-200 Hz, mean per revolution");
+    EXPECT_TRUE(b.arraysRestored);
 }
 
 namespace {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace kernels1;
@@ -99,9 +102,10 @@ TEST(Kernels1Bands, FiftyHertzVibrationFallsIntoTheUpperBand)
     EXPECT_EQ(still.volMax[0], 25);
 }
 
-// On a long record the swings of the samples are taken in stripes side by side and the
-// revolutions' swings many at a time; with 2, 3 and 8 threads the band values (and the work arrays
-// the inverse transforms leave) must be those of one thread, for a vibration and a runout channel.
+// On a long record the swings of the samples are taken in stripes side by side, the revolutions'
+// swings many at a time and the bands' transforms and swings in parts; with 2, 3 and 8 threads the
+// band values (and the work arrays they leave) must be those of one thread, for a vibration and a
+// runout channel, over whole revolutions (a row count that is no power of two) and over the window.
 TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
 {
     const int32_t n = 1 << 18;
@@ -115,12 +119,12 @@ TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
     std::vector<int32_t> marks;
     for (int32_t r = 3000; r < n; r += 7085)
         marks.push_back(r);
-    for (int32_t type : {1, 0}) {
+    for (const auto &[type, withMarks] : {std::pair{1, true}, {0, true}, {1, false}}) {
         auto run = [&](int32_t threads) {
             Bands b(n);
             b.types[kCh - 1] = type;
             const int32_t before = KernelThreads(threads);
-            b.run(m, 20000, 169.0, marks);
+            b.run(m, 20000, 169.0, withMarks ? marks : std::vector<int32_t>{});
             KernelThreads(before);
             return b;
         };
@@ -150,6 +154,168 @@ TEST(Kernels1Bands, RevolutionsShareTheirBoundarySample)
     b.run(m, 4096, 83.3, {1000, 2000, 3000});
     EXPECT_EQ(b.volMax[0], 80);
     EXPECT_EQ(b.volMean[0], 80);
+}
+
+namespace {
+
+// One sine wave of a synthetic record: hertz, peak codes, phase at row 0.
+struct Wave {
+    double hertz, amplitude, phase;
+};
+
+// A long record of a vibration channel made only of sine waves, so that each band of the whole
+// record is known row by row: the sum of the waves whose frequencies lie in it. A 1X and a 2X locked
+// to tachometer marks once a revolution, lines at 49.93 and 100.17 Hz that no revolution divides,
+// a slow drift, and noise as 300 small waves at scattered frequencies.
+struct MachineRecord {
+    static constexpr int32_t kRate = 2677;
+    static constexpr int64_t kRows = 1 << 17;
+
+    explicit MachineRecord(double rpm) : matrix(kRows), rpm(rpm)
+    {
+        const double f1 = rpm / 60.0;
+        std::vector<Wave> waves = {{0.013, 500, 0.3}, {0.41, 150, 1.1}, {f1, 600, 0.7},
+                                   {2 * f1, 250, 2.1}, {49.93, 120, 0.2}, {100.17, 90, 1.9}};
+        uint32_t seed = 12345;
+        auto uniform = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) / 16777216.0;
+        };
+        for (int i = 0; i < 300; ++i)
+            waves.push_back({0.05 + uniform() * (kRate / 2.0 - 0.1), 2.0, uniform() * kTwoPi});
+
+        std::vector<double> x(kRows, 37.0);
+        for (auto &b : band)
+            b.assign(kRows, 0.0);
+        for (const Wave &w : waves) {
+            std::vector<double> *into = w.hertz <= 1 ? &band[1] : w.hertz < 30 ? &band[2] : w.hertz < 200 ? &band[3] : nullptr;
+            // Row by row as a turning phasor, set afresh every 1024 rows.
+            const std::complex<double> turn = std::polar(1.0, kTwoPi * w.hertz / kRate);
+            std::complex<double> z;
+            for (int64_t t = 0; t < kRows; ++t) {
+                if (t % 1024 == 0)
+                    z = std::polar(w.amplitude, kTwoPi * w.hertz * static_cast<double>(t) / kRate + w.phase);
+                x[static_cast<std::size_t>(t)] += z.real();
+                if (into)
+                    (*into)[static_cast<std::size_t>(t)] += z.real();
+                z *= turn;
+            }
+        }
+        put(matrix, kCh, x);
+        for (double row = 0.37 * kRate / f1; row < kRows; row += kRate / f1)
+            marks.push_back(static_cast<int32_t>(std::lround(row)));
+    }
+
+    // Swing of band b over rows first..first+count-1 (from 1).
+    double swing(int b, int64_t first, int64_t count) const
+    {
+        const auto from = band[b].begin() + (first - 1);
+        const auto [lo, hi] = std::minmax_element(from, from + count);
+        return *hi - *lo;
+    }
+
+    Matrix matrix;
+    double rpm;
+    std::vector<int32_t> marks;
+    std::vector<double> band[4]; // 1: up to 1 Hz, 2: 1-30 Hz, 3: 30-200 Hz
+};
+
+// Relative errors in per cent, and how they spread.
+struct Errors {
+    std::vector<double> e;
+    void add(double got, double want) { e.push_back(100.0 * std::fabs(got - want) / want); }
+    double share(double within) const
+    {
+        return static_cast<double>(std::count_if(e.begin(), e.end(), [&](double x) { return x <= within; }))
+               / static_cast<double>(e.size());
+    }
+    double percentile(double p) const
+    {
+        std::vector<double> s = e;
+        std::sort(s.begin(), s.end());
+        return s[static_cast<std::size_t>(std::ceil(p * static_cast<double>(s.size()))) - 1];
+    }
+    double largest() const { return *std::max_element(e.begin(), e.end()); }
+};
+
+} // namespace
+
+// Windows of 1536 to 16384 rows at many starts of a long record, with and without marks: each band
+// value against the band of the whole record, written out wave by wave, over the window's analysed
+// rows (and per revolution: blocks of rows div revolutions rows). The band 30-200 Hz reads within
+// 6 % in 95 % of the windows and never beyond 10 %, its mean per revolution too. A window too short
+// to tell a wave just above 1 Hz from one below cannot read the band 1-30 Hz that well: its errors
+// must stay within those the transform of the range as one period of itself gave on this table (the
+// share within 6 %, the 95th percentile and the largest, kept below as measured with it).
+TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
+{
+    struct Bounds {
+        double share, percentile95, largest;
+    };
+    struct Case {
+        double rpm;
+        Bounds middle, middleMean;
+    };
+    const Case cases[] = {
+        {83.333, {0.510, 20.14, 39.19}, {0.521, 20.14, 39.19}},
+        {250.0, {0.411, 18.98, 28.21}, {0.635, 18.98, 28.21}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rpm << " rpm");
+        MachineRecord rec(c.rpm);
+        Errors upper, upperMean, middle, middleMean;
+        const int32_t n = static_cast<int32_t>(MachineRecord::kRows);
+        Bands b(n);
+        std::fill(std::begin(b.ku), std::end(b.ku), 1.25f); // one unit a code
+        int32_t start = 2000;
+        for (int32_t rows : {1536, 2048, 3000, 4096, 5000, 8192, 10000, 16384}) {
+            for (int k = 0; k < 12; ++k) {
+                start = 2000 + (start + 7919 * 13) % (n - rows - 4000);
+                for (bool withMarks : {false, true}) {
+                    const int32_t begin = start, end = start + rows - 1;
+                    const std::vector<int32_t> marks = withMarks ? rec.marks : std::vector<int32_t>{};
+                    const int32_t mc = static_cast<int32_t>(marks.size());
+                    AccountSpectrFull(b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.amp.data(), 0, 0,
+                                      begin, end, 1048576, n, rec.matrix.data(), kCh, b.zeroCode, b.types, -1, 1048576,
+                                      &b.step, MachineRecord::kRate, &b.lines, &b.max, b.ku, mc, marks.data(), -1);
+                    AccountVolumeField(kCh, b.ku, b.types, begin, end, 0, 0, rec.matrix.data(), b.volMax, b.volMean,
+                                       n, b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.step, b.lines,
+                                       c.rpm, 1048576, mc, marks.data());
+                    // The analysed range: from the first mark in the window to the last, or the window.
+                    int64_t first = begin, last = end, revolutions = 1;
+                    const auto in = [&](int32_t m) { return m >= begin && m <= end; };
+                    const auto a = std::find_if(marks.begin(), marks.end(), in);
+                    const auto z = std::find_if(marks.rbegin(), marks.rend(), in);
+                    if (a != marks.end() && *z > *a) {
+                        first = *a;
+                        last = *z;
+                        revolutions = std::count_if(marks.begin(), marks.end(), in) - 1;
+                    }
+                    const int64_t v = last - first + 1;
+                    const int64_t B = v / revolutions;
+                    auto perRevolution = [&](int band) {
+                        double sum = 0.0;
+                        for (int64_t r = 0; r < revolutions; ++r)
+                            sum += rec.swing(band, first + r * B, B);
+                        return sum / static_cast<double>(revolutions);
+                    };
+                    upper.add(b.volMax[3], rec.swing(3, first, v));
+                    upperMean.add(b.volMean[3], perRevolution(3));
+                    middle.add(b.volMax[2], rec.swing(2, first, v));
+                    middleMean.add(b.volMean[2], perRevolution(2));
+                }
+            }
+        }
+        for (const Errors *e : {&upper, &upperMean}) {
+            EXPECT_GE(e->share(6.0), 0.95);
+            EXPECT_LE(e->largest(), 10.0);
+        }
+        for (const auto &[e, bounds] : {std::pair<const Errors &, Bounds>{middle, c.middle}, {middleMean, c.middleMean}}) {
+            EXPECT_GE(e.share(6.0), bounds.share);
+            EXPECT_LE(e.percentile(0.95), bounds.percentile95);
+            EXPECT_LE(e.largest(), bounds.largest);
+        }
+    }
 }
 
 TEST(Kernels1Bands, ChannelTypesOtherThanVibration)
