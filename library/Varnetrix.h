@@ -160,11 +160,12 @@ VARNETRIX_API int32_t IntegralSpectr(double *amp, int32_t count, double step, in
 // Codes of channel ch, samples first..last, into out[0..last-first].
 VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch);
 // Spectrum of channel ch over whole revolutions of the window or selection. The range of v samples
-// is stretched onto u points (the power of two at or above v, at most capacity / 2) and the first
-// blockSize of them are transformed (all u when blockSize is at least u): being v / u samples apart,
-// m transformed points give lines rate x u / (v x m) Hz apart, rate / v for the whole stretch.
-// `lines` counts the lines below half the record's rate, (m x v / u) div 2; above it the
-// stretched points hold only images of the repeated samples.
+// is stretched onto u points (the power of two at or above v, at most capacity / 2) and the first m
+// of them are transformed (m the largest power of two at or below blockSize, all u when blockSize is
+// at least u): being v / u samples apart, they give lines rate x u / (v x m) Hz apart, rate / v for
+// the whole stretch. `lines` counts the lines below half the record's rate, (m x v / u) div 2; above
+// it the stretched points hold only images of the repeated samples. A range longer than u points
+// skips samples instead: only its lines below m / 2 have amplitudes (amp holds zeros above them).
 VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
                                         int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                         int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
