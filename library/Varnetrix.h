@@ -160,11 +160,12 @@ VARNETRIX_API int32_t IntegralSpectr(double *amp, int32_t count, double step, in
 // Codes of channel ch, samples first..last, into out[0..last-first].
 VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t first, int32_t last, int32_t ch);
 // Spectrum of channel ch over whole revolutions of the window or selection. The range of v samples
-// is stretched onto u points (the power of two at or above v, at most capacity / 2) and the first
-// blockSize of them are transformed (all u when blockSize is at least u): being v / u samples apart,
-// m transformed points give lines rate x u / (v x m) Hz apart, rate / v for the whole stretch.
-// `lines` counts the lines below half the record's rate, (m x v / u) div 2; above it the
-// stretched points hold only images of the repeated samples.
+// is stretched onto u points (the power of two at or above v, at most capacity / 2) and the first m
+// of them are transformed (m the largest power of two at or below blockSize, all u when blockSize is
+// at least u): being v / u samples apart, they give lines rate x u / (v x m) Hz apart, rate / v for
+// the whole stretch. `lines` counts the lines below half the record's rate, (m x v / u) div 2; above
+// it the stretched points hold only images of the repeated samples. A range longer than u points
+// skips samples instead: only its lines below m / 2 have amplitudes (amp holds zeros above them).
 VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
                                         int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                         int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
@@ -216,9 +217,11 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // Hz, P being that power of two. Each line goes to the band of the nearest line of the cosine
 // transform of the range's own rows (lines at j x step / 2 Hz, step being the line spacing of the
 // whole range's spectrum, rate / rows of the range, as AccountSpectrFull gives it for an FFT block at
-// least as long as the range), whose lines 2L and 2L + 1 go with the spectrum's lines L and L + 1:
-// the edges lie about halfway between the spectrum's lines about 1, 30 and 200 Hz, and where P is the
-// range's row count the bands are those lines exactly. Each band comes back through an inverse
+// least as long as the range; a half goes to the upper line); a band that holds the spectrum's lines
+// up to L holds that transform's lines up to 2L. With L1, L30 and L200 the whole parts of 1, 30 and
+// 200 Hz over step, the bands hold the spectrum's lines 0..L1, L1 + 1..L30 and L30 + 1..L200, their
+// edges lying a quarter of a line above lines L1, L30 and L200; where P is the range's row count the
+// bands are those lines of the transform exactly. Each band comes back through an inverse
 // transform, two bands in one, and is read over the range's own rows only. Where a wave's slope does
 // not vanish at an end of the range, its mirror image bends there and rings for about a period of the
 // 30 Hz edge: the bands 1-30 Hz and 30-200 Hz are read one such period in from each end (every row of
@@ -226,9 +229,9 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // revolutions rows) that lie there at least half, or over every revolution whole when none does; the
 // band up to 1 Hz is read over every row. One FFT of P points forward and two back, in re and im,
 // whatever the range's row count; the lines kept, up to 200 Hz, in a buffer of 24 bytes a line (some
-// 3.8 MB for 1,048,576 rows at 2677 Hz), the only memory taken. blockSize only tells whether there is
-// a spectrum: at 0 or below, for a range of 16 rows or fewer or a step that is no positive number the
-// three bands are 0; lines is not used. re and im hold at least the power of two at or above n
+// 3.8 MB for 1,048,576 rows at 2677 Hz), the only large memory taken. blockSize only tells whether
+// there is a spectrum: at 0 or below, for a range of 16 rows or fewer or a step that is no positive
+// number the three bands are 0; lines is not used. re and im hold at least the power of two at or above n
 // elements; they end holding saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when
 // the memory for the bands could not be had (they are 0 then; the swings of the samples are written).
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
@@ -253,7 +256,11 @@ VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types
 // First-harmonic and probe-frequency peaks of channel ch with their phases. A frequency f lies
 // x = f / step lines up; its peak is searched from w lines below the line under x (its whole part)
 // to w lines above the line nearest x, w being half the lines between two harmonics
-// (trunc(0.5 x f1 / step)) but at least 1, so that the nearest line is always among the candidates.
+// (trunc(0.5 x f1 / step)) but at least 1, so that the nearest line is always among the candidates;
+// never past line `lines` (amp[k - 1] holds line k, so amp is read up to amp[lines - 1]). A
+// frequency nearer line 0 than line 1 is not searched. ampl[0] and phase[0] are the first
+// harmonic's, ampl[k] and phase[k] probe k's (1..7, a probe at -1 left out), each found probe's line
+// frequency written over its nominal one in `found`; a phase only where the amplitude exceeds 1.
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
                                    float *found, const int32_t *types, double f1, double step, const double *amp,
                                    const double *saveRe, const double *saveIm);

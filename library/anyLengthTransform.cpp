@@ -22,16 +22,11 @@ namespace {
 // Points from which the pointwise work is cut into parts side by side.
 constexpr int64_t kPointsWorthThreads = int64_t(1) << 17;
 
-// Runs work(from, to) over [0, count) in parts side by side when count is large.
+// Pointwise work over [0, count), in parts side by side when count is large.
 template <class Work>
 void inParts(int64_t count, const Work &work)
 {
-    const int parts = count >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
-    vnx::runParts(parts, [&](int k) {
-        const auto [from, to] = vnx::partBounds(count, parts, k);
-        if (from < to)
-            work(from, to);
-    });
+    vnx::inParts(count, kPointsWorthThreads, work);
 }
 
 // Memory of `count` doubles, or none. A long block lies on huge pages where the system gives them:

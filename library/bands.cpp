@@ -52,7 +52,7 @@ int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t l
     if (first > last)
         return 0;
     const int64_t count = last - first + 1;
-    const int parts = count >= kRowsWorthThreads ? vnx::kernelThreads() : 1;
+    const int parts = vnx::partsFor(count, kRowsWorthThreads);
     std::vector<CodeRange> ranges(static_cast<std::size_t>(parts), CodeRange{0, 0});
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(count, parts, k);
@@ -87,16 +87,11 @@ void loadChannel(const int16_t *samples, int32_t c, int32_t n, double *re, doubl
     }
 }
 
-// Runs work(from, to) over [0, count) in parts side by side when count is large.
+// Work over [0, count) rows or lines, in parts side by side when count is large.
 template <class Work>
 void inParts(int64_t count, const Work &work)
 {
-    const int parts = count >= kRowsWorthThreads ? vnx::kernelThreads() : 1;
-    vnx::runParts(parts, [&](int k) {
-        const auto [from, to] = vnx::partBounds(count, parts, k);
-        if (from < to)
-            work(from, to);
-    });
+    vnx::inParts(count, kRowsWorthThreads, work);
 }
 
 // Lines lo..hi of a band (none when lo > hi).

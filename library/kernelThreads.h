@@ -40,4 +40,22 @@ inline std::pair<int64_t, int64_t> partBounds(int64_t count, int parts, int k, i
     return {from < count ? from : count, to < count ? to : count};
 }
 
+// Parts a walk over `count` items is cut into: one per thread from `worth` items, one below.
+inline int partsFor(int64_t count, int64_t worth)
+{
+    return count >= worth ? kernelThreads() : 1;
+}
+
+// Runs work(from, to) over [0, count), in runs side by side from `worth` items.
+template <class Work>
+void inParts(int64_t count, int64_t worth, const Work &work)
+{
+    const int parts = partsFor(count, worth);
+    runParts(parts, [&](int k) {
+        const auto [from, to] = partBounds(count, parts, k);
+        if (from < to)
+            work(from, to);
+    });
+}
+
 } // namespace vnx

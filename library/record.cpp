@@ -400,8 +400,6 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     c.endCode = 0;
     c.writeFailure = kFailNone;
     c.closedStatus = 0;
-    // What the last record left unsaved goes now: this record is another.
-    closeHeld(c);
     c.stopRequest = false;
     c.finished = false;
     {
@@ -480,6 +478,8 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     // The record thread.
     if (!vnx::startWorker(c.thread, c.overlapped, "VnxRecord", "ServiceReadThreadRDTF", serviceReadThreadRDTF))
         return fail(vnx::kThread);
+    // What the last record left unsaved goes once this one runs; a start that failed keeps it.
+    closeHeld(c);
     c.active = true;
     return vnx::kOk;
 }

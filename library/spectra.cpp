@@ -68,11 +68,7 @@ namespace {
 // Rows from which a walk over the sample matrix is cut into stripes walked side by side.
 constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
 
-// How many parts a walk over `count` rows (or points) is cut into: one below `worth`.
-int partsFor(int64_t count, int64_t worth)
-{
-    return count >= worth ? vnx::kernelThreads() : 1;
-}
+using vnx::partsFor;
 
 // The constant components of the channels of `mask` (bit ch-1 for channel ch) over the rows of
 // `range`, truncated toward zero; 0 for tachometer and pressure channels and when the filter of the

@@ -79,26 +79,35 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
     // between 30 and 200 Hz, 10 um between 1 and 30 Hz, nothing below 1 Hz.
     struct Case {
         int32_t rows, blockSize;
-        int32_t markEvery; // rows a revolution; 0: no marks
+        int32_t markEvery;        // rows a revolution, from row `firstMark`; 0: no marks
+        int32_t firstMark = 100;
+        bool offScaleAround = false; // the rows before the first mark and after the last at full scale
     };
     const Case cases[] = {
         {2048, 1048576, 0},       {1536, 1048576, 0}, {3000, 1048576, 0}, {40000, 1048576, 0},
         {40000, 1048576, kRate},  // 15 revolutions of a second
         {4096, 1024, 0},          // an FFT block shorter than the record: the same values
         {1048576, 1048576, 0},    // the longest record: its spectrum has half as many points
+        // Marks at rows 1000 and 3048: a range of 2049 rows, one more than a power of two. A band
+        // that took any row from outside the range would swing by thousands.
+        {4096, kProgramRows, 2048, 1000, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows, block " << c.blockSize << ", marks every " << c.markEvery);
-        Matrix m(c.rows);
-        fill(m, kCh, [](int64_t t) { return wave(100, 50, t) + wave(40, 10, t); });
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, block " << c.blockSize << ", marks every " << c.markEvery
+                                        << " from " << c.firstMark);
         std::vector<int32_t> marks;
-        for (int32_t r = 100; c.markEvery > 0 && r < c.rows; r += c.markEvery)
+        for (int32_t r = c.firstMark; c.markEvery > 0 && r < c.rows; r += c.markEvery)
             marks.push_back(r);
+        const int64_t first = marks.empty() ? 1 : marks.front();
+        const int64_t last = marks.empty() ? c.rows : marks.back();
+        Matrix m(c.rows);
+        fill(m, kCh, [&](int64_t t) {
+            const bool outside = t + 1 < first || t + 1 > last;
+            return c.offScaleAround && outside ? 32000.0 : wave(100, 50, t) + wave(40, 10, t);
+        });
         const ProgramBands b(m, c.blockSize, 60.0, marks);
 
         // The raw swing over the analysed range, written out.
-        const int64_t first = marks.empty() ? 1 : marks.front();
-        const int64_t last = marks.empty() ? c.rows : marks.back();
         int lo = 32767, hi = -32768;
         for (int64_t s = first; s <= last; ++s) {
             lo = std::min<int>(lo, m.at(s, kCh));
@@ -114,22 +123,6 @@ TEST(Kernels1AnyRows, BandValuesOfAStationarySignalWhateverTheRowCount)
         expectBand(b.volMean[3], 25, "30-200 Hz, mean per revolution");
         EXPECT_TRUE(b.arraysRestored);
     }
-}
-
-TEST(Kernels1AnyRows, BandValuesReadOnlyTheRowsOfARangeJustAboveAPowerOfTwo)
-{
-    // Marks at rows 1000 and 3048: a range of 2049 rows, one more than a power of two, of 100 codes
-    // at 50 Hz and 40 codes at 10 Hz (25 um and 10 um peak-to-peak), with the rows on either side of
-    // it at full scale. A band that took any row from outside the range would swing by thousands.
-    Matrix m(4096);
-    fill(m, kCh, [](int64_t t) { return t + 1 < 1000 || t + 1 > 3048 ? 32000.0 : wave(100, 50, t) + wave(40, 10, t); });
-    const ProgramBands b(m, kProgramRows, 60.0, {1000, 3048});
-    EXPECT_LE(b.volMax[1], 1);
-    expectBand(b.volMax[2], 10, "1-30 Hz");
-    expectBand(b.volMean[2], 10, "1-30 Hz, mean per revolution");
-    expectBand(b.volMax[3], 25, "30-200 Hz");
-    expectBand(b.volMean[3], 25, "30-200 Hz, mean per revolution");
-    EXPECT_TRUE(b.arraysRestored);
 }
 
 namespace {

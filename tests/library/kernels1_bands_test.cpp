@@ -318,6 +318,159 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
     }
 }
 
+namespace {
+
+// The band values of an analysed range written out term by term from what the bands are: its rows
+// carried on to P rows (P the power of two at or above their count v) by their mirror image, the
+// cosine transform of those P rows, each line j (at j x rate / 2P Hz) in the band of the nearest line
+// of the v rows' own cosine transform (j x v / P, a half rounded up) whose spectrum line (its
+// half, rounded up) the band holds, each band summed back row by row. The bands above 1 Hz are read
+// one period of the first line above 30 Hz in from each end (every row when the range holds less
+// than three such periods); their means over the revolutions that lie there at least half, or over
+// every revolution whole when none does.
+struct CosineBandsReference {
+    CosineBandsReference(const std::vector<double> &x, int32_t rate, int64_t revolutions, double rpm)
+    {
+        const auto v = static_cast<int64_t>(x.size());
+        int64_t P = 1;
+        while (P < v)
+            P *= 2;
+        std::vector<double> y(static_cast<std::size_t>(P));
+        for (int64_t i = 0; i < P; ++i)
+            y[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i < v ? i : 2 * v - 1 - i)];
+        const double step = static_cast<double>(rate) / static_cast<double>(v);
+        const auto L1 = static_cast<int64_t>(1.0 / step), L30 = static_cast<int64_t>(30.0 / step),
+                   L200 = static_cast<int64_t>(200.0 / step);
+        auto bandOf = [&](int64_t j) {
+            const auto nearest = static_cast<int64_t>(std::floor(static_cast<double>(j * v) / P + 0.5));
+            return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
+        };
+        const double pi = 3.14159265358979323846;
+        std::vector<double> bands[4];
+        for (auto &b : bands)
+            b.assign(static_cast<std::size_t>(v), 0.0);
+        int64_t edge = P;
+        for (int64_t j = 0; j < P; ++j) {
+            const int band = bandOf(j);
+            if (band == 3 && edge == P)
+                edge = j;
+            if (band == 0)
+                continue;
+            double X = 0.0;
+            for (int64_t t = 0; t < P; ++t)
+                X += y[static_cast<std::size_t>(t)] * std::cos(pi * j * (2 * t + 1) / (2.0 * P));
+            const double weight = (j == 0 ? 1.0 : 2.0) / static_cast<double>(P);
+            for (int64_t t = 0; t < v; ++t)
+                bands[band][static_cast<std::size_t>(t)] += weight * X * std::cos(pi * j * (2 * t + 1) / (2.0 * P));
+        }
+        auto swing = [&](int band, int64_t from, int64_t to) {
+            const auto b = bands[band].begin();
+            const auto [lo, hi] = std::minmax_element(b + from, b + to);
+            return *hi - *lo;
+        };
+        // Mean swing of `blocks` blocks of v div blocks rows, each over its part in [from, to) when
+        // that holds at least half of it, all of them whole when none does.
+        auto meanSwing = [&](int band, int64_t blocks, int64_t from, int64_t to) {
+            const int64_t size = v / blocks;
+            double sum = 0.0;
+            int64_t counted = 0;
+            for (int64_t b = 0; b < blocks; ++b) {
+                const int64_t p = std::max(from, b * size), q = std::min(to, (b + 1) * size);
+                if (2 * (q - p) >= size) {
+                    sum += swing(band, p, q);
+                    ++counted;
+                }
+            }
+            if (counted > 0)
+                return sum / static_cast<double>(counted);
+            for (int64_t b = 0; b < blocks; ++b)
+                sum += swing(band, b * size, (b + 1) * size);
+            return sum / static_cast<double>(blocks);
+        };
+        const auto period = static_cast<int64_t>(std::ceil(2.0 * static_cast<double>(P) / static_cast<double>(edge)));
+        const int64_t margin = period > v / 3 ? 0 : period;
+        const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+        max[0] = *hi - *lo;
+        max[1] = swing(1, 0, v);
+        // The band up to 1 Hz over every row, its mean over 2-second stretches at the speed rpm.
+        if (rpm > 0)
+            mean[1] = meanSwing(1, std::max<int64_t>(static_cast<int64_t>(30.0 * revolutions / rpm), 1), 0, v);
+        for (int band : {2, 3}) {
+            max[band] = swing(band, margin, v - margin);
+            mean[band] = meanSwing(band, revolutions, margin, v - margin);
+        }
+    }
+    double max[4] = {}, mean[4] = {};
+};
+
+} // namespace
+
+// Ranges of a few rows, of one row more than a power of two and of a power of two, from a window, a
+// selection or marks (rows outside the range far off scale), on waves in every band with a slope
+// that keeps the range from ending as it began: each band value as the reference above gives it, to
+// one unit of a hundred a code. The table reaches a range whose upper band runs past half the rate,
+// one read over fewer rows than the whole, a revolution read over half its rows and one too short
+// to be read there.
+TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
+{
+    struct Case {
+        int32_t rate, rows, begin, end, selBegin, selEnd;
+        std::vector<int32_t> marks;
+        int64_t start, stop, revolutions; // the analysed range, written out
+        double rpm;
+    };
+    std::vector<int32_t> everyTwenty;
+    for (int32_t r = 100; r <= 1100; r += 20)
+        everyTwenty.push_back(r);
+    const Case cases[] = {
+        {256, 17, 1, 17, 0, 0, {}, 1, 17, 1, 60.0},                       // 17 rows: P 32, 200 Hz past half the rate
+        {256, 40, 5, 22, 0, 0, {}, 5, 22, 1, 60.0},                       // 18 rows of a window
+        {640, 60, 1, 60, 10, 42, {}, 10, 42, 1, 0.0},                     // 33 rows of a selection: P 64
+        {640, 100, 1, 100, 0, 0, {}, 1, 100, 1, 60.0},                    // read over half its rows
+        {640, 90, 11, 80, 0, 0, {}, 11, 80, 1, 60.0},                     // its one block too long to read there
+        {512, 1200, 1, 1200, 0, 0, {100, 612, 1124}, 100, 1124, 2, 60.0}, // 1025 rows between marks
+        {512, 1200, 1, 1200, 50, 1073, {}, 50, 1073, 1, 30.0},            // a power of two: P is the range
+        {300, 1200, 1, 1200, 0, 0, everyTwenty, 100, 1100, 50, 900.0},    // 50 revolutions, each end's half read
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.start << ".." << c.stop << " at " << c.rate << " Hz");
+        Matrix m(c.rows);
+        std::vector<double> x;
+        for (int64_t s = 1; s <= c.rows; ++s) {
+            const double t = static_cast<double>(s - 1) / c.rate;
+            double value = 300.0 + 3.0 * static_cast<double>(s);
+            for (const auto &[hertz, amplitude] : {std::pair{0.4, 500.0}, {3.3, 700.0}, {17.0, 400.0}, {29.0, 600.0},
+                                                   {31.5, 650.0}, {77.0, 550.0}, {190.0, 450.0}, {260.0, 350.0}})
+                if (hertz < c.rate / 2.0)
+                    value += amplitude * std::sin(kTwoPi * hertz * t + hertz);
+            const bool inRange = s >= c.start && s <= c.stop;
+            m.at(s, kCh) = static_cast<int16_t>(inRange ? std::lround(value) : -30000);
+            if (inRange)
+                x.push_back(m.at(s, kCh));
+        }
+        const CosineBandsReference want(x, c.rate, c.revolutions, c.rpm);
+
+        Bands b(c.rows);
+        const float ku = 0.0125f; // a hundred units a code
+        std::fill(std::begin(b.ku), std::end(b.ku), ku);
+        const double k = 1.25 / static_cast<double>(ku);
+        const int32_t mc = static_cast<int32_t>(c.marks.size());
+        AccountSpectrFull(b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.amp.data(), c.selBegin,
+                          c.selEnd, c.begin, c.end, 1048576, c.rows, m.data(), kCh, b.zeroCode, b.types, -1, 1048576,
+                          &b.step, c.rate, &b.lines, &b.max, b.ku, mc, c.marks.data(), -1);
+        ASSERT_EQ(b.step, static_cast<double>(c.rate) / static_cast<double>(x.size()));
+        EXPECT_EQ(AccountVolumeField(kCh, b.ku, b.types, c.begin, c.end, c.selBegin, c.selEnd, m.data(), b.volMax,
+                                     b.volMean, c.rows, b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(),
+                                     b.step, b.lines, c.rpm, 1048576, mc, c.marks.data()),
+                  0);
+        EXPECT_EQ(b.volMax[0], static_cast<int32_t>(want.max[0] * k));
+        for (int band = 1; band <= 3; ++band) {
+            EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
+            EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+        }
+    }
+}
+
 TEST(Kernels1Bands, ChannelTypesOtherThanVibration)
 {
     Matrix m(1024);

@@ -170,3 +170,18 @@ TEST(Kernels1Probe, PeakOnTheLineBeyondTheSavedOnesHasPhaseZero)
     EXPECT_FLOAT_EQ(p.foundAt(1), 60.0f);
     EXPECT_EQ(p.phase[1], 0);
 }
+
+TEST(Kernels1Probe, CandidatesStopAtTheLastLine)
+{
+    // 60 lines: a first harmonic at 59.6 Hz (half-width 29) and a probe at 59.7 Hz search up to
+    // line 60 and no further, whatever lies in the amplitudes above it.
+    Probe p;
+    p.probe(1) = 59.7f;
+    p.line(57, 30.0, 1.0, 0.0);
+    for (int line = 61; line <= 120; ++line)
+        p.amp[static_cast<std::size_t>(line - 1)] = 900.0;
+    p.run(59.6, 1.0, 60);
+    EXPECT_EQ(p.ampl[0], 30);
+    EXPECT_EQ(p.ampl[1], 30);
+    EXPECT_FLOAT_EQ(p.foundAt(1), 57.0f);
+}

@@ -695,11 +695,15 @@ TEST(Record, AFileThatLostItsNameIsWrittenOutWholeAfterTheStop)
         const double held = InformationFileData();
 
         if (loss == Loss::LeftForTheNextRecord) {
-            // Not written out: the next record lets it go.
+            // Not written out: a start that fails keeps it, the next record lets it go.
             Record next(1);
             ASSERT_TRUE(next.putHeader());
             next.words = 2048;
             next.maxBlocks = 1;
+            next.ringFrames = 0;
+            ASSERT_EQ(next.start(), 17);
+            EXPECT_EQ(FileGoneRDTF(), 1) << "held after a start that failed";
+            next.ringFrames = 1048576;
             ASSERT_EQ(next.start(), 0);
             EXPECT_EQ(FileGoneRDTF(), 0);
             ASSERT_TRUE(waitEnd());
