@@ -54,6 +54,14 @@ bool meets(const Stroke &stroke, QRect box)
     return true;
 }
 
+Room roomFor(QRect area, const TextWidth &width)
+{
+    Room room;
+    room.area = area;
+    room.gap = characterGap(width);
+    return room;
+}
+
 bool tooClose(QRect a, QRect b, int gap)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -175,6 +183,26 @@ void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &
         p.setCompositionMode(mode);
     }
     p.drawText(QPoint(box.left(), box.top() + p.fontMetrics().ascent()), text);
+}
+
+TextsOnGround::TextsOnGround(const QImage &picture, const QFont &font)
+    : picture_(picture), font_(font), fm_(font)
+{
+}
+
+void TextsOnGround::add(QPoint topLeft, const QString &text, const QColor &color)
+{
+    const QRect box(topLeft, QSize(fm_.horizontalAdvance(text), fm_.height()));
+    texts_.push_back({box, text, color, groundOf(picture_, fm_, box, text)});
+}
+
+void TextsOnGround::write(QPainter &p) const
+{
+    p.setFont(font_);
+    for (const Text &t : texts_) {
+        p.setPen(t.color);
+        writeOnGround(p, t.ground, t.box, t.text);
+    }
 }
 
 } // namespace axislabels

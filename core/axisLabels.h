@@ -8,6 +8,9 @@
 // - a label is written last, on the picture's own ground, so no line, bar or trace runs over it.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLine>
 #include <QRect>
@@ -16,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QFontMetrics;
 class QPainter;
 
 namespace axislabels {
@@ -54,6 +56,9 @@ struct Room {
     std::vector<QRect> drawn;    // bars and marks no label may lie on
     std::vector<Stroke> strokes; // lines no label may lie on
 };
+// The room of a picture `area` for texts of a font whose widths `width` gives: one character of
+// air between texts side by side, nothing else kept clear yet.
+Room roomFor(QRect area, const TextWidth &width);
 
 // Two texts too close to be read apart: their boxes overlap, or they share a row and less than
 // `gap` pixels lie between them. Boxes one right above the other may touch.
@@ -88,5 +93,29 @@ Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const 
 // Puts the ground back and writes the text over it, its top left at the box's top left, in the
 // painter's font and pen.
 void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text);
+
+// The texts a picture writes over everything else it draws: each is added before the drawing
+// begins (its ground taken from the picture then), and all are written at the end, each on its
+// ground in its colour and in the font given here.
+class TextsOnGround {
+public:
+    TextsOnGround(const QImage &picture, const QFont &font);
+    // A text with its top left at `topLeft`, as wide as its advance and one line of the font high.
+    void add(QPoint topLeft, const QString &text, const QColor &color);
+    // Writes them in the order added; the painter keeps the font and the last colour.
+    void write(QPainter &p) const;
+
+private:
+    struct Text {
+        QRect box;
+        QString text;
+        QColor color;
+        Ground ground;
+    };
+    const QImage &picture_;
+    QFont font_;
+    QFontMetrics fm_;
+    std::vector<Text> texts_;
+};
 
 } // namespace axislabels

@@ -157,7 +157,7 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
                         together.push_back(S - v);
                     }
                 }
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         for (const QRect &box : clearCrowded(order, room, tm, together))
             room.texts.push_back(box);
         for (const Text &t : plan.values)
@@ -251,7 +251,7 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     // Labels that can be read: the scale labels (the two of a line stay or go together), then the
     // harmonic numbers, apart from the caption and the values and off the bars.
     {
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         room.texts.push_back(textBox(plan.caption, tm));
         for (const Text &t : plan.values)
             room.texts.push_back(textBox(t, tm));

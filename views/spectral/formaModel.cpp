@@ -47,14 +47,6 @@ QRect textBox(const Text &text, const TextMetrics &tm)
     return axislabels::textBox(text.at, text.text, tm.width, tm.height);
 }
 
-axislabels::Room labelRoom(int W, int H, const TextMetrics &tm)
-{
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap(tm.width);
-    return room;
-}
-
 std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabels::Room &room, const TextMetrics &tm,
                                 const std::vector<int> &together)
 {
@@ -278,7 +270,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     // the spokes and the marker's cross keep them off; first the nominal ring's "0", then the spoke
     // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
     {
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         if (!plan.markerText.text.isEmpty())
             room.texts.push_back(textBox(plan.markerText, tm));
         for (const Text &t : plan.values)

@@ -65,9 +65,7 @@ std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int
     std::vector<QRect> frequency, amplitude;
     for (std::size_t i = 0; i < all.size(); ++i)
         (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], fm));
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap([&fm](const QString &t) { return fm.horizontalAdvance(t); });
+    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
     // The frequency labels along the foot stand on the picture's ground, where every spectral line
     // begins; an amplitude label where the spectrum rises into it is left out.
     const std::vector<bool> keepFrequency = axislabels::apart(frequency, room);
@@ -181,10 +179,9 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     // grid, the lines and the spectrum are drawn: nothing runs over them.
     SelectUnitScale(*S);
     const QFontMetrics fm(in.font);
-    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth);
-    std::vector<axislabels::Ground> grounds;
-    for (const SpectrLabel &l : labels)
-        grounds.push_back(axislabels::groundOf(image, fm, labelBox(l, fm), l.text));
+    axislabels::TextsOnGround onTop(image, in.font);
+    for (const SpectrLabel &l : spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth))
+        onTop.add(l.topLeft, l.text, bgrColor(s.ColorText));
 
     // Grid.
     {
@@ -237,9 +234,7 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
-    p.setPen(bgrColor(s.ColorText));
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        axislabels::writeOnGround(p, grounds[i], labelBox(labels[i], fm), labels[i].text);
+    onTop.write(p);
     frame(p, W, H, grid);
     return r;
 }
