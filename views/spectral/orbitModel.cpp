@@ -648,7 +648,8 @@ StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bo
     auto level = [&](int32_t ch) {
         if (!validChannel(ch))
             return QString();
-        return floorText(calibrationCode(s, ch) * milliVoltsPerCode(s, ch) / s.Ku(ch));
+        // The calibration level was read at ±10 V, whatever the channel's range now.
+        return floorText(s.KS(ch) * kMilliVoltsPerCodeWidest / s.Ku(ch));
     };
     t.beginPoint = u("BP = X: ") + level(w.ChannelAxisX) + u("мкм Y: ") + level(w.ChannelAxisY) + u("мкм ");
     return t;
