@@ -18,6 +18,12 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
     return {text, textBox(topLeft, text, width, height)};
 }
 
+QRect cornersBox(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 int characterGap(const TextWidth &width)
 {
     return std::max(width ? width(QStringLiteral("0")) : 0, 1);

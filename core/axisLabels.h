@@ -40,6 +40,10 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
 // as the labels are numbers), at least one pixel.
 int characterGap(const TextWidth &width);
 
+// The box with `a` and `b` as opposite corners, both inside it, whichever way round they are given
+// (QRect(a, b).normalized() drops a row or column at each end when b lies above or left of a).
+QRect cornersBox(QPoint a, QPoint b);
+
 // A line of the picture a label must keep off, with its pen's width.
 struct Stroke {
     QLine line;

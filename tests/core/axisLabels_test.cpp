@@ -225,6 +225,11 @@ TEST(AxisLabels, LabelsStayOffBarsAndLines)
     Room room = roomOf(QRect(0, 0, 100, 100));
     room.drawn = {QRect(30, 25, 5, 40)}; // a bar over the label's right edge
     EXPECT_EQ(apart({box, QRect(40, 20, 12, 12)}, room), (std::vector<bool>{false, true}));
+    // A bar drawn from its foot up to its top, given either way round, covers both ends.
+    for (const auto &[a, b] : {std::pair{QPoint(33, 60), QPoint(36, 31)}, {QPoint(36, 31), QPoint(33, 60)}})
+        EXPECT_EQ(cornersBox(a, b), QRect(33, 31, 4, 30));
+    room.drawn = {cornersBox(QPoint(33, 60), QPoint(36, 31))}; // its top row the label's last
+    EXPECT_EQ(apart({QRect(25, 20, 12, 12)}, room), std::vector<bool>{false});
 }
 
 // A label written over lines drawn after the ground was taken: inside its ground only the ground

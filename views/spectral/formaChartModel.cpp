@@ -164,8 +164,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
             room.texts.push_back(textBox(t, tm));
         for (const std::vector<Box> *boxes : {&plan.bars, &plan.ranges, &plan.points})
             for (const Box &b : *boxes)
-                room.drawn.push_back(QRect(b.a, b.b).normalized().adjusted(-(b.width / 2), -(b.width / 2),
-                                                                            b.width / 2, b.width / 2));
+                room.drawn.push_back(axislabels::cornersBox(b.a, b.b).adjusted(-(b.width / 2), -(b.width / 2),
+                                                                                b.width / 2, b.width / 2));
         for (const std::vector<Line> *lines : {&plan.axes, &plan.scaleLines, &plan.toleranceLines, &plan.polyline})
             for (const Line &l : *lines)
                 room.strokes.push_back({QLine(l.a, l.b), l.width});
@@ -256,7 +256,7 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
         for (const Text &t : plan.values)
             room.texts.push_back(textBox(t, tm));
         for (const Box &b : plan.bars)
-            room.drawn.push_back(QRect(b.a, b.b).normalized());
+            room.drawn.push_back(axislabels::cornersBox(b.a, b.b));
         std::vector<Text *> order;
         std::vector<int> together;
         for (std::size_t i = 0; i < plan.scaleLabels.size(); ++i) {
