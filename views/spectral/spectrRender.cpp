@@ -72,23 +72,33 @@ std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int
     for (std::size_t i = 0; i < frequency.size(); ++i)
         if (keepFrequency[i])
             room.texts.push_back(frequency[i]);
-    if (trace) {
-        const int half = std::max(traceWidth, 1) / 2;
-        for (const Bar &b : trace->bars)
-            room.drawn.push_back(QRect(QPoint(b.x, std::min(b.base, b.top)), QPoint(b.x, std::max(b.base, b.top)))
-                                     .adjusted(-half, -half, half, half));
-        for (std::size_t i = 1; i < trace->points.size(); ++i)
-            room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
-    }
     // Every k-th line from the foot keeps its label, k as small as keeps them apart, so the values
     // shown are evenly spaced; the others take no part.
     std::vector<int> fromFoot;
     for (std::size_t i = 0; i < amplitude.size(); ++i)
         fromFoot.push_back(static_cast<int>(amplitude.size() - 1 - i));
     const int every = axislabels::evenStep(amplitude, fromFoot, room.gap);
-    for (std::size_t i = 0; i < amplitude.size(); ++i)
+    QRect reach; // where the labels that take part lie
+    for (std::size_t i = 0; i < amplitude.size(); ++i) {
         if (fromFoot[i] % every != 0)
             amplitude[i] = QRect();
+        reach |= amplitude[i];
+    }
+    if (trace && !reach.isEmpty()) {
+        // Only the bars and strokes that pass by those labels can meet one: the picture is redrawn
+        // at every tick of a measurement, its trace some thousands of strokes long.
+        const int half = std::max(traceWidth, 1) / 2;
+        reach.adjust(-half - 1, -half - 1, half + 1, half + 1);
+        for (const Bar &b : trace->bars) {
+            const QRect bar = axislabels::cornersBox(QPoint(b.x, b.base), QPoint(b.x, b.top))
+                                  .adjusted(-half, -half, half, half);
+            if (bar.intersects(reach))
+                room.drawn.push_back(bar);
+        }
+        for (std::size_t i = 1; i < trace->points.size(); ++i)
+            if (axislabels::cornersBox(trace->points[i - 1], trace->points[i]).intersects(reach))
+                room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
+    }
     const std::vector<bool> keepAmplitude = axislabels::apart(amplitude, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)
