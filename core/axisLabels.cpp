@@ -113,21 +113,23 @@ std::vector<bool> apart(const std::vector<QRect> &boxes, const Room &room, const
             for (std::size_t k = i + 1; k < n; ++k)
                 if (group(k) == group(i))
                     members.push_back(k);
-        std::vector<QRect> trial = kept;
+        // Tried on the labels kept so far and the group's members before it; taken back when one
+        // of the group cannot stand.
+        const std::size_t before = kept.size();
         bool clear = true;
         for (std::size_t k : members) {
-            if (!clearOf(boxes[k], room, trial)) {
+            if (!clearOf(boxes[k], room, kept)) {
                 clear = false;
                 break;
             }
-            trial.push_back(boxes[k]);
+            kept.push_back(boxes[k]);
         }
+        if (!clear)
+            kept.resize(before);
         for (std::size_t k : members) {
             decided[k] = true;
             keep[k] = clear;
         }
-        if (clear)
-            kept = std::move(trial);
     }
     return keep;
 }
