@@ -4,6 +4,7 @@
 #include "views/signal/signalLayout.h"
 #include "core/modFormat.h"
 #include "core/rounding.h"
+#include "core/settingLimits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -357,7 +358,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
         if (!plan.placed)
             continue;
-        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, 5);
+        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, settinglimits::kLineWidthMax);
         const QRgb colour = colorFromBgr(s.ChannelColor(ch)).rgb();
         p.setPen(layerPen(s.ChannelColor(ch), width));
         auto trace = [&](const std::vector<QPoint> &points) {
