@@ -170,6 +170,15 @@ int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, i
     return largest;
 }
 
+std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int> &numbers, int gap)
+{
+    const int k = evenStep(boxes, numbers, gap);
+    for (std::size_t i = 0; i < std::min(boxes.size(), numbers.size()); ++i)
+        if (numbers[i] >= 0 && numbers[i] % k != 0)
+            boxes[i] = QRect();
+    return boxes;
+}
+
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
 {
     // The ink of the text written with its top left at the box's, one pixel of air round it.

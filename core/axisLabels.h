@@ -82,6 +82,9 @@ std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const 
 // labels of every k-th line, evenly spaced, rather than whichever happen to fit. Negative numbers
 // and empty boxes never count.
 int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap);
+// The boxes with those of the labels between every k-th (evenStep) emptied, so that they take no
+// part when the labels are kept apart; a label with a negative number is left as it is.
+std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int> &numbers, int gap);
 
 // ---- Writing ----
 

@@ -192,6 +192,12 @@ TEST(AxisLabels, EvenStepsKeepEveryKthLabel)
     EXPECT_EQ(evenStep(poles, fromFirst, 6), 2); // 28 apart: 8 of air
     EXPECT_EQ(evenStep(poles, fromFirst, 9), 3);
     EXPECT_EQ(evenStep({}, {}, 6), 1);
+    // The labels between every third take no part; one with a negative number stays as it was.
+    poles.push_back(QRect(200, 0, 20, 12));
+    fromFirst.push_back(-1);
+    const std::vector<QRect> spaced = evenlySpaced(poles, fromFirst, 9);
+    for (std::size_t i = 0; i < poles.size(); ++i)
+        EXPECT_EQ(spaced[i], i % 3 == 0 || i == 9 ? poles[i] : QRect()) << i;
 }
 
 // Bars and lines the model names keep labels off them: a stroke counts with its width, ends included.

@@ -134,15 +134,12 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
     }
     axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), width);
     room.texts = texts;
-    const int every = axislabels::evenStep(amplitudeBoxes, lines, room.gap);
-
-    // The amplitude labels of the lines between every k-th take no part: empty boxes stay out.
-    const std::vector<QRect> boxes = [&] {
-        std::vector<QRect> b;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            b.push_back(i < timeCount || lines[i - timeCount] % every == 0 ? all[i].box : QRect());
-        return b;
-    }();
+    // The amplitude labels of the lines between every k-th take no part.
+    std::vector<QRect> boxes;
+    for (std::size_t i = 0; i < timeCount; ++i)
+        boxes.push_back(all[i].box);
+    for (const QRect &box : axislabels::evenlySpaced(std::move(amplitudeBoxes), lines, room.gap))
+        boxes.push_back(box);
     const std::vector<bool> keep = axislabels::apart(boxes, room);
     SignalAxisLabels out;
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -73,9 +73,9 @@ void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm)
         boxes.push_back(textBox(poleNumbers[i], tm));
         fromFirst.push_back(static_cast<int>(i));
     }
-    const int k = axislabels::evenStep(boxes, fromFirst, axislabels::characterGap(tm.width));
+    boxes = axislabels::evenlySpaced(std::move(boxes), fromFirst, axislabels::characterGap(tm.width));
     for (std::size_t i = 0; i < poleNumbers.size(); ++i)
-        if (static_cast<int>(i) % k != 0)
+        if (boxes[i].isEmpty())
             poleNumbers[i].text.clear();
 }
 

@@ -77,13 +77,10 @@ std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int
     std::vector<int> fromFoot;
     for (std::size_t i = 0; i < amplitude.size(); ++i)
         fromFoot.push_back(static_cast<int>(amplitude.size() - 1 - i));
-    const int every = axislabels::evenStep(amplitude, fromFoot, room.gap);
+    amplitude = axislabels::evenlySpaced(std::move(amplitude), fromFoot, room.gap);
     QRect reach; // where the labels that take part lie
-    for (std::size_t i = 0; i < amplitude.size(); ++i) {
-        if (fromFoot[i] % every != 0)
-            amplitude[i] = QRect();
-        reach |= amplitude[i];
-    }
+    for (const QRect &box : amplitude)
+        reach |= box;
     if (trace && !reach.isEmpty()) {
         // Only the bars and strokes that pass by those labels can meet one: the picture is redrawn
         // at every tick of a measurement, its trace some thousands of strokes long.
