@@ -116,10 +116,13 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
     const QColor text = colorOf(s.ColorText);
     const int W = plan.W, H = plan.H;
 
-    // Direction codes, then the axes and the frame.
+    // Direction codes, then the axes and the frame. The codes and the grid's labels are written
+    // over everything at the end; here only while the path is drawn step by step, so that they show
+    // meanwhile.
     p.setPen(text);
-    for (const DirectionCode &c : plan.codes)
-        textAt(p, c.x, c.y, c.text);
+    if (progressMode)
+        for (const DirectionCode &c : plan.codes)
+            textAt(p, c.x, c.y, c.text);
     p.setPen(linePen(grid));
     p.drawLine(QPoint(0, plan.originY), QPoint(W, plan.originY));
     p.drawLine(QPoint(plan.originX, 0), QPoint(plan.originX, H));
@@ -138,8 +141,9 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
     for (int x : plan.grid.columns)
         p.drawLine(QPoint(x, H), QPoint(x, 0));
     p.setPen(text);
-    for (const GridText &l : plan.grid.labels)
-        textAt(p, l.x, l.y, l.text);
+    if (progressMode)
+        for (const GridText &l : plan.grid.labels)
+            textAt(p, l.x, l.y, l.text);
 
     if (plan.outcome == Outcome::NotPerpendicular) {
         textAt(p, plan.messageAt.x(), plan.messageAt.y(), plan.message);
