@@ -18,6 +18,12 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
     return {text, textBox(topLeft, text, width, height)};
 }
 
+QRect cornersBox(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 int characterGap(const TextWidth &width)
 {
     return std::max(width ? width(QStringLiteral("0")) : 0, 1);
@@ -52,6 +58,14 @@ bool meets(const Stroke &stroke, QRect box)
             return false;
     }
     return true;
+}
+
+Room roomFor(QRect area, const TextWidth &width)
+{
+    Room room;
+    room.area = area;
+    room.gap = characterGap(width);
+    return room;
 }
 
 bool tooClose(QRect a, QRect b, int gap)
@@ -99,21 +113,23 @@ std::vector<bool> apart(const std::vector<QRect> &boxes, const Room &room, const
             for (std::size_t k = i + 1; k < n; ++k)
                 if (group(k) == group(i))
                     members.push_back(k);
-        std::vector<QRect> trial = kept;
+        // Tried on the labels kept so far and the group's members before it; taken back when one
+        // of the group cannot stand.
+        const std::size_t before = kept.size();
         bool clear = true;
         for (std::size_t k : members) {
-            if (!clearOf(boxes[k], room, trial)) {
+            if (!clearOf(boxes[k], room, kept)) {
                 clear = false;
                 break;
             }
-            trial.push_back(boxes[k]);
+            kept.push_back(boxes[k]);
         }
+        if (!clear)
+            kept.resize(before);
         for (std::size_t k : members) {
             decided[k] = true;
             keep[k] = clear;
         }
-        if (clear)
-            kept = std::move(trial);
     }
     return keep;
 }
@@ -154,6 +170,15 @@ int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, i
     return largest;
 }
 
+std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int> &numbers, int gap)
+{
+    const int k = evenStep(boxes, numbers, gap);
+    for (std::size_t i = 0; i < std::min(boxes.size(), numbers.size()); ++i)
+        if (numbers[i] >= 0 && numbers[i] % k != 0)
+            boxes[i] = QRect();
+    return boxes;
+}
+
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
 {
     // The ink of the text written with its top left at the box's, one pixel of air round it.
@@ -175,6 +200,26 @@ void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &
         p.setCompositionMode(mode);
     }
     p.drawText(QPoint(box.left(), box.top() + p.fontMetrics().ascent()), text);
+}
+
+TextsOnGround::TextsOnGround(const QImage &picture, const QFont &font)
+    : picture_(picture), font_(font), fm_(font)
+{
+}
+
+void TextsOnGround::add(QPoint topLeft, const QString &text, const QColor &color)
+{
+    const QRect box(topLeft, QSize(fm_.horizontalAdvance(text), fm_.height()));
+    texts_.push_back({box, text, color, groundOf(picture_, fm_, box, text)});
+}
+
+void TextsOnGround::write(QPainter &p) const
+{
+    p.setFont(font_);
+    for (const Text &t : texts_) {
+        p.setPen(t.color);
+        writeOnGround(p, t.ground, t.box, t.text);
+    }
 }
 
 } // namespace axislabels

@@ -8,6 +8,9 @@
 // - a label is written last, on the picture's own ground, so no line, bar or trace runs over it.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLine>
 #include <QRect>
@@ -16,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QFontMetrics;
 class QPainter;
 
 namespace axislabels {
@@ -38,6 +40,10 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
 // as the labels are numbers), at least one pixel.
 int characterGap(const TextWidth &width);
 
+// The box with `a` and `b` as opposite corners, both inside it, whichever way round they are given
+// (QRect(a, b).normalized() drops a row or column at each end when b lies above or left of a).
+QRect cornersBox(QPoint a, QPoint b);
+
 // A line of the picture a label must keep off, with its pen's width.
 struct Stroke {
     QLine line;
@@ -54,6 +60,9 @@ struct Room {
     std::vector<QRect> drawn;    // bars and marks no label may lie on
     std::vector<Stroke> strokes; // lines no label may lie on
 };
+// The room of a picture `area` for texts of a font whose widths `width` gives: one character of
+// air between texts side by side, nothing else kept clear yet.
+Room roomFor(QRect area, const TextWidth &width);
 
 // Two texts too close to be read apart: their boxes overlap, or they share a row and less than
 // `gap` pixels lie between them. Boxes one right above the other may touch.
@@ -73,6 +82,9 @@ std::vector<Label> keepApart(std::vector<Label> labels, const Room &room, const 
 // labels of every k-th line, evenly spaced, rather than whichever happen to fit. Negative numbers
 // and empty boxes never count.
 int evenStep(const std::vector<QRect> &boxes, const std::vector<int> &numbers, int gap);
+// The boxes with those of the labels between every k-th (evenStep) emptied, so that they take no
+// part when the labels are kept apart; a label with a negative number is left as it is.
+std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int> &numbers, int gap);
 
 // ---- Writing ----
 
@@ -88,5 +100,29 @@ Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const 
 // Puts the ground back and writes the text over it, its top left at the box's top left, in the
 // painter's font and pen.
 void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text);
+
+// The texts a picture writes over everything else it draws: each is added before the drawing
+// begins (its ground taken from the picture then), and all are written at the end, each on its
+// ground in its colour and in the font given here.
+class TextsOnGround {
+public:
+    TextsOnGround(const QImage &picture, const QFont &font);
+    // A text with its top left at `topLeft`, as wide as its advance and one line of the font high.
+    void add(QPoint topLeft, const QString &text, const QColor &color);
+    // Writes them in the order added; the painter keeps the font and the last colour.
+    void write(QPainter &p) const;
+
+private:
+    struct Text {
+        QRect box;
+        QString text;
+        QColor color;
+        Ground ground;
+    };
+    const QImage &picture_;
+    QFont font_;
+    QFontMetrics fm_;
+    std::vector<Text> texts_;
+};
 
 } // namespace axislabels

@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "platform/dialogs/language.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "reports/folderProtocol.h"
 #include "reports/protocolOutput.h"
 
 #include <QDir>
@@ -294,13 +295,9 @@ QString parameterValue(const MeasurementState &s, const QString &name, int32_t c
     if (name == u"1 гармоника (Фаза)")
         return valueText(s.ProbePhase(0));
     if (name == u"Смещение") {
-        const double ku = s.Ku(channel);
-        if (ku == 0.0 || !std::isfinite(ku))
-            return {}; // no sensitivity: no offset, rather than an infinite one
-        // The calibration level, read at ±10 V, in codes of the channel's range.
-        const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - calibrationCode(s, channel)
-                                            : double(s.ChannelZeroCode(channel));
-        return valueText(std::floor(code * milliVoltsPerCode(s, channel) / ku));
+        // No sensitivity: no offset, rather than an infinite one.
+        const std::optional<double> offset = reports::shaftOffset(s, channel);
+        return offset ? valueText(*offset) : QString();
     }
     if (name == u"Частота вращения")
         return s.RotorSpeedText;

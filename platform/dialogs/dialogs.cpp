@@ -156,7 +156,7 @@ QString fileDateText(const QDateTime &when)
 
 QString fileSizeText(qint64 bytes)
 {
-    // Whole bytes with the noun in the form the count takes; larger sizes in units ("1,5 КБ").
+    // Whole bytes with the noun in the form the count takes; larger sizes in units ("1,5 кБ").
     if (bytes >= 0 && bytes < 1024)
         return countText(bytes, u"байт", u"байта", u"байт");
     return QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);

@@ -168,7 +168,7 @@ const char *stepName(Step step)
     return i >= 0 && i < kStepCount ? kStepNames[i] : "";
 }
 
-void parseFaults(std::string_view text, Faults &faults, std::vector<std::string> *others)
+void parseFaults(std::string_view text, Faults &faults, FaultsLeft *left)
 {
     for (std::string_view w : words(text)) {
         std::string_view name = w;
@@ -177,8 +177,8 @@ void parseFaults(std::string_view text, Faults &faults, std::vector<std::string>
             name = w.substr(0, hash);
             long long n = 0;
             if (!toInteger(w.substr(hash + 1), 1, 1000000, n)) {
-                if (others)
-                    others->emplace_back(w);
+                if (left)
+                    left->badCounts.emplace_back(w);
                 continue;
             }
             nth = static_cast<int>(n);
@@ -189,8 +189,8 @@ void parseFaults(std::string_view text, Faults &faults, std::vector<std::string>
                 faults.add(static_cast<Step>(i), nth);
                 own = true;
             }
-        if (!own && others)
-            others->emplace_back(w);
+        if (!own && left)
+            left->otherSteps.emplace_back(w);
     }
 }
 
@@ -355,13 +355,17 @@ Settings parseSettings(std::string_view text, std::string *errors)
         } else if (key == "fault") {
             // The key reaches the module only: the library's own steps (ReadBuffer, WriteStall, ...)
             // are read by the library from VARNETRIX_FAULTS, which this file cannot set.
-            std::vector<std::string> others;
-            parseFaults(value, s.faults, &others);
-            if (errors)
-                for (const std::string &w : others)
-                    *errors += "E140 simulator settings, line " + std::to_string(lineNo) + ": fault " +
-                               w.substr(0, 40) + " is no step of the module and is ignored here " +
+            FaultsLeft left;
+            parseFaults(value, s.faults, &left);
+            const std::string where = "E140 simulator settings, line " + std::to_string(lineNo) + ": fault ";
+            if (errors) {
+                for (const std::string &w : left.otherSteps)
+                    *errors += where + w.substr(0, 40) + " is no step of the module and is ignored here " +
                                "(the library's own steps are named in VARNETRIX_FAULTS)\n";
+                for (const std::string &w : left.badCounts)
+                    *errors += where + w.substr(0, 40) +
+                               ": the count after # is no whole number from 1 to 1000000; ignored\n";
+            }
         } else {
             ok = false;
         }

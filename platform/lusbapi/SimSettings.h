@@ -51,9 +51,14 @@ struct Faults {
     }
 };
 
+// The words of a fault list the module does not take.
+struct FaultsLeft {
+    std::vector<std::string> otherSteps; // names of no module step (the library's own among them)
+    std::vector<std::string> badCounts;  // a count after '#' that is no whole number 1..1000000
+};
 // Parses "STEP[#n], STEP[#n] ..." (commas or blanks between); names this layer does not own are
-// skipped, so one list can serve the library too, and go to `others` when given.
-void parseFaults(std::string_view text, Faults &faults, std::vector<std::string> *others = nullptr);
+// skipped, so one list can serve the library too. What is skipped goes to `left` when given.
+void parseFaults(std::string_view text, Faults &faults, FaultsLeft *left = nullptr);
 
 enum class SignalKind { Zero, Noise, Tacho, Coil, Runout, Vibration, Voltage, Pressure, Temperature, Code, Counter };
 

@@ -192,6 +192,12 @@ TEST(AxisLabels, EvenStepsKeepEveryKthLabel)
     EXPECT_EQ(evenStep(poles, fromFirst, 6), 2); // 28 apart: 8 of air
     EXPECT_EQ(evenStep(poles, fromFirst, 9), 3);
     EXPECT_EQ(evenStep({}, {}, 6), 1);
+    // The labels between every third take no part; one with a negative number stays as it was.
+    poles.push_back(QRect(200, 0, 20, 12));
+    fromFirst.push_back(-1);
+    const std::vector<QRect> spaced = evenlySpaced(poles, fromFirst, 9);
+    for (std::size_t i = 0; i < poles.size(); ++i)
+        EXPECT_EQ(spaced[i], i % 3 == 0 || i == 9 ? poles[i] : QRect()) << i;
 }
 
 // Bars and lines the model names keep labels off them: a stroke counts with its width, ends included.
@@ -225,6 +231,11 @@ TEST(AxisLabels, LabelsStayOffBarsAndLines)
     Room room = roomOf(QRect(0, 0, 100, 100));
     room.drawn = {QRect(30, 25, 5, 40)}; // a bar over the label's right edge
     EXPECT_EQ(apart({box, QRect(40, 20, 12, 12)}, room), (std::vector<bool>{false, true}));
+    // A bar drawn from its foot up to its top, given either way round, covers both ends.
+    for (const auto &[a, b] : {std::pair{QPoint(33, 60), QPoint(36, 31)}, {QPoint(36, 31), QPoint(33, 60)}})
+        EXPECT_EQ(cornersBox(a, b), QRect(33, 31, 4, 30));
+    room.drawn = {cornersBox(QPoint(33, 60), QPoint(36, 31))}; // its top row the label's last
+    EXPECT_EQ(apart({QRect(25, 20, 12, 12)}, room), std::vector<bool>{false});
 }
 
 // A label written over lines drawn after the ground was taken: inside its ground only the ground

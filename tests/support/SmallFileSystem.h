@@ -1,7 +1,7 @@
-// A small file system of its own for a test that must fill a disk, or find one read-only: a tmpfs of
-// `bytes` mounted on a fresh folder under /tmp, unmounted and removed again at the end. Mounting needs the right to do
-// so (root in a container that allows it); where it is not given, available() is false and the
-// reason says why, so that the test can skip.
+// A small file system of its own for a test that must fill a disk, or find one read-only: a tmpfs
+// of `bytes` mounted on a fresh folder under /tmp, unmounted and removed again at the end. Mounting
+// needs the right to do so (root in a container that allows it); where it is not given, available()
+// is false and the reason says why, so that the test can skip.
 #pragma once
 
 #include <sys/mount.h>

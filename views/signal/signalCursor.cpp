@@ -292,8 +292,9 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
     panel(PanelBeginPoint).enabled = beginPoint;
     f.beginPointItems = beginPoint;
     if (beginPoint) {
+        // The calibration level was read at ±10 V, whatever the channel's range now.
         const float ku = s.Ku(c);
-        const double gap = ku != 0 ? std::nearbyint(calibrationCode(s, c) * milliVoltsPerCode(s, c) / ku) : NAN;
+        const double gap = ku != 0 ? std::nearbyint(s.KS(c) * kMilliVoltsPerCodeWidest / ku) : NAN;
         if (std::isfinite(gap) && gap >= kMinLong && gap <= kMaxLong)
             panel(PanelBeginPoint).text =
                 QStringLiteral("BP: ") + QString::number(static_cast<int64_t>(gap)) + QStringLiteral(" мкм ");

@@ -132,19 +132,14 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
         amplitudeBoxes.push_back(all.back().box);
         lines.push_back(line.line);
     }
-    const int every = axislabels::evenStep(amplitudeBoxes, lines, axislabels::characterGap(width));
-
-    // The amplitude labels of the lines between every k-th take no part: empty boxes stay out.
-    const std::vector<QRect> boxes = [&] {
-        std::vector<QRect> b;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            b.push_back(i < timeCount || lines[i - timeCount] % every == 0 ? all[i].box : QRect());
-        return b;
-    }();
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap(width);
+    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), width);
     room.texts = texts;
+    // The amplitude labels of the lines between every k-th take no part.
+    std::vector<QRect> boxes;
+    for (std::size_t i = 0; i < timeCount; ++i)
+        boxes.push_back(all[i].box);
+    for (const QRect &box : axislabels::evenlySpaced(std::move(amplitudeBoxes), lines, room.gap))
+        boxes.push_back(box);
     const std::vector<bool> keep = axislabels::apart(boxes, room);
     SignalAxisLabels out;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -207,6 +202,49 @@ std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H
         if (!r.isEmpty() && picture.contains(r))
             return r;
     return std::nullopt;
+}
+
+std::vector<MarkerLine> markerLines(const MeasurementState &s, int32_t n, double pps, int W)
+{
+    std::vector<MarkerLine> lines;
+    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
+    for (int32_t i = 1; i <= markers; ++i) {
+        if (s.MarkerOn(i) == 0)
+            continue;
+        if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
+                                   s.BlockNumber, n, pps, W))
+            lines.push_back({*x, s.MarkerShift(i), s.MarkerRemark(i), s.MarkerColor(i)});
+    }
+    return lines;
+}
+
+std::vector<SignalCaption> signalCaptions(const std::vector<MarkerLine> &markers,
+                                          const std::vector<ThresholdLine> &thresholds, int W, int H,
+                                          const axislabels::TextWidth &width, int textHeight)
+{
+    std::vector<SignalCaption> captions;
+    const auto place = [&](const QString &text, int32_t color, std::initializer_list<QPoint> corners) {
+        const QSize size(width ? width(text) : 0, textHeight);
+        std::vector<QRect> places;
+        for (const QPoint &c : corners)
+            places.push_back(QRect(c, size));
+        if (const auto box = captionPlace(places, W, H))
+            captions.push_back({text, *box, color});
+    };
+    for (const MarkerLine &m : markers) {
+        QString remark = m.remark;
+        while (remark.endsWith(QLatin1Char(' ')))
+            remark.chop(1);
+        if (remark.isEmpty())
+            continue;
+        const int top = textHeight * m.row;
+        place(remark, m.color, {QPoint(m.x + 1, top), QPoint(m.x - (width ? width(remark) : 0), top)});
+    }
+    for (const ThresholdLine &t : thresholds) {
+        const int x = roundToInt(W - textPixels(width ? width(t.caption) : 0) - 15);
+        place(t.caption, t.color, {QPoint(x, roundToInt(t.y - textPixels(textHeight) - 3)), QPoint(x, t.y + 3)});
+    }
+    return captions;
 }
 
 int32_t markerSeconds(double fileDateTime, double markerDate)

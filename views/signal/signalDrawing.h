@@ -94,6 +94,39 @@ SignalAxisLabels signalAxisLabels(int W, int H, const std::vector<TimeGridLine> 
 // picture W x H; none when the picture's edges would cut it at every place.
 std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H);
 
+// A shown marker's line at x, with its remark on text row `row` (MarkerShift).
+struct MarkerLine {
+    int x = 0;
+    int row = 0;
+    QString remark;
+    int32_t color = 0;
+};
+// The lines of the shown markers (MarkerOn, at most 100) that fall on a picture W pixels wide,
+// `n` samples, `pps` pixels per sample.
+std::vector<MarkerLine> markerLines(const MeasurementState &s, int32_t n, double pps, int W);
+// A threshold's line at y across the tachometer channel `ch`, with its caption.
+struct ThresholdLine {
+    int ch = 0;
+    int y = 0;
+    QString caption;
+    int32_t color = 0;
+};
+// A text the picture writes in any case, in its own colour; the axis labels keep clear of it.
+struct SignalCaption {
+    QString text;
+    QRect box;
+    int32_t color = 0;
+    friend bool operator==(const SignalCaption &, const SignalCaption &) = default;
+};
+// The captions of the marker and threshold lines of a picture W x H, the markers' first: a
+// marker's remark (its trailing blanks dropped; none when blank) right of its line, or left of it
+// where the right edge would cut it; a threshold's caption 15 pixels from the right edge above its
+// line, or below it where the top edge would cut it. A caption the edges would cut at each place is
+// left out (captionPlace).
+std::vector<SignalCaption> signalCaptions(const std::vector<MarkerLine> &markers,
+                                          const std::vector<ThresholdLine> &thresholds, int W, int H,
+                                          const axislabels::TextWidth &width, int textHeight);
+
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.
 int32_t markerSeconds(double fileDateTime, double markerDate);

@@ -4,6 +4,7 @@
 #include "views/signal/signalLayout.h"
 #include "core/modFormat.h"
 #include "core/rounding.h"
+#include "core/settingLimits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -77,47 +78,15 @@ void buildEnvelope(const SignalKernels &kernels, MeasurementState &s, const floa
                                    s.ChannelZeroCode.data(), plan.table.data());
 }
 
-// A caption the picture writes in any case, in its own colour: a marker's remark or a threshold's
-// caption. The axis labels keep clear of it.
-struct Caption {
-    QString text;
-    QRect box;
-    int32_t color = 0;
-};
-
-// Each shown marker's remark, right of its line (left of it where the right edge would cut it), and
-// the threshold captions of the tachometer channel, right-aligned above their lines (below where
-// the top edge would cut them); one the picture's edges would cut at each place is left out.
-std::vector<Caption> captionsOf(const SignalDrawInput &in, const MeasurementState &s,
-                                const std::vector<ChannelPlan> &plans, int W, int H, int32_t n, double pps,
-                                const QFontMetrics &fm)
+// The threshold lines across each shown tachometer-type channel, over the zero line of the
+// tachometer channel (where its plan put it when it is shown).
+std::vector<ThresholdLine> thresholdLines(const SignalDrawInput &in, const MeasurementState &s,
+                                          const std::vector<ChannelPlan> &plans)
 {
-    std::vector<Caption> captions;
-    const auto place = [&](const QString &text, int32_t color, const std::vector<QPoint> &corners) {
-        const QSize size(fm.horizontalAdvance(text), fm.height());
-        std::vector<QRect> places;
-        for (const QPoint &c : corners)
-            places.push_back(QRect(c, size));
-        if (const auto box = captionPlace(places, W, H))
-            captions.push_back({text, *box, color});
-    };
-    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
-    for (int32_t i = 1; i <= markers; ++i) {
-        if (s.MarkerOn(i) == 0)
-            continue;
-        if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
-                                   s.BlockNumber, n, pps, W)) {
-            QString remark = s.MarkerRemark(i);
-            while (remark.endsWith(QLatin1Char(' ')))
-                remark.chop(1);
-            const int top = fm.height() * s.MarkerShift(i);
-            if (!remark.isEmpty())
-                place(remark, s.MarkerColor(i), {QPoint(*x + 1, top), QPoint(*x - fm.horizontalAdvance(remark), top)});
-        }
-    }
+    std::vector<ThresholdLine> lines;
     const int tachometer = findOtmetchickChannel(s);
     if (tachometer == 0)
-        return captions;
+        return lines;
     int32_t zero = s.ChannelY(tachometer);
     for (const ChannelPlan &plan : plans)
         if (plan.ch == tachometer)
@@ -125,17 +94,15 @@ std::vector<Caption> captionsOf(const SignalDrawInput &in, const MeasurementStat
     for (const ChannelPlan &plan : plans) {
         if (s.ChannelType(plan.ch) != 3 || !std::isfinite(plan.scale) || s.ChannelYm(plan.ch) <= 0)
             continue;
-        const auto caption = [&](int32_t level, int32_t color, const QString &text) {
-            const int y = thresholdY(zero, level, thresholdScale(plan.scale, s.ChannelVolume(plan.ch)));
-            const int x = roundToInt(W - textPixels(fm.horizontalAdvance(text)) - 15);
-            place(text, color, {QPoint(x, roundToInt(y - textPixels(fm.height()) - 3)), QPoint(x, y + 3)});
-        };
+        const double scale = thresholdScale(plan.scale, s.ChannelVolume(plan.ch));
         if (in.options.otmetchick)
-            caption(s.OtmetchickLevel, s.ColorLinePorogOtmetchick, QStringLiteral("Порог срабатывания отметчика"));
+            lines.push_back({plan.ch, thresholdY(zero, s.OtmetchickLevel, scale),
+                             QStringLiteral("Порог срабатывания отметчика"), s.ColorLinePorogOtmetchick});
         if (s.InputMode == 3)
-            caption(s.SynchroAdPorog, s.ColorLineSynchro, QStringLiteral("Порог срабатывания синхронизации"));
+            lines.push_back({plan.ch, thresholdY(zero, s.SynchroAdPorog, scale),
+                             QStringLiteral("Порог срабатывания синхронизации"), s.ColorLineSynchro});
     }
-    return captions;
+    return lines;
 }
 
 } // namespace
@@ -298,20 +265,21 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
                 amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
             }
-    const std::vector<Caption> captions = captionsOf(in, s, plans, W, H, n, pps, fm);
+    const std::vector<MarkerLine> markers = markerLines(s, n, pps, W);
+    const std::vector<ThresholdLine> thresholds = thresholdLines(in, s, plans);
+    const axislabels::TextWidth width = [&fm](const QString &text) { return fm.horizontalAdvance(text); };
+    const std::vector<SignalCaption> captions = signalCaptions(markers, thresholds, W, H, width, fm.height());
     std::vector<QRect> captionBoxes;
-    for (const Caption &c : captions)
+    for (const SignalCaption &c : captions)
         captionBoxes.push_back(c.box);
     const SignalAxisLabels labels = signalAxisLabels(
-        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor,
-        [&fm](const QString &text) { return fm.horizontalAdvance(text); }, fm.height(), captionBoxes);
-    const std::vector<axislabels::Label> shownLabels = labels.shown();
-    std::vector<axislabels::Ground> grounds;
-    grounds.reserve(captions.size() + shownLabels.size());
-    for (const Caption &c : captions)
-        grounds.push_back(axislabels::groundOf(image, fm, c.box, c.text));
-    for (const axislabels::Label &l : shownLabels)
-        grounds.push_back(axislabels::groundOf(image, fm, l.box, l.text));
+        W, H, timeLines, [](double t) { return FormatSignalTime(t); }, amplitudeLines, divisor, width, fm.height(),
+        captionBoxes);
+    axislabels::TextsOnGround onTop(image, in.font);
+    for (const SignalCaption &c : captions)
+        onTop.add(c.box.topLeft(), c.text, colorFromBgr(c.color));
+    for (const axislabels::Label &l : labels.shown())
+        onTop.add(l.box.topLeft(), l.text, textColor);
 
     // Centre line.
     if (in.options.lineCenter) {
@@ -357,22 +325,14 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     p.setPen(textColor);
 
     // Markers.
-    const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
-    for (int32_t i = 1; i <= markers; ++i) {
-        if (s.MarkerOn(i) == 0)
-            continue;
-        const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
-                               s.BlockNumber, n, pps, W);
-        if (!x)
-            continue;
-        p.setPen(layerPen(s.MarkerColor(i)));
-        p.drawLine(*x, 0, *x, H);
+    for (const MarkerLine &m : markers) {
+        p.setPen(layerPen(m.color));
+        p.drawLine(m.x, 0, m.x, H);
     }
     p.setPen(textColor);
 
     // The shown channels, later ones over earlier ones.
     pool.waitForDone();
-    const int tachometer = findOtmetchickChannel(s);
     for (ChannelPlan &plan : plans) {
         const int ch = plan.ch;
         s.ChannelY(ch) = plan.zeroLine;
@@ -389,22 +349,16 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
             // The zero line itself carries no label.
         }
 
-        if (s.ChannelType(ch) == 3 && tachometer != 0 && std::isfinite(scale) && s.ChannelYm(ch) > 0) {
-            auto threshold = [&](int32_t level, int32_t color) {
-                const int y = thresholdY(s.ChannelY(tachometer), level, thresholdScale(scale, s.ChannelVolume(ch)));
-                p.setPen(layerPen(color));
-                p.drawLine(0, y, W, y);
+        for (const ThresholdLine &t : thresholds)
+            if (t.ch == ch) {
+                p.setPen(layerPen(t.color));
+                p.drawLine(0, t.y, W, t.y);
                 p.setPen(textColor);
-            };
-            if (in.options.otmetchick)
-                threshold(s.OtmetchickLevel, s.ColorLinePorogOtmetchick);
-            if (s.InputMode == 3)
-                threshold(s.SynchroAdPorog, s.ColorLineSynchro);
-        }
+            }
 
         if (!plan.placed)
             continue;
-        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, 5);
+        const int width = std::clamp<int32_t>(s.ChannelLineWidthSignal(ch), 1, settinglimits::kLineWidthMax);
         const QRgb colour = colorFromBgr(s.ChannelColor(ch)).rgb();
         p.setPen(layerPen(s.ChannelColor(ch), width));
         auto trace = [&](const std::vector<QPoint> &points) {
@@ -435,13 +389,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
     }
 
     // The captions and the axis labels over everything drawn beneath them.
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        p.setPen(colorFromBgr(captions[i].color));
-        axislabels::writeOnGround(p, grounds[i], captions[i].box, captions[i].text);
-    }
-    p.setPen(textColor);
-    for (std::size_t i = 0; i < shownLabels.size(); ++i)
-        axislabels::writeOnGround(p, grounds[captions.size() + i], shownLabels[i].box, shownLabels[i].text);
+    onTop.write(p);
     p.end();
 
     // Selection band.

@@ -121,10 +121,7 @@ std::vector<axislabels::Label> cascadeLabels(const CascadeGeometry &g, int G, in
     }
     const QString zero = QStringLiteral("0");
     all.push_back(label(QPoint(pixel((kCascadeMargin - w(zero)) / 2.0), g.H - kCascadeMargin), zero, width, textHeight));
-    axislabels::Room room;
-    room.area = QRect(0, 0, g.W, g.H);
-    room.gap = axislabels::characterGap(width);
-    return axislabels::keepApart(std::move(all), room);
+    return axislabels::keepApart(std::move(all), axislabels::roomFor(QRect(0, 0, g.W, g.H), width));
 }
 
 std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g)

@@ -157,15 +157,15 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
                         together.push_back(S - v);
                     }
                 }
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         for (const QRect &box : clearCrowded(order, room, tm, together))
             room.texts.push_back(box);
         for (const Text &t : plan.values)
             room.texts.push_back(textBox(t, tm));
         for (const std::vector<Box> *boxes : {&plan.bars, &plan.ranges, &plan.points})
             for (const Box &b : *boxes)
-                room.drawn.push_back(QRect(b.a, b.b).normalized().adjusted(-(b.width / 2), -(b.width / 2),
-                                                                            b.width / 2, b.width / 2));
+                room.drawn.push_back(axislabels::cornersBox(b.a, b.b).adjusted(-(b.width / 2), -(b.width / 2),
+                                                                                b.width / 2, b.width / 2));
         for (const std::vector<Line> *lines : {&plan.axes, &plan.scaleLines, &plan.toleranceLines, &plan.polyline})
             for (const Line &l : *lines)
                 room.strokes.push_back({QLine(l.a, l.b), l.width});
@@ -251,12 +251,12 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     // Labels that can be read: the scale labels (the two of a line stay or go together), then the
     // harmonic numbers, apart from the caption and the values and off the bars.
     {
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         room.texts.push_back(textBox(plan.caption, tm));
         for (const Text &t : plan.values)
             room.texts.push_back(textBox(t, tm));
         for (const Box &b : plan.bars)
-            room.drawn.push_back(QRect(b.a, b.b).normalized());
+            room.drawn.push_back(axislabels::cornersBox(b.a, b.b));
         std::vector<Text *> order;
         std::vector<int> together;
         for (std::size_t i = 0; i < plan.scaleLabels.size(); ++i) {

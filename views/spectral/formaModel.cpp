@@ -47,14 +47,6 @@ QRect textBox(const Text &text, const TextMetrics &tm)
     return axislabels::textBox(text.at, text.text, tm.width, tm.height);
 }
 
-axislabels::Room labelRoom(int W, int H, const TextMetrics &tm)
-{
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap(tm.width);
-    return room;
-}
-
 std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabels::Room &room, const TextMetrics &tm,
                                 const std::vector<int> &together)
 {
@@ -81,9 +73,9 @@ void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm)
         boxes.push_back(textBox(poleNumbers[i], tm));
         fromFirst.push_back(static_cast<int>(i));
     }
-    const int k = axislabels::evenStep(boxes, fromFirst, axislabels::characterGap(tm.width));
+    boxes = axislabels::evenlySpaced(std::move(boxes), fromFirst, axislabels::characterGap(tm.width));
     for (std::size_t i = 0; i < poleNumbers.size(); ++i)
-        if (static_cast<int>(i) % k != 0)
+        if (boxes[i].isEmpty())
             poleNumbers[i].text.clear();
 }
 
@@ -278,7 +270,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     // the spokes and the marker's cross keep them off; first the nominal ring's "0", then the spoke
     // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
     {
-        axislabels::Room room = labelRoom(W, H, tm);
+        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         if (!plan.markerText.text.isEmpty())
             room.texts.push_back(textBox(plan.markerText, tm));
         for (const Text &t : plan.values)

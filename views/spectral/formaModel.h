@@ -95,9 +95,6 @@ struct Text {
     QPoint at; // top left
     int32_t color = 0;
 };
-// The room of a picture W x H for its labels: the picture itself, and one character of air between
-// texts side by side.
-axislabels::Room labelRoom(int W, int H, const TextMetrics &tm);
 // Labels that cannot be read: the texts are taken in the order given and each is kept when it can
 // stand in the room (core/axisLabels.h: inside the picture, apart from the room's texts and from
 // those kept before it, off what the room says is drawn); the others are cleared (left out, while

@@ -37,8 +37,6 @@ void paint(QPainter &p, const Text &t)
     p.drawText(QPoint(t.at.x(), t.at.y() + p.fontMetrics().ascent()), t.text);
 }
 
-QRect boxOf(const QFontMetrics &fm, const Text &t) { return QRect(t.at, QSize(fm.horizontalAdvance(t.text), fm.height())); }
-
 // The box between two corners, both inside it.
 QRect boxRect(const Box &b)
 {
@@ -99,18 +97,16 @@ void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
     renderPlan(image, font, plan, [&plan, &image](QPainter &p) {
         // The ring labels, pole numbers and spoke numbers go on last, each on the picture's ground
         // as it is before the plot: no ring, axis, spoke or outline runs over them.
-        std::vector<const Text *> labels;
+        axislabels::TextsOnGround onTop(image, p.font());
+        const auto add = [&onTop](const Text &t) {
+            if (!t.text.isEmpty())
+                onTop.add(t.at, t.text, colorOf(t.color));
+        };
         for (const std::vector<Text> *group : {&plan.ringLabels, &plan.poleNumbers, &plan.spokeNumbers})
             for (const Text &t : *group)
-                if (!t.text.isEmpty())
-                    labels.push_back(&t);
+                add(t);
         // The first-harmonic mark's value too, beside its cross, wherever the spokes and axes run.
-        if (!plan.markerText.text.isEmpty())
-            labels.push_back(&plan.markerText);
-        const QFontMetrics fm = p.fontMetrics();
-        std::vector<axislabels::Ground> grounds;
-        for (const Text *t : labels)
-            grounds.push_back(axislabels::groundOf(image, fm, boxOf(fm, *t), t->text));
+        add(plan.markerText);
 
         paintAll(p, plan.rings);
         paintAll(p, plan.axes);
@@ -120,10 +116,7 @@ void renderPolar(QImage &image, const QFont &font, const PolarPlan &plan)
         paintAll(p, plan.dots);
         paintAll(p, plan.values);
         paintAll(p, plan.markerLines);
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            p.setPen(colorOf(labels[i]->color));
-            axislabels::writeOnGround(p, grounds[i], boxOf(fm, *labels[i]), labels[i]->text);
-        }
+        onTop.write(p);
         paintAll(p, plan.frame);
     });
 }

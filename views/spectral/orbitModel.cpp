@@ -361,9 +361,7 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
     const auto box = [&tm](const QString &text, int x, int y) {
         return axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
     };
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap(tm.width);
+    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
     for (const DirectionCode &c : codes)
         room.texts.push_back(box(c.text, c.x, c.y));
     // Every k-th line keeps its labels, rows and columns each with their own k, found on one copy
@@ -650,7 +648,8 @@ StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bo
     auto level = [&](int32_t ch) {
         if (!validChannel(ch))
             return QString();
-        return floorText(calibrationCode(s, ch) * milliVoltsPerCode(s, ch) / s.Ku(ch));
+        // The calibration level was read at ±10 V, whatever the channel's range now.
+        return floorText(s.KS(ch) * kMilliVoltsPerCodeWidest / s.Ku(ch));
     };
     t.beginPoint = u("BP = X: ") + level(w.ChannelAxisX) + u("мкм Y: ") + level(w.ChannelAxisY) + u("мкм ");
     return t;

@@ -116,10 +116,13 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
     const QColor text = colorOf(s.ColorText);
     const int W = plan.W, H = plan.H;
 
-    // Direction codes, then the axes and the frame.
+    // Direction codes, then the axes and the frame. The codes and the grid's labels are written
+    // over everything at the end; here only while the path is drawn step by step, so that they show
+    // meanwhile.
     p.setPen(text);
-    for (const DirectionCode &c : plan.codes)
-        textAt(p, c.x, c.y, c.text);
+    if (progressMode)
+        for (const DirectionCode &c : plan.codes)
+            textAt(p, c.x, c.y, c.text);
     p.setPen(linePen(grid));
     p.drawLine(QPoint(0, plan.originY), QPoint(W, plan.originY));
     p.drawLine(QPoint(plan.originX, 0), QPoint(plan.originX, H));
@@ -138,8 +141,9 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
     for (int x : plan.grid.columns)
         p.drawLine(QPoint(x, H), QPoint(x, 0));
     p.setPen(text);
-    for (const GridText &l : plan.grid.labels)
-        textAt(p, l.x, l.y, l.text);
+    if (progressMode)
+        for (const GridText &l : plan.grid.labels)
+            textAt(p, l.x, l.y, l.text);
 
     if (plan.outcome == Outcome::NotPerpendicular) {
         textAt(p, plan.messageAt.x(), plan.messageAt.y(), plan.message);
@@ -215,31 +219,19 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, const Measur
         return;
     // The codes and the grid's labels are written once more when the layers are done, each on the
     // picture's ground as it is before them, so no line or path runs over them.
-    const QFontMetrics fm(font);
-    struct Written {
-        QRect box;
-        QString text;
-        axislabels::Ground ground;
-    };
-    std::vector<Written> texts;
-    const auto keep = [&](int x, int y, const QString &t) {
-        const QRect box(x, y, fm.horizontalAdvance(t), fm.height());
-        texts.push_back({box, t, axislabels::groundOf(image, fm, box, t)});
-    };
+    axislabels::TextsOnGround onTop(image, font);
+    const QColor text = colorOf(s.ColorText);
     for (const DirectionCode &c : plan.codes)
-        keep(c.x, c.y, c.text);
+        onTop.add(QPoint(c.x, c.y), c.text, text);
     if (plan.outcome != Outcome::PairUnusable)
         for (const GridText &l : plan.grid.labels)
-            keep(l.x, l.y, l.text);
+            onTop.add(QPoint(l.x, l.y), l.text, text);
 
     renderLayers(image, font, plan, s, progressMode, progress);
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(colorOf(s.ColorText));
-    for (const Written &t : texts)
-        axislabels::writeOnGround(p, t.ground, t.box, t.text);
+    onTop.write(p);
 }
 
 void renderDart(QImage &image, const QFont &font, const Dart &d)

@@ -65,32 +65,37 @@ std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int
     std::vector<QRect> frequency, amplitude;
     for (std::size_t i = 0; i < all.size(); ++i)
         (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], fm));
-    axislabels::Room room;
-    room.area = QRect(0, 0, W, H);
-    room.gap = axislabels::characterGap([&fm](const QString &t) { return fm.horizontalAdvance(t); });
+    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
     // The frequency labels along the foot stand on the picture's ground, where every spectral line
     // begins; an amplitude label where the spectrum rises into it is left out.
     const std::vector<bool> keepFrequency = axislabels::apart(frequency, room);
     for (std::size_t i = 0; i < frequency.size(); ++i)
         if (keepFrequency[i])
             room.texts.push_back(frequency[i]);
-    if (trace) {
-        const int half = std::max(traceWidth, 1) / 2;
-        for (const Bar &b : trace->bars)
-            room.drawn.push_back(QRect(QPoint(b.x, std::min(b.base, b.top)), QPoint(b.x, std::max(b.base, b.top)))
-                                     .adjusted(-half, -half, half, half));
-        for (std::size_t i = 1; i < trace->points.size(); ++i)
-            room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
-    }
     // Every k-th line from the foot keeps its label, k as small as keeps them apart, so the values
     // shown are evenly spaced; the others take no part.
     std::vector<int> fromFoot;
     for (std::size_t i = 0; i < amplitude.size(); ++i)
         fromFoot.push_back(static_cast<int>(amplitude.size() - 1 - i));
-    const int every = axislabels::evenStep(amplitude, fromFoot, room.gap);
-    for (std::size_t i = 0; i < amplitude.size(); ++i)
-        if (fromFoot[i] % every != 0)
-            amplitude[i] = QRect();
+    amplitude = axislabels::evenlySpaced(std::move(amplitude), fromFoot, room.gap);
+    QRect reach; // where the labels that take part lie
+    for (const QRect &box : amplitude)
+        reach |= box;
+    if (trace && !reach.isEmpty()) {
+        // Only the bars and strokes that pass by those labels can meet one: the picture is redrawn
+        // at every tick of a measurement, its trace some thousands of strokes long.
+        const int half = std::max(traceWidth, 1) / 2;
+        reach.adjust(-half - 1, -half - 1, half + 1, half + 1);
+        for (const Bar &b : trace->bars) {
+            const QRect bar = axislabels::cornersBox(QPoint(b.x, b.base), QPoint(b.x, b.top))
+                                  .adjusted(-half, -half, half, half);
+            if (bar.intersects(reach))
+                room.drawn.push_back(bar);
+        }
+        for (std::size_t i = 1; i < trace->points.size(); ++i)
+            if (axislabels::cornersBox(trace->points[i - 1], trace->points[i]).intersects(reach))
+                room.strokes.push_back({QLine(trace->points[i - 1], trace->points[i]), traceWidth});
+    }
     const std::vector<bool> keepAmplitude = axislabels::apart(amplitude, room);
     std::vector<SpectrLabel> out;
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -181,10 +186,9 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     // grid, the lines and the spectrum are drawn: nothing runs over them.
     SelectUnitScale(*S);
     const QFontMetrics fm(in.font);
-    const std::vector<SpectrLabel> labels = spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth);
-    std::vector<axislabels::Ground> grounds;
-    for (const SpectrLabel &l : labels)
-        grounds.push_back(axislabels::groundOf(image, fm, labelBox(l, fm), l.text));
+    axislabels::TextsOnGround onTop(image, in.font);
+    for (const SpectrLabel &l : spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth))
+        onTop.add(l.topLeft, l.text, bgrColor(s.ColorText));
 
     // Grid.
     {
@@ -237,9 +241,7 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         }
     }
 
-    p.setPen(bgrColor(s.ColorText));
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        axislabels::writeOnGround(p, grounds[i], labelBox(labels[i], fm), labels[i].text);
+    onTop.write(p);
     frame(p, W, H, grid);
     return r;
 }

@@ -299,7 +299,8 @@ TEST(Simulator, BadSettingsFallBackToDefaults)
 TEST(Simulator, FaultKeyTakesTheModulesStepsAndReportsOthers)
 {
     std::string errors;
-    const e140sim::Settings s = e140sim::parseSettings("fault = STOP_ADC#2, WriteStall#3 ReadBuffer\n", &errors);
+    const e140sim::Settings s =
+        e140sim::parseSettings("fault = STOP_ADC#2, WriteStall#3 ReadBuffer START_ADC#0 CancelIo#x\n", &errors);
     const int stop = static_cast<int>(e140sim::Step::STOP_ADC);
     EXPECT_TRUE(s.faults.armed[stop]);
     EXPECT_EQ(s.faults.nth[stop], 2);
@@ -308,6 +309,10 @@ TEST(Simulator, FaultKeyTakesTheModulesStepsAndReportsOthers)
     EXPECT_NE(errors.find("fault ReadBuffer is no step"), std::string::npos) << errors;
     EXPECT_NE(errors.find("VARNETRIX_FAULTS"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("STOP_ADC"), std::string::npos) << errors;
+    // A module step with a count it cannot take is said to be that, not an unknown step.
+    EXPECT_NE(errors.find("fault START_ADC#0: the count after # is no whole number"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("fault CancelIo#x: the count"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("START_ADC#0 is no step"), std::string::npos) << errors;
 }
 
 TEST(Simulator, RejectsAdcParametersItCannotRun)

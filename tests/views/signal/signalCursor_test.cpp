@@ -360,8 +360,12 @@ TEST_F(InfoBarTest, ZeroLineAndBeginPoint)
     s.ChannelType(1) = 0; // runout
     s.KS(1) = 800;
     s.Ku(1) = 8;
+    // 800 x 1.25 / 8 at every input range: the calibration level is read at ±10 V.
+    for (int32_t range = 3; range >= 0; --range) {
+        s.ChannelVolume(1) = range;
+        EXPECT_EQ(text(infoBarFill(s, in), PanelBeginPoint), QStringLiteral("BP: 125 мкм ")) << range;
+    }
     InfoBarFill f = infoBarFill(s, in);
-    EXPECT_EQ(text(f, PanelBeginPoint), QStringLiteral("BP: 125 мкм "));
     EXPECT_TRUE(enabled(f, PanelBeginPoint));
     EXPECT_TRUE(f.beginPointItems);
     for (bool *correction : {&s.AccountOffset, &s.StatusFilterConst}) {

@@ -161,6 +161,32 @@ TEST(SignalDrawingGeometry, CaptionsGoWhereNoEdgeCutsThem)
         EXPECT_EQ(captionPlace(c.places, 400, 200), c.chosen);
 }
 
+// The captions of marker and threshold lines, 6 pixels a character, 12 high, in a picture 400 x 200:
+// a remark right of its marker's line (left of it by the right edge, on the row its shift gives);
+// a threshold's caption ending 15 pixels (scaled by 15 / 16) from the right edge, its foot 3 pixels
+// (and 15 / 16 of a line) above its line, below the line where the top would cut it.
+TEST(SignalDrawingGeometry, MarkerAndThresholdCaptions)
+{
+    const auto width = [](const QString &t) { return 6 * static_cast<int>(t.size()); };
+    const QString start = QStringLiteral("Пуск");
+    const std::vector<MarkerLine> markers = {
+        {100, 0, start.leftJustified(50), 0x0000FF},
+        {390, 1, start, 0x00FF00},
+        {200, 0, QString(50, QLatin1Char(' ')), 0xFF0000}, // a blank remark writes nothing
+    };
+    // 30 pixels wide: x = 400 - 30 x 15 / 16 - 15 = 356.875; above: y - 12 x 15 / 16 - 3.
+    const QString level = QStringLiteral("Порог");
+    const std::vector<ThresholdLine> thresholds = {{5, 100, level, 1}, {5, 5, level, 2}, {5, 195, level, 3}};
+    EXPECT_EQ(signalCaptions(markers, thresholds, 400, 200, width, 12),
+              (std::vector<SignalCaption>{{start, QRect(101, 0, 24, 12), 0x0000FF},
+                                          {start, QRect(366, 12, 24, 12), 0x00FF00},
+                                          {level, QRect(357, 86, 30, 12), 1},  // 85.75
+                                          {level, QRect(357, 8, 30, 12), 2},   // -9.25 cut: below, 5 + 3
+                                          {level, QRect(357, 181, 30, 12), 3}})); // 180.75
+    // A picture too narrow for the caption at either place.
+    EXPECT_TRUE(signalCaptions({}, {{5, 100, level, 1}}, 40, 200, width, 12).empty());
+}
+
 TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
 {
     const double pps = 800.0 / 32768;

@@ -28,6 +28,13 @@ TextMetrics metrics()
 
 constexpr int32_t kGreen = 0x00FF00;
 
+// The pixels a box's outline covers with a one-pixel pen: its two corners and all between.
+QRect outline(const Box &b)
+{
+    return QRect(QPoint(std::min(b.a.x(), b.b.x()), std::min(b.a.y(), b.b.y())),
+                 QPoint(std::max(b.a.x(), b.b.x()), std::max(b.a.y(), b.b.y())));
+}
+
 class ChartPlan : public ::testing::Test {
 protected:
     void SetUp() override
@@ -242,7 +249,7 @@ TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
         std::vector<QRect> drawn;
         for (const std::vector<Box> *boxes : {&p.bars, &p.ranges, &p.points})
             for (const Box &b : *boxes)
-                drawn.push_back(QRect(b.a, b.b).normalized().adjusted(-1, -1, 1, 1)); // with the pen
+                drawn.push_back(outline(b).adjusted(-1, -1, 1, 1)); // with the widest pen
         int lowest = 0;
         for (const QRect &d : drawn)
             lowest = std::max(lowest, d.bottom());
@@ -302,7 +309,7 @@ TEST_F(ChartPlan, SpectrumOfShapes)
     EXPECT_EQ(p.caption.at, QPoint(255, 373));
     for (const Text &t : p.numbers)
         for (const Box &b : p.bars)
-            EXPECT_FALSE(textBox(t, metrics()).intersects(QRect(b.a, b.b).normalized())) << t.text.toStdString();
+            EXPECT_FALSE(textBox(t, metrics()).intersects(outline(b))) << t.text.toStdString();
     EXPECT_EQ(spectrum(2).bars[0].b.y(), 40);
 
     p = spectrum(1, true);

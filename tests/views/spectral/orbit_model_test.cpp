@@ -728,6 +728,11 @@ TEST_F(OrbitModel, StatusTexts)
     EXPECT_EQ(t.window, u("W: 00:00:00.000 - 00:00:01.500 "));
     EXPECT_EQ(t.cursor, u("C0 "));
     EXPECT_EQ(t.beginPoint, u("BP = X: 1003мкм Y: -1004мкм ")); // rounded down
+    // The calibration level is read at ±10 V: 803 x 1.25 whatever the channels' ranges.
+    s.ChannelVolume(1) = 2;
+    s.ChannelVolume(2) = 3;
+    EXPECT_EQ(statusTexts(w, s, false).beginPoint, u("BP = X: 1003мкм Y: -1004мкм "));
+    s.ChannelVolume(1) = s.ChannelVolume(2) = 0;
     EXPECT_EQ(statusTexts(w, s, true).cursor, u("C1 = X: 40мкм Y: -3мкм "));
     // Before any drawing chose the axes: no level, no crash.
     OrbitWindowState fresh;

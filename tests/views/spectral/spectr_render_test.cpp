@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace spectrview;
 
@@ -187,24 +188,40 @@ TEST_F(SpectrRender, AmplitudeLabelsGiveWayToTheSpectrumFrequencyLabelsStandOnTh
     MeasurementState &s = modValue;
     s.UnitDivisor = 1;
     const QFontMetrics fm(in.font);
+    const auto amplitudeLabels = [&](const SpectrTrace &trace) {
+        std::vector<QString> texts;
+        for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, fm, &trace, 1))
+            if (l.topLeft.x() == 2)
+                texts.push_back(l.text);
+        return texts;
+    };
+    // Labels every 20 rows from the top ("10" at 0 .. "0" at 200), fm.height() rows high, those
+    // the trace leaves clear.
+    const auto expectedLabels = [&](const std::function<bool(QRect)> &clear) {
+        std::vector<QString> texts;
+        for (int k = 0; k <= 10; ++k) {
+            const int y = 20 * k;
+            const QRect box(2, y, fm.horizontalAdvance(QString::number(10 - k)), fm.height());
+            const bool inside = box.bottom() < 200 - fm.height(); // above the frequency labels' row
+            if (clear(box) && inside && (k == 0 || y - 20 * (k - 1) >= fm.height()))
+                texts.push_back(QString::number(10 - k));
+        }
+        return texts;
+    };
     SpectrTrace trace;
     trace.bars = {{10, 199, 99}};
-    std::vector<QString> amplitude;
-    for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, fm, &trace, 1))
-        if (l.topLeft.x() == 2)
-            amplitude.push_back(l.text);
-    // Labels every 20 rows from the top ("10" at 0 .. "0" at 200), fm.height() rows high.
-    std::vector<QString> expected;
-    for (int k = 0; k <= 10; ++k) {
-        const int y = 20 * k;
-        const QRect box(2, y, fm.horizontalAdvance(QString::number(10 - k)), fm.height());
-        const bool clear = box.bottom() < 99 || box.right() < 10;
-        const bool inside = box.bottom() < 200 - fm.height(); // above the frequency labels' row
-        if (clear && inside && (k == 0 || y - 20 * (k - 1) >= fm.height()))
-            expected.push_back(QString::number(10 - k));
-    }
+    const std::vector<QString> expected =
+        expectedLabels([](QRect box) { return box.bottom() < 99 || box.right() < 10; });
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(amplitude, expected);
+    EXPECT_EQ(amplitudeLabels(trace), expected);
+    // As a graph: a level stretch across the picture on row 50 (the labels on it give way), and a
+    // peak far right of the labels (nothing gives way to it).
+    SpectrTrace graph;
+    graph.graph = true;
+    graph.points = {{0, 50}, {300, 50}, {310, 5}, {320, 50}, {369, 50}};
+    const std::vector<QString> level = expectedLabels([](QRect box) { return box.top() > 50 || box.bottom() < 50; });
+    ASSERT_NE(level.size(), expectedLabels([](QRect) { return true; }).size());
+    EXPECT_EQ(amplitudeLabels(graph), level);
 
     // A line at 2 Hz (x 20), under the frequency label "2".
     s.SpectrAmp(2) = 5;
