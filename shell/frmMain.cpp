@@ -22,6 +22,7 @@
 #include "shell/modIconToTask.h"
 #include "shell/statusbar.h"
 #include "shell/trayicon.h"
+#include "shell/viewWindows.h"
 #include "views/signal/signalHost.h"
 #include "views/spectral/formaHost.h"
 #include "views/spectral/orbitHost.h"
@@ -1157,6 +1158,10 @@ void frmMain::SetViewStyle()
         if (QMdiSubWindow *s = subWindow(window))
             s->showMaximized();
     };
+    // The rotor-shape views show the shape of the samples in memory: the shape found last may be
+    // another record's or page's, or none, until the next recompute.
+    if (style >= 4 && style <= 6)
+        viewwin::FormaRotorAccount();
     switch (style) {
     case 0: maximise("frmViewSignal"); break;
     case 1:

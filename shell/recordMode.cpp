@@ -276,10 +276,17 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
 {
     MeasurementState &s = modValue;
     s.FileDateTime = oledate::now();
+    // The record's rate per channel is the converter's rate shared by the channels on now; the rate
+    // the recording setup worked out holds only while the channel table it saw stays, and the file,
+    // the views and the speed during the record all take it from here.
+    if (int32_t rate = 0; paging::solidBlockRate(s.FreqADC, s.ChannelOnCount, 1, rate))
+        s.FreqDescR = std::max(1, rate);
     // The header goes first: the library copies it into the file it re-creates. A failed write has
     // shown its message; the file it left (empty or cut short) goes, and the start is refused with
     // the library's status for a header not written, before the module is opened.
     modFile::FillDataFileHeader();
+    // Its rate is the record's, not that of the samples in memory until the record replaces them.
+    modFile::DataFileHeader.FreqDesc = s.FreqDescR;
     if (!modFile::WriteDataFileHeader(s.PathFileData)) {
         QFile::remove(s.PathFileData);
         return kHeaderNotWritten;

@@ -84,8 +84,10 @@ void openView(frmMain &m, QStringView window, bool open)
         commands::showWindow(window, m);
 }
 
-// A rotor-shape view. The first of the three to open computes the shape (a failed computation
-// leaves the view closed, silently); while another is open its shape is current.
+// A rotor-shape view. The first of the three to open computes the shape; while another is open its
+// shape is current. A shape that cannot be found opens the view all the same, which says why (as a
+// layout's view does), rather than leave the command without an answer; only a shape found puts
+// the per-pole table on the clipboard.
 void openRotorShapeView(frmMain &m, QStringView window, bool open, bool otherOpen, bool copyTable)
 {
     if (open) {
@@ -94,12 +96,8 @@ void openRotorShapeView(frmMain &m, QStringView window, bool open, bool otherOpe
     }
     if (!commands::windowAvailable(window))
         return;
-    if (!otherOpen) {
-        if (viewwin::FormaRotorAccount() != 0)
-            return;
-        if (copyTable)
-            QGuiApplication::clipboard()->setText(viewwin::perPoleTable(modValue));
-    }
+    if (!otherOpen && viewwin::FormaRotorAccount() == 0 && copyTable)
+        QGuiApplication::clipboard()->setText(viewwin::perPoleTable(modValue));
     commands::showWindow(window, m);
 }
 

@@ -331,14 +331,15 @@ TEST_F(LayoutsTest, RotorShapeViewsComputeTheShapeOnlyWhenNoneIsOpen)
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString untouched = QStringLiteral("untouched");
 
-    // A failed computation: the view stays closed, nothing is said, the clipboard is not touched.
+    // A failed computation: the view opens to say why, no box, the clipboard is not touched.
     clipboard->setText(untouched);
     status = 5;
     ScriptedDialogs boxes; // no box
     m.runCommand("mnuViewFormaRotorDiagram");
     EXPECT_EQ(computed, 1);
-    EXPECT_FALSE(modValue.FormaRotorDiagramShown);
+    EXPECT_TRUE(modValue.FormaRotorDiagramShown);
     EXPECT_EQ(clipboard->text(), untouched);
+    m.runCommand("mnuWindowClose");
 
     // The per-pole chart first: computed, its table on the clipboard.
     status = 0;
@@ -354,7 +355,7 @@ TEST_F(LayoutsTest, RotorShapeViewsComputeTheShapeOnlyWhenNoneIsOpen)
     m.runCommand("mnuViewFormaRotorDiagram"); // open: to the front
     EXPECT_EQ(computed, 2);
     EXPECT_TRUE(modValue.FormaRotorViewShown && modValue.FormaRotorSpectrShown);
-    EXPECT_EQ(shown["frmViewFormaRotorDiagram"], 1);
+    EXPECT_EQ(shown["frmViewFormaRotorDiagram"], 2) << "shown after the failure, and again";
     EXPECT_EQ(clipboard->text(), untouched);
 
     // With none open the polar view computes too, and leaves the clipboard alone.
@@ -738,6 +739,8 @@ TEST_F(LayoutsTest, EveryLayoutKeepsEachViewsBarsBesideItsPicture)
     s.FormaRotorCount = 1;
     s.FormaRotorResult = 0;
     s.FormaRotorRecord = s.RecordSerial;
+    // The rotor-shape layouts find the shape again: the one written here.
+    viewwin::overrideRotorShape([] { return 0; });
     // Poles from -6 % to +6 % and back: bars up and down, some past the scale.
     for (int pole = 1; pole <= 48; ++pole)
         s.FormaPolusPercent(0, pole) = 6 * std::sin(pole * 0.4);

@@ -185,6 +185,30 @@ TEST_F(RecordModeRun, RecordsToTheFileAndShowsItsLastPage)
     EXPECT_EQ(s.SignalData(1, static_cast<long>((frames + 1) / 2 + 1)), 0);
 }
 
+// The recording setup worked out the rate per channel for 32 channels (4000 Hz / 32 = 125 Hz); the
+// channel table then left two on. The record runs at 4000 / 2 = 2000 frames a second: its header,
+// the rate the views and speed take while it runs and the spectrum's step say so.
+TEST_F(RecordModeRun, TheRatePerChannelFollowsTheChannelsOnAtTheStart)
+{
+    SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n");
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    s.FreqDescR = s.FreqDesc = 125;
+
+    record()->trigger();
+    ASSERT_TRUE(main->Timer1.isActive());
+    EXPECT_EQ(s.FreqDesc, 2000);
+    EXPECT_DOUBLE_EQ(s.StepDesc, 2000.0 / 1048576.0);
+
+    QFile file(dir.filePath(QStringLiteral("run1.vnx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.read(14173);
+    ASSERT_EQ(bytes.size(), 14173);
+    const vnx::HeaderRecord header = vnx::decodeHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), 12);
+    EXPECT_EQ(header.FreqDesc, 2000);
+    EXPECT_EQ(header.FreqDescR, 2000);
+}
+
 // A disk that keeps the first write waiting 2.5 s, longer than the module holds at 20 kHz (a block
 // of 1.6 s and its 1024 words): the module drops frames. The status window shows the loss while the
 // record runs; the stop says, once, how many frames went and where, as the file itself shows; the

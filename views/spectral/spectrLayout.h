@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QPoint>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -120,11 +121,12 @@ struct LinePitches {
     std::array<bool, 4> set{};
 };
 
-// Places spectral lines along a decade axis whose first decade spans d1 pixels and every further
-// one d pixels, over `decades` decades (1..4): line n (from 1) lands at a running position that
-// starts at the first pitch and grows by its decade's pitch after each line. visit(n, position)
-// is called for every placed line, in order. Line 0 is never placed. A decade whose line count
-// does not grow is skipped.
+// Places spectral lines along a decade axis whose first decade (0-10 Hz) spans d1 pixels and every
+// further one d pixels, over `decades` decades (1..4): line n (from 1, below `lines`) lands where
+// its frequency n x step lies on the axis, as the harmonic and probe lines do, whatever the step
+// (a coarse spectrum's lines lie tens of hertz apart). visit(n, position) is called for every placed
+// line, in order. Line 0 is never placed. A decade's pitch is the pixels between its lines; a decade
+// that holds no line has none.
 template <class Visit>
 LinePitches placeLines(double d1, double d, double step, int32_t lines, int decades, Visit &&visit);
 
@@ -182,62 +184,30 @@ LinePitches placeLines(double d1, double d, double step, int32_t lines, int deca
     LinePitches out;
     if (!(step > 0) || !std::isfinite(step) || lines < 1)
         return out;
-    const auto rnd = [](double v) -> int64_t {
-        if (!std::isfinite(v))
-            return v > 0 ? INT32_MAX : INT32_MIN;
-        v = std::nearbyint(v);
-        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int64_t>(v);
-    };
-    const int64_t L = lines;
-
-    const int64_t n1 = firstDecadeLines(step, lines);
-    const double p1 = d1 / static_cast<double>(n1);
-    out.pitch[0] = p1;
-    out.set[0] = true;
-    double p = p1;
+    decades = std::clamp(decades, 1, 4);
+    // Decade k runs from lo up to hi Hz over `width` pixels from `start`; each line lies where its
+    // frequency n x step lies on it, however few lines a decade holds. A line on the last decade's
+    // end is not drawn.
+    double lo = 0, hi = 10, start = 0, width = d1;
     int64_t n = 1;
-    for (; n <= n1 - 1; ++n, p += p1)
-        visit(static_cast<int32_t>(n), p);
-    n = n1;
-    if (decades < 2)
-        return out;
-
-    int64_t n2 = rnd(100.0 / step - 1.0);
-    if (n2 == 1)
-        return out;
-    if (n2 != n1) {
-        const double p2 = d / static_cast<double>(n2 - n1);
-        out.pitch[1] = p2;
-        out.set[1] = true;
-        const int64_t last = std::min(n2, L) - 1;
-        for (; n <= last; ++n, p += p2)
-            visit(static_cast<int32_t>(n), p);
-    }
-    n2 = std::min(n2, L);
-    n = std::max(n, n2);
-    if (decades < 3)
-        return out;
-
-    int64_t n3 = rnd(1000.0 / step);
-    if (n3 != n2) {
-        const double p3 = d / static_cast<double>(n3 - n2);
-        out.pitch[2] = p3;
-        out.set[2] = true;
-        for (const int64_t last = std::min(n3, L - 1); n <= last; ++n, p += p3)
-            visit(static_cast<int32_t>(n), p);
-    }
-    n3 = std::min(n3, L - 1);
-    n = std::max(n, n3 + 1);
-    if (decades < 4)
-        return out;
-
-    const int64_t n4 = rnd(10000.0 / step);
-    if (n4 != n3) {
-        const double p4 = d / static_cast<double>(n4 - n3);
-        out.pitch[3] = p4;
-        out.set[3] = true;
-        for (const int64_t last = std::min(n4, L - 1); n <= last; ++n, p += p4)
-            visit(static_cast<int32_t>(n), p);
+    for (int k = 0; k < decades; ++k) {
+        const double perHz = width / (hi - lo);
+        bool placed = false;
+        for (; n < lines; ++n) {
+            const double f = static_cast<double>(n) * step;
+            if (f >= hi)
+                break; // the next decade's, from its first pixel on
+            visit(static_cast<int32_t>(n), start + (f - lo) * perHz);
+            placed = true;
+        }
+        if (placed) {
+            out.pitch[static_cast<std::size_t>(k)] = step * perHz;
+            out.set[static_cast<std::size_t>(k)] = true;
+        }
+        lo = hi;
+        hi *= 10;
+        start += width;
+        width = d;
     }
     return out;
 }

@@ -67,9 +67,14 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
             c.decade = 4;
     }
     if (c.decade > 0) {
+        // The decade's lines lie a pitch apart from where its scale puts 0 Hz: the left edge in the
+        // first decade, a ninth of a decade left of the decade's start in the others.
+        const double d1 = static_cast<double>(W) * 10 / G;
+        const double d = static_cast<double>(W) * 9 / G;
+        const double origin = c.decade == 1 ? 0.0 : d1 + (c.decade - 2) * d - d / 9;
         const double p = pitch[static_cast<std::size_t>(c.decade - 1)];
         if (p > 0 && std::isfinite(p))
-            c.x = std::floor(X / p) * p;
+            c.x = origin + std::floor((X - origin) / p) * p;
         c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
         c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
     }
@@ -108,7 +113,7 @@ BoundLine boundLine(const MeasurementState &s, double flo, double fhi)
         const auto n = static_cast<int64_t>(nd);
         if (n > 0 && s.SpectrAmp(n) > out.a) {
             out.a = s.SpectrAmp(n);
-            out.f = f;
+            out.f = nd * step; // the line's own frequency, not the column's edge
             out.phase = linePhase(s.SpectrSaveRe(n), s.SpectrSaveIm(n));
         }
         if (f + step == f)

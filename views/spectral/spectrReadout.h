@@ -27,8 +27,8 @@ struct DecadeBounds {
 DecadeBounds decadeBounds(int W, int G);
 
 // The pixel column under the mouse: its decade (0 when X is left of the first column), X snapped
-// down to a whole multiple of the decade's line pitch from the left edge, and the frequencies the
-// column covers.
+// down onto the decade's line at or left of it (a whole number of line pitches from where the
+// decade's scale puts 0 Hz), and the frequencies the column covers.
 struct CursorColumn {
     int decade = 0;
     double x = 0;     // snapped X
@@ -46,7 +46,7 @@ double decadeFrequency(int decade, double u, int W, int G);
 // line with no magnitude.
 double linePhase(double re, double im);
 
-// The largest line of a pixel column (from flo to fhi Hz): its loop frequency, amplitude and
+// The largest line of a pixel column (from flo to fhi Hz): its frequency, amplitude and
 // phase. Among equal amplitudes the lowest frequency wins; no line with a positive amplitude
 // (or no usable line spacing) reads 0 Hz, 0 and 0 degrees.
 struct BoundLine {

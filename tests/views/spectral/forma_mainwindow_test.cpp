@@ -65,16 +65,24 @@ protected:
 TEST_F(FormaInMainWindow, ViewCommandComputesFirstThenOpensOnce)
 {
     frmMain &m = *main_;
+    // A shape that cannot be found: the view opens all the same and says why.
     result = 3;
     m.runCommand("mnuViewFormaRotor");
     EXPECT_EQ(computations, 1);
-    EXPECT_EQ(frmViewFormaRotor::instance(), nullptr);
+    ASSERT_NE(frmViewFormaRotor::instance(), nullptr);
+    EXPECT_EQ(frmViewFormaRotor::instance()->lastPlan().notice.text,
+              QStringLiteral("Форма ротора не рассчитана: сигнал отметчика не достигает порога"));
+    m.runCommand("mnuWindowClose");
+    ASSERT_EQ(frmViewFormaRotor::instance(), nullptr);
+
     result = 0;
     m.runCommand("mnuViewFormaRotor");
     frmViewFormaRotor *v = frmViewFormaRotor::instance();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(modValue.FormaRotorViewShown);
+    EXPECT_EQ(computations, 2);
     EXPECT_EQ(v->HScroll->maximum(), 2);
+    EXPECT_TRUE(v->lastPlan().notice.text.isEmpty());
     const auto windows = m.mdiArea()->subWindowList().size();
     m.runCommand("mnuViewFormaRotor");
     EXPECT_EQ(computations, 2);
@@ -102,15 +110,23 @@ TEST_F(FormaInMainWindow, ViewCommandComputesFirstThenOpensOnce)
     EXPECT_FALSE(modValue.ConsoleShown);
 }
 
-TEST_F(FormaInMainWindow, LayoutOpensTheWindowWithoutComputingWhateverThePoleCount)
+// A layout's rotor-shape view shows the shape of the record in memory at once, not the one found
+// last (another record's, or none) until the next recompute; whatever the pole count.
+TEST_F(FormaInMainWindow, LayoutComputesTheShapeOfTheRecordInMemoryWhateverThePoleCount)
 {
     MeasurementState &s = modValue;
-    s.Polus = 250;          // a pole field typed in the recording setup
-    s.FormaRotorCount = 7;
+    viewwin::overrideRotorShape([this, &s] {
+        ++computations;
+        s.Polus = 250; // a pole field typed in the recording setup
+        s.FormaRotorCount = 7;
+        return 0;
+    });
+    ++s.RecordSerial; // a file opened since the shape was last found
     main_->runCommand("mnuViewStyle", 4);
-    EXPECT_EQ(computations, 0);
+    EXPECT_EQ(computations, 1);
     frmViewFormaRotor *v = frmViewFormaRotor::instance();
     ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->lastPlan().notice.text.isEmpty()) << v->lastPlan().notice.text.toStdString();
     EXPECT_EQ(v->lastPlan().axes.size(), 199u);
     EXPECT_EQ(v->HScroll->maximum(), 7);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace spectrview;
 
 class SpectrLayout : public ::testing::Test {
@@ -87,37 +90,53 @@ TEST_F(SpectrLayout, NormZonesOnTheAxis)
     EXPECT_EQ(zones[3].color, 0x00FF00);
 }
 
-TEST_F(SpectrLayout, SparseLinesFollowTheDecades)
+// Every line lies where its frequency lies on the decade axis (100 pixels for 0-10 Hz, 90 for each
+// further decade), the fine spectrum of a whole record as the coarse one of a small FFT block on a
+// fast record, whose first lines lie tens of hertz apart (a 16.54 Hz step drew its first line on
+// the 10 Hz tick; a 50.8 Hz step drew none). Positions written out from the axis' own scale.
+TEST_F(SpectrLayout, SparseLinesLieAtTheirFrequencies)
 {
-    // 1 Hz lines on 370 pixels over 0-10 kHz: 10 px per line up to 10 Hz, then 90 px over
-    // lines 10..98, 90 px over 99..1000 and 90 px over the rest.
-    std::vector<std::pair<int32_t, double>> placed;
-    const LinePitches p =
-        placeLines(100, 90, 1.0, 5000, 4, [&](int32_t n, double x) { placed.emplace_back(n, x); });
-    EXPECT_DOUBLE_EQ(p.pitch[0], 10);
-    EXPECT_DOUBLE_EQ(p.pitch[1], 90.0 / (99 - 10));
-    EXPECT_DOUBLE_EQ(p.pitch[2], 90.0 / (1000 - 99));
-    EXPECT_DOUBLE_EQ(p.pitch[3], 90.0 / (10000 - 1000)); // N4 before its cap, N3 after it
-    ASSERT_EQ(placed.size(), 4999u);                      // lines 1..4999
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        ASSERT_EQ(placed[i].first, static_cast<int32_t>(i + 1));
-    EXPECT_DOUBLE_EQ(placed[0].second, 10);
-    EXPECT_DOUBLE_EQ(placed[9].second, 100);              // line 10 on the 10 Hz line
-    EXPECT_NEAR(placed[98].second, 190, 1e-9);            // line 99 on the 100 Hz line
-    EXPECT_NEAR(placed[999].second, 280, 1e-9);               // line 1000 on the 1000 Hz line
-    EXPECT_NEAR(placed[1000].second, 280 + 90.0 / 901, 1e-9); // the last third-decade step
-
-    // Caps: 50 lines end the spectrum inside the second decade.
-    placed.clear();
-    placeLines(100, 90, 1.0, 50, 4, [&](int32_t n, double x) { placed.emplace_back(n, x); });
-    ASSERT_FALSE(placed.empty());
-    EXPECT_EQ(placed.back().first, 49);
-
-    // A second decade of a single line ends the spectrum.
-    placed.clear();
-    const LinePitches wide = placeLines(100, 90, 45.0, 5000, 4, [&](int32_t n, double x) { placed.emplace_back(n, x); });
-    EXPECT_TRUE(placed.empty());
-    EXPECT_FALSE(wide.set[1]);
+    const auto axisX = [](double f) {
+        if (f <= 10)
+            return 10 * f;
+        if (f <= 100)
+            return 100 + (f - 10);
+        if (f <= 1000)
+            return 190 + (f - 100) / 10;
+        return 280 + (f - 1000) / 100;
+    };
+    struct Case {
+        double step;
+        int32_t lines;
+        int decades;
+    };
+    const Case cases[] = {{1.0, 5000, 4}, {0.082, 200000, 4}, {5.23, 256, 4}, {16.54, 503, 4},
+                          {50.79, 164, 4}, {195.3, 256, 3},   {1.0, 50, 4},   {3.3, 5000, 2}};
+    for (const Case &c : cases) {
+        std::vector<std::pair<int32_t, double>> placed;
+        const LinePitches p =
+            placeLines(100, 90, c.step, c.lines, c.decades, [&](int32_t n, double x) { placed.emplace_back(n, x); });
+        const double top = std::pow(10.0, c.decades);
+        int32_t expected = 0;
+        while (expected + 1 < c.lines && (expected + 1) * c.step < top)
+            ++expected;
+        ASSERT_EQ(placed.size(), static_cast<std::size_t>(expected)) << c.step;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            ASSERT_EQ(placed[i].first, static_cast<int32_t>(i + 1)) << c.step;
+            ASSERT_NEAR(placed[i].second, axisX((i + 1) * c.step), 1e-9) << c.step << " Hz, line " << i + 1;
+        }
+        // A decade's pitch is the pixels between its lines; one that holds none has none.
+        const double widthPerHz[] = {10, 1, 0.1, 0.01};
+        for (int d = 0; d < 4; ++d) {
+            const double lo = d == 0 ? 0 : std::pow(10.0, d), hi = std::pow(10.0, d + 1);
+            const bool holds = d < c.decades && std::any_of(placed.begin(), placed.end(), [&](const auto &l) {
+                                   return l.first * c.step >= lo && l.first * c.step < hi;
+                               });
+            EXPECT_EQ(p.set[d], holds) << c.step << " Hz, decade " << d + 1;
+            if (holds)
+                EXPECT_NEAR(p.pitch[d], c.step * widthPerHz[d], 1e-12) << c.step << " Hz, decade " << d + 1;
+        }
+    }
 
     // A step that is not a positive number places nothing.
     for (double bad : {0.0, -1.0, std::nan("")})
@@ -138,7 +157,7 @@ TEST_F(SpectrLayout, RegimeByTheFirstDecadePitch)
 
     SpectrTrace t = spectrumTrace({560, 200, 1.0, false}, s, k, columns);
     EXPECT_FALSE(t.dense);
-    EXPECT_NEAR(t.pitches.pitch[0], 200.0 / 122, 1e-12);
+    EXPECT_NEAR(t.pitches.pitch[0], 0.082 * 200 / 10, 1e-12); // the pixels between lines 0.082 Hz apart
     EXPECT_TRUE(spectrtest::buildCalls.empty());
 
     t = spectrumTrace({200, 200, 1.0, false}, s, k, columns);

@@ -1,5 +1,6 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "views/spectral/spectrLayout.h"
 #include "views/spectral/spectrReadout.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,15 @@ TEST(SpectrCursorColumn, FrequenciesAndSnapping)
     EXPECT_DOUBLE_EQ(c2.fhi, 30.5);
     EXPECT_DOUBLE_EQ(cursorColumn(280, 370, 37, none).flo, 995); // the boundary column stays in 100-1000 Hz
 
-    // A pitch of 5 pixels: the cross moves in 5-pixel steps from the left edge in every decade.
+    // A pitch of 5 pixels: the cross moves in 5-pixel steps over the decade's lines, counted from
+    // where its scale puts 0 Hz (the left edge in the first decade, a ninth of a decade left of its
+    // start in the others: 1000 pixels, G = 37, decades of 270.27 and 243.24 pixels).
     const std::array<double, 4> five{5, 5, 5, 5};
+    const double d1 = 10000.0 / 37, d = 9000.0 / 37;
     for (int x = 1; x <= 1000; ++x) {
         const CursorColumn c = cursorColumn(x, 1000, 37, five);
-        EXPECT_EQ(c.cursorX, x / 5 * 5) << x;
+        const double origin = c.decade == 1 ? 0 : d1 + (c.decade - 2) * d - d / 9;
+        EXPECT_EQ(c.cursorX, static_cast<int>(std::nearbyint(origin + std::floor((x - origin) / 5) * 5))) << x;
     }
     EXPECT_EQ(cursorColumn(999, 1000, 37, five).decade, 4);
     // A pitch below one pixel keeps X almost where it is; none, or one not computed, keeps it.
@@ -107,9 +112,9 @@ TEST_F(SpectrReadout, BoundLineOfAColumn)
     s.SpectrSaveRe(4) = -1;
     s.SpectrSaveIm(4) = -1;
     s.SpectrAmp(5) = 2;
-    // Two equal largest amplitudes: the lower frequency, read at the loop's frequency.
+    // Two equal largest amplitudes: the lower frequency, read at the line's own frequency.
     BoundLine line = boundLine(s, 2.6, 5.4);
-    EXPECT_DOUBLE_EQ(line.f, 2.6);
+    EXPECT_DOUBLE_EQ(line.f, 3.0);
     EXPECT_EQ(line.a, 7);
     EXPECT_EQ(static_cast<int>(line.phase), 45);
     // A column left of 0 Hz starts at 0; line 0 (the constant part) is never read.
@@ -131,6 +136,51 @@ TEST_F(SpectrReadout, BoundLineOfAColumn)
     // A spacing too small to advance a frequency ends the loop too.
     s.StepDesc = 1e-300;
     EXPECT_EQ(boundLine(s, 1e10, 1e11).a, 0);
+}
+
+// A coarse spectrum (a small FFT block on a fast record: lines 16.54 Hz apart) as the window draws
+// it: the bound cursor put anywhere between a line and the next lands on that line and reads its
+// own frequency and amplitude (it read 22.40 Hz for the line at 16.54 Hz and 96.12 Hz for the one
+// at 99.24 Hz).
+TEST_F(SpectrReadout, BoundCursorOfACoarseSpectrumReadsItsLines)
+{
+    MeasurementState &s = modValue;
+    constexpr double step = 16.54;
+    s.StepDesc = step;
+    s.SpectrLines = 503;
+    for (int n = 1; n < 60; ++n) {
+        s.SpectrAmp(n) = 1 + n % 7;
+        s.SpectrSaveRe(n) = 1;
+        s.SpectrSaveIm(n) = 0;
+    }
+    constexpr int W = 1000, G = 37;
+    const double d1 = double(W) * 10 / G, d = double(W) * 9 / G;
+    const auto axisX = [&](double f) {
+        return f <= 10 ? d1 * f / 10 : f <= 100 ? d1 + (f - 10) * d / 90 : d1 + d + (f - 100) * d / 900;
+    };
+    std::array<double, 4> pitch{};
+    const LinePitches placed = placeLines(d1, d, step, s.SpectrLines, 4, [](int32_t, double) {});
+    for (int k = 0; k < 4; ++k)
+        pitch[static_cast<std::size_t>(k)] = placed.set[static_cast<std::size_t>(k)] ? placed.pitch[static_cast<std::size_t>(k)] : 0;
+    for (int n : {1, 2, 5, 6, 7, 20, 55}) {
+        const double x = axisX(n * step);
+        for (double past : {0.0, 0.3, 0.45}) {
+            // A little past the line, less than to the next one (a boundary column of a decade
+            // belongs to the lower one).
+            const double next = axisX((n + 1) * step);
+            const double X = std::floor(x + past * (next - x)) + (std::floor(x) == x ? 0 : 1);
+            if (X >= next)
+                continue;
+            const CursorColumn c = cursorColumn(X, W, G, pitch);
+            const BoundLine line = boundLine(s, c.flo, c.fhi);
+            EXPECT_NEAR(line.f, n * step, 1e-9) << "line " << n << " at " << x << ", cursor at " << X;
+            EXPECT_EQ(line.a, 1 + n % 7) << "line " << n << ", cursor at " << X;
+            // The cross on the line, while the cursor is in the line's decade.
+            const int lineDecade = n * step < 10 ? 1 : n * step < 100 ? 2 : 3;
+            if (c.decade == lineDecade)
+                EXPECT_NEAR(c.x, x, 1e-9) << "line " << n << ", cursor at " << X;
+        }
+    }
 }
 
 TEST_F(SpectrReadout, CursorTexts)
@@ -175,10 +225,10 @@ TEST_F(SpectrReadout, CursorMovement)
     EXPECT_EQ(r.levelText, "25,00 мкм");
     EXPECT_FALSE(r.levelText.contains(" / "));
 
-    // Bound: the line of the column, its amplitude sets the cross's row.
+    // Bound: the line of the column at its own frequency, its amplitude sets the cross's row.
     in.kind = SpectrCursorKind::Bound;
     r = spectrCursorMove(in);
-    EXPECT_EQ(r.cursorText, "3 гарм. (2,95 Гц) - 177,00 об/мин ");
+    EXPECT_EQ(r.cursorText, "3 гарм. (3,00 Гц) - 180,00 об/мин ");
     EXPECT_EQ(r.levelText, "50,00 мкм / 269°");
     EXPECT_EQ(r.cursorY, 200 - 100 - 1);
 
