@@ -244,9 +244,10 @@ struct MeasurementState {
     int32_t SpectrMax = 0;                // largest amplitude of the last spectrum
     // The whole analysed range's spectrum of the same channel, kept apart for the values derived
     // from it (first harmonic, probe peaks, band values) while the FFT block in use is shorter than
-    // the points the range is stretched onto (SpectrWholeApart): the arrays above then hold the
-    // spectrum of the block, which the spectrum view shows. Otherwise the spectrum above is the
-    // whole range's, and these are not read (valueSpectrum chooses).
+    // the points the range is stretched onto and those values are wanted (SpectrWholeApart): the
+    // arrays above then hold the spectrum of the block, which the spectrum view shows. Otherwise
+    // these are not read (valueSpectrum chooses): the spectrum above is the whole range's, or no
+    // value is shown until a parameter bar switched on recomputes them.
     Arr<double, 0, 1048575> SpectrWholeSaveRe;
     Arr<double, 0, 1048575> SpectrWholeSaveIm;
     Arr<double, 1, 524288> SpectrWholeAmp;
@@ -394,7 +395,8 @@ inline int32_t windowEndHeld(const MeasurementState &s)
 
 // The spectrum the values are derived from (the first harmonic, the probe peaks, the band values):
 // that of the whole analysed range, as at the default FFT size, whatever block size the spectrum
-// view shows. It is the spectrum view's own unless the recompute step kept it apart.
+// view shows, once the recompute step has made the values. It is the spectrum view's own unless
+// the recompute step kept it apart.
 struct ValueSpectrum {
     const double *amp;    // line k at amp[k - 1]
     const double *saveRe; // complex line k at [k]
