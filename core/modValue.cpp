@@ -84,7 +84,8 @@ double calibrationCode(const MeasurementState &s, int32_t ch)
 std::array<float, 32> kernelKS(const MeasurementState &s)
 {
     std::array<float, 32> ks{};
+    // KS x a power of two: exact in either width.
     for (int32_t ch = 1; ch <= 32; ++ch)
-        ks[static_cast<std::size_t>(ch - 1)] = s.KS(ch) * static_cast<float>(inputRangeGain(s.ChannelVolume(ch)));
+        ks[static_cast<std::size_t>(ch - 1)] = static_cast<float>(calibrationCode(s, ch));
     return ks;
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Two-dimensional array whose first dimension (Lo1..Hi1) is fixed and whose second (from Lo2) is
@@ -55,6 +56,9 @@ private:
     std::vector<T> v_;
 };
 
+// PageRowsHeld when no row of the page is known to hold no sample.
+inline constexpr int32_t kEveryRowHeld = std::numeric_limits<int32_t>::max();
+
 struct MeasurementState {
     // ---- Samples and view window ----
     // Sample matrix of raw signed converter codes, (channel 1..32, sample 1..1048576): one row of
@@ -71,13 +75,16 @@ struct MeasurementState {
     // while SignalDataN still holds ShortRecordN. Both 0: none. Never stored.
     int32_t ShortRecordN = 0;
     int32_t LiveWindowN = 0;
-    // Rows at the end of 1..SignalDataN that hold no samples, on a page of a continuous record
-    // (SolidRecordLoaded): those not yet recorded while a record fills the page it shows (its ring
-    // starts empty, and empty again after a wrap that clears it), and those past the end of the
-    // record's file on a page read from it (its last page, a page past the end, a page not read).
-    // Set by the record's tick and by the page reader; without a continuous record in memory it
-    // means nothing. Views draw and analyse only the rows before them (rowsHeld). Never stored.
-    int32_t RowsNotRecorded = 0;
+    // On a page of a continuous record (SolidRecordLoaded), how many rows from row 1 on hold
+    // samples: those recorded so far while a record fills the page it shows (its ring starts empty,
+    // and empty again after a wrap that clears it), or those the record's file holds on a page read
+    // from it (fewer on its last page, none on a page past the end or one not read); kEveryRowHeld
+    // when no row is known to be empty. Counted from the first row, so that a setting that gives the
+    // record another row count afterwards (the recording setup, a named configuration) neither drops
+    // rows that hold samples nor takes in the empty ones. Set by the record's tick and by the page
+    // reader; without a continuous record in memory it means nothing. Views draw and analyse only
+    // these rows (rowsHeld). Never stored.
+    int32_t PageRowsHeld = kEveryRowHeld;
     // Which record the samples in memory are: takes a new value whenever another record replaces
     // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
     // setup applied), never over the ticks of one measurement nor by paging through one continuous
@@ -237,9 +244,10 @@ struct MeasurementState {
     int32_t SpectrMax = 0;                // largest amplitude of the last spectrum
     // The whole analysed range's spectrum of the same channel, kept apart for the values derived
     // from it (first harmonic, probe peaks, band values) while the FFT block in use is shorter than
-    // the points the range is stretched onto (SpectrWholeApart): the arrays above then hold the
-    // spectrum of the block, which the spectrum view shows. Otherwise the spectrum above is the
-    // whole range's, and these are not read (valueSpectrum chooses).
+    // the points the range is stretched onto and those values are wanted (SpectrWholeApart): the
+    // arrays above then hold the spectrum of the block, which the spectrum view shows. Otherwise
+    // these are not read (valueSpectrum chooses): the spectrum above is the whole range's, or no
+    // value is shown until a parameter bar switched on recomputes them.
     Arr<double, 0, 1048575> SpectrWholeSaveRe;
     Arr<double, 0, 1048575> SpectrWholeSaveIm;
     Arr<double, 1, 524288> SpectrWholeAmp;
@@ -370,12 +378,12 @@ void resetMeasurementState();
 void ClearMeasurementData();
 
 // The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN, but on a page of a
-// continuous record only the rows recorded so far or held by its file (RowsNotRecorded).
+// continuous record only the rows recorded so far or held by its file (PageRowsHeld).
 inline int32_t rowsHeld(const MeasurementState &s)
 {
     if (!s.SolidRecordLoaded)
         return s.SignalDataN;
-    return s.SignalDataN - std::clamp(s.RowsNotRecorded, 0, std::max(s.SignalDataN, 0));
+    return std::clamp(s.PageRowsHeld, 0, std::max(s.SignalDataN, 0));
 }
 
 // The window's last row that holds samples: SignalEnd, but on a page of a continuous record the
@@ -387,7 +395,8 @@ inline int32_t windowEndHeld(const MeasurementState &s)
 
 // The spectrum the values are derived from (the first harmonic, the probe peaks, the band values):
 // that of the whole analysed range, as at the default FFT size, whatever block size the spectrum
-// view shows. It is the spectrum view's own unless the recompute step kept it apart.
+// view shows, once the recompute step has made the values. It is the spectrum view's own unless
+// the recompute step kept it apart.
 struct ValueSpectrum {
     const double *amp;    // line k at amp[k - 1]
     const double *saveRe; // complex line k at [k]

@@ -94,7 +94,7 @@ int numberAt(const QString &key, qsizetype at, qsizetype &end)
 bool matches(const Rule &r, const QString &key, int &channel)
 {
     channel = 0;
-    const QString name = QString::fromLatin1(r.key);
+    const QLatin1StringView name(r.key);
     if (!key.startsWith(name, Qt::CaseInsensitive))
         return false;
     if (r.form == Form::Plain)
@@ -118,11 +118,6 @@ bool matches(const Rule &r, const QString &key, int &channel)
     }
     }
     return false;
-}
-
-QString lower(const QString &text)
-{
-    return text.toLower();
 }
 
 } // namespace
@@ -152,27 +147,13 @@ const Rule *ruleFor(const QString &section, const QString &key, int *channel)
 std::optional<double> readValue(const Rule &rule, const QString &text)
 {
     using namespace settingsText;
+    const auto widened = [](const auto &v) { return v ? std::optional<double>(*v) : std::nullopt; };
     switch (rule.read) {
-    case Read::Whole:
-        if (const auto v = toWhole(text))
-            return *v;
-        break;
-    case Read::Short:
-        if (const auto v = toShort(text))
-            return *v;
-        break;
-    case Read::Single:
-        if (const auto v = toSingle(text))
-            return *v;
-        break;
-    case Read::Real:
-        if (const auto v = toDouble(text))
-            return *v;
-        break;
-    case Read::Leading:
-        if (const auto v = leadingWhole(text))
-            return *v;
-        break;
+    case Read::Whole: return widened(toWhole(text));
+    case Read::Short: return widened(toShort(text));
+    case Read::Single: return widened(toSingle(text));
+    case Read::Real: return widened(toDouble(text));
+    case Read::Leading: return widened(leadingWhole(text));
     }
     return std::nullopt;
 }
@@ -196,9 +177,9 @@ std::optional<Entry> firstInvalid(const std::vector<Entry> &store)
     // Each key once, by its section and name in lower case, as the store finds it.
     QHash<QString, const Entry *> byKey;
     for (const Entry &e : store)
-        byKey.insert(lower(e.section) + QLatin1Char('/') + lower(e.key), &e);
+        byKey.insert(e.section.toLower() + QLatin1Char('/') + e.key.toLower(), &e);
     auto find = [&](const char *section, const QString &key) -> const Entry * {
-        return byKey.value(lower(QString::fromLatin1(section)) + QLatin1Char('/') + lower(key), nullptr);
+        return byKey.value(QString::fromLatin1(section).toLower() + QLatin1Char('/') + key.toLower(), nullptr);
     };
 
     for (const Entry &e : store) {

@@ -164,8 +164,7 @@ int32_t ReadSolidPage(int32_t firstPage)
     const int32_t status =
         dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
                             s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
-    const int32_t held = status == 0 ? pageRowsHeld(frames, s.SignalDataN, firstPage, s.SolidPageScale) : 0;
-    s.RowsNotRecorded = std::max(0, s.SignalDataN - held);
+    s.PageRowsHeld = status == 0 ? pageRowsHeld(frames, s.SignalDataN, firstPage, s.SolidPageScale) : 0;
     return status;
 }
 

@@ -59,7 +59,7 @@ int32_t pageRowsHeld(int64_t frames, int32_t rows, int64_t firstPage, int32_t sc
 // Reads page `firstPage` (from 1, in scale-1 pages) of PathFileData into SignalData through the
 // library, with SignalDataN rows, ChannelOnCount, SolidDataOffset, ChannelDifferential, ChannelOn
 // and BlockScale; the library's status. The rows past the file's end (its length taken as the page
-// is read) hold no samples (RowsNotRecorded); nor does any row of a page that could not be read.
+// is read) hold no samples (PageRowsHeld); nor does any row of a page that could not be read.
 int32_t ReadSolidPage(int32_t firstPage);
 
 // The page layout of the continuous record in memory after its file has grown (the record just

@@ -15,7 +15,7 @@ using settingsText::wholeText;
 bool factorUsable(const QString &text)
 {
     const auto v = settingsText::toSingle(text);
-    return v && std::isfinite(*v) && *v != 0.0f;
+    return v && settinglimits::factorUsable(*v);
 }
 
 Refusals checkRows(const std::vector<RowEdit> &rows)

@@ -135,10 +135,17 @@ bool SaveRegistryKey(const QString &keyPath, const QString &fileName)
     return settings::exportApplication(keyPath, fileName);
 }
 
-bool RestoreRegistryKey(const QString &keyPath, const QString &fileName)
+bool RestoreRegistryKey(const QString &keyPath, const QString &fileName, std::optional<settinglimits::Entry> *invalid)
 {
-    if (!recognised(fileName, keyPath) || invalidSetting(fileName))
+    if (invalid)
+        invalid->reset();
+    if (!recognised(fileName, keyPath))
         return false;
+    if (std::optional<settinglimits::Entry> bad = invalidSetting(fileName)) {
+        if (invalid)
+            *invalid = std::move(bad);
+        return false;
+    }
     return settings::importApplication(keyPath, fileName);
 }
 
@@ -309,14 +316,10 @@ void frmConfig::cmdOpen_Click()
         return;
     }
     // A configuration whose values no dialog of the program sets is refused whole, naming the value.
-    if (modReg::isConfigurationFile(path)) {
-        if (const std::optional<settinglimits::Entry> bad = modReg::invalidSetting(path)) {
-            dialogs::MsgBox(settinglimits::invalidMessage(*bad), dialogs::vbCritical, kTitle);
-            return;
-        }
-    }
-    if (!modReg::RestoreRegistryKey(kSettingsApp, path)) {
-        dialogs::MsgBox(QStringLiteral("Файл не является сохраненной конфигурацией:") + QLatin1Char('\n') + path,
+    std::optional<settinglimits::Entry> invalid;
+    if (!modReg::RestoreRegistryKey(kSettingsApp, path, &invalid)) {
+        dialogs::MsgBox(invalid ? settinglimits::invalidMessage(*invalid)
+                                : QStringLiteral("Файл не является сохраненной конфигурацией:") + QLatin1Char('\n') + path,
                         dialogs::vbCritical, kTitle);
         return;
     }

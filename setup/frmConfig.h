@@ -25,8 +25,10 @@ namespace modReg {
 // application's name) set in the store first; false when it could not be written.
 bool SaveRegistryKey(const QString &keyPath, const QString &fileName);
 // The store of application `keyPath` replaced by the file's content; false, with the store untouched,
-// for a file that is not a saved configuration (see isConfigurationFile) or holds an invalid value.
-bool RestoreRegistryKey(const QString &keyPath, const QString &fileName);
+// for a file that is not a saved configuration (see isConfigurationFile) or holds an invalid value,
+// which then goes to `invalid` (when given; reset otherwise).
+bool RestoreRegistryKey(const QString &keyPath, const QString &fileName,
+                        std::optional<settinglimits::Entry> *invalid = nullptr);
 // Whether the file is a configuration of the program: store text throughout (UTF-8 lines of section
 // headers and key=value entries, at most 16 MiB) holding the mark Save writes or, for one saved
 // before the mark existed, the key GoodRun of section Config that every run writes.

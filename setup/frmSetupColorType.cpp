@@ -3,6 +3,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/modConfig.h"
+#include "core/settingLimits.h"
 #include "platform/settings/settings.h"
 #include "setup/channelTable.h"
 #include "setup/setupHost.h"
@@ -18,11 +19,14 @@
 #include <algorithm>
 #include <cmath>
 
+// The palette the dialog lists is every colour the type colours may take.
+static_assert(decltype(MeasurementState::PaletteName)::hi == settinglimits::kPaletteColours);
+
 namespace colortype {
 
 QString swatchToolTip(const MeasurementState &s, int32_t number)
 {
-    const QString name = number >= 1 && number <= 64 ? s.PaletteName(number) : QString();
+    const QString name = number >= 1 && number <= settinglimits::kPaletteColours ? s.PaletteName(number) : QString();
     return QString::number(number) + QStringLiteral(": ") + name;
 }
 
@@ -89,8 +93,8 @@ frmSetupColorType::frmSetupColorType(QWidget *owner) : QDialog(owner)
     Frame1 = new QFrame(this);
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Frame1->setGeometry(px(3120), px(60), px(3345), px(3240));
-    pctSelect.assign(65, nullptr);
-    for (int i = 1; i <= 64; ++i) {
+    pctSelect.assign(settinglimits::kPaletteColours + 1, nullptr);
+    for (int i = 1; i <= settinglimits::kPaletteColours; ++i) {
         auto *cell = new QLabel(Frame1);
         cell->setGeometry(px(90) + ((i - 1) % 8) * 26, px(90) + ((i - 1) / 8) * 26, 20, 20);
         cell->setCursor(Qt::PointingHandCursor);
@@ -133,7 +137,7 @@ void frmSetupColorType::Form_Load()
     const MeasurementState &s = modValue;
     setWidthTwips(colortype::kNarrowTwips);
     palette_open_ = false;
-    for (int i = 1; i <= 64; ++i) {
+    for (int i = 1; i <= settinglimits::kPaletteColours; ++i) {
         QLabel *cell = pctSelect[static_cast<size_t>(i)];
         cell->setPixmap(QPixmap::fromImage(colortype::paletteDot(s, i)));
         cell->setToolTip(s.PaletteName(i));
@@ -189,7 +193,7 @@ void frmSetupColorType::pctColorTypeChannel_Click(int index)
 
 void frmSetupColorType::pctSelect_Click(int index)
 {
-    if (index < 1 || index > 64)
+    if (index < 1 || index > settinglimits::kPaletteColours)
         return;
     ActivateElements(true);
     setWidthTwips(colortype::kNarrowTwips);
@@ -256,7 +260,7 @@ bool frmSetupColorType::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
             }
-            for (int i = 1; i <= 64; ++i)
+            for (int i = 1; i <= settinglimits::kPaletteColours; ++i)
                 if (watched == pctSelect[static_cast<size_t>(i)]) {
                     pctSelect_Click(i);
                     return true;

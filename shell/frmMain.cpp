@@ -98,6 +98,21 @@ QString menuItemOfButton(const QString &key)
     return map.value(key);
 }
 
+// A parameter bar switched on: the values it shows are made for the record in memory before it is
+// filled, since while both bars were off no spectral peaks were made (the bar would show those of a
+// record before) and, with the spectrum view closed, no spectrum amplitudes either. The smaller
+// recompute step makes them and fills the bars of the open views; a channel without a spectrum (a
+// tachometer's) has none to make, and its bar is filled as it is.
+void parameterBarOn(ViewMethod fill)
+{
+    const MeasurementState &s = modValue;
+    const int32_t ch = s.FirstChannelActive;
+    if (ch >= 1 && ch <= 32 && s.ChannelType(ch) != 3)
+        commands::RecountSpectr();
+    else
+        commands::callView(fill);
+}
+
 } // namespace
 
 // ---- The settings load's view of the main window ----
@@ -1293,7 +1308,7 @@ void frmMain::optionCall(int redraw)
     case Redraw::SignalParameterBar:
         commands::callView(ViewMethod::SignalFormResize);
         if (options.isOn(u"mnuSignalStatusBarParameter"))
-            commands::callView(ViewMethod::SignalOutStatusBarParameter);
+            parameterBarOn(ViewMethod::SignalOutStatusBarParameter);
         break;
     case Redraw::SignalBuild: commands::callView(ViewMethod::SignalBuild); break;
     case Redraw::SignalLegend:
@@ -1306,7 +1321,7 @@ void frmMain::optionCall(int redraw)
     case Redraw::SpectrParameterBar:
         commands::callView(ViewMethod::SpectrFormResize);
         if (options.isOn(u"mnuSpectrStatusBarParameter"))
-            commands::callView(ViewMethod::SpectrOutStatusBarParameter);
+            parameterBarOn(ViewMethod::SpectrOutStatusBarParameter);
         break;
     case Redraw::SpectrBuild: commands::callView(ViewMethod::SpectrBuild); break;
     case Redraw::SpectrumFormResize: commands::callView(ViewMethod::SpectrumFormResize); break;

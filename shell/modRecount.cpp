@@ -152,17 +152,6 @@ void channelSpectra(int32_t ch, bool amplitudes, bool apart, int32_t *zeroCode)
     blockSpectrum(ch, amplitudes, zeroCode);
 }
 
-// AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made.
-void channelSpectrum(int32_t ch, bool amplitudes)
-{
-    MeasurementState &s = modValue;
-    invalidateBandValues();
-    observe(Step::ChannelSpectr, ch);
-    const bool apart = amplitudes && blockShorterThanRange();
-    channelSpectra(ch, amplitudes, apart, s.ChannelZeroCode.data());
-    s.SpectrWholeApart = apart;
-}
-
 bool amplitudesWanted()
 {
     return modValue.SpectrViewShown || menuChecked("mnuSignalStatusBarParameter");
@@ -171,6 +160,27 @@ bool amplitudesWanted()
 bool parameterBarShown()
 {
     return menuChecked("mnuSignalStatusBarParameter") || menuChecked("mnuSpectrStatusBarParameter");
+}
+
+// Whether the whole range's spectrum is made apart for the values derived from the spectrum: the
+// transform is made, the block leaves part of the range out, and something reads the values (the
+// recomputation of one channel's values always; a pass or the smaller step while a parameter bar,
+// which shows them, is on: switching a bar on recomputes).
+bool wholeSpectrumApart(bool amplitudes, bool values)
+{
+    return amplitudes && values && blockShorterThanRange();
+}
+
+// AccountSpectrFull for channel ch; `amplitudes` decides whether the transform is made, `values`
+// whether the values derived from it are wanted.
+void channelSpectrum(int32_t ch, bool amplitudes, bool values)
+{
+    MeasurementState &s = modValue;
+    invalidateBandValues();
+    observe(Step::ChannelSpectr, ch);
+    const bool apart = wholeSpectrumApart(amplitudes, values);
+    channelSpectra(ch, amplitudes, apart, s.ChannelZeroCode.data());
+    s.SpectrWholeApart = apart;
 }
 
 // The first harmonic and the probe peaks, from the whole analysed range's spectrum.
@@ -312,7 +322,7 @@ void spectrumBesideWindowValues(const Analysis &a)
     std::array<int32_t, 32> zeroCodeTable{};
     std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
     const bool amplitudes = amplitudesWanted();
-    const bool apart = bound && amplitudes && blockShorterThanRange();
+    const bool apart = bound && wholeSpectrumApart(amplitudes, parameterBarShown());
     auto spectrumWork = [&] { channelSpectra(ch, amplitudes, apart, zeroCodeTable.data()); };
     std::thread worker;
     if (bound) {
@@ -609,7 +619,7 @@ void RecountChannelParameters(int32_t ch)
     if (!validChannel(ch))
         return;
     // The band values are taken from the transform: it is made whether or not a view shows it.
-    channelSpectrum(ch, true);
+    channelSpectrum(ch, true, true);
     observe(Step::VolumeField, ch);
     invalidateBandValues();
     volumeField(ch, BandValues::ofState());
@@ -620,7 +630,7 @@ void AccountChannelSpectr(int32_t ch)
 {
     if (!validChannel(ch))
         return;
-    channelSpectrum(ch, amplitudesWanted());
+    channelSpectrum(ch, amplitudesWanted(), parameterBarShown());
 }
 
 void AccountOrbitSpectra()

@@ -85,8 +85,9 @@ void RecountChannelParameters(int32_t ch);
 // The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
 // amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar. The
 // spectrum is that of the FFT block in use (what the spectrum view shows); when the block holds
-// fewer points than the range is stretched onto, the whole range's spectrum is made too and kept
-// apart (SpectrWhole...) for the values derived from it (valueSpectrum).
+// fewer points than the range is stretched onto and a parameter bar shows the values derived from
+// the spectrum, the whole range's spectrum is made too and kept apart (SpectrWhole...) for them
+// (valueSpectrum).
 void AccountChannelSpectr(int32_t ch);
 // The orbit pair: the next channel's constant component, then the current channel's spectrum,
 // which is what the shared spectral arrays hold afterwards.

@@ -334,7 +334,7 @@ bool CopyRecord()
         held = kRingFrames; // not known: every row, as before
     else if (filledPage != s.BlockNumber)
         held = s.SolidClerData == 1 ? 0 : kRingFrames;
-    s.RowsNotRecorded = std::max(0, s.SignalDataN - held);
+    s.PageRowsHeld = held;
     // Whether the file still has its name; the first time it has not, the message, given after this
     // tick so that the ticks go on under it (unless the record has stopped by then).
     if (g_record.id != 0 && g_record.sinceLook.isValid() && g_record.sinceLook.elapsed() >= kNameLookMs) {
@@ -403,7 +403,7 @@ int32_t StopRecord(const RecordWindow &window)
         if (window.mnuViewBlockLast_Click)
             window.mnuViewBlockLast_Click();
     } else if (!ownState) {
-        s.RowsNotRecorded = 0;
+        s.PageRowsHeld = kEveryRowHeld;
     }
     g_record = {};
     if (!goneMessage.isEmpty())

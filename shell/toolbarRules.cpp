@@ -2,6 +2,7 @@
 
 #include "core/modValue.h"
 #include "core/oledate.h"
+#include "shell/commandEnabling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,11 +335,8 @@ std::vector<StatusPanelState> statusBarPanels(const MeasurementState &s)
 
 StatusPanelState freqRotorPanel(const MeasurementState &s)
 {
-    bool tachometer = false;
-    const int last = s.ChannelDifferential == 1 ? 16 : 32;
-    for (int c = 1; c <= last && !tachometer; ++c)
-        tachometer = s.ChannelOn(c) == 1 && s.ChannelType(c) == 3;
-    const bool shown = tachometer && s.MarkCount >= 2 && !s.RotorSpeedText.trimmed().isEmpty();
+    const bool shown =
+        enabling::tachometerChannelOn(s) && s.MarkCount >= 2 && !s.RotorSpeedText.trimmed().isEmpty();
     return {QStringLiteral("FreqRotor"), shown, shown ? s.RotorSpeedText : QString()};
 }
 

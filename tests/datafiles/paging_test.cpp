@@ -167,6 +167,13 @@ TEST_F(PagingRead, LastPageAtScaleTwoHalfPastTheEnd)
     EXPECT_EQ(rowsHeld(s), 4) << "the rows of page 8 hold no samples";
     s.SignalEnd = 8;
     EXPECT_EQ(windowEndHeld(s), 4);
+    // A setting that then gives the record another row count (the recording setup, a named
+    // configuration) keeps the rows that hold samples, counted from the first: of 2 rows both hold
+    // one; of 16, still only the first 4.
+    s.SignalDataN = 2;
+    EXPECT_EQ(rowsHeld(s), 2);
+    s.SignalDataN = 16;
+    EXPECT_EQ(rowsHeld(s), 4);
 }
 
 TEST_F(PagingRead, FailedReadShowsTheLibraryMessage)
@@ -220,7 +227,7 @@ TEST_F(PagingRead, RowsHeldAreTheRowsTheFileFills)
         file.close();
         s.SignalDataN = c.rows;
         s.BlockScale = c.scale;
-        s.RowsNotRecorded = 0;
+        s.PageRowsHeld = kEveryRowHeld;
         for (int r = 1; r <= c.rows; ++r)
             s.SignalData(5, r) = -7;
         ASSERT_EQ(paging::ReadSolidPage((c.page - 1) * c.scale + 1), 0);

@@ -100,6 +100,29 @@ protected:
         QCoreApplication::processEvents();
         return *main_;
     }
+    // The main window restored to 900 x 650 at 50, 40 with channels 1..channels on and shown, and the
+    // channel legend opened over it; nullptr when it did not open.
+    frmViewColorProperty *openLegend(frmMain &main, int channels)
+    {
+        main.showNormal();
+        main.setGeometry(50, 40, 900, 650);
+        QCoreApplication::processEvents();
+        for (int c = 1; c <= channels; ++c) {
+            modValue.ChannelOn(c) = 1;
+            modValue.Active(c) = 1;
+        }
+        viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
+        if (!commands::showWindow(u"frmViewColorProperty", main))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return frmViewColorProperty::instance();
+    }
+    // The main window's view area on the screen.
+    QRect viewArea() const
+    {
+        QWidget *area = main_->mdiArea();
+        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    }
 };
 
 TEST_F(MainWindowPlaceTest, OpensMaximisedFirstThenAsItWasLeft)
@@ -164,22 +187,8 @@ TEST(LegendPlace, AnchoredToTheNearerSideOfTheViewArea)
 TEST_F(MainWindowPlaceTest, TheLegendStaysInTheViewAreaOfTheMainWindow)
 {
     frmMain &main = load();
-    main.showNormal();
-    main.setGeometry(50, 40, 900, 650);
-    QCoreApplication::processEvents();
-    auto viewArea = [&] {
-        QWidget *area = main.mdiArea();
-        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
-    };
-    for (int c = 1; c <= 3; ++c) {
-        modValue.ChannelOn(c) = 1;
-        modValue.Active(c) = 1;
-    }
-    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
-    ASSERT_TRUE(commands::showWindow(u"frmViewColorProperty", main));
-    frmViewColorProperty *legend = frmViewColorProperty::instance();
+    frmViewColorProperty *legend = openLegend(main, 3);
     ASSERT_TRUE(legend);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(viewArea().contains(legend->geometry()));
     // In the top right corner of the area, clear of the menu bar and toolbars.
     EXPECT_EQ(legend->geometry().topRight(), viewArea().topRight() + QPoint(-12, 12));
@@ -227,22 +236,8 @@ TEST_F(MainWindowPlaceTest, TheLegendHidesWhileTheViewAreaIsTooSmallForIt)
     frmViewColorProperty::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmMain &main = load();
-    main.showNormal();
-    main.setGeometry(50, 40, 900, 650);
-    QCoreApplication::processEvents();
-    auto viewArea = [&] {
-        QWidget *area = main.mdiArea();
-        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
-    };
-    for (int c = 1; c <= 16; ++c) {
-        modValue.ChannelOn(c) = 1;
-        modValue.Active(c) = 1;
-    }
-    viewopt::viewOptions().setOn(u"mnuSignalViewColorProperty", true);
-    ASSERT_TRUE(commands::showWindow(u"frmViewColorProperty", main));
-    frmViewColorProperty *legend = frmViewColorProperty::instance();
+    frmViewColorProperty *legend = openLegend(main, 16);
     ASSERT_TRUE(legend);
-    QCoreApplication::processEvents();
     ASSERT_TRUE(legend->isVisible());
 
     // The main window lower by all but 40 pixels of the legend's height over the area.

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -158,6 +159,21 @@ protected:
         ASSERT_EQ(modValue.ChannelVolume(1), range);
         ASSERT_EQ(modValue.FirstChannelActive, 1);
     }
+    // For each input range, the record made at that range opened with its three views; then `check`.
+    using Check = std::function<void(int range, MeasurementState &s, frmViewSignal &signal, frmViewSpectr &spectr,
+                                     frmViewTraectoria &traectoria)>;
+    void atEveryRange(const Check &check)
+    {
+        for (int range = 0; range <= 3; ++range) {
+            SCOPED_TRACE(range);
+            ASSERT_NO_FATAL_FAILURE(open(range));
+            frmViewSignal *signal = frmViewSignal::instance();
+            frmViewSpectr *spectr = frmViewSpectr::instance();
+            frmViewTraectoria *traectoria = frmViewTraectoria::instance();
+            ASSERT_TRUE(signal && spectr && traectoria);
+            check(range, modValue, *signal, *spectr, *traectoria);
+        }
+    }
 
     QTemporaryDir dir;
 };
@@ -167,18 +183,12 @@ protected:
 TEST_F(ValuesAtEveryRange, ParameterBarReadOutAndProtocols)
 {
     const double tolerance = kExpectedMicrons / 100;
-    for (int range = 0; range <= 3; ++range) {
-        SCOPED_TRACE(range);
-        open(range);
-        MeasurementState &s = modValue;
-
+    atEveryRange([&](int, MeasurementState &s, frmViewSignal &signal, frmViewSpectr &, frmViewTraectoria &) {
         // The oscillogram's parameter bar: overall level and first harmonic.
-        frmViewSignal *signal = frmViewSignal::instance();
-        ASSERT_NE(signal, nullptr);
-        signal->OutStatusBarParameter();
-        for (double v : numbersIn(signal->StatusBarParameter->text(1).section(QLatin1Char(':'), 1)))
-            EXPECT_NEAR(v, kExpectedMicrons, tolerance) << signal->StatusBarParameter->text(1).toStdString();
-        EXPECT_NEAR(numberAfter(signal->StatusBarParameter->text(5), QStringLiteral("1 гарм.:")), kExpectedMicrons,
+        signal.OutStatusBarParameter();
+        for (double v : numbersIn(signal.StatusBarParameter->text(1).section(QLatin1Char(':'), 1)))
+            EXPECT_NEAR(v, kExpectedMicrons, tolerance) << signal.StatusBarParameter->text(1).toStdString();
+        EXPECT_NEAR(numberAfter(signal.StatusBarParameter->text(5), QStringLiteral("1 гарм.:")), kExpectedMicrons,
                     tolerance);
 
         // The large read-out.
@@ -196,67 +206,58 @@ TEST_F(ValuesAtEveryRange, ParameterBarReadOutAndProtocols)
         ASSERT_EQ(reports::writeStandardChannel(book, 0, 2, s, 1), 12);
         EXPECT_NEAR(numbersIn(book.text({3, 3})).at(0), kExpectedMicrons, tolerance);  // ОУ
         EXPECT_NEAR(numbersIn(book.text({3, 7})).at(0), kExpectedMicrons, tolerance);  // the probe at 1X
-    }
+    });
 }
 
 TEST_F(ValuesAtEveryRange, SpectrumDrawnWhereItsLabelsSayAndReadByTheCursorAndProbeBar)
 {
-    for (int range = 0; range <= 3; ++range) {
-        SCOPED_TRACE(range);
-        open(range);
-        frmViewSpectr *spectr = frmViewSpectr::instance();
-        ASSERT_NE(spectr, nullptr);
-        spectr->BuildSpectr();
-        spectr->OutStatusBarParameter();
-        const int W = spectr->PictureWidth, H = spectr->PictureHeight;
+    atEveryRange([&](int, MeasurementState &, frmViewSignal &, frmViewSpectr &spectr, frmViewTraectoria &) {
+        spectr.BuildSpectr();
+        spectr.OutStatusBarParameter();
+        const int W = spectr.PictureWidth, H = spectr.PictureHeight;
         ASSERT_GE(H, 50);
 
         // The labels run from the first 1-2-5 step above the largest line (80.5 µm): 100 at the
         // top, 0 at the bottom; so the line reaches up to 80.5 % of the height.
-        EXPECT_DOUBLE_EQ(spectr->AmplitudePerPixel, 100.0 / H);
+        EXPECT_DOUBLE_EQ(spectr.AmplitudePerPixel, 100.0 / H);
         const spectrview::FreqAxis axis = spectrview::freqAxis(W, modValue.SpectrGridCount);
         const int x = static_cast<int>(std::lround(axis.x(2.5)));
         const auto [top, bottom] =
-            colourRows(spectr->pctSpectr->image(), x - 2, x + 2, spectrview::bgrColor(kColour).rgb());
+            colourRows(spectr.pctSpectr->image(), x - 2, x + 2, spectrview::bgrColor(kColour).rgb());
         EXPECT_NEAR(top, (H - 1) - kExpectedMicrons * H / 100.0, 1.0 + kExpectedMicrons / 100 * H / 100.0);
 
         // The bound cursor on that line, and the probe bar's panel of the probe set there.
-        spectr->pctSpectr_MouseMove(Qt::NoButton, x, H / 2.0);
-        EXPECT_NEAR(numbersIn(spectr->LevelText).at(0), kExpectedMicrons, kExpectedMicrons / 100)
-            << spectr->LevelText.toStdString();
-        EXPECT_NEAR(numberAfter(spectr->StatusBarParameter->text(1), QStringLiteral("гарм.:")), kExpectedMicrons,
+        spectr.pctSpectr_MouseMove(Qt::NoButton, x, H / 2.0);
+        EXPECT_NEAR(numbersIn(spectr.LevelText).at(0), kExpectedMicrons, kExpectedMicrons / 100)
+            << spectr.LevelText.toStdString();
+        EXPECT_NEAR(numberAfter(spectr.StatusBarParameter->text(1), QStringLiteral("гарм.:")), kExpectedMicrons,
                     kExpectedMicrons / 100);
-    }
+    });
 }
 
 TEST_F(ValuesAtEveryRange, OscillogramTraceAtItsLabelledValueAndOrbitOfTheSameSize)
 {
     int32_t orbitScale = 0, amplitudeScale = 0;
-    for (int range = 0; range <= 3; ++range) {
-        SCOPED_TRACE(range);
-        open(range);
-        MeasurementState &s = modValue;
+    atEveryRange([&](int range, MeasurementState &s, frmViewSignal &signal, frmViewSpectr &, frmViewTraectoria &orbitView) {
 
         // The trace's highest and lowest points: the largest and smallest code less the constant
         // component, each code 1.25 / 4^range mV, over Кпр; the amplitude labels put a value v at
         // v x (H / 2) / ChannelYm above the zero line.
-        frmViewSignal *signal = frmViewSignal::instance();
-        ASSERT_NE(signal, nullptr);
-        signal->BuildSignal();
-        const int H = signal->PictureHeight;
+        signal.BuildSignal();
+        const int H = signal.PictureHeight;
         const double mv = 1.25 / std::pow(4.0, range);
         const double high = (moduleCode(kOffsetVolts + kPeakVolts, range) - s.ChannelZeroCode(1)) * mv / kKu;
         const double low = (moduleCode(kOffsetVolts - kPeakVolts, range) - s.ChannelZeroCode(1)) * mv / kKu;
         const double perUnit = H / 2.0 / s.ChannelYm(1);
-        const auto [top, bottom] = colourRows(signal->pctSignal->image(), 0, signal->PictureWidth - 1,
+        const auto [top, bottom] = colourRows(signal.pctSignal->image(), 0, signal.PictureWidth - 1,
                                               signalview::colorFromBgr(kColour).rgb());
         EXPECT_NEAR(top, s.ChannelY(1) - high * perUnit, 1.0);
         EXPECT_NEAR(bottom, s.ChannelY(1) - low * perUnit, 1.0);
         // The free cursor at the trace's top reads its value there (whole units, a pixel either way).
         signalview::CursorTrackInput free;
         free.y = top;
-        free.pixelsPerSample = signal->PixelsPerSample;
-        free.activeChannelScale = signal->ActiveChannelScale;
+        free.pixelsPerSample = signal.PixelsPerSample;
+        free.activeChannelScale = signal.ActiveChannelScale;
         EXPECT_NEAR(numbersIn(signalview::trackCursor(s, free).valueText).at(0), high, 1 + 1 / perUnit);
         if (range == 0)
             amplitudeScale = s.ChannelYm(1);
@@ -264,10 +265,8 @@ TEST_F(ValuesAtEveryRange, OscillogramTraceAtItsLabelledValueAndOrbitOfTheSameSi
 
         // The orbit: its automatic scale, the raw path and the first-harmonic ellipse measure
         // 100 µm across on both axes.
-        frmViewTraectoria *orbitView = frmViewTraectoria::instance();
-        ASSERT_NE(orbitView, nullptr);
-        orbitView->BuildTraectoria();
-        orbit::OrbitWindowState w = orbitView->w;
+        orbitView.BuildTraectoria();
+        orbit::OrbitWindowState w = orbitView.w;
         if (range == 0)
             orbitScale = w.OrbitScale;
         EXPECT_EQ(w.OrbitScale, orbitScale);
@@ -293,5 +292,5 @@ TEST_F(ValuesAtEveryRange, OscillogramTraceAtItsLabelledValueAndOrbitOfTheSameSi
             EXPECT_NEAR((x1 - x0) * ww.UnitsPerPixel, kExpectedMicrons, slack);
             EXPECT_NEAR((y1 - y0) * ww.UnitsPerPixel, kExpectedMicrons, slack);
         }
-    }
+    });
 }

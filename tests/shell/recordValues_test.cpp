@@ -13,10 +13,14 @@
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "views/signal/frmViewSignal.h"
+#include "views/signal/panelBar.h"
+#include "views/spectral/frmViewSpectr.h"
 #include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitModel.h"
 #include "views/spectral/orbitRender.h"
 
+#include <QAction>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -58,7 +62,8 @@ std::vector<uint8_t> record(int rowsPerTurn, double nominal, int viewStyle, int 
 
 // A continuous record of two perpendicular runout probes (inputs 1 and 2) of `frames` frames at
 // 4096 frames a second: a 1X of `amplitude` codes, 1024 rows a turn, as a sine on input 1 and a
-// cosine on input 2 about a gap of 500 codes, in layout 3 (oscillogram, spectrum and orbit).
+// cosine on input 2 about a gap of 500 codes, in layout 3 (oscillogram, spectrum and orbit), with a
+// probe of input 1 at the 1X.
 std::vector<uint8_t> continuousRecord(int frames, int amplitude)
 {
     fixtures::VnxFile f = fixtures::sample(12, 2, 1);
@@ -74,6 +79,7 @@ std::vector<uint8_t> continuousRecord(int frames, int amplitude)
     f.Direct[1] = "\xCF\xC1";
     for (auto &probes : f.ProbeFreq)
         probes.fill(-1);
+    f.ProbeFreq[0][0] = 4; // a probe of input 1 at the 1X
     for (auto &filters : f.Filter)
         filters.fill(-1);
     f.FreqADC = 2 * 4096;
@@ -252,4 +258,36 @@ TEST_F(RecordValues, AContinuousRecordShorterThanItsPageIsAnalysedOverItsFrames)
         orbit::planTraectoria(w, modValue, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
     ASSERT_EQ(plan.outcome, orbit::Outcome::Raw);
     EXPECT_EQ(plan.last, frames);
+}
+
+// A parameter bar switched on shows the values of the record in memory: with both bars off the
+// spectral peaks of another record are not made, and switching a bar on makes them (the bars showed
+// the first harmonic found for the record before).
+TEST_F(RecordValues, AParameterBarSwitchedOnShowsTheRecordInMemory)
+{
+    const char *bars[] = {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
+    openFile(put("small.vnx", continuousRecord(32768, 200)));
+    ASSERT_TRUE(modValue.SignalViewShown && modValue.SpectrViewShown);
+    // Peak to peak, in micrometres: 2 x amplitude codes x 1.25 mV / 10 mV a micrometre.
+    EXPECT_NEAR(modValue.ProbeAmpl(0), 2.0 * 200 * 1.25 / 10, 1);
+    for (const char *bar : bars) {
+        ASSERT_TRUE(m().menuItem(QString::fromLatin1(bar))->isChecked()) << bar;
+        m().menuItem(QString::fromLatin1(bar))->trigger();
+        ASSERT_FALSE(m().menuItem(QString::fromLatin1(bar))->isChecked()) << bar;
+    }
+    openFile(put("large.vnx", continuousRecord(32768, 400)));
+    const double expected = 2.0 * 400 * 1.25 / 10;
+    frmViewSignal *signal = frmViewSignal::instance();
+    frmViewSpectr *spectr = frmViewSpectr::instance();
+    ASSERT_TRUE(signal && spectr);
+    for (const char *bar : bars) {
+        SCOPED_TRACE(bar);
+        m().menuItem(QString::fromLatin1(bar))->trigger();
+        EXPECT_NEAR(modValue.ProbeAmpl(0), expected, 1);
+        const QString amplitude = QString::number(modValue.ProbeAmpl(0)) + QStringLiteral("мкм");
+        // The oscillogram's first harmonic of a runout probe, the spectrum's probe at the 1X.
+        const QString shown = bar == bars[0] ? signal->StatusBarParameter->text(2) : spectr->StatusBarParameter->text(1);
+        EXPECT_TRUE(shown.contains(amplitude)) << shown.toStdString();
+        m().menuItem(QString::fromLatin1(bar))->trigger();
+    }
 }

@@ -294,7 +294,7 @@ TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
 
     record()->trigger();
     ASSERT_TRUE(main->Timer1.isActive());
-    ASSERT_TRUE(waitUntil([&] { return s.RowsNotRecorded > 0 && rowsHeld(s) >= 2048; }));
+    ASSERT_TRUE(waitUntil([&] { return s.PageRowsHeld < s.SignalDataN && rowsHeld(s) >= 2048; }));
     const int32_t held = rowsHeld(s);
     ASSERT_LT(held, s.SignalDataN);
     for (int32_t row = 1; row <= held; row += 251)

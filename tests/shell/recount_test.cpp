@@ -857,3 +857,27 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
     }
     modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
 }
+
+// The whole range's spectrum is made beside the block's only while something reads the values
+// derived from it: with the spectrum view open on a block of 512 points and both parameter bars
+// off, the pass and the smaller step transform the block alone; with a bar on, the first harmonic
+// is that of the whole range (1200 codes peak of an 8 Hz sine, 2.5 x 1200 / 10 µm at Кпр 10).
+TEST_F(Recount, TheWholeRangesSpectrumOnlyWhileAParameterBarShowsItsValues)
+{
+    MeasurementState &s = modValue;
+    s.BlockSizeFFT = 512;
+    s.FreqOneGarmonic = 8;
+    fill(1, [](int32_t i) { return sine(i, 8, 1200) + sine(i, 50.3, 300) + 0.05 * i; });
+    open(Signal | Spectr);
+    for (void (*step)() : {modRecount::RecountAll, modRecount::RecountSpectr}) {
+        checked.clear();
+        step();
+        EXPECT_FALSE(s.SpectrWholeApart);
+        EXPECT_DOUBLE_EQ(s.StepDesc, 4096.0 / 512);
+        checked = {"mnuSpectrStatusBarParameter"};
+        step();
+        EXPECT_TRUE(s.SpectrWholeApart);
+        EXPECT_DOUBLE_EQ(s.StepDesc, 4096.0 / 512) << "the view's lines stay those of the block";
+        EXPECT_NEAR(s.ProbeAmpl(0), 2.5 * 1200 / 10, 3);
+    }
+}

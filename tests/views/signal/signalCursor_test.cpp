@@ -194,7 +194,7 @@ TEST_F(SignalCursorTest, LegendValuesFollowOrClearWhenTheDataChange)
     ASSERT_TRUE(trackCursor(s, in).legendWritten);
     ASSERT_FALSE(s.LegendText(1).isEmpty());
     s.SolidRecordLoaded = true;
-    s.RowsNotRecorded = 4096 - 10;
+    s.PageRowsHeld = 10;
     followLegendValues(s);
     EXPECT_TRUE(s.LegendText(1).isEmpty());
     EXPECT_TRUE(s.LegendText(2).isEmpty());
