@@ -3,6 +3,7 @@
 #include "core/oledate.h"
 
 #include <algorithm>
+#include <cmath>
 
 MeasurementState modValue;
 
@@ -88,4 +89,19 @@ std::array<float, 32> kernelKS(const MeasurementState &s)
     for (int32_t ch = 1; ch <= 32; ++ch)
         ks[static_cast<std::size_t>(ch - 1)] = static_cast<float>(calibrationCode(s, ch));
     return ks;
+}
+
+std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch)
+{
+    if (ch < 1 || ch > 32)
+        return std::nullopt;
+    const double ku = s.Ku(ch);
+    if (ku == 0 || !std::isfinite(ku))
+        return std::nullopt;
+    const double code =
+        s.AccountOffset ? double(s.ChannelZeroCode(ch)) - calibrationCode(s, ch) : double(s.ChannelZeroCode(ch));
+    const double offset = std::floor(code * milliVoltsPerCode(s, ch) / ku);
+    if (!std::isfinite(offset))
+        return std::nullopt;
+    return offset;
 }

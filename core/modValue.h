@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // Two-dimensional array whose first dimension (Lo1..Hi1) is fixed and whose second (from Lo2) is
@@ -449,6 +450,10 @@ std::array<float, 32> kernelKu(const MeasurementState &s);
 double calibrationCode(const MeasurementState &s, int32_t ch);
 // calibrationCode of every channel, channel ch at index ch - 1, as the library's gap check takes it.
 std::array<float, 32> kernelKS(const MeasurementState &s);
+// The shaft offset of a runout channel in its units (µm), the largest whole number not above
+// (ChannelZeroCode - calibrationCode) x the code's true mV at the channel's range / Ku, the
+// calibration level left out unless AccountOffset; nothing for Ku 0 or a result that is no number.
+std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch);
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).

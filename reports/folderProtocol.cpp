@@ -30,20 +30,6 @@ int32_t channelsConsidered(const MeasurementState &s)
     return s.ChannelDifferential == 1 ? 16 : 32;
 }
 
-std::optional<double> shaftOffset(const MeasurementState &s, int32_t channel)
-{
-    const double ku = s.Ku(channel);
-    if (ku == 0 || !std::isfinite(ku))
-        return std::nullopt;
-    // The calibration level, read at ±10 V, in codes of the channel's range.
-    const double code = s.AccountOffset ? double(s.ChannelZeroCode(channel)) - calibrationCode(s, channel)
-                                        : double(s.ChannelZeroCode(channel));
-    const double offset = std::floor(code * milliVoltsPerCode(s, channel) / ku);
-    if (!std::isfinite(offset))
-        return std::nullopt;
-    return offset;
-}
-
 std::optional<QStringList> protocolFilesOrSay()
 {
     const QString title = QString::fromUtf16(kFolderProtocolTitle);

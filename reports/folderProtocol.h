@@ -26,11 +26,6 @@ QStringList dataFilesIn(const QString &folder);
 // Channels a file has: 16 with differential inputs, else 32.
 int32_t channelsConsidered(const MeasurementState &s);
 
-// The shaft offset of a runout channel in µm, the largest whole number not above
-// (ChannelZeroCode − KS) × the code's true mV at the channel's range ÷ Ku, KS (read at ±10 V) taken
-// in codes of that range and left out unless AccountOffset; nothing for Ku 0.
-std::optional<double> shaftOffset(const MeasurementState &s, int32_t channel);
-
 // The checks both commands make before anything starts, in order: a data file is open (else the
 // message), the folder holds data files (else the message). The files, or nothing.
 std::optional<QStringList> protocolFilesOrSay();

@@ -296,7 +296,7 @@ QString parameterValue(const MeasurementState &s, const QString &name, int32_t c
         return valueText(s.ProbePhase(0));
     if (name == u"Смещение") {
         // No sensitivity: no offset, rather than an infinite one.
-        const std::optional<double> offset = reports::shaftOffset(s, channel);
+        const std::optional<double> offset = shaftOffset(s, channel);
         return offset ? valueText(*offset) : QString();
     }
     if (name == u"Частота вращения")

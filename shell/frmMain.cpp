@@ -231,7 +231,7 @@ frmMain::frmMain(QWidget *parent)
     signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
     signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
     // The oscillogram has found the marks of what it draws: the speed panel follows them.
-    signalHost.rotorSpeedPanel = [this](bool, const QString &) {
+    signalHost.rotorSpeedPanel = [this] {
         if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
             bar->apply({freqRotorPanel(modValue)});
     };

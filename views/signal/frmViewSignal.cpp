@@ -607,7 +607,7 @@ void frmViewSignal::BuildSignal()
     if (r.activeChannelScale)
         ActiveChannelScale = *r.activeChannelScale;
     if (signalViewHost().rotorSpeedPanel)
-        signalViewHost().rotorSpeedPanel(r.tachometer, s.RotorSpeedText);
+        signalViewHost().rotorSpeedPanel();
     pctSignal->update();
     RefreshElementsImposition();
 }

@@ -17,14 +17,6 @@ QString plain(int32_t v)
     return QString::number(v);
 }
 
-// The whole number below a value, or nothing when it has none.
-std::optional<double> floorOf(double v)
-{
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return std::floor(v);
-}
-
 QString firstHarmonic(const MeasurementState &s)
 {
     const int32_t a = s.ProbeAmpl(0);
@@ -49,10 +41,7 @@ QString bandTip(const MeasurementState &s, const char *name)
 
 QString offsetText(const MeasurementState &s, int ch)
 {
-    // The calibration level, read at ±10 V, in codes of the channel's range.
-    const double d = s.AccountOffset ? s.ChannelZeroCode(ch) - calibrationCode(s, ch)
-                                     : static_cast<double>(s.ChannelZeroCode(ch));
-    const auto v = floorOf(d * milliVoltsPerCode(s, ch) / static_cast<double>(s.Ku(ch)));
+    const auto v = shaftOffset(s, ch);
     return v ? QString::number(*v, 'f', 0) : kUnknown;
 }
 

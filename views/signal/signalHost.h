@@ -15,8 +15,9 @@ struct SignalViewHost {
     // Item 0 (free cursor) or 1 (bound cursor) of mnuSignalCursor.
     std::function<bool(int item)> cursorItemChecked;
     std::function<void()> RecountSpectr;
-    // The main status bar's panel "FreqRotor": shown with the text, or hidden.
-    std::function<void(bool visible, const QString &text)> rotorSpeedPanel;
+    // The oscillogram has found the tachometer marks of what it draws: the main status bar's panel
+    // "FreqRotor" follows the record's speed.
+    std::function<void()> rotorSpeedPanel;
     std::function<void()> showLegend;   // frmViewColorProperty, modeless, owned by the main window
     std::function<void()> unloadLegend;
     // True when the recompute step that draws has just found the tachometer marks of this data and

@@ -291,7 +291,6 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
 
     // Tachometer marks and the rotation speed.
     if (findOtmetchickChannel(s) != 0) {
-        result.tachometer = true;
         if (in.options.otmetchickLine) {
             p.setPen(layerPen(s.ColorLineOtmetchick));
             const int32_t marks = std::clamp<int32_t>(s.MarkCount, 0, static_cast<int32_t>(s.Marks.size()));

@@ -46,7 +46,6 @@ struct SignalDrawResult {
     double pixelsPerSample = 0;
     // Pixels per unit of the current channel when it is shown with a scale; 0 without one.
     std::optional<double> activeChannelScale;
-    bool tachometer = false; // a tachometer channel is on: the speed panel shows RotorSpeedText
 };
 
 // The colour of a 0x00BBGGRR value.

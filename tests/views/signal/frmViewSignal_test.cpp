@@ -33,9 +33,9 @@ protected:
         SignalViewHost &host = signalViewHost();
         host.optionOn = [this](const QString &item) { return options.contains(item); };
         host.RecountSpectr = [this] { ++recounts; };
-        host.rotorSpeedPanel = [this](bool visible, const QString &text) {
-            speedShown = visible;
-            speedText = text;
+        host.rotorSpeedPanel = [this] {
+            ++speedCalls;
+            speedText = modValue.RotorSpeedText;
         };
     }
     // A window W x H pixels inside, laid out as the resize does.
@@ -50,7 +50,7 @@ protected:
 
     QSet<QString> options;
     int recounts = 0;
-    bool speedShown = false;
+    int speedCalls = 0;
     QString speedText;
 };
 
@@ -233,14 +233,15 @@ TEST_F(SignalWindowTest, PictureShowsTheRenderedLayers)
     w.BuildSelectRegion();
     EXPECT_EQ(w.pctSignal->image(), before);
 
-    // Speed panel: hidden without a tachometer channel, shown with one.
-    EXPECT_FALSE(speedShown);
+    // Speed panel: every drawing tells the main window, which shows the record's speed; with a
+    // tachometer channel the drawing has set the speed text from its marks' speeds.
+    const int calls = speedCalls;
     s.ChannelOn(9) = 1;
     s.ChannelType(9) = 3;
     s.RpmStart = s.RpmEnd = 83.3333;
     s.RpmStartPct = s.RpmEndPct = 100;
     w.BuildSignal();
-    EXPECT_TRUE(speedShown);
+    EXPECT_EQ(speedCalls, calls + 1);
     EXPECT_EQ(speedText, QStringLiteral("83,33 об/мин (100%) "));
 }
 

@@ -39,7 +39,7 @@ protected:
         };
         host.setItemEnabled = [this](const QString &item, bool on) { items[item] = on; };
         host.popupMenu = [this](QPoint) { ++popups; };
-        host.rotorSpeedPanel = [this](bool, const QString &) { ++builds; }; // once per drawing
+        host.rotorSpeedPanel = [this] { ++builds; }; // once per drawing
         showChannels({1, 2}, 1000);
         for (int i = 1; i <= 1000; ++i)
             modValue.SignalData(1, i) = static_cast<int16_t>(i % 50);
