@@ -170,9 +170,11 @@ private:
 // ---- Construction ----
 
 frmMain::frmMain(QWidget *parent)
-    : QMainWindow(parent), dataFile_(modValue.PathFileData), loadSeam_(std::make_unique<LoadSeam>(*this))
+    : QMainWindow(parent), loadSeam_(std::make_unique<LoadSeam>(*this))
 {
     g_instance = this;
+    // The window starts with the samples in memory taken for those of the file PathFileData names.
+    modValue.DataFileInMemory = modValue.PathFileData;
     setObjectName(QStringLiteral("frmMain"));
     // Every window of the program shows the program's icon and keeps the rules of its dialogs.
     if (QApplication::windowIcon().isNull())
@@ -991,7 +993,7 @@ bool frmMain::OpenFile()
     // disabled then; a drop or a file handed over is refused the same way). PathFileData names the
     // open file again.
     if (openRefusedWhileMeasuring()) {
-        modValue.PathFileData = dataFile_;
+        modValue.PathFileData = modValue.DataFileInMemory;
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1008,10 +1010,10 @@ bool frmMain::OpenFile()
         // Not read (the reader has said why): the samples in memory are still those of the file
         // opened before, and PathFileData names that file again. Nothing else changes: the stored
         // settings stay.
-        modValue.PathFileData = dataFile_;
+        modValue.PathFileData = modValue.DataFileInMemory;
         return false;
     }
-    dataFile_ = modValue.PathFileData;
+    modValue.DataFileInMemory = modValue.PathFileData;
     // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
     ++modValue.RecordSerial;

@@ -1,7 +1,8 @@
 // Values that belong to the record in memory, whatever windows are open: the rotation speed and the
 // other protocol values of a data file opened with only the rotor-shape view open, with the
-// oscillogram open, and after a file of another speed; the status bar's speed; the views after a
-// report; a continuous record shorter than its page.
+// oscillogram open, and after a file of another speed; the status bar's speed; the status bar after
+// the record setup cleared the record; the views after a report; a continuous record shorter than
+// its page.
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "reports/protocolOutput.h"
@@ -9,6 +10,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "setup/frmSetupRec.h"
 #include "shell/statusbar.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
@@ -17,6 +19,8 @@
 #include "views/spectral/orbitModel.h"
 #include "views/spectral/orbitRender.h"
 
+#include <QDate>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,10 +97,15 @@ std::vector<uint8_t> continuousRecord(int frames, int amplitude)
     return fixtures::fileBytes(f);
 }
 
-StatusPanel *freqRotorPanel(frmMain &m)
+StatusPanel *statusPanel(frmMain &m, const char *key)
 {
     auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
-    return bar ? bar->panel(QStringLiteral("FreqRotor")) : nullptr;
+    return bar ? bar->panel(QString::fromLatin1(key)) : nullptr;
+}
+
+StatusPanel *freqRotorPanel(frmMain &m)
+{
+    return statusPanel(m, "FreqRotor");
 }
 
 class RecordValues : public MainWindowFixture {
@@ -201,6 +210,71 @@ TEST_F(RecordValues, StatusBarSpeedIsTheRecordsWithoutAnOscillogram)
     commands::FindTachometerMarks();
     m().RefreshStatusBar();
     EXPECT_TRUE(panel->isHidden());
+}
+
+// The record setup's Apply clears the samples: no panel of the status bar still describes the record
+// that was in memory (its path, its date, its speed), a continuous record's pages are gone, Save asks
+// for a new file rather than writing into the record's file, and a file that cannot be opened
+// afterwards does not bring the old path back.
+TEST_F(RecordValues, RecordSetupLeavesNothingOfTheClearedRecordOnTheStatusBar)
+{
+    const QString cyclic = put("cyclic.vnx", record(400, 150, 4));
+    const QString continuous = put("continuous.vnx", continuousRecord(45056, 400));
+    const QString unknown = put("notes.abc", std::vector<uint8_t>(16, 0));
+    // The fixture's records are dated 16.07.2023 18:00; a cleared record is dated at its clearing.
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (const QString &path : {cyclic, continuous}) {
+        SCOPED_TRACE(path.toStdString());
+        openFile(path);
+        const bool pages = modValue.SolidRecordLoaded;
+        ASSERT_FALSE(statusPanel(m(), "FileData")->isHidden());
+        ASSERT_TRUE(statusPanel(m(), "DateTime")->text().startsWith(QStringLiteral("16.07.2023")));
+        ASSERT_EQ(freqRotorPanel(m())->isHidden(), !(modValue.ChannelType(2) == 3));
+        ASSERT_EQ(m().menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible(), pages);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        m().runCommand(QStringLiteral("mnuSetupRecord"));
+        frmSetupRec *setup = frmSetupRec::instance();
+        ASSERT_NE(setup, nullptr);
+        {
+            ScriptedDialogs none;
+            setup->cmdApply_Click();
+        }
+        setup->close();
+
+        EXPECT_TRUE(modValue.PathFileData.isEmpty());
+        EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
+        const QString date = statusPanel(m(), "DateTime")->text();
+        EXPECT_TRUE(date.startsWith(today)) << date.toStdString();
+        EXPECT_TRUE(freqRotorPanel(m())->isHidden());
+        EXPECT_FALSE(m().menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible()) << "no pages";
+        for (int32_t c = 1; c <= 3; ++c)
+            EXPECT_EQ(modValue.SignalData(c, 1), 0);
+
+        // Save names a new file; the record's own file is left as it was.
+        {
+            ScriptedDialogs save;
+            save.expectFile(std::nullopt);
+            m().mnuFileSave_Click();
+            EXPECT_TRUE(save.allUsed());
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+
+        // A file of no known kind leaves the record in memory, and no path, as they are.
+        {
+            ScriptedDialogs refused;
+            refused.expectMessage(QString::fromUtf8("Файл неизвестного формата"));
+            modValue.PathFileData = unknown;
+            EXPECT_FALSE(m().OpenFile());
+        }
+        EXPECT_TRUE(modValue.PathFileData.isEmpty());
+        EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
+    }
 }
 
 // After a report has recomputed each channel it wrote, the views show the current channel's
