@@ -217,11 +217,14 @@ frmMain::frmMain(QWidget *parent)
     signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
     signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
     signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
-    // The oscillogram has found the marks of what it draws: the speed panel follows them.
-    signalHost.rotorSpeedPanel = [this](bool, const QString &) {
+    // The oscillogram, or a pass of the recompute step, has found the marks of the record in memory:
+    // the speed panel follows them.
+    auto speedPanel = [this] {
         if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
             bar->apply({freqRotorPanel(modValue)});
     };
+    signalHost.rotorSpeedPanel = [speedPanel](bool, const QString &) { speedPanel(); };
+    modRecount::setSpeedPanelCall(speedPanel);
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
     signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
@@ -266,6 +269,7 @@ frmMain::~frmMain()
         dialogs::setDialogParent(nullptr);
     if (g_instance == this) {
         removeRecordServices();
+        modRecount::setSpeedPanelCall(nullptr);
         g_instance = nullptr;
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;

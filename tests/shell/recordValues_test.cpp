@@ -1,6 +1,7 @@
 // Values that belong to the record in memory, whatever windows are open: the rotation speed and the
 // other protocol values of a data file opened with only the rotor-shape view open, with the
-// oscillogram open, and after a file of another speed; the status bar's speed; the status bar after
+// oscillogram open, and after a file of another speed; the status bar's speed, also after the
+// channel table or the tachometer settings changed what the marks depend on; the status bar after
 // the record setup cleared the record; the views after a report; a continuous record shorter than
 // its page.
 #include "core/modLookup.h"
@@ -10,6 +11,8 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "setup/frmSetupChannels.h"
+#include "setup/frmSetupOtmetchick.h"
 #include "setup/frmSetupRec.h"
 #include "shell/statusbar.h"
 #include "tests/datafiles/fixtures.h"
@@ -19,8 +22,11 @@
 #include "views/spectral/orbitModel.h"
 #include "views/spectral/orbitRender.h"
 
+#include <QCheckBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -210,6 +216,69 @@ TEST_F(RecordValues, StatusBarSpeedIsTheRecordsWithoutAnOscillogram)
     commands::FindTachometerMarks();
     m().RefreshStatusBar();
     EXPECT_TRUE(panel->isHidden());
+}
+
+// The speed panel follows the marks whenever what they depend on changes, whatever is open: the
+// tachometer channel switched off and on again in the channel table, and the tachometer settings'
+// fixed level put above the pulses and back (2000 codes high, one every 400 rows at 1000 rows a
+// second: 150 rpm, the nominal speed). With only a rotor-shape view open, the parameter bars' option
+// has a pass find the marks for the spectrum it reads; without it nothing else would.
+TEST_F(RecordValues, StatusBarSpeedFollowsTheChannelTableAndTheMarkSettings)
+{
+    const QString speed = QString::fromUtf8("150,00 об/мин (100%) ");
+    struct Layout {
+        int viewStyle;
+        bool parameterBars;
+        const char *what;
+    };
+    const Layout layouts[] = {{4, true, "rotor-shape view"},
+                              {4, false, "rotor-shape view, no parameter bar"},
+                              {0, true, "oscillogram"}};
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (const char *item : {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"})
+            if (m().menuItem(QString::fromLatin1(item))->isChecked() != layout.parameterBars)
+                m().runCommand(QString::fromLatin1(item));
+        openFile(put(QStringLiteral("speed%1.vnx").arg(layout.viewStyle), record(400, 150, layout.viewStyle)));
+        StatusPanel *panel = freqRotorPanel(m());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(panel->isHidden());
+        ASSERT_EQ(panel->text(), speed);
+
+        // The channel table: the tachometer (input 2) off, then on again.
+        m().runCommand(QStringLiteral("mnuSetupChannels"));
+        frmSetupChannels *channels = frmSetupChannels::instance();
+        ASSERT_NE(channels, nullptr);
+        channels->chkChannel[2]->setChecked(false);
+        channels->cmdApply_Click();
+        EXPECT_TRUE(panel->isHidden()) << "no tachometer channel";
+        channels->chkChannel[2]->setChecked(true);
+        channels->cmdApply_Click();
+        EXPECT_FALSE(panel->isHidden()) << "the tachometer on again";
+        EXPECT_EQ(panel->text(), speed);
+        EXPECT_EQ(modValue.RotorSpeedText, speed);
+        channels->close();
+
+        // The tachometer settings: a fixed level no pulse reaches finds no marks; one below the
+        // pulses finds them again.
+        m().runCommand(QStringLiteral("mnuSetupOtmetchick"));
+        frmSetupOtmetchick *marks = frmSetupOtmetchick::instance();
+        ASSERT_NE(marks, nullptr);
+        marks->chkOtmetchickAuto->setChecked(false);
+        marks->optOtmetchick[0]->setChecked(true);
+        marks->txtOtmetchickLevel->setText(QStringLiteral("3000"));
+        marks->cmdApply_Click();
+        EXPECT_EQ(modValue.MarkCount, 0);
+        EXPECT_TRUE(panel->isHidden()) << "no marks above 3000";
+        marks->txtOtmetchickLevel->setText(QStringLiteral("1000"));
+        marks->cmdApply_Click();
+        EXPECT_EQ(modValue.MarkCount, kRows / 400 + (kRows % 400 != 0 ? 1 : 0));
+        EXPECT_FALSE(panel->isHidden()) << "marks above 1000";
+        EXPECT_EQ(panel->text(), speed);
+        marks->chkOtmetchickAuto->setChecked(true);
+        marks->cmdApply_Click();
+        marks->close();
+    }
 }
 
 // The record setup's Apply clears the samples: no panel of the status bar still describes the record
