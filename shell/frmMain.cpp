@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
+#include "datafiles/frmViewFileProperty.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/windowRules.h"
 #include "platform/help/help.h"
@@ -201,6 +202,9 @@ frmMain::frmMain(QWidget *parent)
     syncOptionItems();
     syncBars();
     dialogs::setDialogParent(this);
+    // The Open, Save and Export dialogs name the kinds of file the program knows as its file
+    // properties do.
+    dialogs::setFileTypeTexts([](const QString &name) { return fileProperty::kindTexts(name).fileType; });
     hooks::OpenFile = [this] { OpenFile(); };
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
