@@ -46,6 +46,30 @@ void ClearMeasurementData()
     }
 }
 
+void ClearRecordInMemory()
+{
+    MeasurementState &s = modValue;
+    std::fill_n(s.SignalData.data(), s.SignalData.size(), int16_t(0));
+    ++s.RecordSerial;
+    s.PathFileData.clear();
+    s.DataFileInMemory.clear();
+    s.SolidRecordLoaded = false;
+    s.RowsNotRecorded = 0;
+    s.ShortRecordN = 0;
+    s.LiveWindowN = 0;
+    s.SelectBegin = 0;
+    s.SelectEnd = 0;
+    s.MarkCount = 0;
+    s.RpmStart = 0;
+    s.RpmEnd = 0;
+    s.RpmStartPct = 0;
+    s.RpmEndPct = 0;
+    s.RotorSpeedText.clear();
+    s.E140SerialNumber.clear();
+    s.FileDateTime = oledate::now();
+    s.DataSaved = false;
+}
+
 bool unsavedDataAtRisk(const MeasurementState &s)
 {
     return !s.DataSaved && s.ReminderFileSave && !s.SolidRecordLoaded;

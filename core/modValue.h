@@ -97,6 +97,10 @@ struct MeasurementState {
 
     // ---- Open file and record identity ----
     QString PathFileData;                // full path of the current data file
+    // The data file whose samples are in memory (empty: none, as after a live measurement or the
+    // record setup applied). PathFileData names the file to open or save while a command runs; a
+    // file that cannot be opened puts PathFileData back to this one. Never stored.
+    QString DataFileInMemory;
     bool DataSaved = true;               // the samples in memory are saved
     int32_t FileVersionMajor = 0;        // program version stored in the loaded file
     int32_t FileVersionMinor = 0;        // header format version (12 current)
@@ -377,6 +381,14 @@ void resetMeasurementState();
 // Clears the record identity, the object data and the channel table before a foreign file fills
 // the state; the samples 1..SignalDataN of every channel become 0.
 void ClearMeasurementData();
+
+// The samples in memory become an empty record that no file holds (the record setup applied): every
+// code of the matrix 0, another record for every window (RecordSerial), and nothing left of the
+// record before: no data file (PathFileData, DataFileInMemory), no page of a continuous record, no
+// rows kept short by a live stop, no selection, no tachometer marks nor rotation speed, no module
+// serial number; dated now and not saved. The channel table, the object data, the markers and the
+// settings stay.
+void ClearRecordInMemory();
 
 // The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN, but on a page of a
 // continuous record only the rows recorded so far or held by its file (PageRowsHeld).

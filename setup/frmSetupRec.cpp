@@ -779,10 +779,9 @@ void frmSetupRec::cmdApply_Click()
 
     setCursor(Qt::WaitCursor);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
-    // The samples of the old set-up are gone (another record, if an empty one); the derived rates
-    // are those of the new one.
-    std::fill_n(s.SignalData.data(), s.SignalData.size(), int16_t(0));
-    ++s.RecordSerial;
+    // The samples of the old set-up are gone, and with them everything that said which record they
+    // were (an empty record now, of no file); the derived rates are those of the new set-up.
+    ClearRecordInMemory();
     s.FreqOneGarmonic = s.FreqRotorN / 60.0;
     s.FreqDesc = s.FreqDescR;
     s.RecordDuration = s.FreqDescR > 0 ? static_cast<double>(s.SignalDataN) / s.FreqDescR : 0.0;
@@ -807,6 +806,9 @@ void frmSetupRec::cmdApply_Click()
     SaveConfig();
     if (host_.RefreshToolbarMainMenu)
         host_.RefreshToolbarMainMenu();
+    // No panel of the status bar may still describe the record cleared (its path, its date).
+    if (host_.RefreshStatusBar)
+        host_.RefreshStatusBar();
     commands::RecountAll();
     // The kept copy is taken once every value of this Apply is in place.
     kept_ = keep();

@@ -108,6 +108,7 @@ public:
     // What the dialog needs of the main window.
     struct Host {
         std::function<void()> RefreshToolbarMainMenu;
+        std::function<void()> RefreshStatusBar;
     };
 
     // Opens the dialog (modeless, owned by `owner`) or brings the open one to the front.

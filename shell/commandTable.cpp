@@ -41,7 +41,6 @@
 #include "shell/modRecount.h"
 #include "views/signal/frmViewMarker.h"
 #include "views/signal/frmViewSignal.h"
-#include "views/signal/signalDrawing.h"
 #include "views/spectral/frmServiceEvaluation.h"
 #include "views/spectral/frmSetupFormaRotorSpicaView.h"
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
@@ -183,18 +182,7 @@ void cascadeBackground()
 // whatever window is open: empty for a record without a tachometer channel.
 void findTachometerMarks()
 {
-    MeasurementState &s = modValue;
-    dll::Otmetchick(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
-                    s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct, &s.RpmEndPct,
-                    s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin, windowEndHeld(s),
-                    s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
-    if (modRecount::FindOtmetchickChannel() == 0) {
-        s.RotorSpeedText.clear();
-        return;
-    }
-    s.RpmStart = std::max(s.RpmStart, 0.0);
-    s.RpmEnd = std::max(s.RpmEnd, 0.0);
-    s.RotorSpeedText = signalview::rotorSpeedText(s.RpmStart, s.RpmEnd, s.RpmStartPct, s.RpmEndPct);
+    modRecount::FindMarksAndSpeed();
 }
 
 // Setup > "Настройка каналов": the channel table, then the current channel moves to the first
@@ -448,7 +436,8 @@ const std::vector<WindowRow> kWindows = {
     {"frmSetupParameters", &showParameters, [] { frmSetupParameters::Unload(); },
      []() -> QWidget * { return frmSetupParameters::instance(); }},
     {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
-    {"frmSetupRec", [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }}); },
+    {"frmSetupRec",
+     [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }, [&m] { m.RefreshStatusBar(); }}); },
      [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
     {"frmSetupProbe", [](frmMain &m) { frmSetupProbe::Show(&m); }, [] { frmSetupProbe::Unload(); },
      []() -> QWidget * { return frmSetupProbe::instance(); }},

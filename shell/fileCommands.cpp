@@ -152,8 +152,13 @@ std::optional<QString> chooseTarget(const QString &title, QStringView filter, bo
 
 void frmMain::setDataFilePath(const QString &path)
 {
-    dataFile_ = path;
+    modValue.DataFileInMemory = path;
     modValue.PathFileData = path;
+}
+
+QString frmMain::dataFilePath() const
+{
+    return modValue.DataFileInMemory;
 }
 
 // ---- File menu ----

@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "core/settingsText.h"
 #include "core/viewOptions.h"
+#include "datafiles/frmViewFileProperty.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/windowRules.h"
 #include "platform/help/help.h"
@@ -185,9 +186,11 @@ private:
 // ---- Construction ----
 
 frmMain::frmMain(QWidget *parent)
-    : QMainWindow(parent), dataFile_(modValue.PathFileData), loadSeam_(std::make_unique<LoadSeam>(*this))
+    : QMainWindow(parent), loadSeam_(std::make_unique<LoadSeam>(*this))
 {
     g_instance = this;
+    // The window starts with the samples in memory taken for those of the file PathFileData names.
+    modValue.DataFileInMemory = modValue.PathFileData;
     setObjectName(QStringLiteral("frmMain"));
     // Every window of the program shows the program's icon and keeps the rules of its dialogs.
     if (QApplication::windowIcon().isNull())
@@ -214,6 +217,9 @@ frmMain::frmMain(QWidget *parent)
     syncOptionItems();
     syncBars();
     dialogs::setDialogParent(this);
+    // The Open, Save and Export dialogs name the kinds of file the program knows as its file
+    // properties do.
+    dialogs::setFileTypeTexts([](const QString &name) { return fileProperty::kindTexts(name).fileType; });
     hooks::OpenFile = [this] { OpenFile(); };
     hooks::SelectActiveChannel = [this](int32_t channel) { SelectActiveChannel(channel); };
     hooks::MainWindow = [this]() -> QWidget * { return this; };
@@ -230,11 +236,14 @@ frmMain::frmMain(QWidget *parent)
     signalHost.optionOn = [](const QString &item) { return viewopt::viewOptions().isOn(item); };
     signalHost.cursorItemChecked = [](int item) { return viewopt::viewOptions().itemChecked(u"mnuSignalCursor", item); };
     signalHost.RecountSpectr = [] { commands::RecountSpectr(); };
-    // The oscillogram has found the marks of what it draws: the speed panel follows them.
-    signalHost.rotorSpeedPanel = [this] {
+    // The oscillogram, or a pass of the recompute step, has found the marks of the record in memory:
+    // the speed panel follows them.
+    auto speedPanel = [this] {
         if (auto *bar = qobject_cast<MainStatusBar *>(StatusBar))
             bar->apply({freqRotorPanel(modValue)});
     };
+    signalHost.rotorSpeedPanel = speedPanel;
+    modRecount::setSpeedPanelCall(speedPanel);
     signalHost.showLegend = [this] { commands::showWindow(u"frmViewColorProperty", *this); };
     signalHost.unloadLegend = [] { commands::closeWindow(u"frmViewColorProperty"); };
     signalHost.marksKnown = [] { return modRecount::marksKnownInPass(); };
@@ -279,6 +288,7 @@ frmMain::~frmMain()
         dialogs::setDialogParent(nullptr);
     if (g_instance == this) {
         removeRecordServices();
+        modRecount::setSpeedPanelCall(nullptr);
         g_instance = nullptr;
         hooks::OpenFile = nullptr;
         hooks::SelectActiveChannel = nullptr;
@@ -1006,7 +1016,7 @@ bool frmMain::OpenFile()
     // disabled then; a drop or a file handed over is refused the same way). PathFileData names the
     // open file again.
     if (openRefusedWhileMeasuring()) {
-        modValue.PathFileData = dataFile_;
+        modValue.PathFileData = modValue.DataFileInMemory;
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1023,10 +1033,10 @@ bool frmMain::OpenFile()
         // Not read (the reader has said why): the samples in memory are still those of the file
         // opened before, and PathFileData names that file again. Nothing else changes: the stored
         // settings stay.
-        modValue.PathFileData = dataFile_;
+        modValue.PathFileData = modValue.DataFileInMemory;
         return false;
     }
-    dataFile_ = modValue.PathFileData;
+    modValue.DataFileInMemory = modValue.PathFileData;
     // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
     ++modValue.RecordSerial;

@@ -198,10 +198,11 @@ public:
     bool measurementRunning() const;
     // True (and said on the status bar) when a measurement runs, so that no file may be opened.
     bool openRefusedWhileMeasuring();
-    // The data file whose samples are in memory becomes PathFileData. Opening and saving set it;
-    // so does a record when it starts. A file that cannot be opened puts PathFileData back to it.
+    // The data file whose samples are in memory (DataFileInMemory) becomes `path`, and so does
+    // PathFileData. Opening and saving set it; so does a record when it starts. A file that cannot be
+    // opened puts PathFileData back to it.
     void setDataFilePath(const QString &path);
-    QString dataFilePath() const { return dataFile_; }
+    QString dataFilePath() const;
     // The arguments after the program's name; the command line of the load.
     void setCommandLine(const QStringList &arguments) { commandLine_ = arguments; }
 
@@ -289,7 +290,6 @@ private:
     std::map<QString, QMenu *> menus_;
     std::map<QAction *, Item> actionItems_;
     QStringList commandLine_;
-    QString dataFile_; // see setDataFilePath
     std::unique_ptr<LoadSeam> loadSeam_;
     int optionsToken_ = 0;
     bool loaded_ = false;

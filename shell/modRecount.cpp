@@ -4,6 +4,7 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "reports/notice.h"
+#include "views/signal/signalDrawing.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,12 @@ std::function<bool(const char *)> &menuQuery()
 {
     static std::function<bool(const char *)> query;
     return query;
+}
+
+std::function<void()> &speedPanelCall()
+{
+    static std::function<void()> call;
+    return call;
 }
 
 std::function<void(Step, int32_t)> &observer()
@@ -226,6 +233,20 @@ void marks()
                     windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.OtmetchickDrebezg, s.OtmetchickNoise);
 }
 
+// The rotation-speed text of the speeds the marks just found gave; empty without a tachometer
+// channel.
+void rotorSpeed()
+{
+    MeasurementState &s = modValue;
+    if (FindOtmetchickChannel() == 0) {
+        s.RotorSpeedText.clear();
+        return;
+    }
+    s.RpmStart = std::max(s.RpmStart, 0.0);
+    s.RpmEnd = std::max(s.RpmEnd, 0.0);
+    s.RotorSpeedText = signalview::rotorSpeedText(s.RpmStart, s.RpmEnd, s.RpmStartPct, s.RpmEndPct);
+}
+
 // The constant components of the channels of `mask` (bit ch-1 for channel ch), as the spectrum would
 // leave them, without the spectrum itself.
 void zeroCodes(uint32_t mask)
@@ -277,7 +298,7 @@ struct Analysis {
     bool windowValues = false; // the window values of the oscillogram and the orbit
 };
 
-Analysis analysisOfPass()
+Analysis analysisOfPass(bool running)
 {
     const MeasurementState &s = modValue;
     Analysis a;
@@ -291,8 +312,11 @@ Analysis analysisOfPass()
     // The read-out window subtracts the current channel's constant component whatever else is open.
     a.zeroCode = !a.spectrum && s.ParametersViewShown && a.ch;
     // The spectrum's revolutions, its phases and the constant components are measured against the
-    // marks of the samples they are taken from, so the marks come first.
-    a.marks = a.windowValues || a.spectrum || a.zeroCode;
+    // marks of the samples they are taken from, so the marks come first. Whatever is open, a pass
+    // while no measurement runs finds them too: the samples, the channel table or the mark settings
+    // may have changed, and the status bar's speed, the protocols and the copy headers read the
+    // speed of the record in memory. While a measurement runs only the views' need costs a search.
+    a.marks = a.windowValues || a.spectrum || a.zeroCode || !running;
     return a;
 }
 
@@ -410,8 +434,14 @@ void pass()
         ShowNotice(QStringLiteral("Подождите, идет обработка данных ..."), QString(), QString());
     }
 
-    const Analysis analysis = analysisOfPass();
+    const Analysis analysis = analysisOfPass(running);
     analyse(analysis);
+    // The rotation speed of the marks found, and the main window's speed panel with it.
+    if (analysis.marks) {
+        rotorSpeed();
+        if (speedPanelCall())
+            speedPanelCall()();
+    }
 
     // The spectral views, with the parameter bar's band values computed beside them on a long
     // record, then the oscillogram.
@@ -545,6 +575,17 @@ bool menuChecked(const char *menuItem)
 bool measurementRunning()
 {
     return menuChecked("mnuFileRecord");
+}
+
+void setSpeedPanelCall(std::function<void()> call)
+{
+    speedPanelCall() = std::move(call);
+}
+
+void FindMarksAndSpeed()
+{
+    marks();
+    rotorSpeed();
 }
 
 bool marksKnownInPass()

@@ -58,6 +58,9 @@ void setWindowCall(Step step, std::function<void()> call);
 void setMenuCheckedQuery(std::function<bool(const char *menuItem)> query);
 bool menuChecked(const char *menuItem);
 bool measurementRunning();
+// The main window's rotation-speed panel: run after a pass of RecountAll has found the tachometer
+// marks (and so the speed, RotorSpeedText) of the samples in memory. An empty function takes it away.
+void setSpeedPanelCall(std::function<void()> call);
 // True while a pass of RecountAll draws its views after finding the tachometer marks of the data and
 // window they draw: the oscillogram then uses those marks instead of finding them again.
 bool marksKnownInPass();
@@ -73,9 +76,14 @@ void setStepObserver(std::function<void(Step, int32_t)> observer);
 // The full pass after every change of the samples or of the settings they are analysed with.
 // A call made while a pass runs (from a window's redraw, say) is not nested: the running pass is
 // followed by one more. Whenever it measures anything against the tachometer marks (the spectrum
-// and its phases, the constant components) it finds the marks of the samples first; the read-out
-// window gets the current channel's constant component whatever else is open.
+// and its phases, the constant components) it finds the marks of the samples first, and so does
+// every pass while no measurement runs: the rotation speed of the record in memory (RotorSpeedText)
+// follows the marks it found, and the speed panel (setSpeedPanelCall) follows the speed. The
+// read-out window gets the current channel's constant component whatever else is open.
 void RecountAll();
+// The tachometer marks of the samples in memory over the window or the selection (Otmetchick), and
+// the rotation-speed text of the speeds they give (RotorSpeedText; empty without a tachometer channel).
+void FindMarksAndSpeed();
 // The lighter pass after the current channel or the analysed range changed: the current channel's
 // spectrum, its probe values when a parameter bar asks for them, and the spectral views.
 void RecountSpectr();

@@ -105,10 +105,17 @@ public:
     }
 };
 
+std::function<QString(const QString &)> &programFileTypes()
+{
+    static std::function<QString(const QString &)> typeOf;
+    return typeOf;
+}
+
 // The columns of the file list as the program's language writes them: the date of change as
-// "dd.MM.yyyy HH:mm", a file's size in Russian units and a folder's type, whatever the system's own
-// locale (the file system model writes them in the system's, or in English where Qt's own Russian
-// texts are not installed).
+// "dd.MM.yyyy HH:mm", a file's size in Russian units, a folder's type and the type of the files the
+// program knows, whatever the system's own locale (the file system model writes them in the system's,
+// or in English where Qt's own Russian texts are not installed, and knows nothing of the program's
+// own files).
 class FileColumns final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -122,8 +129,13 @@ public:
                     return fileDateText(files->lastModified(source));
                 if (index.column() == 1 && !files->isDir(source))
                     return fileSizeText(files->size(source));
-                if (index.column() == 2 && files->isDir(source))
-                    return folderTypeText(QFileInfo(files->filePath(source)).isRoot());
+                if (index.column() == 2) {
+                    if (files->isDir(source))
+                        return folderTypeText(QFileInfo(files->filePath(source)).isRoot());
+                    // By the entry's name (fileName() would read this column's own text).
+                    return fileTypeText(files->fileInfo(source).fileName(),
+                                        QIdentityProxyModel::data(index, role).toString());
+                }
             }
         }
         return QIdentityProxyModel::data(index, role);
@@ -165,6 +177,21 @@ QString fileSizeText(qint64 bytes)
 QString folderTypeText(bool root)
 {
     return root ? QStringLiteral("Диск") : QStringLiteral("Папка");
+}
+
+QString fileTypeText(const QString &fileName, const QString &systemText)
+{
+    if (const auto &typeOf = programFileTypes()) {
+        const QString text = typeOf(fileName);
+        if (!text.isEmpty())
+            return text;
+    }
+    return systemText;
+}
+
+void setFileTypeTexts(std::function<QString(const QString &fileName)> typeOf)
+{
+    programFileTypes() = std::move(typeOf);
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget *parent)

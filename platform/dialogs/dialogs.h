@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,6 +103,13 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request, QWidget 
 QString fileDateText(const QDateTime &when);
 QString fileSizeText(qint64 bytes);
 QString folderTypeText(bool root);
+// The type the file list gives a file: the program's own text for the kinds it knows (its data files
+// and the formats it opens), else `systemText`, the system's own description ("Неизвестно" where the
+// system knows nothing of the file either).
+QString fileTypeText(const QString &fileName, const QString &systemText);
+// The program's types by file name (an empty text for a name it does not know), set once by the
+// program; nullptr leaves every file to the system's description.
+void setFileTypeTexts(std::function<QString(const QString &fileName)> typeOf);
 
 Answer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 // An empty text when cancelled, as the program's callers expect.

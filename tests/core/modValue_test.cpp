@@ -117,6 +117,59 @@ TEST_F(MeasurementStateTest, ClearMeasurementDataResetsOnlyItsMembers)
     EXPECT_EQ(s.MarkerN, 2);
 }
 
+// The record setup's clearing: an empty record of no file, with nothing left that said which record
+// was in memory; the channel table, the object data and the row count set up stay.
+TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
+{
+    MeasurementState &s = modValue;
+    s.SignalDataN = 2048;
+    s.SignalData(1, 1) = 5;
+    s.SignalData(32, 1048576) = -7;
+    s.RecordSerial = 41;
+    s.PathFileData = s.DataFileInMemory = QStringLiteral("/data/record.vnx");
+    s.SolidRecordLoaded = true;
+    s.RowsNotRecorded = 300;
+    s.ShortRecordN = 1000;
+    s.LiveWindowN = 4096;
+    s.SelectBegin = 10;
+    s.SelectEnd = 20;
+    s.MarkCount = 12;
+    s.RpmStart = s.RpmEnd = 150;
+    s.RpmStartPct = s.RpmEndPct = 100;
+    s.RotorSpeedText = QStringLiteral("150,00 об/мин (100%) ");
+    s.E140SerialNumber = QStringLiteral("4E01234");
+    s.FileDateTime = 45123.75;
+    s.DataSaved = true;
+    s.Station = QStringLiteral("ГЭС");
+    s.ChannelOn(3) = 1;
+    s.ChannelType(3) = 3;
+    const double before = oledate::now();
+    ClearRecordInMemory();
+
+    EXPECT_EQ(s.SignalData(1, 1), 0);
+    EXPECT_EQ(s.SignalData(32, 1048576), 0) << "the whole matrix";
+    EXPECT_EQ(s.RecordSerial, 42u);
+    EXPECT_TRUE(s.PathFileData.isEmpty());
+    EXPECT_TRUE(s.DataFileInMemory.isEmpty());
+    EXPECT_FALSE(s.SolidRecordLoaded);
+    EXPECT_EQ(s.RowsNotRecorded, 0);
+    EXPECT_EQ(s.ShortRecordN, 0);
+    EXPECT_EQ(s.LiveWindowN, 0);
+    EXPECT_EQ(s.SelectBegin, 0);
+    EXPECT_EQ(s.SelectEnd, 0);
+    EXPECT_EQ(s.MarkCount, 0);
+    EXPECT_EQ(s.RpmStart, 0);
+    EXPECT_EQ(s.RpmEndPct, 0);
+    EXPECT_TRUE(s.RotorSpeedText.isEmpty());
+    EXPECT_TRUE(s.E140SerialNumber.isEmpty());
+    EXPECT_GE(s.FileDateTime, before);
+    EXPECT_LT(s.FileDateTime - before, 1.0 / 24);
+    EXPECT_FALSE(s.DataSaved);
+    EXPECT_EQ(s.SignalDataN, 2048);
+    EXPECT_EQ(s.Station, QStringLiteral("ГЭС"));
+    EXPECT_EQ(s.ChannelType(3), 3);
+}
+
 TEST_F(MeasurementStateTest, ClearMeasurementDataStaysInsideTheMatrix)
 {
     modValue.SignalDataN = 2000000000;

@@ -175,6 +175,49 @@ TEST(FileDialog, RussianColumnsShownWhole)
     dialog->reject();
 }
 
+// The files of kinds the program knows take the program's type text in the list; any other file
+// keeps the system's own description, as without the program's texts.
+TEST(FileDialog, KnownKindsTakeTheProgramsType)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"запись.vnx", "звук.WAV", "заметки.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("text");
+    }
+    dialogs::setFileTypeTexts([](const QString &name) {
+        const QString ending = name.right(3).toLower();
+        return ending == u"vnx" ? QStringLiteral("Данные") : ending == u"wav" ? QStringLiteral("Звук") : QString();
+    });
+    EXPECT_EQ(dialogs::fileTypeText(QStringLiteral("a.vnx"), QStringLiteral("Неизвестно")), QStringLiteral("Данные"));
+    EXPECT_EQ(dialogs::fileTypeText(QStringLiteral("a.doc"), QStringLiteral("Документ")), QStringLiteral("Документ"));
+
+    const std::unique_ptr<QFileDialog> dialog =
+        dialogs::makeFileDialog({QStringLiteral("Открыть"), dir.path() + QLatin1Char('/'), QString(), false}, nullptr);
+    dialog->show();
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    ASSERT_TRUE(view && files);
+    QAbstractItemModel *model = view->model();
+    auto typeOf = [&](const QString &name) -> QString {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r)
+            if (model->index(r, 0, root).data().toString() == name)
+                return model->index(r, 2, root).data().toString();
+        return QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(waitUntil([&] { return typeOf(QString::fromUtf8("заметки.txt")) != QStringLiteral("<none>"); }, 10000));
+    EXPECT_EQ(typeOf(QString::fromUtf8("запись.vnx")), QStringLiteral("Данные"));
+    EXPECT_EQ(typeOf(QString::fromUtf8("звук.WAV")), QStringLiteral("Звук"));
+    const QModelIndex text = files->index(dir.filePath(QString::fromUtf8("заметки.txt")));
+    EXPECT_EQ(typeOf(QString::fromUtf8("заметки.txt")), files->type(text));
+    dialog->reject();
+
+    dialogs::setFileTypeTexts(nullptr);
+    EXPECT_EQ(dialogs::fileTypeText(QStringLiteral("a.vnx"), QStringLiteral("Неизвестно")), QStringLiteral("Неизвестно"));
+}
+
 // A size below a kilobyte is the count of bytes with the noun in the form the count takes; from
 // 1024 bytes on a unit. A folder's type, and a volume's.
 TEST(FileDialog, SizeAndTypeTexts)

@@ -174,6 +174,20 @@ protected:
     int recounts = 0;
 };
 
+// The program's Open, Save and Export dialogs type the files the program reads as its file
+// properties name them, whatever their ending's case; other files keep the system's description.
+TEST_F(FileCommandsTest, TheFileDialogsNameTheProgramsKindsOfFile)
+{
+    const struct {
+        const char *name, *type;
+    } kinds[] = {{"запись.vnx", "Файл данных Varnetrix"}, {"ZAZOR.ZNT", "Файл данных ЗИНТАР-16"},
+                 {"torvil.tvl", "Файл данных ТОРВИЛ-8"},   {"канал.wav", "RIFF WAVE файл"},
+                 {"notes.txt", "Неизвестно"}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(dialogs::fileTypeText(QString::fromUtf8(k.name), QStringLiteral("Неизвестно")), QString::fromUtf8(k.type))
+            << k.name;
+}
+
 TEST_F(FileCommandsTest, OpenDialogThenTheFileIsOpened)
 {
     frmMain &m = *main_;

@@ -1,7 +1,9 @@
 // Values that belong to the record in memory, whatever windows are open: the rotation speed and the
 // other protocol values of a data file opened with only the rotor-shape view open, with the
-// oscillogram open, and after a file of another speed; the status bar's speed; the views after a
-// report; a continuous record shorter than its page.
+// oscillogram open, and after a file of another speed; the status bar's speed, also after the
+// channel table or the tachometer settings changed what the marks depend on; the status bar after
+// the record setup cleared the record; the views after a report; a continuous record shorter than
+// its page.
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "reports/protocolOutput.h"
@@ -9,6 +11,9 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
+#include "setup/frmSetupChannels.h"
+#include "setup/frmSetupOtmetchick.h"
+#include "setup/frmSetupRec.h"
 #include "shell/statusbar.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
@@ -21,6 +26,11 @@
 #include "views/spectral/orbitRender.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,10 +109,15 @@ std::vector<uint8_t> continuousRecord(int frames, int amplitude)
     return fixtures::fileBytes(f);
 }
 
-StatusPanel *freqRotorPanel(frmMain &m)
+StatusPanel *statusPanel(frmMain &m, const char *key)
 {
     auto *bar = qobject_cast<MainStatusBar *>(m.StatusBar);
-    return bar ? bar->panel(QStringLiteral("FreqRotor")) : nullptr;
+    return bar ? bar->panel(QString::fromLatin1(key)) : nullptr;
+}
+
+StatusPanel *freqRotorPanel(frmMain &m)
+{
+    return statusPanel(m, "FreqRotor");
 }
 
 class RecordValues : public MainWindowFixture {
@@ -207,6 +222,134 @@ TEST_F(RecordValues, StatusBarSpeedIsTheRecordsWithoutAnOscillogram)
     commands::FindTachometerMarks();
     m().RefreshStatusBar();
     EXPECT_TRUE(panel->isHidden());
+}
+
+// The speed panel follows the marks whenever what they depend on changes, whatever is open: the
+// tachometer channel switched off and on again in the channel table, and the tachometer settings'
+// fixed level put above the pulses and back (2000 codes high, one every 400 rows at 1000 rows a
+// second: 150 rpm, the nominal speed). With only a rotor-shape view open, the parameter bars' option
+// has a pass find the marks for the spectrum it reads; without it nothing else would.
+TEST_F(RecordValues, StatusBarSpeedFollowsTheChannelTableAndTheMarkSettings)
+{
+    const QString speed = QString::fromUtf8("150,00 об/мин (100%) ");
+    struct Layout {
+        int viewStyle;
+        bool parameterBars;
+        const char *what;
+    };
+    const Layout layouts[] = {{4, true, "rotor-shape view"},
+                              {4, false, "rotor-shape view, no parameter bar"},
+                              {0, true, "oscillogram"}};
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (const char *item : {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"})
+            if (m().menuItem(QString::fromLatin1(item))->isChecked() != layout.parameterBars)
+                m().runCommand(QString::fromLatin1(item));
+        openFile(put(QStringLiteral("speed%1.vnx").arg(layout.viewStyle), record(400, 150, layout.viewStyle)));
+        StatusPanel *panel = freqRotorPanel(m());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(panel->isHidden());
+        ASSERT_EQ(panel->text(), speed);
+
+        // The channel table: the tachometer (input 2) off, then on again.
+        m().runCommand(QStringLiteral("mnuSetupChannels"));
+        frmSetupChannels *channels = frmSetupChannels::instance();
+        ASSERT_NE(channels, nullptr);
+        channels->chkChannel[2]->setChecked(false);
+        channels->cmdApply_Click();
+        EXPECT_TRUE(panel->isHidden()) << "no tachometer channel";
+        channels->chkChannel[2]->setChecked(true);
+        channels->cmdApply_Click();
+        EXPECT_FALSE(panel->isHidden()) << "the tachometer on again";
+        EXPECT_EQ(panel->text(), speed);
+        EXPECT_EQ(modValue.RotorSpeedText, speed);
+        channels->close();
+
+        // The tachometer settings: a fixed level no pulse reaches finds no marks; one below the
+        // pulses finds them again.
+        m().runCommand(QStringLiteral("mnuSetupOtmetchick"));
+        frmSetupOtmetchick *marks = frmSetupOtmetchick::instance();
+        ASSERT_NE(marks, nullptr);
+        marks->chkOtmetchickAuto->setChecked(false);
+        marks->optOtmetchick[0]->setChecked(true);
+        marks->txtOtmetchickLevel->setText(QStringLiteral("3000"));
+        marks->cmdApply_Click();
+        EXPECT_EQ(modValue.MarkCount, 0);
+        EXPECT_TRUE(panel->isHidden()) << "no marks above 3000";
+        marks->txtOtmetchickLevel->setText(QStringLiteral("1000"));
+        marks->cmdApply_Click();
+        EXPECT_EQ(modValue.MarkCount, kRows / 400 + (kRows % 400 != 0 ? 1 : 0));
+        EXPECT_FALSE(panel->isHidden()) << "marks above 1000";
+        EXPECT_EQ(panel->text(), speed);
+        marks->chkOtmetchickAuto->setChecked(true);
+        marks->cmdApply_Click();
+        marks->close();
+    }
+}
+
+// The record setup's Apply clears the samples: no panel of the status bar still describes the record
+// that was in memory (its path, its date, its speed), a continuous record's pages are gone, Save asks
+// for a new file rather than writing into the record's file, and a file that cannot be opened
+// afterwards does not bring the old path back.
+TEST_F(RecordValues, RecordSetupLeavesNothingOfTheClearedRecordOnTheStatusBar)
+{
+    const QString cyclic = put("cyclic.vnx", record(400, 150, 4));
+    const QString continuous = put("continuous.vnx", continuousRecord(45056, 400));
+    const QString unknown = put("notes.abc", std::vector<uint8_t>(16, 0));
+    // The fixture's records are dated 16.07.2023 18:00; a cleared record is dated at its clearing.
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (const QString &path : {cyclic, continuous}) {
+        SCOPED_TRACE(path.toStdString());
+        openFile(path);
+        const bool pages = modValue.SolidRecordLoaded;
+        ASSERT_FALSE(statusPanel(m(), "FileData")->isHidden());
+        ASSERT_TRUE(statusPanel(m(), "DateTime")->text().startsWith(QStringLiteral("16.07.2023")));
+        ASSERT_EQ(freqRotorPanel(m())->isHidden(), !(modValue.ChannelType(2) == 3));
+        ASSERT_EQ(m().menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible(), pages);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        m().runCommand(QStringLiteral("mnuSetupRecord"));
+        frmSetupRec *setup = frmSetupRec::instance();
+        ASSERT_NE(setup, nullptr);
+        {
+            ScriptedDialogs none;
+            setup->cmdApply_Click();
+        }
+        setup->close();
+
+        EXPECT_TRUE(modValue.PathFileData.isEmpty());
+        EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
+        const QString date = statusPanel(m(), "DateTime")->text();
+        EXPECT_TRUE(date.startsWith(today)) << date.toStdString();
+        EXPECT_TRUE(freqRotorPanel(m())->isHidden());
+        EXPECT_FALSE(m().menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible()) << "no pages";
+        for (int32_t c = 1; c <= 3; ++c)
+            EXPECT_EQ(modValue.SignalData(c, 1), 0);
+
+        // Save names a new file; the record's own file is left as it was.
+        {
+            ScriptedDialogs save;
+            save.expectFile(std::nullopt);
+            m().mnuFileSave_Click();
+            EXPECT_TRUE(save.allUsed());
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+
+        // A file of no known kind leaves the record in memory, and no path, as they are.
+        {
+            ScriptedDialogs refused;
+            refused.expectMessage(QString::fromUtf8("Файл неизвестного формата"));
+            modValue.PathFileData = unknown;
+            EXPECT_FALSE(m().OpenFile());
+        }
+        EXPECT_TRUE(modValue.PathFileData.isEmpty());
+        EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
+    }
 }
 
 // After a report has recomputed each channel it wrote, the views show the current channel's

@@ -130,7 +130,9 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
     const QString signalDraw = "SignalSetMaxValueMas SignalAccountChannelY0 SignalBuild";
     auto split = [](const QString &text) { return text.split(' ', Qt::SkipEmptyParts); };
     const std::vector<Case> cases = {
-        {"nothing open", modRecount::RecountAll, 0, {}, {}, split("NoticeShow NoticeClose")},
+        {"nothing open: the marks of the record all the same", modRecount::RecountAll, 0, {}, {},
+         split("NoticeShow Marks NoticeClose")},
+        {"nothing open while measuring: no search", modRecount::RecountAll, 0, {"mnuFileRecord"}, {}, {}},
         {"oscillogram", modRecount::RecountAll, Signal, {}, {},
          split("NoticeShow Marks ChannelSpectr(1) SignalMax " + signalDraw + " NoticeClose")},
         {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
@@ -164,10 +166,10 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
          },
          split("NoticeShow Marks ChannelSpectr(16) ChannelSpectr(15) SignalMax TraectoriaBuild NoticeClose")},
         {"rotor views, no coil channel: they say why", modRecount::RecountAll, FormaAll, {}, {},
-         split("NoticeShow FormaRotorAccount(1) FormaRotorInitData FormaRotorDiagramInitData "
+         split("NoticeShow Marks FormaRotorAccount(1) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
         {"rotor views, a rotor record", modRecount::RecountAll, FormaAll, {}, rotorRecord,
-         split("NoticeShow FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
+         split("NoticeShow Marks FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
         {"tool windows: the read-out's constant component", modRecount::RecountAll, Tools, {}, {},
          split("NoticeShow Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile SetupProbeReload "
@@ -176,7 +178,7 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
          {},
          split("Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile ColorPropertyOutInfoColor "
                "ParametersOutData")},
-        {"notice already open: closed at the end", modRecount::RecountAll, Notice, {}, {}, split("NoticeClose")},
+        {"notice already open: closed at the end", modRecount::RecountAll, Notice, {}, {}, split("Marks NoticeClose")},
         {"notice open while measuring: left alone", modRecount::RecountAll, Notice, {"mnuFileRecord"}, {}, {}},
         {"lighter pass", modRecount::RecountSpectr, Signal | Spectr | Spectrum | Traectoria,
          {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"}, {},
@@ -378,6 +380,43 @@ TEST_F(Recount, PassIsNeverNested)
     EXPECT_EQ(steps.indexOf("NoticeClose"), steps.lastIndexOf("NoticeShow") - 1) << steps.join(' ').toStdString();
 }
 
+// While no measurement runs, every pass finds the marks of the record and the rotation speed they
+// give, whatever window is open, and the speed panel follows; during a measurement a pass searches
+// only for the views that need the marks, so a live tick costs no search more.
+TEST_F(Recount, SpeedOfTheRecordFollowsEveryPassWhileNothingRuns)
+{
+    MeasurementState &s = modValue;
+    // Input 3 a tachometer: a pulse every 1024 rows at 4096 rows a second turns at 240 rpm, 120 % of
+    // the nominal 200 rpm.
+    s.ChannelType(3) = 3;
+    s.FreqRotorN = 200;
+    s.OtmetchickAuto = 0;
+    s.OtmetchickLevel = 1000;
+    s.OtmetchickDirect = 1;
+    s.OtmetchickDrebezg = 10;
+    fill(3, [](int32_t r) { return (r - 1) % 1024 < 4 ? 2000.0 : 0.0; });
+    int panels = 0;
+    modRecount::setSpeedPanelCall([&] { ++panels; });
+    modRecount::RecountAll();
+    EXPECT_EQ(s.MarkCount, kRows / 1024);
+    EXPECT_EQ(s.RotorSpeedText, QString::fromUtf8("240,00 об/мин (120%) "));
+    EXPECT_EQ(panels, 1);
+    // The tachometer switched off: no marks, no speed.
+    s.ChannelOn(3) = 0;
+    modRecount::RecountAll();
+    EXPECT_EQ(s.MarkCount, 0);
+    EXPECT_TRUE(s.RotorSpeedText.isEmpty());
+    EXPECT_EQ(panels, 2);
+    // Measuring with nothing open: no search, and the panel is left alone.
+    s.ChannelOn(3) = 1;
+    checked = {QStringLiteral("mnuFileRecord")};
+    steps.clear();
+    modRecount::RecountAll();
+    EXPECT_FALSE(steps.contains("Marks"));
+    EXPECT_EQ(panels, 2);
+    modRecount::setSpeedPanelCall(nullptr);
+}
+
 TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
 {
     open(Spectr);
@@ -389,7 +428,7 @@ TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
     steps.clear();
     modRecount::RecountAll();
     modRecount::RecountSpectr();
-    EXPECT_EQ(steps, QStringList({"NoticeShow", "SpectrBuild", "NoticeClose"}));
+    EXPECT_EQ(steps, QStringList({"NoticeShow", "Marks", "SpectrBuild", "NoticeClose"}));
 }
 
 // On a long record the current channel's spectrum is made on a worker thread beside the window
