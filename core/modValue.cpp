@@ -54,7 +54,7 @@ void ClearRecordInMemory()
     s.PathFileData.clear();
     s.DataFileInMemory.clear();
     s.SolidRecordLoaded = false;
-    s.RowsNotRecorded = 0;
+    s.PageRowsHeld = kEveryRowHeld;
     s.ShortRecordN = 0;
     s.LiveWindowN = 0;
     s.SelectBegin = 0;

@@ -128,7 +128,7 @@ TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
     s.RecordSerial = 41;
     s.PathFileData = s.DataFileInMemory = QStringLiteral("/data/record.vnx");
     s.SolidRecordLoaded = true;
-    s.RowsNotRecorded = 300;
+    s.PageRowsHeld = 300;
     s.ShortRecordN = 1000;
     s.LiveWindowN = 4096;
     s.SelectBegin = 10;
@@ -152,7 +152,7 @@ TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
     EXPECT_TRUE(s.PathFileData.isEmpty());
     EXPECT_TRUE(s.DataFileInMemory.isEmpty());
     EXPECT_FALSE(s.SolidRecordLoaded);
-    EXPECT_EQ(s.RowsNotRecorded, 0);
+    EXPECT_EQ(s.PageRowsHeld, kEveryRowHeld);
     EXPECT_EQ(s.ShortRecordN, 0);
     EXPECT_EQ(s.LiveWindowN, 0);
     EXPECT_EQ(s.SelectBegin, 0);
