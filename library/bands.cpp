@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -193,6 +194,120 @@ public:
         FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
     }
 
+    // Takes out of the band up to line lowTop the lines that waves above it leave there. The mirror
+    // image bends a wave whose slope does not vanish at an end of the range, and the bend reaches
+    // every line: a strong wave just above the band (a 1X above 1 Hz) swings the band by a good part
+    // of its own swing, where the band of a long record holds nothing of it. Up to three waves among
+    // lines lowTop + 1 .. searchTop, the strongest for what they leave (a line's height over its
+    // number) first, are fitted in frequency, amplitude and phase to the lines about their peak, and
+    // their own lines up to lowTop are taken from the band's. A peak is taken for a wave only where
+    // the fit holds at least half of what those lines hold, the wave keeps at least half of its own
+    // energy in them (else the fit is one of waves too close to tell apart) and its frequency lies at
+    // least half a line of the range's own spectrum above the band's edge (a range too short to
+    // tell it from the band keeps it there); anything else (noise, the flank of a wave inside the
+    // band) is left as it is.
+    void removeLeakingWaves(int64_t lowTop, int64_t searchTop)
+    {
+        searchTop = std::min(searchTop, top_);
+        if (lowTop < 1 || searchTop <= lowTop + 1)
+            return;
+        const double line = std::numbers::pi / static_cast<double>(p_);
+        const double ratio = static_cast<double>(p_) / static_cast<double>(v_);
+        const int64_t half = static_cast<int64_t>(std::ceil(3.0 * ratio)) + 2; // lines fitted each side
+        const int64_t lobe = static_cast<int64_t>(std::ceil(2.0 * ratio)) + 1; // lines a peak spans each side
+        const double edge = (static_cast<double>(lowTop) + 0.5) * line;
+        const int64_t first = lowTop + 1;
+        std::vector<double> rest(lines_ + first, lines_ + searchTop + 1);
+        std::vector<char> taken(rest.size(), 0);
+        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j - first)]; };
+
+        struct Wave {
+            double theta = 0.0, a = 0.0, b = 0.0;
+        };
+        auto model = [&](const Wave &w, int64_t j) {
+            const std::complex<double> t = waveLine(w.theta, j);
+            return w.a * t.real() + w.b * t.imag();
+        };
+        // Least squares of the lines lo..hi on the wave's cosine and sine lines at theta: the share
+        // of the lines' energy the fit holds.
+        auto fit = [&](double theta, int64_t lo, int64_t hi, Wave &w) {
+            double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
+            for (int64_t j = lo; j <= hi; ++j) {
+                const std::complex<double> t = waveLine(theta, j);
+                const double r = at(j);
+                cc += t.real() * t.real();
+                cs += t.real() * t.imag();
+                ss += t.imag() * t.imag();
+                rc += r * t.real();
+                rs += r * t.imag();
+            }
+            const double det = cc * ss - cs * cs;
+            w = Wave{theta, 0.0, 0.0};
+            if (!(det > 0.0))
+                return 0.0;
+            w.a = (rc * ss - rs * cs) / det;
+            w.b = (rs * cc - rc * cs) / det;
+            return w.a * rc + w.b * rs;
+        };
+
+        std::vector<Wave> waves;
+        for (int tries = 0; tries < 6 && waves.size() < 3; ++tries) {
+            int64_t peak = -1;
+            double best = 0.0;
+            for (int64_t j = first; j <= searchTop; ++j) {
+                const double score = std::fabs(at(j)) / static_cast<double>(j);
+                if (!taken[static_cast<std::size_t>(j - first)] && score > best) {
+                    best = score;
+                    peak = j;
+                }
+            }
+            if (peak < 0)
+                break;
+            for (int64_t j = std::max(first, peak - lobe); j <= std::min(searchTop, peak + lobe); ++j)
+                taken[static_cast<std::size_t>(j - first)] = 1;
+            const int64_t lo = std::max(first, peak - half), hi = std::min(searchTop, peak + half);
+            double energy = 0.0;
+            for (int64_t j = lo; j <= hi; ++j)
+                energy += at(j) * at(j);
+            // The frequency: golden section over the line's own neighbourhood.
+            const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+            double x0 = std::max(0.5, static_cast<double>(peak) - ratio - 0.5) * line;
+            double x3 = (static_cast<double>(peak) + ratio + 0.5) * line;
+            double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
+            Wave w;
+            double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
+            for (int i = 0; i < 40 && x3 - x0 > 1e-6 * line; ++i) {
+                if (f1 > f2) {
+                    x3 = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = x3 - golden * (x3 - x0);
+                    f1 = fit(x1, lo, hi, w);
+                } else {
+                    x0 = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = x0 + golden * (x3 - x0);
+                    f2 = fit(x2, lo, hi, w);
+                }
+            }
+            const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
+            // The wave's energy over all its lines is a quarter of its amplitude squared.
+            double own = 0.0;
+            for (int64_t j = lo; j <= hi; ++j)
+                own += model(w, j) * model(w, j);
+            const double amplitude2 = w.a * w.a + w.b * w.b;
+            if (w.theta <= edge + ratio * line || !(energy > 0.0) || explained < 0.5 * energy || !(4.0 * own >= 0.5 * amplitude2))
+                continue;
+            for (int64_t j = lo; j <= hi; ++j)
+                at(j) -= model(w, j);
+            waves.push_back(w);
+        }
+        for (const Wave &w : waves)
+            for (int64_t j = 0; j <= lowTop; ++j)
+                lines_[j] -= model(w, j);
+    }
+
     // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
     // (real part) or band b's.
     double swing(bool a, int64_t from, int64_t to) const
@@ -215,6 +330,34 @@ public:
     }
 
 private:
+    // Line j (as transform() leaves it) of the wave cos(theta r) (real part) and sin(theta r)
+    // (imaginary part) over the range's rows r = 0 .. v-1 carried on to P rows by their mirror image:
+    // (1/P) times the sum over the P rows of the wave times cos(pi j (2r + 1) / 2P), each part of it
+    // a geometric sum.
+    std::complex<double> waveLine(double theta, int64_t j) const
+    {
+        const double phi = std::numbers::pi * static_cast<double>(j) / (2.0 * static_cast<double>(p_));
+        // Rows 0 .. v-1, then rows v .. P-1, which hold rows 2v-P .. v-1 backwards.
+        std::complex<double> sum = std::polar(1.0, phi) * geometricSum(theta + 2.0 * phi, 0, v_)
+                                   + std::polar(1.0, -phi) * geometricSum(theta - 2.0 * phi, 0, v_);
+        const double m = phi * static_cast<double>(4 * v_ - 1);
+        sum += std::polar(1.0, m) * geometricSum(theta - 2.0 * phi, 2 * v_ - p_, p_ - v_)
+               + std::polar(1.0, -m) * geometricSum(theta + 2.0 * phi, 2 * v_ - p_, p_ - v_);
+        return sum / (2.0 * static_cast<double>(p_));
+    }
+
+    // The sum of e^(i a s) over s = s0 .. s0 + count - 1.
+    static std::complex<double> geometricSum(double a, int64_t s0, int64_t count)
+    {
+        if (count <= 0)
+            return 0.0;
+        const double r = std::remainder(a, 2.0 * std::numbers::pi);
+        const double n = static_cast<double>(count);
+        const double size = std::fabs(r) < 1e-12 ? n : std::sin(r * n / 2.0) / std::sin(r / 2.0);
+        const double turn = r * (static_cast<double>(s0) + (n - 1.0) / 2.0);
+        return {size * std::cos(turn), size * std::sin(turn)};
+    }
+
     // Where row r of the P rows lies among the reordered points.
     int64_t position(int64_t r) const { return r % 2 == 0 ? r / 2 : p_ - 1 - r / 2; }
 
@@ -354,6 +497,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
             result = kBandsWithoutMemory;
         } else {
             bands.transform(samples, ch, start);
+            bands.removeLeakingWaves(low.hi, middle.hi);
             // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
             // every row, with its mean over 2-second stretches at the nominal speed (without a
             // rotation speed there are none to average over); the second, as the band above it, where

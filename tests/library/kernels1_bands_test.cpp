@@ -263,7 +263,7 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rpm << " rpm");
         MachineRecord rec(c.rpm);
-        Errors upper, upperMean, middle, middleMean;
+        Errors upper, upperMean, middle, middleMean, low, lowMean;
         const int32_t n = static_cast<int32_t>(MachineRecord::kRows);
         Bands b(n);
         std::fill(std::begin(b.ku), std::end(b.ku), 1.25f); // one unit a code
@@ -302,6 +302,15 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                     upper.add(b.volMax[3], rec.swing(3, first, v));
                     upperMean.add(b.volMean[3], perRevolution(3));
                     middle.add(b.volMax[2], rec.swing(2, first, v));
+                    if (v >= 3 * MachineRecord::kRate) {
+                        // Every 2-second stretch at the nominal speed: blocks of rows div K rows.
+                        const int64_t K = std::max<int64_t>(static_cast<int64_t>(30.0 * static_cast<double>(revolutions) / c.rpm), 1);
+                        double sum = 0.0;
+                        for (int64_t r = 0; r < K; ++r)
+                            sum += rec.swing(1, first + r * (v / K), v / K);
+                        low.add(b.volMax[1], rec.swing(1, first, v));
+                        lowMean.add(b.volMean[1], sum / static_cast<double>(K));
+                    }
                     middleMean.add(b.volMean[2], perRevolution(2));
                 }
             }
@@ -309,6 +318,14 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
         for (const Errors *e : {&upper, &upperMean}) {
             EXPECT_GE(e->share(6.0), 0.95);
             EXPECT_LE(e->largest(), 10.0);
+        }
+        // A range of three seconds or more tells the 1X from the band up to 1 Hz: that band holds
+        // the drift alone, within 10 % in 95 % of the windows and never beyond 20 % (the mirror image's
+        // bend of the 1X alone swung it by up to 130 %).
+        for (const Errors *e : {&low, &lowMean}) {
+            ASSERT_GE(e->e.size(), 40u);
+            EXPECT_GE(e->share(10.0), 0.95);
+            EXPECT_LE(e->largest(), 20.0);
         }
         for (const auto &[e, bounds] : {std::pair<const Errors &, Bounds>{middle, c.middle}, {middleMean, c.middleMean}}) {
             EXPECT_GE(e.share(6.0), bounds.share);
@@ -435,20 +452,29 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "rows " << c.start << ".." << c.stop << " at " << c.rate << " Hz");
         Matrix m(c.rows);
-        std::vector<double> x;
+        std::vector<double> x, slow;
         for (int64_t s = 1; s <= c.rows; ++s) {
             const double t = static_cast<double>(s - 1) / c.rate;
-            double value = 300.0 + 3.0 * static_cast<double>(s);
+            double value = 300.0 + 3.0 * static_cast<double>(s), above = 0.0;
             for (const auto &[hertz, amplitude] : {std::pair{0.4, 500.0}, {3.3, 700.0}, {17.0, 400.0}, {29.0, 600.0},
                                                    {31.5, 650.0}, {77.0, 550.0}, {190.0, 450.0}, {260.0, 350.0}})
-                if (hertz < c.rate / 2.0)
+                if (hertz < c.rate / 2.0) {
                     value += amplitude * std::sin(kTwoPi * hertz * t + hertz);
+                    if (hertz > 1.0)
+                        above += amplitude * std::sin(kTwoPi * hertz * t + hertz);
+                }
             const bool inRange = s >= c.start && s <= c.stop;
             m.at(s, kCh) = static_cast<int16_t>(inRange ? std::lround(value) : -30000);
-            if (inRange)
+            if (inRange) {
                 x.push_back(m.at(s, kCh));
+                slow.push_back(m.at(s, kCh) - above);
+            }
         }
         const CosineBandsReference want(x, c.rate, c.revolutions, c.rpm);
+        // The band up to 1 Hz of a range long enough to tell the 3.3 Hz wave from it holds nothing of
+        // the waves above: that of the samples without them, to 2.5 %.
+        const bool tellsApart = x.size() >= static_cast<std::size_t>(c.rate);
+        const CosineBandsReference wantSlow(slow, c.rate, c.revolutions, c.rpm);
 
         Bands b(c.rows);
         const float ku = 0.0125f; // a hundred units a code
@@ -464,9 +490,13 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
                                      b.step, b.lines, c.rpm, 1048576, mc, c.marks.data()),
                   0);
         EXPECT_EQ(b.volMax[0], static_cast<int32_t>(want.max[0] * k));
-        for (int band = 1; band <= 3; ++band) {
+        for (int band = tellsApart ? 2 : 1; band <= 3; ++band) {
             EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
             EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+        }
+        if (tellsApart) {
+            EXPECT_NEAR(b.volMax[1], wantSlow.max[1] * k, 0.025 * wantSlow.max[1] * k);
+            EXPECT_NEAR(b.volMean[1], wantSlow.mean[1] * k, 0.025 * wantSlow.mean[1] * k);
         }
     }
 }
