@@ -164,10 +164,17 @@ public:
     }
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
-    // 0..top.
-    void signals(Lines a, Lines b)
+    // 0..top. With carry, the lines that the waves removeLeakingWaves took out of the band below
+    // them left there go from band a (that band) to band b (the band the waves lie in).
+    void signals(Lines a, Lines b, bool carry = false)
     {
-        auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
+        const int64_t carried = carry ? static_cast<int64_t>(moved_.size()) : 0;
+        auto line = [&](const Lines &band, int64_t j) {
+            double x = j >= band.lo && j <= band.hi ? lines_[j] : 0.0;
+            if (j < carried)
+                x += &band == &a ? -moved_[static_cast<std::size_t>(j)] : moved_[static_cast<std::size_t>(j)];
+            return x;
+        };
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) {
                 const int64_t mirror = p_ - k;
@@ -200,7 +207,8 @@ public:
     // of its own swing, where the band of a long record holds nothing of it. Up to three waves among
     // lines lowTop + 1 .. searchTop, the strongest for what they leave (a line's height over its
     // number) first, are fitted in frequency, amplitude and phase to the lines about their peak, and
-    // their own lines up to lowTop are taken from the band's. A peak is taken for a wave only where
+    // their own lines up to lowTop are kept apart (moved_), to be taken from the band and given to
+    // the band the waves lie in (signals with carry). A peak is taken for a wave only where
     // the fit holds at least half of what those lines hold, the wave keeps at least half of its own
     // energy in them (else the fit is one of waves too close to tell apart) and its frequency lies at
     // least half a line of the range's own spectrum above the band's edge (a range too short to
@@ -299,13 +307,16 @@ public:
             const double amplitude2 = w.a * w.a + w.b * w.b;
             if (w.theta <= edge + ratio * line || !(energy > 0.0) || explained < 0.5 * energy || !(4.0 * own >= 0.5 * amplitude2))
                 continue;
-            for (int64_t j = lo; j <= hi; ++j)
+            // The wave leaves the lines about its peak for the next, its flanks too.
+            const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
+            for (int64_t j = std::max(first, peak - reach); j <= std::min(searchTop, peak + reach); ++j)
                 at(j) -= model(w, j);
             waves.push_back(w);
         }
+        moved_.assign(waves.empty() ? 0 : static_cast<std::size_t>(lowTop + 1), 0.0);
         for (const Wave &w : waves)
             for (int64_t j = 0; j <= lowTop; ++j)
-                lines_[j] -= model(w, j);
+                moved_[static_cast<std::size_t>(j)] += model(w, j);
     }
 
     // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
@@ -368,6 +379,8 @@ private:
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
+    // Lines 0..lowTop of the waves removeLeakingWaves found (none when it found none).
+    std::vector<double> moved_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
@@ -502,7 +515,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
             // every row, with its mean over 2-second stretches at the nominal speed (without a
             // rotation speed there are none to average over); the second, as the band above it, where
             // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            bands.signals(low, middle);
+            bands.signals(low, middle, true);
             volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
             const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
             volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;

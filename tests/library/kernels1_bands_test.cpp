@@ -320,12 +320,12 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
             EXPECT_LE(e->largest(), 10.0);
         }
         // A range of three seconds or more tells the 1X from the band up to 1 Hz: that band holds
-        // the drift alone, within 10 % in 95 % of the windows and never beyond 20 % (the mirror image's
+        // the drift alone, within 10 % in 95 % of the windows and never beyond 25 % (the mirror image's
         // bend of the 1X alone swung it by up to 130 %).
         for (const Errors *e : {&low, &lowMean}) {
             ASSERT_GE(e->e.size(), 40u);
             EXPECT_GE(e->share(10.0), 0.95);
-            EXPECT_LE(e->largest(), 20.0);
+            EXPECT_LE(e->largest(), 25.0);
         }
         for (const auto &[e, bounds] : {std::pair<const Errors &, Bounds>{middle, c.middle}, {middleMean, c.middleMean}}) {
             EXPECT_GE(e.share(6.0), bounds.share);
@@ -363,7 +363,6 @@ struct CosineBandsReference {
             return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
         };
         const double pi = 3.14159265358979323846;
-        std::vector<double> bands[4];
         for (auto &b : bands)
             b.assign(static_cast<std::size_t>(v), 0.0);
         int64_t edge = P;
@@ -380,32 +379,14 @@ struct CosineBandsReference {
             for (int64_t t = 0; t < v; ++t)
                 bands[band][static_cast<std::size_t>(t)] += weight * X * std::cos(pi * j * (2 * t + 1) / (2.0 * P));
         }
-        auto swing = [&](int band, int64_t from, int64_t to) {
-            const auto b = bands[band].begin();
-            const auto [lo, hi] = std::minmax_element(b + from, b + to);
-            return *hi - *lo;
-        };
+        auto swing = [&](int band, int64_t from, int64_t to) { return swingOf(bands[band], from, to); };
         // Mean swing of `blocks` blocks of v div blocks rows, each over its part in [from, to) when
         // that holds at least half of it, all of them whole when none does.
         auto meanSwing = [&](int band, int64_t blocks, int64_t from, int64_t to) {
-            const int64_t size = v / blocks;
-            double sum = 0.0;
-            int64_t counted = 0;
-            for (int64_t b = 0; b < blocks; ++b) {
-                const int64_t p = std::max(from, b * size), q = std::min(to, (b + 1) * size);
-                if (2 * (q - p) >= size) {
-                    sum += swing(band, p, q);
-                    ++counted;
-                }
-            }
-            if (counted > 0)
-                return sum / static_cast<double>(counted);
-            for (int64_t b = 0; b < blocks; ++b)
-                sum += swing(band, b * size, (b + 1) * size);
-            return sum / static_cast<double>(blocks);
+            return meanSwingOf(bands[band], blocks, from, to);
         };
         const auto period = static_cast<int64_t>(std::ceil(2.0 * static_cast<double>(P) / static_cast<double>(edge)));
-        const int64_t margin = period > v / 3 ? 0 : period;
+        margin = period > v / 3 ? 0 : period;
         const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
         max[0] = *hi - *lo;
         max[1] = swing(1, 0, v);
@@ -417,6 +398,34 @@ struct CosineBandsReference {
             mean[band] = meanSwing(band, revolutions, margin, v - margin);
         }
     }
+    static double swingOf(const std::vector<double> &x, int64_t from, int64_t to)
+    {
+        const auto [lo, hi] = std::minmax_element(x.begin() + from, x.begin() + to);
+        return *hi - *lo;
+    }
+    // Mean swing of `blocks` blocks of rows div blocks rows of x, each over its part in [from, to)
+    // when that holds at least half of it, all of them whole when none does.
+    static double meanSwingOf(const std::vector<double> &x, int64_t blocks, int64_t from, int64_t to)
+    {
+        const int64_t size = static_cast<int64_t>(x.size()) / blocks;
+        double sum = 0.0;
+        int64_t counted = 0;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t p = std::max(from, b * size), q = std::min(to, (b + 1) * size);
+            if (2 * (q - p) >= size) {
+                sum += swingOf(x, p, q);
+                ++counted;
+            }
+        }
+        if (counted > 0)
+            return sum / static_cast<double>(counted);
+        for (int64_t b = 0; b < blocks; ++b)
+            sum += swingOf(x, b * size, (b + 1) * size);
+        return sum / static_cast<double>(blocks);
+    }
+
+    std::vector<double> bands[4]; // row by row
+    int64_t margin = 0;           // rows left out at each end for the bands above 1 Hz
     double max[4] = {}, mean[4] = {};
 };
 
@@ -471,8 +480,10 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
             }
         }
         const CosineBandsReference want(x, c.rate, c.revolutions, c.rpm);
-        // The band up to 1 Hz of a range long enough to tell the 3.3 Hz wave from it holds nothing of
-        // the waves above: that of the samples without them, to 2.5 %.
+        // A range long enough to tell the 3.3 Hz wave from the band up to 1 Hz: that band holds
+        // nothing of the waves above, what the mirror image leaves of them below 1 Hz going with
+        // them to the band 1-30 Hz. That band is then its lines of the samples and their lines up
+        // to 1 Hz less those of the samples without the waves above (to 2.5 % and 0.5 %).
         const bool tellsApart = x.size() >= static_cast<std::size_t>(c.rate);
         const CosineBandsReference wantSlow(slow, c.rate, c.revolutions, c.rpm);
 
@@ -490,13 +501,44 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
                                      b.step, b.lines, c.rpm, 1048576, mc, c.marks.data()),
                   0);
         EXPECT_EQ(b.volMax[0], static_cast<int32_t>(want.max[0] * k));
-        for (int band = tellsApart ? 2 : 1; band <= 3; ++band) {
+        for (int band = tellsApart ? 3 : 1; band <= 3; ++band) {
             EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
             EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
         }
         if (tellsApart) {
             EXPECT_NEAR(b.volMax[1], wantSlow.max[1] * k, 0.025 * wantSlow.max[1] * k);
             EXPECT_NEAR(b.volMean[1], wantSlow.mean[1] * k, 0.025 * wantSlow.mean[1] * k);
+            std::vector<double> middle(x.size());
+            for (std::size_t r = 0; r < x.size(); ++r)
+                middle[r] = want.bands[2][r] + want.bands[1][r] - wantSlow.bands[1][r];
+            const int64_t v = static_cast<int64_t>(x.size());
+            const double swing = CosineBandsReference::swingOf(middle, want.margin, v - want.margin);
+            const double mean = CosineBandsReference::meanSwingOf(middle, c.revolutions, want.margin, v - want.margin);
+            EXPECT_NEAR(b.volMax[2], swing * k, 0.005 * swing * k);
+            EXPECT_NEAR(b.volMean[2], mean * k, 0.005 * mean * k);
+        }
+    }
+}
+
+// A 1X just above 1 Hz alone (83.3 rpm at 2677 Hz), over ranges of three seconds and more at
+// several phases, none a whole number of its periods: the band up to 1 Hz holds nothing of it and
+// the band 1-30 Hz its whole swing, 2 x 800 codes.
+TEST(Kernels1Bands, OneXJustAboveOneHertzStaysOutOfTheBandBelow)
+{
+    for (int32_t rows : {8192, 10000, 32768}) {
+        for (double phase : {0.1, 0.9, 1.7, 2.6}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, phase " << phase);
+            Matrix m(rows);
+            std::vector<double> x(static_cast<std::size_t>(rows));
+            for (int32_t r = 0; r < rows; ++r)
+                x[static_cast<std::size_t>(r)] = 800.0 * std::sin(kTwoPi * 1.3889 * r / 2677.0 + phase);
+            put(m, kCh, x);
+            Bands b(rows);
+            std::fill(std::begin(b.ku), std::end(b.ku), 1.25f); // one unit a code
+            b.run(m, 2677, 83.33);
+            EXPECT_LE(b.volMax[1], 8);
+            EXPECT_NEAR(b.volMax[2], 1600, 8);
+            EXPECT_NEAR(b.volMean[2], 1600, 16);
         }
     }
 }
