@@ -259,7 +259,8 @@ public:
         };
 
         std::vector<Wave> waves;
-        for (int tries = 0; tries < 6 && waves.size() < 3; ++tries) {
+        double firstBest = 0.0;
+        for (int tries = 0; tries < 4 && waves.size() < 3; ++tries) {
             int64_t peak = -1;
             double best = 0.0;
             for (int64_t j = first; j <= searchTop; ++j) {
@@ -269,8 +270,11 @@ public:
                     peak = j;
                 }
             }
-            if (peak < 0)
+            // A peak under a hundredth of the first one's leaves nothing that shows.
+            if (peak < 0 || best < 0.01 * firstBest)
                 break;
+            if (firstBest == 0.0)
+                firstBest = best;
             for (int64_t j = std::max(first, peak - lobe); j <= std::min(searchTop, peak + lobe); ++j)
                 taken[static_cast<std::size_t>(j - first)] = 1;
             const int64_t lo = std::max(first, peak - half), hi = std::min(searchTop, peak + half);
@@ -284,7 +288,7 @@ public:
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
             Wave w;
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 40 && x3 - x0 > 1e-6 * line; ++i) {
+            for (int i = 0; i < 40 && x3 - x0 > 1e-3 * line; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
