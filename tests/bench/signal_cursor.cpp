@@ -54,9 +54,11 @@ int main(int argc, char **argv)
     view.setAttribute(Qt::WA_DeleteOnClose, false);
     view.resize(1000, 700);
     view.FormResize();
-    // The information bar takes its own height: the window grows by it so the picture is 1000 x 700.
-    view.resize(1000, 700 + (700 - view.PictureHeight));
-    view.FormResize();
+    // The bars take their own room: the window grows by it until the picture is 1000 x 700.
+    for (int i = 0; i < 5 && (view.PictureWidth != 1000 || view.PictureHeight != 700); ++i) {
+        view.resize(view.width() + 1000 - view.PictureWidth, view.height() + 700 - view.PictureHeight);
+        view.FormResize();
+    }
     if (view.PictureWidth != 1000 || view.PictureHeight != 700) {
         std::fprintf(stderr, "picture is %d x %d\n", view.PictureWidth, view.PictureHeight);
         return 1;
