@@ -231,8 +231,8 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // rpm) would swing that band by a good part of the wave's own swing: up to three waves between 1 and
 // 30 Hz that the range tells apart from the band (at least half a line of its spectrum above it) are
 // fitted to the lines about their peaks, and their lines up to 1 Hz go from that band to the band
-// 1-30 Hz, which thus holds the whole of those waves (the band 30-200 Hz keeps its lines). One FFT of P points forward and two back, in re and im,
-// whatever the range's row count; the lines kept, up to 200 Hz, in a buffer of 24 bytes a line (some
+// 1-30 Hz, which thus holds the whole of those waves (the band 30-200 Hz keeps its lines). One FFT
+// of P points forward and two back, in re and im, whatever the range's row count; the lines kept, up to 200 Hz, in a buffer of 24 bytes a line (some
 // 3.8 MB for 1,048,576 rows at 2677 Hz), the only large memory taken. blockSize only tells whether
 // there is a spectrum: at 0 or below, for a range of 16 rows or fewer or a step that is no positive
 // number the three bands are 0; lines is not used. re and im hold at least the power of two at or above n
