@@ -451,12 +451,79 @@ QPoint samplePoint(const MeasurementState &s, const Mapping &m, int32_t sample)
 
 namespace {
 
-QPoint centredText(int W, int H, const QString &text, const TextMetrics &tm)
+// The message of a plan in its lines; the direction codes and grid labels that would stand on one
+// of them are left out (the message says why there is no orbit, which matters more).
+void placeMessage(Plan &p, const TextMetrics &tm)
 {
-    return QPoint(roundToInt((W - tm.width(text)) / 2.0), roundToInt((H - tm.height) / 3.0));
+    p.messageLines = messageLines(p.W, p.H, p.message, tm);
+    if (p.messageLines.empty())
+        return;
+    p.messageAt = QPoint(p.messageLines.front().x, p.messageLines.front().y);
+    const int gap = axislabels::characterGap(tm.width);
+    auto onMessage = [&](const QString &text, int x, int y) {
+        const QRect box = axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
+        return std::any_of(p.messageLines.begin(), p.messageLines.end(), [&](const GridText &l) {
+            return axislabels::tooClose(box, axislabels::textBox(QPoint(l.x, l.y), l.text, tm.width, tm.height), gap)
+                   || box.intersects(axislabels::textBox(QPoint(l.x, l.y - 1), l.text, tm.width, tm.height + 2));
+        });
+    };
+    std::erase_if(p.codes, [&](const DirectionCode &c) { return onMessage(c.text, c.x, c.y); });
+    std::erase_if(p.grid.labels, [&](const GridText &l) { return onMessage(l.text, l.x, l.y); });
 }
 
 } // namespace
+
+std::vector<GridText> messageLines(int W, int H, const QString &text, const TextMetrics &tm)
+{
+    const int gap = axislabels::characterGap(tm.width);
+    const int room = W - 2 * gap;
+    std::vector<QString> lines;
+    if (room <= 0 || text.isEmpty())
+        return {};
+    // A word too wide for the room keeps as many of its letters as fit before "…".
+    auto fitted = [&](QString word) {
+        if (tm.width(word) <= room)
+            return word;
+        const QString more = QString(QChar(0x2026));
+        while (!word.isEmpty() && tm.width(word + more) > room)
+            word.chop(1);
+        return word.isEmpty() ? QString() : word + more;
+    };
+    QString line;
+    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString word = fitted(w);
+        if (word.isEmpty())
+            continue;
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || tm.width(longer) <= room) {
+            line = longer;
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines.push_back(line);
+    // Lines past the picture's height are left out, the last one kept ending in "…".
+    const auto fit = static_cast<std::size_t>(std::max(0, H / std::max(1, tm.height)));
+    if (lines.size() > fit) {
+        lines.resize(fit);
+        if (!lines.empty()) {
+            QString &last = lines.back();
+            const QString more = QString(QChar(0x2026));
+            while (!last.isEmpty() && tm.width(last + more) > room)
+                last.chop(1);
+            last = last.isEmpty() ? more : last + more;
+        }
+    }
+    const int n = static_cast<int>(lines.size());
+    const int top = std::max(0, roundToInt((H - n * tm.height) / 3.0));
+    std::vector<GridText> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({lines[static_cast<std::size_t>(i)], roundToInt((W - tm.width(lines[static_cast<std::size_t>(i)])) / 2.0),
+                       top + i * tm.height});
+    return out;
+}
 
 std::vector<DirectionCode> directionCodes(int W, int H, int originX, int originY, const TextMetrics &tm)
 {
@@ -488,7 +555,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         p.outcome = Outcome::PairUnusable;
         p.controlsEnabled = false;
         p.message = u("Построение траектории невозможно");
-        p.messageAt = centredText(W, H, p.message, tm);
+        placeMessage(p, tm);
         return p;
     }
 
@@ -526,7 +593,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     if (!axes.perpendicular) {
         p.outcome = Outcome::NotPerpendicular;
         p.message = u("Траекторию невозможно построить по направлениям: ") + d1 + QLatin1Char('-') + d2;
-        p.messageAt = centredText(W, H, p.message, tm);
+        placeMessage(p, tm);
         return p;
     }
 

@@ -239,12 +239,19 @@ struct DirectionCode {
 // picture's font: a code's box ends above the axis and inside the frame.
 std::vector<DirectionCode> directionCodes(int W, int H, int originX, int originY, const TextMetrics &tm);
 
+// A message of a W x H picture in lines of whole words that fit its width with one character of air
+// at each side (a word wider than that is cut short with "…"; lines past the picture's height are
+// left out, the last one kept ending in "…"), each line centred, the block's top a third of the way
+// down the rest of the picture's height.
+std::vector<GridText> messageLines(int W, int H, const QString &text, const TextMetrics &tm);
+
 struct Plan {
     Outcome outcome = Outcome::TooSmall;
     QString caption;
     bool controlsEnabled = true;
     QString message;                       // centred a third of the way down
-    QPoint messageAt;
+    QPoint messageAt;                      // its first line's top left
+    std::vector<GridText> messageLines;    // the message as written: wrapped to the picture's width
     std::vector<DirectionCode> codes;      // ВБ, ПБ, ЛБ, НБ
     int W = 0, H = 0, originX = 0, originY = 0;
     Grid grid;

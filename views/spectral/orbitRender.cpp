@@ -131,7 +131,8 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
 
     if (plan.outcome == Outcome::PairUnusable) {
         p.setPen(text);
-        textAt(p, plan.messageAt.x(), plan.messageAt.y(), plan.message);
+        for (const GridText &l : plan.messageLines)
+            textAt(p, l.x, l.y, l.text);
         return;
     }
 
@@ -146,7 +147,8 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
             textAt(p, l.x, l.y, l.text);
 
     if (plan.outcome == Outcome::NotPerpendicular) {
-        textAt(p, plan.messageAt.x(), plan.messageAt.y(), plan.message);
+        for (const GridText &l : plan.messageLines)
+            textAt(p, l.x, l.y, l.text);
         return;
     }
 

@@ -392,6 +392,57 @@ TEST_F(OrbitModel, DirectionsNotPerpendicular)
         EXPECT_NE(l.text, "0") << l.x << "," << l.y;
 }
 
+// A picture narrower than the message: it is written in lines of whole words inside the picture,
+// one character of air at each side, and the codes and labels that would stand on a line give way.
+// A word wider than the picture, or the lines past its height, are cut short with "…".
+TEST_F(OrbitModel, MessageWrapsToANarrowPicture)
+{
+    struct Case {
+        int W, H;
+        QString d1, d2;
+        bool cut;
+    };
+    const Case cases[] = {
+        {240, 120, u("ВБ"), u("ВБ"), false},
+        {80, 200, u("ВБ"), u("ВБ"), true},                     // "Траекторию": 70 px of 66
+        {120, 60, u("Горизонтальное"), u("Вертикальное"), true}, // four lines of the seven
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+        modValue.Direct(1) = c.d1;
+        modValue.Direct(2) = c.d2;
+        manualScale(200);
+        w.DrawWidth = c.W;
+        w.DrawHeight = c.H;
+        w.OriginX = c.W / 2;
+        w.OriginY = c.H / 2;
+        const Plan p = plan();
+        ASSERT_EQ(p.outcome, Outcome::NotPerpendicular);
+        ASSERT_GE(p.messageLines.size(), 2u);
+        QStringList words;
+        for (const GridText &l : p.messageLines) {
+            const int width = 7 * static_cast<int>(l.text.size());
+            EXPECT_GE(l.x, 7) << l.text.toStdString();
+            EXPECT_LE(l.x + width, c.W - 7) << l.text.toStdString();
+            EXPECT_GE(l.y, 0);
+            EXPECT_LE(l.y + 13, c.H);
+            words += l.text.split(QLatin1Char(' '));
+            const QRect line(l.x - 7, l.y, width + 14, 13);
+            for (const DirectionCode &d : p.codes)
+                EXPECT_FALSE(line.intersects(QRect(d.x, d.y, 7 * static_cast<int>(d.text.size()), 13)))
+                    << d.text.toStdString();
+            for (const GridText &g : p.grid.labels)
+                EXPECT_FALSE(line.intersects(QRect(g.x, g.y, 7 * static_cast<int>(g.text.size()), 13)))
+                    << g.text.toStdString();
+        }
+        const QString joined = words.join(QLatin1Char(' '));
+        if (c.cut)
+            EXPECT_TRUE(joined.contains(QChar(0x2026))) << joined.toStdString();
+        else
+            EXPECT_EQ(joined, p.message);
+    }
+}
+
 TEST_F(OrbitModel, DirectionsOutsideTheCodesGiveAPlainGrid)
 {
     modValue.Direct(1) = u("Горизонтальное");
