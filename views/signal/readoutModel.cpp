@@ -213,6 +213,10 @@ Layout layout(const MeasurementState &s, int h, bool boundCursor, const std::fun
     l.widthPx = 5 * h + 100 + l.w1 + l.w2;
     l.textLeft = 2 * h + 100;
     l.legendLeft = 3 * h + 100 + l.w1;
+    // The cursor values end a character's width before the close image at the least (a small font
+    // left the two touching).
+    if (l.w2 > 0)
+        l.widthPx = std::max(l.widthPx, l.legendLeft + l.w2 + roundHalfEven(width(QStringLiteral("0"))) + 23);
     l.closeLeft = l.widthPx - 23;
     return l;
 }

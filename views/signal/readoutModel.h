@@ -82,7 +82,8 @@ struct Layout {
     int w1 = 0;           // widest row text
     int w2 = 0;           // widest legend text (0 with the bound cursor off)
     int heightPx = 0;     // (y + 1) pixels
-    int widthPx = 0;      // 5h + 100 + W1 + W2 pixels
+    int widthPx = 0;      // 5h + 100 + W1 + W2 pixels, or more so that a character's width lies
+                          // between the cursor values and the close image
     int textLeft = 0;     // 2h + 100
     int legendLeft = 0;   // 3h + 100 + W1
     int closeLeft = 0;    // close image: width - 23

@@ -102,11 +102,17 @@ TEST_F(LegendTest, LayoutSizesAndReadOutColumn)
     EXPECT_EQ(bound.heightPx, 70 + 1);
     EXPECT_EQ(bound.w1, 7 * 21);
     EXPECT_EQ(bound.w2, 7 * 12);
-    EXPECT_EQ(bound.widthPx, 5 * h + 100 + 7 * 21 + 7 * 12);
+    // 5h + 100 + W1 + W2 = 401 would leave 5 px between the values' end (3h + 100 + W1 + W2 = 373)
+    // and the close image (width - 23): it grows so that a character's width (7) lies between.
+    EXPECT_EQ(bound.widthPx, 3 * h + 100 + 7 * 21 + 7 * 12 + 7 + 23);
     EXPECT_EQ(bound.closeLeft, bound.widthPx - 23);
+    EXPECT_EQ(bound.closeLeft - (bound.legendLeft + bound.w2), 7);
 
     const Layout free = layout(s, h, false, sevenPerChar);
-    EXPECT_EQ(bound.widthTwips() - free.widthTwips(), 7 * 12 * 15);
+    EXPECT_EQ(free.widthPx, 5 * h + 100 + 7 * 21);
+    // A larger font: 5h + 100 + W1 + W2 leaves room enough and holds.
+    const Layout tall = layout(s, 20, true, sevenPerChar);
+    EXPECT_EQ(tall.widthPx, 5 * 20 + 100 + 7 * 21 + 7 * 12);
     EXPECT_EQ(free.w2, 0);
     for (const Row &r : free.rows)
         EXPECT_TRUE(r.legendText.isEmpty());
