@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QMoveEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -147,10 +150,60 @@ frmAdvice::frmAdvice(QWidget *owner) : QWidget(owner, Qt::Dialog)
     column->addLayout(top, 1);
     column->addLayout(buttons);
 
+    owner_ = owner;
+    if (owner_)
+        owner_->installEventFilter(this);
+
     connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
     connect(cmdDown, &QPushButton::clicked, this, [this] { cmdDown_Click(); });
     connect(chkAdvice, &QCheckBox::clicked, this, [this] { chkAdvice_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+}
+
+// How long after it is shown the window follows its owner's first moves and sizes.
+constexpr int kFollowMs = 2000;
+
+void frmAdvice::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !owner_)
+        return;
+    following_ = true;
+    placedAt_ = pos();
+    qApp->installEventFilter(this); // a click anywhere in the window ends the following
+    QTimer::singleShot(kFollowMs, this, [this] { stopFollowing(); });
+}
+
+void frmAdvice::stopFollowing()
+{
+    if (!following_)
+        return;
+    following_ = false;
+    qApp->removeEventFilter(this);
+}
+
+void frmAdvice::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The window manager framing the window moves it by its frame; a move farther than that, not
+    // made by the following, is the user's.
+    if (following_ && !placing_ && (event->pos() - placedAt_).manhattanLength() > 64)
+        stopFollowing();
+}
+
+bool frmAdvice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (following_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        stopFollowing();
+    if (following_ && watched == owner_ && isVisible()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        placing_ = true;
+        windowplace::placeWindow(this, std::nullopt, owner_);
+        placedAt_ = pos();
+        placing_ = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 frmAdvice *frmAdvice::Show(QWidget *owner)
@@ -201,6 +254,7 @@ void frmAdvice::cmdClose_Click()
 
 void frmAdvice::closeEvent(QCloseEvent *event)
 {
+    stopFollowing();
     releaseInstance(); // a later Show opens the window anew, even before this one is deleted
     QWidget::closeEvent(event);
 }

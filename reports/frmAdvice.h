@@ -58,10 +58,24 @@ public:
     // The tip on screen as the program holds it (lines joined by CR LF).
     QString adviceText() const { return text_; }
 
+    // Whether the window still keeps itself centred over its owner as the owner moves or changes size
+    // (the main window at start is shown maximised and reaches its size only after the window
+    // manager has answered, after the tips were placed). It stops a while after the window is shown,
+    // and as soon as the window is moved other than by that following, or clicked.
+    bool followsOwner() const { return following_; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit frmAdvice(QWidget *owner);
+    void stopFollowing();
     QString text_;
+    QWidget *owner_ = nullptr;
+    bool following_ = false;
+    bool placing_ = false;
+    QPoint placedAt_;
 };

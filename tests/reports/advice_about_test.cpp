@@ -107,6 +107,29 @@ TEST(Advice, NumbersWrap)
     }
 }
 
+// The main window at start is shown maximised and gets its size from the window manager only after
+// the tips were placed: the tips follow their owner's first moves and sizes, centred over it, until
+// the user clicks them (or moves them, or a while has passed); then they stay where they are.
+TEST_F(AdviceTest, TipsFollowTheirOwnerUntilTouched)
+{
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    owner.show();
+    frmAdvice *w = frmAdvice::Show(&owner);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->followsOwner());
+    owner.setGeometry(20, 20, 760, 560); // within the offscreen screen of 800 x 600
+    const QPoint centre = owner.frameGeometry().center();
+    EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 4)
+        << w->frameGeometry().center().x() << "," << w->frameGeometry().center().y();
+    QTest::mouseClick(w->txtAdvice->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(w->followsOwner());
+    const QPoint stays = w->pos();
+    owner.setGeometry(100, 60, 900, 600);
+    EXPECT_EQ(w->pos(), stays);
+    w->close();
+}
+
 TEST_F(AdviceTest, FirstStartsStepAndTheSwitch)
 {
     start(); // no AdviceN stored, tips on by default
