@@ -306,8 +306,10 @@ public:
             const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
             // The wave's energy over all its lines is a quarter of its amplitude squared.
             double own = 0.0;
-            for (int64_t j = lo; j <= hi; ++j)
-                own += model(w, j) * model(w, j);
+            for (int64_t j = lo; j <= hi; ++j) {
+                const double m = model(w, j);
+                own += m * m;
+            }
             const double amplitude2 = w.a * w.a + w.b * w.b;
             if (w.theta <= edge + ratio * line || !(energy > 0.0) || explained < 0.5 * energy || !(4.0 * own >= 0.5 * amplitude2))
                 continue;

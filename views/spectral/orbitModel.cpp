@@ -456,9 +456,6 @@ namespace {
 void placeMessage(Plan &p, const TextMetrics &tm)
 {
     p.messageLines = messageLines(p.W, p.H, p.message, tm);
-    if (p.messageLines.empty())
-        return;
-    p.messageAt = QPoint(p.messageLines.front().x, p.messageLines.front().y);
     const int gap = axislabels::characterGap(tm.width);
     auto onMessage = [&](const QString &text, int x, int y) {
         const QRect box = axislabels::textBox(QPoint(x, y), text, tm.width, tm.height);
@@ -468,7 +465,14 @@ void placeMessage(Plan &p, const TextMetrics &tm)
         });
     };
     std::erase_if(p.codes, [&](const DirectionCode &c) { return onMessage(c.text, c.x, c.y); });
-    std::erase_if(p.grid.labels, [&](const GridText &l) { return onMessage(l.text, l.x, l.y); });
+    // A grid line's two labels go together, so that both scales keep showing the same lines.
+    std::vector<std::pair<int, bool>> covered;
+    for (const GridText &l : p.grid.labels)
+        if (onMessage(l.text, l.x, l.y))
+            covered.emplace_back(l.line, l.column);
+    std::erase_if(p.grid.labels, [&](const GridText &l) {
+        return std::find(covered.begin(), covered.end(), std::pair(l.line, l.column)) != covered.end();
+    });
 }
 
 } // namespace

@@ -250,7 +250,6 @@ struct Plan {
     QString caption;
     bool controlsEnabled = true;
     QString message;                       // centred a third of the way down
-    QPoint messageAt;                      // its first line's top left
     std::vector<GridText> messageLines;    // the message as written: wrapped to the picture's width
     std::vector<DirectionCode> codes;      // ВБ, ПБ, ЛБ, НБ
     int W = 0, H = 0, originX = 0, originY = 0;

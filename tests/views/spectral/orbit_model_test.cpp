@@ -383,7 +383,8 @@ TEST_F(OrbitModel, DirectionsNotPerpendicular)
     EXPECT_FALSE(p.grid.rows.empty());
     const QString message = u("Траекторию невозможно построить по направлениям: ВБ-ВБ");
     EXPECT_EQ(p.message, message);
-    EXPECT_EQ(p.messageAt, QPoint((600 - 7 * message.size()) / 2, 129)); // (400 - 13) / 3 = 129
+    ASSERT_EQ(p.messageLines.size(), 1u);
+    EXPECT_EQ(QPoint(p.messageLines[0].x, p.messageLines[0].y), QPoint((600 - 7 * message.size()) / 2, 129)); // (400 - 13) / 3 = 129
     EXPECT_EQ(p.caption, u("Траектория движения вала (ВБ-ВБ)"));
     EXPECT_EQ(w.OrbitCentreX, 11);
     // Only the known sense labels its axis; the other carries no numbers (they could only read 0).
