@@ -63,6 +63,7 @@ public:
     int32_t CascadeOriginY = 0;
     int32_t CascadeMax = 0;     // largest amplitude over all blocks of the last search
     int32_t SpectrumBlockN = 0; // samples per block of the last search
+    uint32_t SpectrumRecord = 0; // the record (RecordSerial) of the last search
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -211,36 +211,62 @@ TEST_F(CascadeWindow, TypeDiagramPanelSwitchesBarsAndGraph)
     EXPECT_EQ(typeChanges, (std::vector<int16_t>{1, 0}));
 }
 
-TEST_F(CascadeWindow, RedrawsDrawTheBlocksTheScaleWasFoundOver)
+// The cascade cuts and scales the record it shows: a record of another length (the record setup
+// switched between a continuous page and a cyclic record, then a measurement) is cut into the
+// window's N blocks of its own and scaled over them at the first redraw, in both directions (the
+// blocks of the record before left one of four spectra with data, or four short blocks of a long
+// record with broad peaks, until "-" and "+"); the ticks of one record keep the scale found.
+TEST_F(CascadeWindow, FollowsTheRecordItShows)
 {
-    // Four spectra of 32768 samples: blocks of 8192, the scale found over them.
+    MeasurementState &s = modValue;
     frmViewSpectrum *v = open();
     ASSERT_EQ(v->SpectrumBlockN, 8192);
     ASSERT_EQ(v->CascadeMax, 95);
 
-    // A shorter record comes into memory; the recompute step only redraws the cascade.
-    modValue.SignalDataN = 16384;
-    spectrtest::reset();
-    v->BuildCascadeSpectrum();
-    // The blocks drawn are still the 8192-sample blocks of the scale: the first two hold the
-    // record; the two past its end hold no sample (none of an earlier record either) and have no
-    // spectrum.
-    ASSERT_EQ(spectrtest::copyCalls.size(), 2u);
-    EXPECT_EQ(spectrtest::copyCalls[0].first, 1);
-    EXPECT_EQ(spectrtest::copyCalls[0].last, 8192);
-    EXPECT_EQ(spectrtest::copyCalls[1].first, 8193);
-    EXPECT_EQ(spectrtest::copyCalls[1].last, 16384);
-    EXPECT_EQ(spectrtest::fftCounts, (std::vector<int32_t>{8192, 8192}));
-    EXPECT_EQ(v->SpectrumBlockN, 8192);
+    struct Case {
+        int32_t rows;
+        int32_t peakBlock; // the block whose line 5 stands out
+        int32_t peak;
+    };
+    const Case cases[] = {{131072, 2, 70}, {16384, 3, 120}, {65536, 1, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        // Another record comes into memory (a new RecordSerial); the recompute step only redraws.
+        ++s.RecordSerial;
+        s.SignalDataN = c.rows;
+        const int32_t B = c.rows / 4;
+        for (int i = 1; i <= c.rows; ++i)
+            s.SignalData(1, i) = 10;
+        s.SignalData(1, c.peakBlock * B + 1 + 5) = static_cast<int16_t>(c.peak);
+        spectrtest::reset();
+        v->BuildCascadeSpectrum();
+        EXPECT_EQ(v->SpectrumBlockN, B);
+        EXPECT_EQ(v->CascadeMax, c.peak) << "the scale of this record";
+        // The drawing's four blocks, after the search's four, each a quarter of the record.
+        ASSERT_EQ(spectrtest::copyCalls.size(), 8u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(spectrtest::copyCalls[4 + i].first, i * B + 1);
+            EXPECT_EQ(spectrtest::copyCalls[4 + i].last, std::min(i * B + std::min(B, 65536), c.rows));
+        }
+    }
 
-    // A new search (the toolbar) takes the new record: blocks and scale renewed together.
-    v->Toolbar_ButtonClick("Plus");
-    EXPECT_EQ(v->SpectrumBlockN, 2048);
+    // The ticks of one measurement: new samples, the same record and length: no new search, the
+    // scale stays (it is renewed by the toolbar).
+    s.SignalData(1, 2 * 16384 + 1 + 5) = 500;
     spectrtest::reset();
     v->BuildCascadeSpectrum();
-    ASSERT_EQ(spectrtest::copyCalls.size(), 8u);
-    EXPECT_EQ(spectrtest::copyCalls[7].first, 7 * 2048 + 1);
-    EXPECT_EQ(spectrtest::copyCalls[7].last, 16384);
+    EXPECT_EQ(spectrtest::copyCalls.size(), 4u);
+    EXPECT_EQ(v->CascadeMax, 40);
+    v->Toolbar_ButtonClick("Plus");
+    EXPECT_EQ(v->SpectrumBlockN, 8192);
+    EXPECT_EQ(v->CascadeMax, 500);
+
+    // The record setup applied: the same row count, another (empty) record: searched again.
+    ++s.RecordSerial;
+    for (int i = 1; i <= s.SignalDataN; ++i)
+        s.SignalData(1, i) = 0;
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->CascadeMax, 0);
 }
 
 // The tilings of a 1366 x 768 and a 1680 x 1050 screen give the cascade short and narrow windows,
