@@ -182,6 +182,15 @@ void frmViewSpectr::BuildSpectr()
         CursorY = -1;
         return;
     }
+    // A read-out of a record or channel that is no longer in memory (another file, a measurement
+    // started, the record setup applied) is not left over the new spectrum.
+    const bool forgotten = CursorRecord != s.RecordSerial || CursorChannel != s.FirstChannelActive;
+    if (forgotten) {
+        CursorText.clear();
+        LevelText.clear();
+        CursorRecord = s.RecordSerial;
+        CursorChannel = s.FirstChannelActive;
+    }
     SpectrDrawInput in;
     in.options.garmonicaN = spectrOption("mnuSpectrGarmonicaN");
     in.options.linesProbeFreq = spectrOption("mnuSpectrLinesProbeFreq") != 0;
@@ -199,7 +208,8 @@ void frmViewSpectr::BuildSpectr()
         if (r.pitches.set[static_cast<std::size_t>(d - 1)])
             LinePitch(d) = r.pitches.pitch[static_cast<std::size_t>(d - 1)];
     pctSpectr->update();
-    if (r.complete())
+    // A drawing that stops early leaves the bar as it was, but not a read-out that is gone.
+    if (r.complete() || forgotten)
         OutInfoToStatusBar();
 }
 
@@ -341,6 +351,8 @@ void frmViewSpectr::pctSpectr_MouseMove(Qt::MouseButtons, double X, double Y)
         CursorY = r.cursorY;
         CursorText = r.cursorText;
         LevelText = r.levelText;
+        CursorRecord = modValue.RecordSerial;
+        CursorChannel = modValue.FirstChannelActive;
         invertSpectrCursor(image, CursorX, CursorY, PictureWidth, PictureHeight);
         pctSpectr->update();
     }

@@ -64,6 +64,10 @@ public:
     int32_t CursorY = -1;
     QString CursorText; // frequency, harmonic and speed of the last cursor position
     QString LevelText;  // its amplitude (and phase for the bound cursor)
+    // Where the read-out was taken: the record (RecordSerial) and channel it read; another record
+    // or channel in memory clears it.
+    uint32_t CursorRecord = 0;
+    int32_t CursorChannel = 0;
     int32_t StatusButton = 0; // button of the last press on the information bar
     QString ProbeSummary;     // tool tips of the shown probe panels, joined by five blanks
 

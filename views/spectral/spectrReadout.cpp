@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358;
 constexpr double kCursorYLimit = 1 << 20; // the cross's row stays within this many pixels
+constexpr int kLineSearch = 1 << 16;       // lines stepped over at most to find the drawn one
 
 using rounding::roundToInt;
 
@@ -50,7 +51,7 @@ double decadeFrequency(int decade, double u, int W, int G)
     }
 }
 
-CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch)
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step)
 {
     CursorColumn c;
     c.x = X;
@@ -67,14 +68,36 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
             c.decade = 4;
     }
     if (c.decade > 0) {
-        // The decade's lines lie a pitch apart from where its scale puts 0 Hz: the left edge in the
-        // first decade, a ninth of a decade left of the decade's start in the others.
-        const double d1 = static_cast<double>(W) * 10 / G;
-        const double d = static_cast<double>(W) * 9 / G;
-        const double origin = c.decade == 1 ? 0.0 : d1 + (c.decade - 2) * d - d / 9;
         const double p = pitch[static_cast<std::size_t>(c.decade - 1)];
-        if (p > 0 && std::isfinite(p))
+        const bool placed = p > 0 && std::isfinite(p);
+        if (placed && step > 0 && std::isfinite(step)) {
+            // The lines as the drawing put them: line n at the pixel its frequency n x step rounds
+            // to on the axis. The cursor takes the last line drawn at or left of the pointer's
+            // pixel, with every line drawn in that same pixel.
+            const FreqAxis axis = freqAxis(W, G);
+            const auto drawnAt = [&](double n) { return pixel(axis.x(n * step)); };
+            const double f = decadeFrequency(c.decade, X, W, G);
+            double n = std::max(std::floor(f / step), 0.0);
+            // The estimate lies within a pixel or so of the answer; the searches are bounded all
+            // the same.
+            for (int i = 0; i < kLineSearch && drawnAt(n + 1) <= X; ++i)
+                n += 1;
+            for (int i = 0; i < kLineSearch && n > 0 && drawnAt(n) > X; ++i)
+                n -= 1;
+            double first = n;
+            for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first - 1) == drawnAt(n); ++i)
+                first -= 1;
+            c.firstLine = static_cast<int64_t>(first);
+            c.lastLine = static_cast<int64_t>(n);
+            c.x = axis.x(n * step);
+        } else if (placed) {
+            // The decade's lines lie a pitch apart from where its scale puts 0 Hz: the left edge in
+            // the first decade, a ninth of a decade left of the decade's start in the others.
+            const double d1 = static_cast<double>(W) * 10 / G;
+            const double d = static_cast<double>(W) * 9 / G;
+            const double origin = c.decade == 1 ? 0.0 : d1 + (c.decade - 2) * d - d / 9;
             c.x = origin + std::floor((X - origin) / p) * p;
+        }
         c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
         c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
     }
@@ -93,6 +116,22 @@ double linePhase(double re, double im)
     if (phase == 360)
         phase = 0;
     return phase;
+}
+
+BoundLine boundLineOf(const MeasurementState &s, int64_t first, int64_t last)
+{
+    BoundLine out;
+    const double step = s.StepDesc;
+    const int64_t lines = std::min<int64_t>(s.SpectrLines, kMaxSpectrLines + 1);
+    if (!(step > 0) || !std::isfinite(step) || lines < 2)
+        return out;
+    for (int64_t n = std::max<int64_t>(first, 1); n <= last && n < lines; ++n)
+        if (s.SpectrAmp(n) > out.a) {
+            out.a = s.SpectrAmp(n);
+            out.f = static_cast<double>(n) * step;
+            out.phase = linePhase(s.SpectrSaveRe(n), s.SpectrSaveIm(n));
+        }
+    return out;
 }
 
 BoundLine boundLine(const MeasurementState &s, double flo, double fhi)
@@ -155,7 +194,7 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
     if (!(in.X > 0 && in.X <= in.W && in.Y > 0 && in.Y <= in.H))
         return r;
     r.moved = true;
-    const CursorColumn col = cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch);
+    const CursorColumn col = cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch, s.StepDesc);
     r.cursorX = col.cursorX;
 
     double F = 0;
@@ -167,7 +206,8 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
         F = col.flo;
         A = (in.H - in.Y) * in.amplitudePerPixel;
     } else {
-        const BoundLine line = boundLine(s, col.flo, col.fhi);
+        const BoundLine line =
+            col.lastLine >= col.firstLine ? boundLineOf(s, col.firstLine, col.lastLine) : boundLine(s, col.flo, col.fhi);
         F = line.f;
         A = line.a;
         phase = line.phase;
@@ -211,14 +251,16 @@ InfoBarTexts infoBarTexts(SpectrCursorKind kind, bool bars, const QString &curso
     const MeasurementState &s = modValue;
     InfoBarTexts t;
     t.dimension = QStringLiteral("D: ") + s.UnitName + QLatin1Char(' ');
+    // A cursor that has read nothing of the data in memory shows "-".
+    const auto shown = [](const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; };
     switch (kind) {
     case SpectrCursorKind::Free:
-        t.cursor = QStringLiteral("C1: ") + cursorText + QLatin1Char(' ');
-        t.level = QStringLiteral("L: ") + levelText + QLatin1Char(' ');
+        t.cursor = QStringLiteral("C1: ") + shown(cursorText) + QLatin1Char(' ');
+        t.level = QStringLiteral("L: ") + shown(levelText) + QLatin1Char(' ');
         break;
     case SpectrCursorKind::Bound:
-        t.cursor = QStringLiteral("C2: ") + cursorText + QLatin1Char(' ');
-        t.level = QStringLiteral("L: ") + levelText + QLatin1Char(' ');
+        t.cursor = QStringLiteral("C2: ") + shown(cursorText) + QLatin1Char(' ');
+        t.level = QStringLiteral("L: ") + shown(levelText) + QLatin1Char(' ');
         break;
     default:
         t.cursor = QStringLiteral("C0: - ");

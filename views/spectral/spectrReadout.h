@@ -27,17 +27,22 @@ struct DecadeBounds {
 DecadeBounds decadeBounds(int W, int G);
 
 // The pixel column under the mouse: its decade (0 when X is left of the first column), X snapped
-// down onto the decade's line at or left of it (a whole number of line pitches from where the
-// decade's scale puts 0 Hz), and the frequencies the column covers.
+// down onto the line drawn at or left of it, and the frequencies the column covers. With the line
+// spacing `step` the lines are those the drawing put on the axis (line n at the pixel its
+// frequency n x step rounds to): the last one drawn at or left of X's pixel and every other one
+// drawn in that same pixel (firstLine..lastLine). Without it, X is snapped to a whole number of
+// line pitches from where the decade's scale puts 0 Hz.
 struct CursorColumn {
     int decade = 0;
     double x = 0;     // snapped X
     double flo = 0;   // Hz at x - 0.5
     double fhi = 0;   // Hz at x + 0.5
     int cursorX = 0;  // x rounded
+    int64_t firstLine = 0; // lines drawn in the snapped column; none when lastLine < firstLine
+    int64_t lastLine = -1;
 };
 // pitch[d - 1] is the line pitch of decade d; one of 0 or below (or not a number) leaves X unsnapped.
-CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch);
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step = 0);
 
 // The frequency of position u in a decade of the axis.
 double decadeFrequency(int decade, double u, int W, int G);
@@ -55,6 +60,8 @@ struct BoundLine {
     double phase = 0;
 };
 BoundLine boundLine(const MeasurementState &s, double flo, double fhi);
+// The largest of the lines first..last (within 1 .. SpectrLines - 1), the lowest among equals.
+BoundLine boundLineOf(const MeasurementState &s, int64_t first, int64_t last);
 
 // "3 гарм. (4,14 Гц) - 248,40 об/мин " when F is a whole harmonic of f1, else "4,14 Гц - ...".
 QString cursorFrequencyText(double F, double f1);

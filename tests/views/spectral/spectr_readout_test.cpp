@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace spectrview;
 
@@ -180,6 +183,82 @@ TEST_F(SpectrReadout, BoundCursorOfACoarseSpectrumReadsItsLines)
             if (c.decade == lineDecade)
                 EXPECT_NEAR(c.x, x, 1e-9) << "line " << n << ", cursor at " << X;
         }
+    }
+}
+
+// The bound cursor put on the pixel where the spectrum drew a line reads that line, whatever way
+// its position rounded to the pixel (a 1X at 2.50 Hz drawn at a position a little right of its
+// pixel read the line before it, 2.34 Hz and its leakage, until the pointer was 3 px further), and
+// a pointer between two drawn lines reads the one at or left of it.
+TEST_F(SpectrReadout, BoundCursorOnADrawnLineReadsThatLine)
+{
+    MeasurementState &s = modValue;
+    struct Case {
+        int W, G;
+        double step;
+    };
+    // Lines 0.15625 Hz apart (a 1X of 2.5 Hz on line 16) on pictures of the two screens' tilings,
+    // steps that put lines in two and three decades, and one whose third decade holds more lines
+    // than pixels.
+    const Case cases[] = {{733, 28, 0.15625}, {1001, 37, 0.15625}, {560, 19, 0.3125}, {1290, 28, 1.953125},
+                          {820, 37, 3.0517578125}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + " px, G " + std::to_string(c.G) + ", step " + std::to_string(c.step));
+        s.SpectrGridCount = c.G;
+        s.StepDesc = c.step;
+        s.SpectrLines = static_cast<int32_t>(std::min(1000 / c.step, 2000.0));
+        for (int n = 1; n <= s.SpectrLines; ++n) {
+            s.SpectrAmp(n) = 1 + n % 3; // small lines all along, so that a wrong line reads as one
+            s.SpectrSaveRe(n) = 1;
+            s.SpectrSaveIm(n) = 0;
+        }
+        SpectrTraceInput in;
+        in.W = c.W;
+        in.H = 400;
+        in.amplitudePerPixel = 1;
+        std::vector<int32_t> columnTop;
+        const SpectrTrace placed = spectrumTrace(in, s, SpectrKernels{}, columnTop);
+        ASSERT_FALSE(placed.dense);
+        SpectrCursorInput cursor;
+        cursor.W = c.W;
+        cursor.H = 400;
+        cursor.Y = 10;
+        cursor.amplitudePerPixel = 1;
+        cursor.kind = SpectrCursorKind::Bound;
+        for (std::size_t d = 0; d < 4; ++d)
+            cursor.pitch[d] = placed.pitches.set[d] ? placed.pitches.pitch[d] : 0;
+        // Where the drawing put each line: the column of its bar when it alone stands out.
+        std::map<int, int> drawnAt;
+        for (int n = 1; n < s.SpectrLines; ++n) {
+            const double saved = s.SpectrAmp(n);
+            s.SpectrAmp(n) = 300;
+            const SpectrTrace t = spectrumTrace(in, s, SpectrKernels{}, columnTop);
+            s.SpectrAmp(n) = saved;
+            const auto tall = std::find_if(t.bars.begin(), t.bars.end(), [](const Bar &b) { return b.base - b.top > 250; });
+            if (tall != t.bars.end() && tall->x >= 1 && tall->x <= c.W)
+                drawnAt[n] = tall->x;
+        }
+        ASSERT_GT(drawnAt.size(), 50u);
+        int between = 0;
+        for (auto it = drawnAt.begin(); it != drawnAt.end(); ++it) {
+            const auto [n, x] = *it;
+            s.SpectrAmp(n) = 300;
+            cursor.X = x;
+            const SpectrCursorReadout r = spectrCursorMove(cursor);
+            EXPECT_EQ(r.cursorX, x) << "line " << n << ": the cross on the drawn line";
+            EXPECT_EQ(r.levelText, "300,00 мкм / 0°") << "line " << n << " drawn at " << x;
+            const CursorColumn col = cursorColumn(x, c.W, c.G, cursor.pitch, c.step);
+            EXPECT_NEAR(boundLineOf(s, col.firstLine, col.lastLine).f, n * c.step, 1e-9) << "line " << n;
+            // Between this line's pixel and the next line's: still this line.
+            const auto next = std::next(it);
+            if (next != drawnAt.end() && next->first == n + 1 && next->second - 1 > x) {
+                cursor.X = next->second - 1;
+                EXPECT_EQ(spectrCursorMove(cursor).levelText, "300,00 мкм / 0°") << "line " << n << " at " << cursor.X;
+                ++between;
+            }
+            s.SpectrAmp(n) = 1 + n % 3;
+        }
+        EXPECT_GT(between, 5);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "views/spectral/spectrRender.h"
 
 #include <QApplication>
+#include <functional>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -188,6 +189,46 @@ TEST_F(SpectrWindow, CursorFollowsTheMouseWithoutRedrawing)
     EXPECT_EQ(w->CursorX, -1);
     EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Cursor")), "C0: - ");
     EXPECT_EQ(w->StatusBar1->text(w->StatusBar1->indexOf("Level")), "L: - ");
+    delete w;
+}
+
+// The read-out belongs to the data it was read from: the record setup applied (another, empty
+// record in memory), a measurement started, a file read or another current channel leaves "-" on
+// the bar at the next drawing, however that drawing ends, until the cursor reads the new spectrum.
+TEST_F(SpectrWindow, ReadoutOfDataThatIsGoneIsNotShown)
+{
+    MeasurementState &s = modValue;
+    options["mnuSpectrCursor"] = 1; // bound
+    auto *w = new frmViewSpectr;
+    w->resize(400, 300);
+    w->FormResize();
+    const auto cursorPanel = [w] { return w->StatusBar1->text(w->StatusBar1->indexOf("Cursor")); };
+    const auto levelPanel = [w] { return w->StatusBar1->text(w->StatusBar1->indexOf("Level")); };
+    EXPECT_EQ(cursorPanel(), "C2: - ") << "nothing read yet";
+    EXPECT_EQ(levelPanel(), "L: - ");
+
+    const std::function<void()> changes[] = {
+        [&] { ++s.RecordSerial; },                 // another record (the same channel)
+        [&] { s.FirstChannelActive = 2; },          // another channel of the same record
+        [&] { ++s.RecordSerial; s.BlockSizeFFTa = s.BlockSizeFFTr = 0; }, // its drawing stops early
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        s.FirstChannelActive = 1;
+        s.BlockSizeFFTa = 4096;
+        w->BuildSpectr();
+        w->pctSpectr_MouseMove(Qt::NoButton, 120, 60);
+        ASSERT_FALSE(w->CursorText.isEmpty());
+        ASSERT_NE(cursorPanel(), "C2: - ");
+        // A redraw of the same data keeps the read-out.
+        w->BuildSpectr();
+        EXPECT_NE(cursorPanel(), "C2: - ");
+        changes[i]();
+        w->BuildSpectr();
+        EXPECT_TRUE(w->CursorText.isEmpty());
+        EXPECT_EQ(cursorPanel(), "C2: - ");
+        EXPECT_EQ(levelPanel(), "L: - ");
+    }
     delete w;
 }
 
