@@ -240,10 +240,17 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
     if (in.zoom >= 0 && in.zoom <= 62)
         panel(PanelScale).text = QStringLiteral("M: ") + QString::number(int64_t{1} << in.zoom) + QStringLiteral(":1 ");
 
-    const auto begin = sampleTime(s.SignalBegin);
-    const auto end = sampleTime(s.SignalEnd);
-    if (begin && end)
-        panel(PanelWindow).text = QStringLiteral("W: ") + *begin + QStringLiteral(" - ") + *end + QLatin1Char(' ');
+    // The window as far as it holds samples: on the last page of a continuous record (or one still
+    // filling) the rows past those held are not part of it.
+    const int32_t heldEnd = windowEndHeld(s);
+    if (heldEnd < s.SignalBegin) {
+        panel(PanelWindow).text = QStringLiteral("W: - ");
+    } else {
+        const auto begin = sampleTime(s.SignalBegin);
+        const auto end = sampleTime(heldEnd);
+        if (begin && end)
+            panel(PanelWindow).text = QStringLiteral("W: ") + *begin + QStringLiteral(" - ") + *end + QLatin1Char(' ');
+    }
     if (const auto centre = sampleTime(in.centerSample))
         panel(PanelCenter).text = QStringLiteral("F: ") + *centre + QLatin1Char(' ');
 
@@ -303,7 +310,7 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
     }
 
     panel(PanelSignalDataN).text =
-        QStringLiteral("N: ") + QString::number(static_cast<int64_t>(s.SignalEnd) - s.SignalBegin + 1) +
+        QStringLiteral("N: ") + QString::number(std::max<int64_t>(static_cast<int64_t>(heldEnd) - s.SignalBegin + 1, 0)) +
         QLatin1Char(' ');
     return f;
 }

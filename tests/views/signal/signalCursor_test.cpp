@@ -297,6 +297,43 @@ TEST_F(InfoBarTest, PanelTexts)
     EXPECT_EQ(text(infoBarFill(s, in), PanelDimension), QStringLiteral("D: 20 мм "));
 }
 
+// On a page of a continuous record the bar counts and times only the rows the page holds: the
+// last page of a record (458,752 of 1,048,576 rows), a page still filling, one past the end.
+TEST_F(InfoBarTest, WindowAndCountOfThePageRowsHeld)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 32000;
+    s.SignalDataN = 1048576;
+    s.SolidRecordLoaded = true;
+    struct Case {
+        int32_t begin, end, held;
+        const char *window;
+        const char *count;
+    };
+    const Case cases[] = {
+        {1, 1048576, 458752, "W: 00:00:00.000 - 00:00:14.336 ", "N: 458752 "},
+        {1, 1048576, kEveryRowHeld, "W: 00:00:00.000 - 00:00:32.768 ", "N: 1048576 "},
+        {400001, 500000, 458752, "W: 00:00:12.500 - 00:00:14.336 ", "N: 58752 "},
+        {1, 32768, 458752, "W: 00:00:00.000 - 00:00:01.024 ", "N: 32768 "},
+        {500001, 600000, 458752, "W: - ", "N: 0 "},
+        {1, 1048576, 0, "W: - ", "N: 0 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        s.SignalBegin = c.begin;
+        s.SignalEnd = c.end;
+        s.PageRowsHeld = c.held;
+        const InfoBarFill f = infoBarFill(s, in);
+        EXPECT_EQ(text(f, PanelWindow), QString::fromUtf8(c.window));
+        EXPECT_EQ(text(f, PanelSignalDataN), QString::fromUtf8(c.count));
+    }
+    // Without a continuous record every row of the window counts.
+    s.SolidRecordLoaded = false;
+    s.SignalBegin = 1;
+    s.SignalEnd = 1048576;
+    EXPECT_EQ(text(infoBarFill(s, in), PanelSignalDataN), QStringLiteral("N: 1048576 "));
+}
+
 TEST_F(InfoBarTest, CursorAndSelection)
 {
     MeasurementState &s = modValue;
