@@ -373,8 +373,19 @@ void frmViewSignal::FormResize()
     AccountChannelY0();
     ConfigSliderH();
     PaintBackground(*pctSignal, 0);
-    // A maximum below the bar's value moves the value, which its change handler takes up.
-    VScroll1->setMaximum(PictureHeight);
+    if (modValue.AutoY0) {
+        // The centring has just put the zero lines for the new height: the bar takes the current
+        // channel's line as it is (a bar value left from a taller picture, cut to the new maximum,
+        // would move the line to the bottom edge).
+        UpdatingElements = true;
+        VScroll1->setMaximum(PictureHeight);
+        if (const int c = currentChannel(); c != 0)
+            VScroll1->setValue(modValue.ChannelY(c));
+        UpdatingElements = false;
+    } else {
+        // A maximum below the bar's value moves the value, which its change handler takes up.
+        VScroll1->setMaximum(PictureHeight);
+    }
     BuildSignal();
 }
 

@@ -205,6 +205,51 @@ TEST_F(SignalWindowTest, ZeroLinesFromTheBarAndAtActivation)
     EXPECT_EQ(s.ChannelY(2), static_cast<int>(std::nearbyint(h * 3 / 4.0)));
 }
 
+// With automatic centring a window made shorter (the Window menu's tilings) keeps each zero line
+// where the centring puts it for the new height, the current channel's too: the zero bar's value
+// left from the taller picture, cut to the new maximum, put it on the bottom edge (Y0 50 %, the
+// lower half of the wave out of sight) until the channel was chosen again.
+TEST_F(SignalWindowTest, CentredZeroLinesFollowAShorterWindow)
+{
+    MeasurementState &s = modValue;
+    options = {"mnuSignalStatusBar"};
+    // Channel 5 is the last of n shown: the centring puts it in the middle of the last n-th.
+    const auto centred = [](int H, int n) {
+        return static_cast<int>(std::nearbyint(static_cast<double>(H) * (n - 1) / n + static_cast<double>(H) / n / 2));
+    };
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        // Channels 5, then 1 and 5, then 1, 2 and 5.
+        showChannels({5});
+        if (n >= 2)
+            showChannels({1});
+        if (n >= 3)
+            showChannels({2});
+        s.FirstChannelActive = 5;
+        s.AutoY0 = true;
+        frmViewSignal &w = open(1600, 900);
+        ASSERT_EQ(s.ChannelY(5), centred(w.PictureHeight, n));
+        for (int h : {600, 220, 150, 700}) {
+            w.resize(1600, h);
+            w.FormResize();
+            EXPECT_EQ(s.ChannelY(5), centred(w.PictureHeight, n)) << h;
+            EXPECT_EQ(w.VScroll1->value(), s.ChannelY(5)) << h;
+            if (n == 1)
+                EXPECT_EQ(w.StatusBar1->text(w.StatusBar1->indexOf(QStringLiteral("Y0"))), "Y0: 0% ") << h;
+        }
+        view.reset();
+    }
+    // Without the centring a line below a shorter picture still comes to its bottom edge.
+    s.AutoY0 = false;
+    showChannels({5});
+    s.FirstChannelActive = 5;
+    frmViewSignal &w = open(600, 700);
+    w.VScroll1->setValue(600);
+    w.resize(600, 300);
+    w.FormResize();
+    EXPECT_EQ(s.ChannelY(5), w.PictureHeight);
+}
+
 TEST_F(SignalWindowTest, PictureShowsTheRenderedLayers)
 {
     showChannels({1}, 400);
