@@ -546,7 +546,7 @@ void ReportMaster(QWidget *owner, const std::function<Outcome(Step)> &show)
     if (!reports::confirmReplaceData())
         return;
 
-    const reports::ReportRunScope running;
+    reports::ReportRunScope running;
     QString path;
     const bool confirmed =
         runWizard(s, show ? show : std::function<Outcome(Step)>([owner](Step step) { return showStep(step, owner); }),
@@ -579,6 +579,7 @@ void ReportMaster(QWidget *owner, const std::function<Outcome(Step)> &show)
     const bool whole = writeProtocol(s, book, io);
     if (s.WaitShown)
         frmWait::Unload();
+    running.restoreViews();
     // The workbook is written after a Cancel too, with the rows done so far. Not opened, the box
     // that says where it was written tells the user that it was formed.
     if (reports::saveAndOpenProtocol(book, path, kTitle, whole) && whole)

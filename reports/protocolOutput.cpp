@@ -175,8 +175,11 @@ ReportRunScope::~ReportRunScope()
     modValue.ReportRunning = false;
     if (modValue.WaitShown)
         frmWait::Unload();
-    // The views show the current channel of the record in memory again: its spectrum, values and
-    // read-outs, which the report replaced with those of each channel it wrote.
+    restoreViews();
+}
+
+void ReportRunScope::restoreViews()
+{
     if (std::exchange(g_channelRecounted, false))
         commands::RecountAll();
 }

@@ -83,6 +83,11 @@ class ReportRunScope {
 public:
     ReportRunScope();
     ~ReportRunScope();
+    // Once the report has read all it reports on: the views show the current channel of the record
+    // in memory again (its spectrum, values and read-outs, which the report replaced with those of
+    // each channel it wrote), before any box that says how the report ended. The end of the scope
+    // does the same where this was not called.
+    void restoreViews();
     ReportRunScope(const ReportRunScope &) = delete;
     ReportRunScope &operator=(const ReportRunScope &) = delete;
 };

@@ -124,7 +124,7 @@ void runStandardProtocol(QWidget *owner)
     if (target.isEmpty())
         return;
 
-    const ReportRunScope running;
+    ReportRunScope running;
     spreadsheet::Workbook book;
     startStandardWorkbook(book);
     int column = 2;
@@ -141,6 +141,7 @@ void runStandardProtocol(QWidget *owner)
     };
     // Cancelled or not, the rows written so far make the protocol.
     const bool whole = runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
+    running.restoreViews();
     saveAndOpenProtocol(book, target, title, whole);
 }
 

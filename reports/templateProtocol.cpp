@@ -116,7 +116,7 @@ void runTemplateProtocol(QWidget *owner)
 
     // The report runs from the template's reading on. A template that cannot be copied whole is
     // refused here, before any data file is opened; a Cancel while it is read ends the command.
-    const ReportRunScope running;
+    ReportRunScope running;
     QString error;
     std::optional<spreadsheet::XlsxTemplate> sheet = spreadsheet::XlsxTemplate::readFile(*chosen, &error, waitProgress(owner));
     closeWait();
@@ -140,6 +140,7 @@ void runTemplateProtocol(QWidget *owner)
     // Cancelled or not, the keys replaced so far make the protocol. A Cancel while it is saved
     // leaves no file (an older one at the place stays as it was) and says nothing.
     const bool whole = runOverFiles(dataFolderOf(s.PathFileData), *files, owner, steps);
+    running.restoreViews();
     const bool saved = sheet->save(target, &error, waitProgress(owner));
     closeWait();
     if (!saved) {

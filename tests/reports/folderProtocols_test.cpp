@@ -11,6 +11,7 @@
 #include "reports/reportWizard.h"
 #include "reports/standardProtocol.h"
 #include "reports/templateProtocol.h"
+#include "shell/commandTable.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -514,6 +515,58 @@ TEST_F(FolderProtocols, WithoutASpreadsheetApplicationEachCommandSaysWhereUnderI
         EXPECT_GT(QFileInfo(target).size(), 0);
         EXPECT_FALSE(modValue.ReportRunning);
     }
+}
+
+// The box that says the protocol was formed comes over views that show the current channel of the
+// record in memory again: the recompute step that puts back what each channel's recount replaced
+// (another channel's spectrum under the current one's name) has run before the box, not after OK.
+TEST_F(FolderProtocols, BoxAfterTheReportComesOverTheCurrentChannelsViews)
+{
+    files["a.vnx"].channels = {{1, {}}, {3, {}}};
+    files["b.vnx"].channels = {{2, {}}};
+    makeFolder();
+    opener.succeed = false; // the box says where the protocol is
+    const QString templatePath = path("t.xlsx");
+    {
+        QFile f(templatePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xlsxfix::bookBytes({{{"C2", "Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"}}}));
+    }
+    int viewsRestored = 0;
+    commands::overrideProcedure("RecountAll", [&] { ++viewsRestored; });
+    struct Run {
+        const char *command;
+        std::function<void(ScriptedDialogs &, const QString &target)> script;
+        std::function<void()> run;
+    };
+    const Run runs[] = {
+        {"Протокол",
+         [](ScriptedDialogs &boxes, const QString &target) {
+             boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
+         },
+         [] { runStandardProtocol(nullptr); }},
+        {"По шаблону",
+         [&](ScriptedDialogs &boxes, const QString &target) { boxes.expectFile(templatePath).expectFile(target); },
+         [] { runTemplateProtocol(nullptr); }},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.command);
+        viewsRestored = 0;
+        recounted.clear();
+        ScriptedDialogs boxes;
+        r.script(boxes, path(QString::fromUtf8(r.command) + ".xlsx"));
+        int restoredAtBox = -1;
+        boxes.expectMessage("Протокол успешно сформирован.").whileShown([&] {
+            restoredAtBox = viewsRestored;
+            EXPECT_TRUE(modValue.ReportRunning) << "no second report while the box is up";
+        });
+        r.run();
+        EXPECT_TRUE(boxes.allUsed());
+        EXPECT_FALSE(recounted.isEmpty());
+        EXPECT_EQ(restoredAtBox, 1) << "the views were computed again before the box";
+        EXPECT_EQ(viewsRestored, 1) << "once";
+    }
+    commands::clearOverrides();
 }
 
 namespace {

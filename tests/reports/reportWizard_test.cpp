@@ -714,9 +714,14 @@ TEST_F(ReportCommand, WritesOpensAndSaysSo)
     settings::SaveSetting(QStringLiteral("Varnetrix"), QStringLiteral("Report"), QStringLiteral("ProtocolFolder"),
                           elsewhere.path());
     ScriptedDialogs boxes;
+    // The box comes over views that show the current channel of the record in memory again.
+    int viewsRestored = 0;
+    int restoredAtBox = -1;
+    commands::overrideProcedure("RecountAll", [&] { ++viewsRestored; });
     boxes.expectMessage("Данные не сохранены, продолжить?", dialogs::vbYes)
         .expectFile(target)
-        .expectMessage("Протокол успешно сформирован.");
+        .expectMessage("Протокол успешно сформирован.")
+        .whileShown([&] { restoredAtBox = viewsRestored; });
     int filesAtConfirmation = -1;
     const auto steps = user();
     ReportMaster(nullptr, [&](Step step) {
@@ -738,6 +743,9 @@ TEST_F(ReportCommand, WritesOpensAndSaysSo)
     EXPECT_FALSE(modValue.ReportRunning);
     EXPECT_FALSE(modValue.WaitShown);
     EXPECT_EQ(data.opened, (QStringList{"a.vnx", "a.vnx", "b.vnx"}));
+    EXPECT_EQ(restoredAtBox, 1);
+    EXPECT_EQ(viewsRestored, 1);
+    commands::clearOverrides();
 }
 
 TEST_F(ReportCommand, WithoutASpreadsheetApplicationTheSuccessBoxSaysWhereTheProtocolIs)

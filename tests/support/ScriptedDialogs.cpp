@@ -32,6 +32,15 @@ ScriptedDialogs &ScriptedDialogs::expectFile(std::optional<QString> path)
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::whileShown(std::function<void()> look)
+{
+    if (expected_.empty())
+        ADD_FAILURE() << "whileShown without an expected box";
+    else
+        expected_.back().whileShown = std::move(look);
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectColor(std::optional<int32_t> colour)
 {
     expected_.push_back({Kind::Color, QString(), dialogs::vbOK, std::nullopt, colour});
@@ -49,7 +58,10 @@ dialogs::Answer ScriptedDialogs::message(const dialogs::MessageRequest &request)
         return b == dialogs::vbYesNo ? dialogs::vbNo : (b == dialogs::vbOKOnly ? dialogs::vbOK : dialogs::vbCancel);
     }
     const dialogs::Answer a = expected_.front().answer;
+    const std::function<void()> look = std::move(expected_.front().whileShown);
     expected_.pop_front();
+    if (look)
+        look();
     return a;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class ScriptedDialogs final : public dialogs::Provider {
@@ -25,6 +26,9 @@ public:
     ScriptedDialogs &expectFile(std::optional<QString> path);
     // A colour dialog answered with `colour` (0x00BBGGRR), or cancelled when it is nothing.
     ScriptedDialogs &expectColor(std::optional<int32_t> colour);
+    // Runs `look` while the box expected last is up, before it is answered (to look at the state
+    // the user sees behind it).
+    ScriptedDialogs &whileShown(std::function<void()> look);
 
     // Every box shown so far, in order.
     const QList<dialogs::MessageRequest> &messages() const { return messages_; }
@@ -47,6 +51,7 @@ private:
         dialogs::Answer answer = dialogs::vbOK;
         std::optional<QString> text;
         std::optional<int32_t> colour;
+        std::function<void()> whileShown;
     };
     std::deque<Expected> expected_;
     QList<dialogs::MessageRequest> messages_;
