@@ -610,6 +610,13 @@ void frmViewSignal::BuildSignal()
     in.marksKnown = signalViewHost().marksKnown && signalViewHost().marksKnown();
 
     CursorX = CursorY = -1;
+    // The cursor's value of a record or channel no longer in memory (another file, a measurement
+    // started, the record setup applied) is not shown over the new one.
+    if (CursorValueRecord != s.RecordSerial || CursorValueChannel != s.FirstChannelActive) {
+        CursorValueText.clear();
+        CursorValueRecord = s.RecordSerial;
+        CursorValueChannel = s.FirstChannelActive;
+    }
     QImage &image = pctSignal->image();
     if (image.width() != W || image.height() != H)
         image = QImage(W, H, QImage::Format_RGB32);
@@ -783,6 +790,8 @@ void frmViewSignal::pctSignal_MouseMove(int Button, int, double X, double Y)
             CursorY = t.cursorY;
             CursorSample = t.cursorSample;
             CursorValueText = t.valueText;
+            CursorValueRecord = s.RecordSerial;
+            CursorValueChannel = s.FirstChannelActive;
             if (t.legendWritten && host.redrawLegend)
                 host.redrawLegend();
             invertCursorCross();

@@ -99,6 +99,10 @@ public:
     double ActiveChannelScale = 0;
     int32_t CursorSample = 0;
     QString CursorValueText;
+    // The record (RecordSerial) and channel the cursor's value was read from; another one in
+    // memory clears the value.
+    uint32_t CursorValueRecord = 0;
+    int32_t CursorValueChannel = 0;
     int32_t DragSelectBegin = 0;
     int32_t DragSelectEnd = 0;
     int StatusBarButton = 0;

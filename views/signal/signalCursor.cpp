@@ -259,7 +259,10 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
             panel(PanelCursor).text = QString::fromLatin1(in.freeCursor ? "C1: " : "C2: ") +
                                       FormatSignalTime((static_cast<double>(in.cursorSample) - 1) / s.FreqDesc) +
                                       QLatin1Char(' ');
-        panel(PanelLevel).text = QStringLiteral("V: ") + in.cursorValueText + QLatin1Char(' ');
+        // A cursor that has read nothing of the data in memory shows "-".
+        panel(PanelLevel).text =
+            QStringLiteral("V: ") + (in.cursorValueText.isEmpty() ? QStringLiteral("-") : in.cursorValueText) +
+            QLatin1Char(' ');
         panel(PanelLevel).enabled = true;
     } else {
         panel(PanelCursor).text = QStringLiteral("C0: - ");

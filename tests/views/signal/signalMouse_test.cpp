@@ -100,6 +100,41 @@ TEST_F(SignalMouseTest, TrackingInvertsOneCrossWithoutARedraw)
     EXPECT_EQ(v.CursorX, 30);
 }
 
+// The cursor's value belongs to the data it was read from: another record in memory (the record
+// setup applied, a measurement started, a file read) or another current channel leaves "V: - " at
+// the next drawing until the cursor reads the new data; a drawing of the same data keeps it.
+TEST_F(SignalMouseTest, ValueOfDataThatIsGoneIsNotShown)
+{
+    MeasurementState &s = modValue;
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item);
+        cursorItem = item;
+        frmViewSignal &v = open();
+        EXPECT_EQ(panel("Level"), "V: - ") << "nothing read yet";
+        for (bool otherRecord : {true, false}) {
+            s.FirstChannelActive = 1;
+            v.BuildSignal();
+            v.pctSignal_MouseMove(0, 0, 100, 100);
+            ASSERT_FALSE(v.CursorValueText.isEmpty());
+            const QString level = panel("Level");
+            ASSERT_NE(level, "V: - ");
+            v.BuildSignal();
+            EXPECT_EQ(panel("Level"), level);
+            if (otherRecord) {
+                ++s.RecordSerial;
+            } else {
+                s.ChannelOn(2) = s.Active(2) = 1;
+                s.FirstChannelActive = 2;
+            }
+            v.BuildSignal();
+            EXPECT_EQ(panel("Level"), "V: - ") << otherRecord;
+        }
+        s.ChannelOn(2) = s.Active(2) = 0;
+        s.FirstChannelActive = 1;
+        view.reset();
+    }
+}
+
 TEST_F(SignalMouseTest, BoundCursorWritesTheLegendOnlyWhileItIsOpen)
 {
     cursorItem = 1;
