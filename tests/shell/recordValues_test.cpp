@@ -20,7 +20,10 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/panelBar.h"
+#include "views/spectral/cascadeLayout.h"
 #include "views/spectral/frmViewSpectr.h"
+#include "views/spectral/frmViewSpectrum.h"
+#include "views/spectral/spectrKernels.h"
 #include "views/spectral/frmViewTraectoria.h"
 #include "views/spectral/orbitModel.h"
 #include "views/spectral/orbitRender.h"
@@ -350,6 +353,69 @@ TEST_F(RecordValues, RecordSetupLeavesNothingOfTheClearedRecordOnTheStatusBar)
         EXPECT_TRUE(modValue.PathFileData.isEmpty());
         EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
     }
+}
+
+// What the views read follows the record in memory: files of other lengths (a continuous record's
+// page, a cyclic record) give the cascade blocks and a scale of their own at once, and the record
+// setup's Apply (an empty record) leaves no cursor read-out of the record before on the spectrum's
+// bar, nor a cascade cut as that record was.
+TEST_F(RecordValues, ReadoutsAndTheCascadeFollowTheRecordInMemory)
+{
+    const QString cyclic = put("cyclic.vnx", record(400, 150, 1));
+    const QString continuous = put("continuous.vnx", continuousRecord(45056, 400));
+    openFile(cyclic);
+    ASSERT_TRUE(modValue.SpectrViewShown);
+    m().runCommand(QStringLiteral("mnuViewSpectrum"));
+    // The cascade open over each record (a file's layout may close it, the command opens it again).
+    const auto cascadeOfTheRecord = [&]() -> int32_t {
+        if (!frmViewSpectrum::instance())
+            m().runCommand(QStringLiteral("mnuViewSpectrum"));
+        frmViewSpectrum *cascade = frmViewSpectrum::instance();
+        EXPECT_NE(cascade, nullptr);
+        if (!cascade)
+            return 0;
+        EXPECT_EQ(cascade->SpectrumBlockN, spectrview::cascadeBlockLength(modValue.SignalDataN, cascade->SpectrumCount));
+        spectrview::CascadeBlockSpectrum work;
+        EXPECT_EQ(cascade->CascadeMax, spectrview::cascadeMaximum(modValue, spectrview::spectrKernels(),
+                                                                  modValue.FirstChannelActive, cascade->SpectrumCount,
+                                                                  work));
+        return cascade->CascadeMax;
+    };
+    cascadeOfTheRecord();
+    openFile(continuous);
+    ASSERT_TRUE(modValue.SolidRecordLoaded);
+    ASSERT_NE(modValue.SignalDataN, 8192);
+    cascadeOfTheRecord();
+    openFile(cyclic);
+    cascadeOfTheRecord();
+
+    // The bound cursor reads the spectrum of the record's vibration channel.
+    m().SelectActiveChannel(1);
+    cascadeOfTheRecord();
+    frmViewSpectr *spectrum = frmViewSpectr::instance();
+    ASSERT_NE(spectrum, nullptr);
+    const auto panelText = [spectrum](const char *key) {
+        return spectrum->StatusBar1->text(spectrum->StatusBar1->indexOf(QString::fromLatin1(key)));
+    };
+    if (!panelText("Cursor").startsWith(QStringLiteral("C2")))
+        m().SetTypeCursorViewSpectr(1);
+    ASSERT_TRUE(panelText("Cursor").startsWith(QStringLiteral("C2")));
+    spectrum->pctSpectr_MouseMove(Qt::NoButton, spectrum->PictureWidth / 10.0, 10);
+    ASSERT_FALSE(spectrum->CursorText.isEmpty());
+    ASSERT_NE(panelText("Cursor"), "C2: - ");
+
+    // The record setup applied: an empty record, of the set-up's length.
+    m().runCommand(QStringLiteral("mnuSetupRecord"));
+    frmSetupRec *setup = frmSetupRec::instance();
+    ASSERT_NE(setup, nullptr);
+    {
+        ScriptedDialogs none;
+        setup->cmdApply_Click();
+    }
+    setup->close();
+    EXPECT_EQ(panelText("Cursor"), "C2: - ");
+    EXPECT_EQ(panelText("Level"), "L: - ");
+    EXPECT_EQ(cascadeOfTheRecord(), 0) << "an empty record";
 }
 
 // After a report has recomputed each channel it wrote, the views show the current channel's

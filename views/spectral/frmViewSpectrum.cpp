@@ -235,6 +235,7 @@ void frmViewSpectrum::FindSpectrDataMax()
     const MeasurementState &s = modValue;
     SpectrumBlockN = cascadeBlockLength(s.SignalDataN, SpectrumCount);
     SpectrumRecord = s.RecordSerial;
+    SpectrumChannel = s.FirstChannelActive;
     CascadeMax = cascadeMaximum(s, spectrKernels(), s.FirstChannelActive, SpectrumCount, work_);
 }
 
@@ -245,11 +246,12 @@ void frmViewSpectrum::BuildCascadeSpectrum()
     QImage &image = pctSpectrum->image();
     if (image.width() != PictureWidth || image.height() != PictureHeight)
         return; // not laid out yet
-    // The blocks and the amplitude scale belong to the record they were found on: another record
-    // (a file read, a measurement started, the record setup applied) or another row count is cut
-    // and scaled again before it is drawn, never with the blocks of the one before. The ticks of
-    // one measurement keep the scale.
-    if (s.RecordSerial != SpectrumRecord || cascadeBlockLength(s.SignalDataN, SpectrumCount) != SpectrumBlockN)
+    // The blocks and the amplitude scale belong to the record and channel they were found on:
+    // another record (a file read, a measurement started, the record setup applied), another row
+    // count or another current channel is cut and scaled again before it is drawn, never with the
+    // blocks or scale of the one before. The ticks of one measurement keep the scale.
+    if (s.RecordSerial != SpectrumRecord || s.FirstChannelActive != SpectrumChannel ||
+        cascadeBlockLength(s.SignalDataN, SpectrumCount) != SpectrumBlockN)
         FindSpectrDataMax();
     CascadeDrawInput in;
     in.N = SpectrumCount;

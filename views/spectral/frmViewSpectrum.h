@@ -64,6 +64,7 @@ public:
     int32_t CascadeMax = 0;     // largest amplitude over all blocks of the last search
     int32_t SpectrumBlockN = 0; // samples per block of the last search
     uint32_t SpectrumRecord = 0; // the record (RecordSerial) of the last search
+    int32_t SpectrumChannel = 0; // and its channel
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

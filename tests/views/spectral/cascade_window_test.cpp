@@ -261,6 +261,17 @@ TEST_F(CascadeWindow, FollowsTheRecordItShows)
     EXPECT_EQ(v->SpectrumBlockN, 8192);
     EXPECT_EQ(v->CascadeMax, 500);
 
+    // Another current channel of the same record: its own scale.
+    s.FirstChannelActive = 2;
+    s.ChannelType(2) = 1;
+    s.Ku(2) = 1;
+    s.SignalData(2, 7) = 60;
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->CascadeMax, 60);
+    s.FirstChannelActive = 1;
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->CascadeMax, 500);
+
     // The record setup applied: the same row count, another (empty) record: searched again.
     ++s.RecordSerial;
     for (int i = 1; i <= s.SignalDataN; ++i)
