@@ -99,7 +99,8 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
     }
 
     // The spectra, back to front, each block computed in the view's own buffers. The blocks are
-    // those the maximum was found over, so the scale always fits what is drawn.
+    // those the maximum was found over; the largest of their maxima is handed back, so that the
+    // window can widen a scale that samples arrived since have outgrown.
     if (g.drawable()) {
         const double P = static_cast<double>(*FS) / g.Ly;
         const bool graph = s.SpectrumViewType != 0;
@@ -110,6 +111,7 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
         for (int i = 0; i < N; ++i) {
             if (!work.computeBlock(s, kernels, ch, i, in.blockLength))
                 continue;
+            r.blockMax = std::max(r.blockMax, work.max());
             const SpectrTrace t = cascadeBlockTrace(g, i, G, work, P, graph);
             if (graph) {
                 for (std::size_t k = 1; k < t.points.size(); ++k)

@@ -32,6 +32,9 @@ struct CascadeDrawResult {
     };
     Stop stop = Stop::None;
     int32_t fullScale = 0;
+    // The largest maximum of the blocks drawn: above the scale's maximum when the samples changed
+    // since it was found (the ticks of a measurement).
+    int32_t blockMax = 0;
 };
 
 // Paints the cascade into `image` (its size is the picture's W x H). Writes UnitName and

@@ -6,6 +6,7 @@
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
+#include "shell/measurement.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/cascadeRender.h"
 #include "views/spectral/spectrHost.h"
@@ -71,6 +72,10 @@ frmViewSpectrum::frmViewSpectrum(QWidget *parent) : QWidget(parent)
     // A narrow window puts the panel that does not fit on a further row of the bar.
     StatusBar1->setWrapping(true);
     connect(StatusBar1, &PanelBar::rowsChanged, this, [this] { FormResize(); });
+
+    // A measurement's end leaves its last samples in memory: the next drawing finds their scale
+    // (the ticks before only widened the one found at the start).
+    modMeasurement::followRunning(this, [this] { SpectrumSearchAgain = true; });
 
     becomeInstance();
     Form_Load();
@@ -236,6 +241,7 @@ void frmViewSpectrum::FindSpectrDataMax()
     SpectrumBlockN = cascadeBlockLength(s.SignalDataN, SpectrumCount);
     SpectrumRecord = s.RecordSerial;
     SpectrumChannel = s.FirstChannelActive;
+    SpectrumSearchAgain = false;
     CascadeMax = cascadeMaximum(s, spectrKernels(), s.FirstChannelActive, SpectrumCount, work_);
 }
 
@@ -250,7 +256,7 @@ void frmViewSpectrum::BuildCascadeSpectrum()
     // another record (a file read, a measurement started, the record setup applied), another row
     // count or another current channel is cut and scaled again before it is drawn, never with the
     // blocks or scale of the one before. The ticks of one measurement keep the scale.
-    if (s.RecordSerial != SpectrumRecord || s.FirstChannelActive != SpectrumChannel ||
+    if (SpectrumSearchAgain || s.RecordSerial != SpectrumRecord || s.FirstChannelActive != SpectrumChannel ||
         cascadeBlockLength(s.SignalDataN, SpectrumCount) != SpectrumBlockN)
         FindSpectrDataMax();
     CascadeDrawInput in;
@@ -261,7 +267,13 @@ void frmViewSpectrum::BuildCascadeSpectrum()
     in.font = pctSpectrum->font();
     in.background = pctSpectrum->picture();
     in.backColor = pctSpectrum->backColor();
-    const CascadeDrawResult r = renderCascade(image, in, s, spectrKernels(), work_);
+    CascadeDrawResult r = renderCascade(image, in, s, spectrKernels(), work_);
+    if (r.blockMax > CascadeMax) {
+        // Samples that arrived since the search (the ticks of a measurement) outgrew the scale:
+        // it widens to take them, and the picture is drawn again on it.
+        CascadeMax = in.cascadeMax = r.blockMax;
+        r = renderCascade(image, in, s, spectrKernels(), work_);
+    }
     if (r.stop == CascadeDrawResult::Stop::Small)
         return;
     pctSpectrum->update();

@@ -65,6 +65,7 @@ public:
     int32_t SpectrumBlockN = 0; // samples per block of the last search
     uint32_t SpectrumRecord = 0; // the record (RecordSerial) of the last search
     int32_t SpectrumChannel = 0; // and its channel
+    bool SpectrumSearchAgain = false; // a measurement started or stopped since the last search
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/pictureBox.h"
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
+#include "shell/measurement.h"
 #include "tests/support/PanelBarChecks.h"
 #include "tests/support/ShownPicture.h"
 #include "tests/support/TempSettingsStore.h"
@@ -250,13 +251,23 @@ TEST_F(CascadeWindow, FollowsTheRecordItShows)
         }
     }
 
-    // The ticks of one measurement: new samples, the same record and length: no new search, the
-    // scale stays (it is renewed by the toolbar).
+    // The ticks of one measurement: new samples, the same record and length. No new search; a
+    // sample that outgrows the scale widens it (the picture drawn again on it), and one that falls
+    // back leaves it, until the measurement stops.
     s.SignalData(1, 2 * 16384 + 1 + 5) = 500;
     spectrtest::reset();
     v->BuildCascadeSpectrum();
+    EXPECT_EQ(spectrtest::copyCalls.size(), 8u) << "drawn twice";
+    EXPECT_EQ(v->CascadeMax, 500);
+    s.SignalData(1, 2 * 16384 + 1 + 5) = 10;
+    spectrtest::reset();
+    v->BuildCascadeSpectrum();
     EXPECT_EQ(spectrtest::copyCalls.size(), 4u);
-    EXPECT_EQ(v->CascadeMax, 40);
+    EXPECT_EQ(v->CascadeMax, 500);
+    emit modMeasurement::MeasurementControl::instance().runningChanged(false);
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->CascadeMax, 40) << "the stopped record's own scale";
+    s.SignalData(1, 2 * 16384 + 1 + 5) = 500;
     v->Toolbar_ButtonClick("Plus");
     EXPECT_EQ(v->SpectrumBlockN, 8192);
     EXPECT_EQ(v->CascadeMax, 500);
