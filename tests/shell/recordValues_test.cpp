@@ -374,7 +374,7 @@ TEST_F(RecordValues, ReadoutsAndTheCascadeFollowTheRecordInMemory)
         EXPECT_NE(cascade, nullptr);
         if (!cascade)
             return 0;
-        EXPECT_EQ(cascade->SpectrumBlockN, spectrview::cascadeBlockLength(modValue.SignalDataN, cascade->SpectrumCount));
+        EXPECT_EQ(cascade->SpectrumBlockN, spectrview::cascadeBlockLength(spectrview::cascadeRows(modValue), cascade->SpectrumCount));
         spectrview::CascadeBlockSpectrum work;
         EXPECT_EQ(cascade->CascadeMax, spectrview::cascadeMaximum(modValue, spectrview::spectrKernels(),
                                                                   modValue.FirstChannelActive, cascade->SpectrumCount,
@@ -384,7 +384,7 @@ TEST_F(RecordValues, ReadoutsAndTheCascadeFollowTheRecordInMemory)
     cascadeOfTheRecord();
     openFile(continuous);
     ASSERT_TRUE(modValue.SolidRecordLoaded);
-    ASSERT_NE(modValue.SignalDataN, 8192);
+    ASSERT_EQ(spectrview::cascadeRows(modValue), 45056) << "the frames of the file, not the page";
     cascadeOfTheRecord();
     openFile(cyclic);
     cascadeOfTheRecord();

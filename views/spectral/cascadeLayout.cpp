@@ -168,7 +168,7 @@ bool CascadeBlockSpectrum::computeBlock(const MeasurementState &s, const SpectrK
         return false;
     // The rows that hold samples: a continuous record still filling its page holds its first rows
     // only, and a block past them has no spectrum.
-    const int32_t n = std::min(samplesInUse(s), rowsHeld(s));
+    const int32_t n = cascadeRows(s);
     const int32_t B = blockLength;
     const int32_t M = cascadeTransformLength(B, s.BlockSizeFFT);
     if (M < 2 || i < 0 || static_cast<int64_t>(i) * B + 1 > n)
@@ -193,10 +193,15 @@ bool CascadeBlockSpectrum::computeBlock(const MeasurementState &s, const SpectrK
     return true;
 }
 
+int32_t cascadeRows(const MeasurementState &s)
+{
+    return std::min(samplesInUse(s), rowsHeld(s));
+}
+
 int32_t cascadeMaximum(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N,
                        CascadeBlockSpectrum &work)
 {
-    const int32_t B = cascadeBlockLength(samplesInUse(s), N);
+    const int32_t B = cascadeBlockLength(cascadeRows(s), N);
     int32_t best = 0;
     for (int i = 0; i < N; ++i)
         if (work.computeBlock(s, kernels, ch, i, B))

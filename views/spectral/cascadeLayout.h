@@ -99,6 +99,9 @@ std::array<QLine, 4> cascadeDepthEdges(const CascadeGeometry &g);
 
 // Samples per block: SignalDataN / N rounded (halves to even); 0 for N below 1.
 int32_t cascadeBlockLength(int32_t signalDataN, int32_t N);
+// The rows the cascade cuts into its blocks: those of the record that hold samples (on a page of
+// a continuous record only the rows recorded or read, rowsHeld), never the empty rows past them.
+int32_t cascadeRows(const MeasurementState &s);
 // Points of each block's transform: the largest power of two within both the block and the FFT
 // block size; 0 when that is below 2 (no spectrum).
 int32_t cascadeTransformLength(int32_t blockLength, int32_t blockSizeFFT);
@@ -126,7 +129,7 @@ private:
     double step_ = 0;
 };
 
-// The largest block maximum over the N blocks of channel ch, each cascadeBlockLength(SignalDataN, N)
+// The largest block maximum over the N blocks of channel ch, each cascadeBlockLength(cascadeRows, N)
 // samples long; 0 with no FFT block size.
 int32_t cascadeMaximum(const MeasurementState &s, const SpectrKernels &kernels, int ch, int N,
                        CascadeBlockSpectrum &work);

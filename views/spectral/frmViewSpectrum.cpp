@@ -7,6 +7,7 @@
 #include "core/settingsText.h"
 #include "platform/settings/settings.h"
 #include "shell/measurement.h"
+#include "shell/modRecount.h"
 #include "views/signal/panelBar.h"
 #include "views/spectral/cascadeRender.h"
 #include "views/spectral/spectrHost.h"
@@ -238,7 +239,7 @@ void frmViewSpectrum::pctSpectrum_MouseMove(Qt::MouseButtons buttons, QPointF po
 void frmViewSpectrum::FindSpectrDataMax()
 {
     const MeasurementState &s = modValue;
-    SpectrumBlockN = cascadeBlockLength(s.SignalDataN, SpectrumCount);
+    SpectrumBlockN = cascadeBlockLength(cascadeRows(s), SpectrumCount);
     SpectrumRecord = s.RecordSerial;
     SpectrumChannel = s.FirstChannelActive;
     SpectrumSearchAgain = false;
@@ -253,11 +254,17 @@ void frmViewSpectrum::BuildCascadeSpectrum()
     if (image.width() != PictureWidth || image.height() != PictureHeight)
         return; // not laid out yet
     // The blocks and the amplitude scale belong to the record and channel they were found on:
-    // another record (a file read, a measurement started, the record setup applied), another row
-    // count or another current channel is cut and scaled again before it is drawn, never with the
-    // blocks or scale of the one before. The ticks of one measurement keep the scale.
-    if (SpectrumSearchAgain || s.RecordSerial != SpectrumRecord || s.FirstChannelActive != SpectrumChannel ||
-        cascadeBlockLength(s.SignalDataN, SpectrumCount) != SpectrumBlockN)
+    // another record (a file read, a measurement started, the record setup applied), another count
+    // of rows holding samples or another current channel is cut and scaled again before it is
+    // drawn, never with the blocks or scale of the one before. The ticks of a measurement keep the
+    // scale (the drawing widens it where the samples outgrow it); a record still filling its page
+    // is cut anew as its rows grow, without a search at every tick.
+    const int32_t blockLength = cascadeBlockLength(cascadeRows(s), SpectrumCount);
+    if (SpectrumSearchAgain || s.RecordSerial != SpectrumRecord || s.FirstChannelActive != SpectrumChannel)
+        FindSpectrDataMax();
+    else if (blockLength != SpectrumBlockN && modRecount::measurementRunning())
+        SpectrumBlockN = blockLength;
+    else if (blockLength != SpectrumBlockN)
         FindSpectrDataMax();
     CascadeDrawInput in;
     in.N = SpectrumCount;

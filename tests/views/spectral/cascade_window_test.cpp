@@ -251,6 +251,23 @@ TEST_F(CascadeWindow, FollowsTheRecordItShows)
         }
     }
 
+    // The last page of a continuous record holds fewer rows than the page: its blocks are cut
+    // from the rows held (16,380 of 65,536), none over the empty rows past them: blocks of 4095,
+    // each transformed over its first 2048 rows.
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = 16380;
+    spectrtest::reset();
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->SpectrumBlockN, 4095);
+    ASSERT_EQ(spectrtest::copyCalls.size(), 8u);
+    EXPECT_EQ(spectrtest::copyCalls[7].first, 3 * 4095 + 1);
+    EXPECT_EQ(spectrtest::copyCalls[7].last, 3 * 4095 + 2048);
+    EXPECT_EQ(v->CascadeMax, 10) << "its line stands in a row not held";
+    s.SolidRecordLoaded = false;
+    s.PageRowsHeld = kEveryRowHeld;
+    v->BuildCascadeSpectrum();
+    EXPECT_EQ(v->CascadeMax, 40);
+
     // The ticks of one measurement: new samples, the same record and length. No new search; a
     // sample that outgrows the scale widens it (the picture drawn again on it), and one that falls
     // back leaves it, until the measurement stops.
