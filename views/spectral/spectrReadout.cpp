@@ -51,7 +51,7 @@ double decadeFrequency(int decade, double u, int W, int G)
     }
 }
 
-CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step)
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step, int penWidth)
 {
     CursorColumn c;
     c.x = X;
@@ -72,21 +72,29 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
         const bool placed = p > 0 && std::isfinite(p);
         if (placed && step > 0 && std::isfinite(step)) {
             // The lines as the drawing put them: line n at the pixel its frequency n x step rounds
-            // to on the axis. The cursor takes the last line drawn at or left of the pointer's
-            // pixel, with every line drawn in that same pixel.
+            // to on the axis, its pen covering the columns from that pixel - w / 2 to pixel +
+            // (w - 1) / 2. The cursor takes the lines whose pen covers the pointer's column; where
+            // none does, the last line drawn left of it, with every line drawn in that same pixel.
             const FreqAxis axis = freqAxis(W, G);
             const auto drawnAt = [&](double n) { return pixel(axis.x(n * step)); };
+            const int w = std::clamp(penWidth, 1, 1 << 10);
             const double f = decadeFrequency(c.decade, X, W, G);
+            // The last line whose pen reaches the pointer's column or lies left of it; the estimate
+            // lies within a few pixels of it, the searches are bounded all the same.
             double n = std::max(std::floor(f / step), 0.0);
-            // The estimate lies within a pixel or so of the answer; the searches are bounded all
-            // the same.
-            for (int i = 0; i < kLineSearch && drawnAt(n + 1) <= X; ++i)
+            for (int i = 0; i < kLineSearch && drawnAt(n + 1) - w / 2 <= X; ++i)
                 n += 1;
-            for (int i = 0; i < kLineSearch && n > 0 && drawnAt(n) > X; ++i)
+            for (int i = 0; i < kLineSearch && n > 0 && drawnAt(n) - w / 2 > X; ++i)
                 n -= 1;
             double first = n;
-            for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first - 1) == drawnAt(n); ++i)
+            for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first - 1) + (w - 1) / 2 >= X; ++i)
                 first -= 1;
+            if (n < 1 || drawnAt(n) + (w - 1) / 2 < X) {
+                // No pen covers the column: the line drawn left of it and those in its pixel.
+                first = n;
+                for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first - 1) == drawnAt(n); ++i)
+                    first -= 1;
+            }
             c.firstLine = static_cast<int64_t>(first);
             c.lastLine = static_cast<int64_t>(n);
             c.x = axis.x(n * step);
@@ -194,7 +202,8 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
     if (!(in.X > 0 && in.X <= in.W && in.Y > 0 && in.Y <= in.H))
         return r;
     r.moved = true;
-    const CursorColumn col = cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch, s.StepDesc);
+    const CursorColumn col =
+        cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch, s.StepDesc, s.ChannelLineWidthSpectr(ch));
     r.cursorX = col.cursorX;
 
     double F = 0;
@@ -208,6 +217,9 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
     } else {
         const BoundLine line =
             col.lastLine >= col.firstLine ? boundLineOf(s, col.firstLine, col.lastLine) : boundLine(s, col.flo, col.fhi);
+        // The cross stands on the line read, where the drawing put it.
+        if (col.lastLine >= col.firstLine && line.a > 0)
+            r.cursorX = pixel(freqAxis(in.W, s.SpectrGridCount).x(line.f));
         F = line.f;
         A = line.a;
         phase = line.phase;

@@ -29,9 +29,11 @@ DecadeBounds decadeBounds(int W, int G);
 // The pixel column under the mouse: its decade (0 when X is left of the first column), X snapped
 // down onto the line drawn at or left of it, and the frequencies the column covers. With the line
 // spacing `step` the lines are those the drawing put on the axis (line n at the pixel its
-// frequency n x step rounds to): the last one drawn at or left of X's pixel and every other one
-// drawn in that same pixel (firstLine..lastLine). Without it, X is snapped to a whole number of
-// line pitches from where the decade's scale puts 0 Hz.
+// frequency n x step rounds to, its pen `penWidth` pixels wide covering that pixel - w / 2 to
+// pixel + (w - 1) / 2): every line whose pen covers X's column, or where none does, the last one
+// drawn left of it and every other one drawn in that same pixel (firstLine..lastLine; x is the
+// last one's position). Without it, X is snapped to a whole number of line pitches from where the
+// decade's scale puts 0 Hz.
 struct CursorColumn {
     int decade = 0;
     double x = 0;     // snapped X
@@ -42,7 +44,8 @@ struct CursorColumn {
     int64_t lastLine = -1;
 };
 // pitch[d - 1] is the line pitch of decade d; one of 0 or below (or not a number) leaves X unsnapped.
-CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step = 0);
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step = 0,
+                          int penWidth = 1);
 
 // The frequency of position u in a decade of the axis.
 double decadeFrequency(int decade, double u, int W, int G);

@@ -239,26 +239,40 @@ TEST_F(SpectrReadout, BoundCursorOnADrawnLineReadsThatLine)
                 drawnAt[n] = tall->x;
         }
         ASSERT_GT(drawnAt.size(), 50u);
-        int between = 0;
-        for (auto it = drawnAt.begin(); it != drawnAt.end(); ++it) {
-            const auto [n, x] = *it;
-            s.SpectrAmp(n) = 300;
-            cursor.X = x;
-            const SpectrCursorReadout r = spectrCursorMove(cursor);
-            EXPECT_EQ(r.cursorX, x) << "line " << n << ": the cross on the drawn line";
-            EXPECT_EQ(r.levelText, "300,00 мкм / 0°") << "line " << n << " drawn at " << x;
-            const CursorColumn col = cursorColumn(x, c.W, c.G, cursor.pitch, c.step);
-            EXPECT_NEAR(boundLineOf(s, col.firstLine, col.lastLine).f, n * c.step, 1e-9) << "line " << n;
-            // Between this line's pixel and the next line's: still this line.
-            const auto next = std::next(it);
-            if (next != drawnAt.end() && next->first == n + 1 && next->second - 1 > x) {
-                cursor.X = next->second - 1;
-                EXPECT_EQ(spectrCursorMove(cursor).levelText, "300,00 мкм / 0°") << "line " << n << " at " << cursor.X;
-                ++between;
+        // A pen 1, 2 or 3 pixels wide covers the columns x - w / 2 .. x + (w - 1) / 2 of a line
+        // drawn at x: on any of them the cursor reads the line, its cross on x.
+        for (int w : {1, 2, 3}) {
+            SCOPED_TRACE(w);
+            s.ChannelLineWidthSpectr(1) = w;
+            int between = 0;
+            for (auto it = drawnAt.begin(); it != drawnAt.end(); ++it) {
+                const auto [n, x] = *it;
+                s.SpectrAmp(n) = 300;
+                for (int X = x - w / 2; X <= x + (w - 1) / 2; ++X) {
+                    if (X < 1 || X > c.W)
+                        continue;
+                    cursor.X = X;
+                    const SpectrCursorReadout r = spectrCursorMove(cursor);
+                    EXPECT_EQ(r.cursorX, x) << "line " << n << ": the cross on the drawn line, pointer at " << X;
+                    EXPECT_EQ(r.levelText, "300,00 мкм / 0°") << "line " << n << " drawn at " << x << ", pointer at " << X;
+                }
+                if (w == 1) {
+                    const CursorColumn col = cursorColumn(x, c.W, c.G, cursor.pitch, c.step);
+                    EXPECT_NEAR(boundLineOf(s, col.firstLine, col.lastLine).f, n * c.step, 1e-9) << "line " << n;
+                }
+                // Right of this line's pen, left of the next line's: still this line.
+                const auto next = std::next(it);
+                const int gap = next != drawnAt.end() ? next->second - w / 2 - 1 : 0;
+                if (next != drawnAt.end() && next->first == n + 1 && gap > x + (w - 1) / 2) {
+                    cursor.X = gap;
+                    EXPECT_EQ(spectrCursorMove(cursor).levelText, "300,00 мкм / 0°") << "line " << n << " at " << gap;
+                    ++between;
+                }
+                s.SpectrAmp(n) = 1 + n % 3;
             }
-            s.SpectrAmp(n) = 1 + n % 3;
+            EXPECT_GT(between, 5);
         }
-        EXPECT_GT(between, 5);
+        s.ChannelLineWidthSpectr(1) = 1;
     }
 }
 
