@@ -110,6 +110,33 @@ protected:
         resetMeasurementState();
     }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    // The two folder commands as a user runs them up to the box that ends them: the standard
+    // protocol (its question, the protocol's file) and the template protocol (a template of one
+    // key, written into the folder, then the protocol's file).
+    struct FolderCommand {
+        const char *command;
+        std::function<void(ScriptedDialogs &, const QString &target)> script;
+        std::function<void()> run;
+    };
+    std::vector<FolderCommand> folderCommands()
+    {
+        const QString templatePath = path("t.xlsx");
+        QFile f(templatePath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xlsxfix::bookBytes({{{"C2", "Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"}}}));
+        return {
+            {"Протокол",
+             [](ScriptedDialogs &boxes, const QString &target) {
+                 boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
+             },
+             [] { runStandardProtocol(nullptr); }},
+            {"По шаблону",
+             [templatePath](ScriptedDialogs &boxes, const QString &target) {
+                 boxes.expectFile(templatePath).expectFile(target);
+             },
+             [] { runTemplateProtocol(nullptr); }},
+        };
+    }
     // Puts the simulated files into the folder (empty files: the host reads them) and opens the first.
     void makeFolder()
     {
@@ -479,28 +506,8 @@ TEST_F(FolderProtocols, WithoutASpreadsheetApplicationEachCommandSaysWhereUnderI
     files["a.vnx"].channels = {{1, {}}};
     makeFolder();
     opener.succeed = false;
-    const QString templatePath = path("t.xlsx");
-    {
-        QFile f(templatePath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xlsxfix::bookBytes({{{"C2", "Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"}}}));
-    }
-    struct Run {
-        const char *command;
-        std::function<void(ScriptedDialogs &, const QString &target)> script;
-        std::function<void()> run;
-    };
-    const Run runs[] = {
-        {"Протокол",
-         [](ScriptedDialogs &boxes, const QString &target) {
-             boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
-         },
-         [] { runStandardProtocol(nullptr); }},
-        {"По шаблону",
-         [&](ScriptedDialogs &boxes, const QString &target) { boxes.expectFile(templatePath).expectFile(target); },
-         [] { runTemplateProtocol(nullptr); }},
-    };
-    for (const Run &r : runs) {
+    const std::vector<FolderCommand> runs = folderCommands();
+    for (const FolderCommand &r : runs) {
         SCOPED_TRACE(r.command);
         const QString target = path(QString::fromUtf8(r.command) + ".xlsx");
         ScriptedDialogs boxes;
@@ -526,30 +533,10 @@ TEST_F(FolderProtocols, BoxAfterTheReportComesOverTheCurrentChannelsViews)
     files["b.vnx"].channels = {{2, {}}};
     makeFolder();
     opener.succeed = false; // the box says where the protocol is
-    const QString templatePath = path("t.xlsx");
-    {
-        QFile f(templatePath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xlsxfix::bookBytes({{{"C2", "Varnetrix/Номинальный/Вибрация/Подшипник/верх/ОУ/С"}}}));
-    }
     int viewsRestored = 0;
     commands::overrideProcedure("RecountAll", [&] { ++viewsRestored; });
-    struct Run {
-        const char *command;
-        std::function<void(ScriptedDialogs &, const QString &target)> script;
-        std::function<void()> run;
-    };
-    const Run runs[] = {
-        {"Протокол",
-         [](ScriptedDialogs &boxes, const QString &target) {
-             boxes.expectMessage("Сформировать протокол?", dialogs::vbYes).expectFile(target);
-         },
-         [] { runStandardProtocol(nullptr); }},
-        {"По шаблону",
-         [&](ScriptedDialogs &boxes, const QString &target) { boxes.expectFile(templatePath).expectFile(target); },
-         [] { runTemplateProtocol(nullptr); }},
-    };
-    for (const Run &r : runs) {
+    const std::vector<FolderCommand> runs = folderCommands();
+    for (const FolderCommand &r : runs) {
         SCOPED_TRACE(r.command);
         viewsRestored = 0;
         recounted.clear();

@@ -144,6 +144,19 @@ protected:
         modValue.PathFileData = path;
         ASSERT_TRUE(m().OpenFile());
     }
+    // The recording setup opened and applied as it stands (it clears the record in memory), then
+    // closed.
+    void applyRecordSetup()
+    {
+        m().runCommand(QStringLiteral("mnuSetupRecord"));
+        frmSetupRec *setup = frmSetupRec::instance();
+        ASSERT_NE(setup, nullptr);
+        {
+            ScriptedDialogs none;
+            setup->cmdApply_Click();
+        }
+        setup->close();
+    }
     // The protocol's values of the record in memory, by channel and parameter name, each channel
     // recomputed first as the report wizard does.
     std::map<QString, QString> protocolValues()
@@ -314,14 +327,7 @@ TEST_F(RecordValues, RecordSetupLeavesNothingOfTheClearedRecordOnTheStatusBar)
         const QByteArray before = file.readAll();
         file.close();
 
-        m().runCommand(QStringLiteral("mnuSetupRecord"));
-        frmSetupRec *setup = frmSetupRec::instance();
-        ASSERT_NE(setup, nullptr);
-        {
-            ScriptedDialogs none;
-            setup->cmdApply_Click();
-        }
-        setup->close();
+        applyRecordSetup();
 
         EXPECT_TRUE(modValue.PathFileData.isEmpty());
         EXPECT_TRUE(statusPanel(m(), "FileData")->isHidden());
@@ -405,14 +411,7 @@ TEST_F(RecordValues, ReadoutsAndTheCascadeFollowTheRecordInMemory)
     ASSERT_NE(panelText("Cursor"), "C2: - ");
 
     // The record setup applied: an empty record, of the set-up's length.
-    m().runCommand(QStringLiteral("mnuSetupRecord"));
-    frmSetupRec *setup = frmSetupRec::instance();
-    ASSERT_NE(setup, nullptr);
-    {
-        ScriptedDialogs none;
-        setup->cmdApply_Click();
-    }
-    setup->close();
+    applyRecordSetup();
     EXPECT_EQ(panelText("Cursor"), "C2: - ");
     EXPECT_EQ(panelText("Level"), "L: - ");
     EXPECT_EQ(cascadeOfTheRecord(), 0) << "an empty record";
