@@ -188,7 +188,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     if (!main.recordChecked())
         return;
 
-    if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode
+    if (unsavedDataAtRisk(s)
         && dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
                            QStringLiteral("Внимание"))
                != dialogs::vbYes) {
