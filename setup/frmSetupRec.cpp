@@ -657,7 +657,9 @@ void frmSetupRec::AccountData()
     refreshOK();
     if (write)
         modMeasurement::AccountRefreshBlock();
-    lblBuffer->setText(QString::number(s.RefreshBlock));
+    // Shown only: the block of the rate shown, not that of the record in memory.
+    lblBuffer->setText(
+        QString::number(show_only_ ? modMeasurement::refreshBlock(s.TimeRefresh, d.freqDescR) : s.RefreshBlock));
 }
 
 void frmSetupRec::cmbData_Change(int index)

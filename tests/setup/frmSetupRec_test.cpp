@@ -701,6 +701,7 @@ TEST_F(SetupRecWindow, TheCyclicTabShowsACyclicCount)
         EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("16384"));
         EXPECT_FALSE(w->rateOutOfRange());
         EXPECT_EQ(w->lblFreqDescADC->text(), QStringLiteral("5 356"));
+        EXPECT_EQ(w->lblBuffer->text(), QStringLiteral("256")) << "a quarter second at 1339 Hz";
         EXPECT_TRUE(w->cmdOK->isEnabled());
         w->SSTab1->setCurrentIndex(1);
         EXPECT_TRUE(w->cmdOK->isEnabled());
