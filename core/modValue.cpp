@@ -67,7 +67,8 @@ void ClearRecordInMemory()
     s.RotorSpeedText.clear();
     s.E140SerialNumber.clear();
     s.FileDateTime = oledate::now();
-    s.DataSaved = false;
+    // Nothing is held that could be lost.
+    s.DataSaved = true;
 }
 
 bool unsavedDataAtRisk(const MeasurementState &s)

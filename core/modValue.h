@@ -116,6 +116,9 @@ struct MeasurementState {
     bool SolidRecordLoaded = false;      // the samples in memory are a page of a continuous record on disk
                                          // (one opened, or the one being recorded); never stored
     QString SolidFileName;               // base name of the continuous-record file, up to 25 characters
+    // Samples per channel of the cyclic record last set up (the recording setup's cyclic tab), which
+    // that tab shows again while SignalDataN holds another mode's count; 0: none known. Never stored.
+    int32_t CyclicSignalDataN = 0;
     int32_t FreqADC = 0;                 // aggregate converter rate of continuous recording, Hz
     int32_t BlockCount = 0;              // length of a continuous record in pages
     int32_t BlockNumber = 1;             // current page, from 1
@@ -386,8 +389,9 @@ void ClearMeasurementData();
 // code of the matrix 0, another record for every window (RecordSerial), and nothing left of the
 // record before: no data file (PathFileData, DataFileInMemory), no page of a continuous record, no
 // rows kept short by a live stop, no selection, no tachometer marks nor rotation speed, no module
-// serial number; dated now and not saved. The channel table, the object data, the markers and the
-// settings stay.
+// serial number; dated now. The empty record holds nothing to lose, so it counts as saved: no
+// unsaved-data question is asked about it. The channel table, the object data, the markers and
+// the settings stay.
 void ClearRecordInMemory();
 
 // The rows 1..rowsHeld(s) of the record that hold samples: SignalDataN, but on a page of a
@@ -469,4 +473,6 @@ std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch);
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).
+// The one rule of every unsaved-data question (opening a file, the record command, the recording
+// setup's clearing, the exit).
 bool unsavedDataAtRisk(const MeasurementState &s);

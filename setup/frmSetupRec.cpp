@@ -254,6 +254,26 @@ int itemNotAbove(const std::vector<double> &items, double value)
     return index;
 }
 
+int cyclicSamplesItem(int32_t had, int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t channelsOn)
+{
+    const std::vector<int32_t> items = samplesItems();
+    if (had > 0)
+        return itemNotAbove(std::vector<double>(items.begin(), items.end()), had);
+    if (polus <= 0 || freqSety <= 0 || numberRotorRecord <= 0)
+        return itemNotAbove(std::vector<double>(items.begin(), items.end()), 32768);
+    // The rate grows with the count: the last count not above the range.
+    int item = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (rateVerdict(derive(polus, freqSety, numberRotorRecord, items[i], channelsOn).total) != Rate::Above)
+            item = static_cast<int>(i);
+    return item;
+}
+
+QString unsavedQuestion()
+{
+    return QStringLiteral("Данные не сохранены, продолжить?");
+}
+
 } // namespace setupRec
 
 namespace {
@@ -302,8 +322,13 @@ frmSetupRec::frmSetupRec(QWidget *owner, Host host) : QWidget(owner, Qt::Dialog)
     outer->addWidget(SSTab1);
     outer->addLayout(dialogparts::applyOkCancel(this));
 
-    // A measurement may start or stop while the dialog is open.
-    modMeasurement::followRunning(this, [this] { LockWhileMeasuring(); });
+    // A measurement may start or stop while the dialog is open. The values it ran with describe the
+    // record it leaves: Cancel keeps them.
+    modMeasurement::followRunning(this, [this] {
+        LockWhileMeasuring();
+        if (!locked())
+            kept_ = keep();
+    });
 }
 
 void frmSetupRec::buildCyclicTab(QWidget *tab)
@@ -463,6 +488,18 @@ frmSetupRec::Kept frmSetupRec::keep()
     return k;
 }
 
+void frmSetupRec::restoreKeepingWindow()
+{
+    MeasurementState &s = modValue;
+    const int32_t begin = s.SignalBegin;
+    const int32_t end = s.SignalEnd;
+    restore(kept_);
+    if (begin >= 1 && begin <= end && end <= s.SignalDataN) {
+        s.SignalBegin = begin;
+        s.SignalEnd = end;
+    }
+}
+
 void frmSetupRec::restore(const Kept &k)
 {
     MeasurementState &s = modValue;
@@ -498,13 +535,30 @@ void frmSetupRec::Form_Load()
     cmbData[0]->setEditText(QString::number(s.Polus));
     cmbData[1]->setEditText(QString::number(s.FreqSety));
     cmbData[2]->setEditText(QString::number(s.NumberRotorRecord));
-    // A count the list lacks (a cut or imported record) shows the largest item not above it.
-    cmbSignalDataN->setCurrentIndex(itemNotAbove(asDoubles(samplesItems()), s.SignalDataN));
+    // The cyclic count the user had: that of a cyclic record in memory (the window of a live record
+    // stopped short), else the one the cyclic tab last set up; never the count of a continuous record
+    // (1048576 rows, far beyond the rate limits of a cycle). A count the list lacks (a cut or
+    // imported record) shows the largest item not above it.
+    int32_t had = s.CyclicSignalDataN;
+    bool recordsOwn = false;
+    if (!s.SolidMode && !s.SolidRecordLoaded) {
+        had = s.ShortRecordN > 0 && s.LiveWindowN > 0 ? s.LiveWindowN : s.SignalDataN;
+        recordsOwn = true;
+    }
+    const int item = cyclicSamplesItem(had, s.Polus, s.FreqSety, s.NumberRotorRecord, s.ChannelOnCount);
+    cmbSignalDataN->setCurrentIndex(item);
+    const int32_t shown = samplesItems()[static_cast<std::size_t>(item)];
+    if (recordsOwn && !locked())
+        s.CyclicSignalDataN = shown;
+    // A count that is not the record's is shown, not written: the record in memory keeps its rows
+    // and its rate until an Apply replaces it.
+    show_only_ = shown != s.SignalDataN;
     cmbTimeRefresh->setCurrentIndex(itemNotAbove(asDoubles(refreshValues()), s.TimeRefresh));
     cmbTimeRefresh_Click();
     // The lists are filled: the derived values follow the fields from here on.
     ready_ = true;
     AccountData();
+    show_only_ = false;
     txtSolidFileName->setText(trimBlanks(s.SolidFileName));
     // The slider at the stored rate; a rate it lacks gives its first position.
     {
@@ -547,9 +601,15 @@ void frmSetupRec::LockWhileMeasuring()
     cmdCancel->setEnabled(true);
 }
 
+bool frmSetupRec::solidTabShown() const
+{
+    return SSTab1->currentIndex() != 0;
+}
+
 void frmSetupRec::refreshOK()
 {
-    cmdOK->setEnabled(!locked() && (modValue.SolidMode || rate_ok_));
+    // The tab shown is the mode, also after a refused Apply put the kept mode back.
+    cmdOK->setEnabled(!locked() && (solidTabShown() || rate_ok_));
 }
 
 void frmSetupRec::setRateRed(bool red)
@@ -574,7 +634,7 @@ void frmSetupRec::AccountData()
     const std::vector<int32_t> samples = samplesItems();
     const int32_t n = samples[static_cast<std::size_t>(std::clamp(cmbSignalDataN->currentIndex(), 0, 11))];
     const Derived d = derive(*polus, *mains, *revolutions, n, s.ChannelOnCount);
-    const bool write = !locked();
+    const bool write = !locked() && !show_only_;
     if (write) {
         s.Polus = *polus;
         s.FreqSety = *mains;
@@ -597,7 +657,9 @@ void frmSetupRec::AccountData()
     refreshOK();
     if (write)
         modMeasurement::AccountRefreshBlock();
-    lblBuffer->setText(QString::number(s.RefreshBlock));
+    // Shown only: the block of the rate shown, not that of the record in memory.
+    lblBuffer->setText(
+        QString::number(show_only_ ? modMeasurement::refreshBlock(s.TimeRefresh, d.freqDescR) : s.RefreshBlock));
 }
 
 void frmSetupRec::cmbData_Change(int index)
@@ -777,6 +839,17 @@ void frmSetupRec::cmdApply_Click()
         }
     }
 
+    // The samples are about to be cleared: unsaved ones only when the user says so. No applies
+    // nothing: the samples stay, and so do the values that describe them (the dialog's edits are
+    // taken back out of the state); the dialog stays open with the edits shown.
+    if (unsavedDataAtRisk(s)
+        && dialogs::MsgBox(unsavedQuestion(), dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание"))
+               != dialogs::vbYes) {
+        restoreKeepingWindow();
+        accepted_ = false;
+        return;
+    }
+
     setCursor(Qt::WaitCursor);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
     // The samples of the old set-up are gone, and with them everything that said which record they
@@ -810,9 +883,12 @@ void frmSetupRec::cmdApply_Click()
     if (host_.RefreshStatusBar)
         host_.RefreshStatusBar();
     commands::RecountAll();
-    // The kept copy is taken once every value of this Apply is in place.
+    // The kept copy is taken once every value of this Apply is in place; the cyclic tab shows this
+    // count again after a continuous Apply. The empty record left is saved as it is (nothing to
+    // lose).
     kept_ = keep();
-    s.DataSaved = false;
+    if (!s.SolidMode)
+        s.CyclicSignalDataN = s.SignalDataN;
     accepted_ = true;
     unsetCursor();
 }
@@ -820,18 +896,30 @@ void frmSetupRec::cmdApply_Click()
 void frmSetupRec::takeShownTab()
 {
     MeasurementState &s = modValue;
-    s.SolidMode = SSTab1->currentIndex() != 0;
-    if (s.SolidMode) {
-        s.FreqADC = sliderFreq(sldFreq->value());
-        return;
-    }
-    // The other tab's Apply, or the record a measurement just made, may have changed these since the
+    s.SolidMode = solidTabShown();
+    // The other tab's Apply, the record a measurement just made, or a No to the unsaved-data
+    // question (which takes the edits back out of the state) may have changed these since the
     // fields were last edited.
     const int refresh = cmbTimeRefresh->currentIndex();
     if (refresh >= 0)
         s.TimeRefresh = refreshValues()[static_cast<std::size_t>(refresh)];
     modMeasurement::AccountRefreshBlock();
-    AccountData();
+    if (!s.SolidMode) {
+        AccountData();
+        return;
+    }
+    // The continuous record is made on the machine the cyclic tab describes; its rate is the
+    // slider's.
+    const std::optional<int32_t> polus = fieldWhole(cmbData[0]->currentText());
+    const std::optional<int32_t> mains = fieldWhole(cmbData[1]->currentText());
+    const std::optional<int32_t> revolutions = fieldWhole(cmbData[2]->currentText());
+    if (polus && mains && revolutions) {
+        s.Polus = *polus;
+        s.FreqSety = *mains;
+        s.NumberRotorRecord = *revolutions;
+        s.FreqRotorN = derive(*polus, *mains, *revolutions, 1, 1).freqRotorN;
+    }
+    s.FreqADC = sliderFreq(sldFreq->value());
 }
 
 void frmSetupRec::cmdOK_Click()

@@ -6,9 +6,18 @@
 //
 // The field handlers write the measurement state while the user edits; the dialog keeps a copy of
 // the fourteen values it may change, which Cancel (or closing the window) writes back and an
-// accepted Apply renews. While a measurement runs (also one started after the dialog opened) every
-// input, Apply and OK are locked and the handlers write nothing: the running measurement owns these
-// values.
+// accepted Apply renews, as does the stop of a measurement (whose record those values then
+// describe). While a measurement runs (also one started after the dialog opened) every input, Apply
+// and OK are locked and the handlers write nothing: the running measurement owns these values.
+//
+// The cyclic tab never starts from another mode's count: while the record in memory is a
+// continuous one (or a live record stopped short, or one whose count the list lacks), the load
+// shows the cyclic count the user had, or the largest that fits the rate limits, and leaves the
+// state of the record in memory as it is.
+//
+// Apply clears the samples: where they are not saved (and the user wants to be asked), it asks
+// first; No keeps the samples, puts the kept values back into the state (so that they still
+// describe those samples) and leaves the dialog open with the user's edits shown.
 //
 // Modeless, one instance, owned by the main window, which opens it through its command row.
 #pragma once
@@ -100,6 +109,15 @@ std::vector<float> refreshValues();
 // for a value below all.
 int itemNotAbove(const std::vector<double> &items, double value);
 
+// The item of the samples list the cyclic tab shows: that of the cyclic count the user had (`had`,
+// 0 when none is known), else the largest count whose converter rate over the channels on lies
+// within 122..100000 Hz with the fields given (the largest below the range when every count gives
+// too low a rate, the smallest when every one gives too high a rate; 32768 when a field is 0).
+int cyclicSamplesItem(int32_t had, int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t channelsOn);
+
+// The unsaved-data question asked before Apply clears the samples.
+QString unsavedQuestion();
+
 } // namespace setupRec
 
 class frmSetupRec : public QWidget, public ToolWindow<frmSetupRec> {
@@ -161,6 +179,8 @@ public:
     // The folder list's path.
     QString dirPath() const { return dir_path_; }
     bool accepted() const { return accepted_; }
+    // The tab shown is that of the continuous record.
+    bool solidTabShown() const;
     // The rate label shows an out-of-range rate (red).
     bool rateOutOfRange() const { return rate_red_; }
 
@@ -182,10 +202,13 @@ private:
     };
     static Kept keep();
     static void restore(const Kept &k);
+    // The kept values back in the state while the samples they describe stay: the window shown
+    // stays where the views have moved it, when it still lies inside the record.
+    void restoreKeepingWindow();
     bool locked() const;
     // What the tab shown holds, written into the state before Apply checks and stores it: the
-    // mode; on the cyclic tab the fields and the values derived from them, on the continuous tab
-    // the slider's rate.
+    // mode and the refresh period; on the cyclic tab the fields and the values derived from them,
+    // on the continuous tab the machine's fields (poles, mains, revolutions) and the slider's rate.
     void takeShownTab();
     void refuse(const QString &message, QWidget *focus);
     void setRateRed(bool red);
@@ -199,6 +222,8 @@ private:
     Host host_;
     Kept kept_;
     bool ready_ = false;
+    // The load shows the cyclic tab's values without writing them: its count is not the record's.
+    bool show_only_ = false;
     bool accepted_ = true;
     bool rate_red_ = false;
     bool rate_ok_ = true;

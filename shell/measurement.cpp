@@ -188,7 +188,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     if (!main.recordChecked())
         return;
 
-    if (!s.DataSaved && s.ReminderFileSave && !s.SolidMode
+    if (unsavedDataAtRisk(s)
         && dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
                            QStringLiteral("Внимание"))
                != dialogs::vbYes) {
@@ -289,15 +289,19 @@ void Timer1_Timer(MeasurementSeam &main)
     modRecount::RecountAll();
 }
 
+int32_t refreshBlock(float timeRefresh, int32_t freqDescR)
+{
+    const double frames = static_cast<double>(timeRefresh) * freqDescR;
+    // Fewer than two frames per period (or none at all): the smallest block, one frame.
+    if (!std::isfinite(frames) || frames < 2)
+        return 1;
+    return static_cast<int32_t>(std::min(std::exp2(std::floor(std::log2(frames))), 1073741824.0));
+}
+
 void AccountRefreshBlock()
 {
     MeasurementState &s = modValue;
-    const double frames = static_cast<double>(s.TimeRefresh) * s.FreqDescR;
-    // Fewer than two frames per period (or none at all): the smallest block, one frame.
-    if (!std::isfinite(frames) || frames < 2)
-        s.RefreshBlock = 1;
-    else
-        s.RefreshBlock = static_cast<int32_t>(std::min(std::exp2(std::floor(std::log2(frames))), 1073741824.0));
+    s.RefreshBlock = refreshBlock(s.TimeRefresh, s.FreqDescR);
 }
 
 QString streamErrorText(int32_t status)

@@ -99,6 +99,8 @@ int32_t FilterRunoutSensors();
 // RefreshBlock: the largest power of two not above the frames of one refresh period
 // (TimeRefresh x FreqDescR); at least 1.
 void AccountRefreshBlock();
+// The block AccountRefreshBlock sets for a refresh period and a rate per channel.
+int32_t refreshBlock(float timeRefresh, int32_t freqDescR);
 
 // The message that stops a live measurement whose stream thread ended with an error: the status of
 // CopySignalData (27 + the thread's end code).

@@ -118,7 +118,8 @@ TEST_F(MeasurementStateTest, ClearMeasurementDataResetsOnlyItsMembers)
 }
 
 // The record setup's clearing: an empty record of no file, with nothing left that said which record
-// was in memory; the channel table, the object data and the row count set up stay.
+// was in memory and nothing to ask about before it is replaced; the channel table, the object data
+// and the row count set up stay.
 TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
 {
     MeasurementState &s = modValue;
@@ -139,7 +140,8 @@ TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
     s.RotorSpeedText = QStringLiteral("150,00 об/мин (100%) ");
     s.E140SerialNumber = QStringLiteral("4E01234");
     s.FileDateTime = 45123.75;
-    s.DataSaved = true;
+    s.DataSaved = false;
+    s.ReminderFileSave = true;
     s.Station = QStringLiteral("ГЭС");
     s.ChannelOn(3) = 1;
     s.ChannelType(3) = 3;
@@ -164,7 +166,8 @@ TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
     EXPECT_TRUE(s.E140SerialNumber.isEmpty());
     EXPECT_GE(s.FileDateTime, before);
     EXPECT_LT(s.FileDateTime - before, 1.0 / 24);
-    EXPECT_FALSE(s.DataSaved);
+    EXPECT_TRUE(s.DataSaved) << "the empty record holds nothing to lose";
+    EXPECT_FALSE(unsavedDataAtRisk(s));
     EXPECT_EQ(s.SignalDataN, 2048);
     EXPECT_EQ(s.Station, QStringLiteral("ГЭС"));
     EXPECT_EQ(s.ChannelType(3), 3);

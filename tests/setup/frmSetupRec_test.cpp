@@ -7,6 +7,7 @@
 #include "platform/settings/settings.h"
 #include "setup/frmSetupRec.h"
 #include "shell/commandTable.h"
+#include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
@@ -24,8 +25,11 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sr = setupRec;
 
@@ -276,7 +280,7 @@ TEST_F(SetupRecWindow, CyclicApplyStoresAndCancelRestoresTheAppliedValues)
     EXPECT_DOUBLE_EQ(s.RecordDuration, 32768.0 / 4016);
     EXPECT_EQ(s.SignalBegin, 1);
     EXPECT_EQ(s.SignalEnd, 32768);
-    EXPECT_FALSE(s.DataSaved);
+    EXPECT_TRUE(s.DataSaved) << "the empty record left holds nothing to lose";
     EXPECT_EQ(config("Polus"), QStringLiteral("48"));
     EXPECT_EQ(config("SolidMode"), QStringLiteral("False"));
     EXPECT_EQ(config("SliderH"), QStringLiteral("0"));
@@ -522,6 +526,241 @@ TEST_F(SetupRecWindow, FailedDiskQueryShowsNothingFree)
     frmSetupRec *w = open();
     EXPECT_TRUE(w->txtInformation->toPlainText().contains(QStringLiteral("Свободно: 0 байт ( 0 сек)")));
     EXPECT_EQ(modValue.DiskFreeSpace, 0.0);
+}
+
+// Apply clears the samples: unsaved ones only after the program's question, through every door to
+// Apply. No keeps the samples, with the values that describe them, stores nothing and leaves the
+// dialog open with the edits shown; Yes clears them, and the empty record left asks nothing more.
+TEST_F(SetupRecWindow, ApplyAsksBeforeClearingUnsavedSamples)
+{
+    struct Door {
+        const char *what;
+        std::function<void(frmSetupRec *)> press;
+        bool closes; // an accepted press closes the dialog
+    };
+    const Door doors[] = {
+        {"Apply", [](frmSetupRec *w) { w->cmdApply->click(); }, false},
+        {"OK", [](frmSetupRec *w) { w->cmdOK->click(); }, true},
+        {"the space bar on OK",
+         [](frmSetupRec *w) {
+             w->cmdOK->setFocus();
+             QTest::keyClick(w->cmdOK, Qt::Key_Space);
+         },
+         true},
+    };
+    for (const Door &door : doors) {
+        for (const bool continuous : {false, true}) {
+            SCOPED_TRACE(std::string(door.what) + (continuous ? ", continuous tab" : ", cyclic tab"));
+            SetUp();
+            recounts = 0;
+            MeasurementState &s = modValue;
+            s.ReminderFileSave = true;
+            s.DataSaved = false;
+            s.SignalData(2, 30000) = -321;
+            s.SignalData(4, 1) = 77;
+            s.FreqDescR = 2677; // the record's own rate
+            s.SignalBegin = 101;
+            s.SignalEnd = 8292; // where the oscillogram was moved
+            const uint32_t serial = s.RecordSerial;
+            // Stored values that no Apply of this dialog writes: a No must leave them.
+            const QString storedPolus = QStringLiteral("44");
+            const QString storedMode = QStringLiteral("0");
+            settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("Polus"), storedPolus);
+            settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("SolidMode"), storedMode);
+            frmSetupRec *w = open();
+            w->show();
+            type(w->cmbData[0], QStringLiteral("48"));
+            if (continuous)
+                w->SSTab1->setCurrentIndex(1);
+
+            boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbNo);
+            door.press(w);
+            ASSERT_TRUE(boxes.allUsed());
+            const dialogs::MessageRequest question = boxes.messages().back();
+            EXPECT_EQ(question.text, QStringLiteral("Данные не сохранены, продолжить?"));
+            EXPECT_EQ(question.title, QStringLiteral("Внимание"));
+            EXPECT_EQ(question.style, dialogs::vbYesNo + dialogs::vbExclamation);
+            EXPECT_EQ(frmSetupRec::instance(), w) << "No leaves the dialog open";
+            EXPECT_FALSE(w->accepted());
+            EXPECT_EQ(s.SignalData(2, 30000), -321);
+            EXPECT_EQ(s.SignalData(4, 1), 77);
+            EXPECT_EQ(s.RecordSerial, serial);
+            EXPECT_FALSE(s.DataSaved);
+            // The values that describe the samples kept are theirs again; the edits stay shown.
+            EXPECT_EQ(s.Polus, 72);
+            EXPECT_EQ(s.SignalDataN, 32768);
+            EXPECT_EQ(s.FreqDescR, 2677);
+            EXPECT_FALSE(s.SolidMode);
+            EXPECT_EQ(s.SignalBegin, 101);
+            EXPECT_EQ(s.SignalEnd, 8292);
+            EXPECT_EQ(w->cmbData[0]->currentText(), QStringLiteral("48"));
+            EXPECT_EQ(w->SSTab1->currentIndex(), continuous ? 1 : 0);
+            EXPECT_TRUE(w->cmdOK->isEnabled());
+            EXPECT_EQ(recounts, 0);
+            EXPECT_EQ(config("Polus"), storedPolus) << "nothing stored";
+            EXPECT_EQ(config("SolidMode"), storedMode);
+
+            // Yes: the edits shown are applied and the samples cleared.
+            boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYes);
+            door.press(w);
+            ASSERT_TRUE(boxes.allUsed());
+            EXPECT_EQ(s.SignalData(2, 30000), 0);
+            EXPECT_EQ(s.SignalData(4, 1), 0);
+            EXPECT_EQ(s.Polus, 48);
+            EXPECT_EQ(s.SolidMode, continuous);
+            EXPECT_EQ(s.SignalDataN, continuous ? 1048576 : 32768);
+            EXPECT_EQ(config("Polus"), QStringLiteral("48"));
+            EXPECT_EQ(config("SolidMode"), continuous ? QStringLiteral("True") : QStringLiteral("False"));
+            EXPECT_EQ(recounts, 1);
+            EXPECT_EQ(frmSetupRec::instance() == nullptr, door.closes);
+            // Nothing is held: no question any more, here or before a measurement or an opening.
+            EXPECT_TRUE(s.DataSaved);
+            EXPECT_FALSE(unsavedDataAtRisk(s));
+            if (!door.closes) {
+                const qsizetype shown = boxes.messages().size();
+                door.press(w);
+                EXPECT_EQ(boxes.messages().size(), shown) << "a second Apply asks nothing";
+                EXPECT_EQ(recounts, 2);
+            }
+            TearDown();
+        }
+    }
+}
+
+// Saved samples, the reminder off, or a page of a continuous record (on disk): Apply clears
+// without a question.
+TEST_F(SetupRecWindow, ApplyAsksNothingWhereNothingIsLost)
+{
+    struct {
+        const char *what;
+        bool saved, reminder, pageLoaded;
+    } cases[] = {{"saved", true, true, false}, {"no reminder", false, false, false}, {"continuous page", false, true, true}};
+    for (const auto &c : cases) {
+        SetUp();
+        MeasurementState &s = modValue;
+        s.DataSaved = c.saved;
+        s.ReminderFileSave = c.reminder;
+        s.SolidRecordLoaded = c.pageLoaded;
+        s.SignalData(1, 5) = 9;
+        frmSetupRec *w = open();
+        w->cmdApply_Click();
+        EXPECT_TRUE(boxes.messages().isEmpty()) << c.what;
+        EXPECT_TRUE(w->accepted()) << c.what;
+        EXPECT_EQ(s.SignalData(1, 5), 0) << c.what;
+        TearDown();
+    }
+}
+
+// The stop of a measurement started while the dialog was open: the values it ran with describe the
+// record it made, and Cancel leaves them.
+TEST_F(SetupRecWindow, CancelAfterAMeasurementKeepsTheValuesItRanWith)
+{
+    frmSetupRec *w = open();
+    type(w->cmbData[0], QStringLiteral("48"));
+    ASSERT_EQ(modValue.FreqDescR, 4016);
+    running = true;
+    emit modMeasurement::MeasurementControl::instance().runningChanged(true);
+    modValue.FreqDescR = 4012; // the rate the module delivered
+    running = false;
+    emit modMeasurement::MeasurementControl::instance().runningChanged(false);
+    w->cmdCancel_Click();
+    EXPECT_EQ(modValue.Polus, 48);
+    EXPECT_EQ(modValue.FreqDescR, 4012);
+}
+
+// The cyclic tab shows a cycle's count, never the 1048576 rows of a continuous record: the count
+// the user had, or the largest that keeps the converter's rate within 122..100000 Hz. Switching the
+// tabs either way leaves OK enabled, and opening the dialog leaves the record in memory as it is.
+TEST_F(SetupRecWindow, TheCyclicTabShowsACyclicCount)
+{
+    MeasurementState &s = modValue;
+    // 4 channels, 72 poles at 50 Hz, 17 revolutions: a cycle of 17 x 60 / (6000 / 72) = 12.24 s, so
+    // n samples give 4 x n / 12.24 Hz; 262144 gives 85 668 Hz, 524288 171 336 Hz.
+    const auto total = [](double n) { return 4.0 * std::nearbyint(n / (17.0 * 60.0 / (50.0 * 120.0 / 72.0))); };
+    ASSERT_LE(total(262144), 100000.0);
+    ASSERT_GT(total(524288), 100000.0);
+
+    // Set up cyclic 16384, then continuous in the same dialog, then open it again: the continuous
+    // tab is the mode, and the cyclic tab shows 16384, every time.
+    frmSetupRec *w = open();
+    w->cmbSignalDataN->setCurrentIndex(5); // 16384
+    w->cmbSignalDataN_Click();
+    w->cmdApply_Click();
+    w->SSTab1->setCurrentIndex(1);
+    w->cmdOK_Click();
+    ASSERT_EQ(frmSetupRec::instance(), nullptr);
+    ASSERT_EQ(s.SignalDataN, 1048576);
+    const int32_t rate = s.FreqDescR;
+    for (int time = 0; time < 2; ++time) {
+        w = open();
+        EXPECT_EQ(w->SSTab1->currentIndex(), 1);
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        EXPECT_EQ(s.SignalDataN, 1048576) << "the load leaves the record's rows";
+        EXPECT_EQ(s.FreqDescR, rate) << "and its rate";
+        w->SSTab1->setCurrentIndex(0);
+        EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("16384"));
+        EXPECT_FALSE(w->rateOutOfRange());
+        EXPECT_EQ(w->lblFreqDescADC->text(), QStringLiteral("5 356"));
+        EXPECT_EQ(w->lblBuffer->text(), QStringLiteral("256")) << "a quarter second at 1339 Hz";
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        w->SSTab1->setCurrentIndex(1);
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        w->cmdCancel_Click();
+    }
+
+    // A cyclic Apply from there takes the count shown.
+    w = open();
+    w->SSTab1->setCurrentIndex(0);
+    w->cmdOK_Click();
+    EXPECT_FALSE(s.SolidMode);
+    EXPECT_EQ(s.SignalDataN, 16384);
+    EXPECT_EQ(s.FreqDescR, 1339);
+    EXPECT_EQ(config("SignalDataN"), QStringLiteral("16384"));
+
+    // No cyclic count known (the continuous mode stored at the last run): the largest that fits.
+    SetUp();
+    s.SolidMode = true;
+    s.SignalDataN = 1048576;
+    s.FreqDescR = 8000;
+    w = open();
+    w->SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("262144"));
+    EXPECT_EQ(w->lblFreqDescADC->text(), QStringLiteral("85 668"));
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    EXPECT_EQ(s.FreqDescR, 8000);
+    w->cmdCancel_Click();
+
+    // A continuous record opened while the cyclic mode is chosen: the cyclic tab shows the count
+    // set up before, and the page keeps its rows and rate.
+    s.SolidMode = false;
+    s.CyclicSignalDataN = 8192;
+    s.SolidRecordLoaded = true;
+    w = open();
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("8192"));
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(s.FreqDescR, 8000);
+}
+
+TEST(SetupRecValues, CyclicCountShown)
+{
+    const std::vector<int32_t> items = sr::samplesItems();
+    auto shown = [&](int32_t had, int32_t polus, int32_t revolutions, int32_t channels) {
+        return items[static_cast<std::size_t>(sr::cyclicSamplesItem(had, polus, 50, revolutions, channels))];
+    };
+    EXPECT_EQ(shown(16384, 72, 17, 4), 16384) << "the count the user had";
+    EXPECT_EQ(shown(50000, 72, 17, 4), 32768) << "one the list lacks: the item not above it";
+    // None known. Over 17 revolutions of 0.72 s (12.24 s) n samples give channels x n / 12.24 Hz:
+    // 8 channels stay within 100 000 Hz up to 131072 (85 664 Hz; 262144 give 171 336), 32 channels
+    // up to 32768 (85 664 Hz). At 2 poles a revolution takes 0.02 s: 32 channels exceed the range
+    // even at 512 samples over 1 revolution (819 200 Hz), and 1 channel stays below 122 Hz even at
+    // 1048576 samples over 524288 revolutions (100 Hz).
+    EXPECT_EQ(shown(0, 72, 17, 8), 131072);
+    EXPECT_EQ(shown(0, 72, 17, 32), 32768);
+    EXPECT_EQ(shown(0, 2, 524288, 1), 1048576) << "too low a rate whatever the count: the largest";
+    EXPECT_EQ(shown(0, 2, 1, 32), 512) << "too high a rate whatever the count: the smallest";
+    EXPECT_EQ(shown(0, 0, 17, 4), 32768) << "no pole count";
 }
 
 TEST(SetupRecCommands, MenuRowOpensTheDialog)

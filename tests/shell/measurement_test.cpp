@@ -189,6 +189,14 @@ TEST_F(Measurement, RefusedStartsLeaveTheProgramIdle)
              b.expectMessage("Данные не сохранены, продолжить?", dialogs::vbNo);
          }},
         {"continuous record without the recording module", "", [](ScriptedDialogs &) { modValue.SolidMode = true; }},
+        // The record's ring would replace the unsaved samples as the live window would.
+        {"unsaved data kept from a continuous record", "",
+         [](ScriptedDialogs &b) {
+             modValue.SolidMode = true;
+             modValue.DataSaved = false;
+             modValue.ReminderFileSave = true;
+             b.expectMessage("Данные не сохранены, продолжить?", dialogs::vbNo);
+         }},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -211,6 +219,20 @@ TEST_F(Measurement, RefusedStartsLeaveTheProgramIdle)
             }
         }
     }
+}
+
+// The recording setup's clearing leaves an empty record: nothing to lose, nothing asked at the start.
+TEST_F(Measurement, ARecordClearedBySetupStartsWithoutAQuestion)
+{
+    SimulatedModule module;
+    ScriptedDialogs boxes; // no box at all
+    modValue.ReminderFileSave = true;
+    modValue.DataSaved = false;
+    ClearRecordInMemory();
+    FakeMain main;
+    main.click();
+    EXPECT_TRUE(main.timer.isActive());
+    EXPECT_TRUE(boxes.messages().isEmpty());
 }
 
 // The windows' one signal: at a start that goes ahead (the measurement then counts as running) and
