@@ -176,8 +176,11 @@ struct Grid {
     std::vector<int> columns; // x of each vertical line
     std::vector<GridText> labels; // in pairs: a row's left and right, a column's top and bottom
 };
-// The lines of an axis whose sense is not known (0: its probe's direction is none of the four
-// codes) carry no numbers, which could only read 0.
+// Each line's two labels stand beside it on the side away from the origin: a row's at the left and
+// right edges, above it above the origin and under it below; a column's at the top and bottom
+// edges, left of it left of the origin and right of it right. The lines of an axis whose sense is
+// not known (0: its probe's direction is none of the four codes) carry no numbers, which could
+// only read 0.
 Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int sX, int sY, int32_t unitDivisor,
                const TextMetrics &tm);
 
