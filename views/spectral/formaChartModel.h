@@ -60,7 +60,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
 struct SpectrFormsPlan {
     bool draw = false;
     int W = 0, H = 0;
-    int m = 0, b = 0, base = 0; // margin, zero line, bars' base line
+    int m = 0;                  // margin left and right of the plot
+    int top = 0, b = 0, base = 0; // the scale's 100 line, its zero line, the bars' base line
     double step = 0, pitch = 0, q = 0;
     std::vector<Line> axes;
     std::vector<Line> scaleLines; // 0, 20, .. 100
@@ -73,6 +74,17 @@ struct SpectrFormsPlan {
     std::vector<Line> frame;
     Text notice; // a record without a shape: why (nothing else is drawn)
 };
+
+// The margins above and below the plot of a picture H high, for side margins m and text th high:
+// m each while the picture holds a plot of two text lines between them; in a shorter picture each
+// an equal share of what such a plot leaves, but at least what its labels need (half a scale label
+// above; the harmonic numbers below, and the caption under them only while the plot keeps two
+// text lines).
+struct SpectrFormsMargins {
+    int top = 0, bottom = 0;
+    bool caption = true;
+};
+SpectrFormsMargins spectrFormsMargins(int H, int m, int th);
 
 SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, int k, bool values,
                                      const TextMetrics &tm);
