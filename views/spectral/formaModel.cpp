@@ -24,16 +24,19 @@ int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
 // spoke three pixels wide), with a pixel of air.
 constexpr int kRingLabelShift = 3;
 
-// The box lies in the circle of radius r round the centre, its four outer corners included.
-bool insideCircle(QRect box, QPoint centre, double r)
+// The box lies in the ring between the radii inner and outer round the centre: its four outer
+// corners within the outer circle, its nearest point beyond the inner one.
+bool insideRing(QRect box, QPoint centre, double inner, double outer)
 {
     if (box.isEmpty())
         return false;
     for (const QPoint corner : {box.topLeft(), box.topRight() + QPoint(1, 0), box.bottomLeft() + QPoint(0, 1),
                                 box.bottomRight() + QPoint(1, 1)})
-        if (std::hypot(corner.x() - centre.x(), corner.y() - centre.y()) > r)
+        if (std::hypot(corner.x() - centre.x(), corner.y() - centre.y()) > outer)
             return false;
-    return true;
+    const int dx = std::max({box.left() - centre.x(), 0, centre.x() - box.right() - 1});
+    const int dy = std::max({box.top() - centre.y(), 0, centre.y() - box.bottom() - 1});
+    return std::hypot(dx, dy) > inner;
 }
 
 } // namespace
@@ -301,8 +304,9 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
 
     // Labels that can be read, inside the frame. The labels within the plot need its room: the
     // mark's value a plot wider than the cross's arm and the value side by side, the ring labels
-    // the outer ring's square, the spoke numbers its circle; where the plot is smaller they give
-    // way rather than cover it. The pole values, always written, and the spokes and the mark's
+    // the outer ring's square, the spoke numbers the ring between the innermost circle and the
+    // outer one (near the centre they would stand over the middle of the plot, not at their
+    // spokes' ends); where the plot is smaller they give way rather than cover it. The pole values, always written, and the spokes and the mark's
     // cross keep them off; first the mark's value, then the nominal ring's "0", then the spoke
     // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
     {
@@ -313,7 +317,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
             if (!square.contains(textBox(t, tm)))
                 t.text.clear();
         for (Text &t : plan.spokeNumbers)
-            if (!insideCircle(textBox(t, tm), QPoint(cx, cy), Rmax))
+            if (!insideRing(textBox(t, tm), QPoint(cx, cy), R, Rmax))
                 t.text.clear();
         axislabels::Room room = axislabels::roomFor(axislabels::insideFrame(W, H), tm.width);
         for (const QRect &box : clearCrowded({&plan.markerText}, room, tm))

@@ -242,7 +242,8 @@ TEST_F(PolarPlanTest, LabelsStandClearOfSpokesMarkAndEachOther)
 
 // Where the plot has no room for them, the labels within it give way rather than cover it: in a
 // tile 58 pixels high the mark's value ("1,16" was written over a plot 15 pixels across), the
-// spoke numbers that do not lie within the outer ring and the ring labels beyond its square. The
+// spoke numbers that do not lie between the innermost ring and the outer one (a number at its
+// spoke's end, not over the middle of the plot) and the ring labels beyond its square. The
 // plot keeps at least a text line's radius, where the pole numbers above and below it give way,
 // some beside it stay. In a tile 316 pixels wide the pole numbers left and right of the plot (55
 // and 19 of 72) stand inside the frame with a pixel of air (they touched it).
@@ -260,12 +261,9 @@ TEST_F(PolarPlanTest, LabelsGiveWayWhereThePlotHasNoRoom)
         ASSERT_TRUE(p.draw);
         EXPECT_EQ(p.Rmax, 12); // a text line
         EXPECT_TRUE(p.markerText.text.isEmpty());
+        // No spoke number over the middle of the plot: none is left.
         for (const Text &t : p.spokeNumbers)
-            if (!t.text.isEmpty()) {
-                const QRect r = textBox(t, metrics());
-                for (const QPoint c : {r.topLeft(), r.bottomRight() + QPoint(1, 1)})
-                    EXPECT_LE(std::hypot(c.x() - p.cx, c.y() - p.cy), p.Rmax) << t.text.toStdString();
-            }
+            EXPECT_TRUE(t.text.isEmpty()) << t.text.toStdString();
         const QRect square(p.cx - 12, p.cy - 12, 25, 25);
         for (const Text &t : p.ringLabels)
             if (!t.text.isEmpty()) {
