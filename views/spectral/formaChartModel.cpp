@@ -37,6 +37,18 @@ int diagramY(double v, int yc, double u, int S)
     return y;
 }
 
+int diagramMargin(int H, int m, int th)
+{
+    const int yc = H / 2;
+    if (yc - m >= th)
+        return m;
+    // A short picture: the plot keeps a text line above and below the zero line while the margin
+    // under it still holds the pole numbers (with the rows the points reach past the plot and a
+    // pixel above the frame); then the plot gives up height, down to a pixel either side.
+    const int numbersNeed = kBelowPlot + th + 1;
+    return std::min(std::max(yc - th, numbersNeed), yc - 1);
+}
+
 DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k, int S, const DiagramOptions &o,
                                   const TextMetrics &tm)
 {
@@ -56,7 +68,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
 
     const int m = whole(tm.width(QStringLiteral("12345")));
     const int yc = H / 2;
-    const double u = static_cast<double>(yc - m) / S;
+    const int mv = diagramMargin(H, m, tm.height);
+    const double u = static_cast<double>(yc - mv) / S;
     const int e = whole(S * u);
     plan.m = m;
     plan.yc = yc;

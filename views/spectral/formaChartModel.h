@@ -52,6 +52,12 @@ struct DiagramPlan {
 // Position of a value v on the chart: yc - u v held within the plot area's edges.
 int diagramY(double v, int yc, double u, int S);
 
+// The margin above and below the per-pole chart's plot area in a picture H high, for side margins
+// m and text th high: m while the plot keeps a text line either side of the zero line; in a
+// shorter picture the plot keeps that line while the margin under it holds the pole numbers, then
+// the plot gives up height (it was drawn upside down once H / 2 fell below m).
+int diagramMargin(int H, int m, int th);
+
 DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k, int S, const DiagramOptions &o,
                                   const TextMetrics &tm);
 

@@ -227,6 +227,45 @@ TEST_F(ChartPlan, LabelsThatWouldOverlapAreLeftOut)
         EXPECT_EQ(wide.poleNumbers[i].text, QString::number(i + 1)) << i;
 }
 
+// Short tiles (about 60 pixels of picture): the chart keeps its plot the right way up, a text line
+// either side of the zero line, a bar of a positive value above it; the pole numbers stand whole
+// under the plot inside the picture, evenly spaced, on no line; the scale labels can be read.
+TEST_F(ChartPlan, ShortChartStaysTheRightWayUp)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 24;
+    for (int i = 1; i <= 24; ++i)
+        s.FormaPolusPercent(0, i) = i % 2 ? 2.0 : -2.0;
+    for (const int H : {50, 58, 60, 80}) {
+        SCOPED_TRACE(H);
+        const DiagramPlan p = planFormaRotorDiagram(s, 1666, H, 0, 5, {}, metrics());
+        ASSERT_TRUE(p.draw);
+        EXPECT_GT(p.u, 0);
+        EXPECT_EQ(p.e, H > 50 ? 12 : 8); // at 50 pixels the pole numbers need all the margin
+        EXPECT_LT(p.bars[0].b.y(), p.yc);
+        EXPECT_GT(p.bars[1].b.y(), p.yc);
+        std::vector<PictureLine> lines;
+        for (const std::vector<Line> *group : {&p.axes, &p.scaleLines})
+            for (const Line &l : *group)
+                lines.push_back({QLine(l.a, l.b), l.width});
+        std::vector<QRect> numbers, labels;
+        std::vector<int> shown;
+        for (const Text &t : p.poleNumbers)
+            if (!t.text.isEmpty()) {
+                numbers.push_back(textBox(t, metrics()));
+                shown.push_back(t.text.toInt());
+                EXPECT_GT(numbers.back().top(), p.yc + p.e) << t.text.toStdString();
+            }
+        EXPECT_EQ(shown.size(), 24u);
+        for (const Text &t : p.scaleLabels)
+            if (!t.text.isEmpty())
+                labels.push_back(textBox(t, metrics()));
+        EXPECT_FALSE(labels.empty());
+        expectLabelsReadable(numbers, QSize(1666, H), 6, labels, {}, lines);
+        expectLabelsReadable(labels, QSize(1666, H), 6);
+    }
+}
+
 // Bars, marks and the polyline reach anywhere in the plot area and the points two pixels past it:
 // the pole numbers stand under it, on none of them, each one character from its neighbours.
 TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
