@@ -187,7 +187,8 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
 // The direction codes at the ends of the axes, which the picture always shows.
 struct DirectionCode;
 // The grid's labels that can be read, in the grid's order: the rows and the columns each keep the
-// labels of every k-th line from the origin, k as small as keeps them apart, and of those each
+// labels of every k-th line from the origin, k as small as keeps them apart from one another and
+// from the codes beside them ("ПБ" by the rows, "ВБ" by the columns), and of those each
 // inside the picture and apart from the labels before it and from the direction codes; a line's
 // pair of labels stays or goes together. The others are left out (their lines stay).
 std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
