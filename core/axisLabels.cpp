@@ -68,6 +68,8 @@ Room roomFor(QRect area, const TextWidth &width)
     return room;
 }
 
+QRect insideFrame(int W, int H) { return QRect(1, 1, std::max(W - 2, 0), std::max(H - 2, 0)); }
+
 bool tooClose(QRect a, QRect b, int gap)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -181,11 +183,13 @@ std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int>
 
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
 {
-    // The ink of the text written with its top left at the box's, one pixel of air round it.
-    const QRect ink = fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()).adjusted(-1, -1, 1, 1);
+    // The ink of the text written with its top left at the box's, and one pixel of air round it
+    // as far as the box reaches (a letter's edge may stand a pixel outside the box: its ink is
+    // grounded all the same).
+    const QRect ink = fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent());
     Ground g;
     // The picture's outermost rows and columns, where the views draw their frames, stay.
-    g.rect = ink.intersected(box).intersected(picture.rect().adjusted(1, 1, -1, -1));
+    g.rect = ink.adjusted(-1, -1, 1, 1).intersected(box.united(ink)).intersected(picture.rect().adjusted(1, 1, -1, -1));
     if (!g.rect.isEmpty())
         g.pixels = picture.copy(g.rect);
     return g;

@@ -64,6 +64,10 @@ struct Room {
 // air between texts side by side, nothing else kept clear yet.
 Room roomFor(QRect area, const TextWidth &width);
 
+// The part of a W x H picture inside its one-pixel frame: a label there keeps a pixel of air
+// between its letters and the frame.
+QRect insideFrame(int W, int H);
+
 // Two texts too close to be read apart: their boxes overlap, or they share a row and less than
 // `gap` pixels lie between them. Boxes one right above the other may touch.
 bool tooClose(QRect a, QRect b, int gap);
@@ -88,9 +92,9 @@ std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int>
 
 // ---- Writing ----
 
-// The ground a label is written on: the picture's pixels round the text's ink (one pixel of air
-// round it, inside the label's box and inside the picture's outermost rows and columns, which
-// carry its frame) as they were before anything was drawn there.
+// The ground a label is written on: the picture's pixels round the text's ink (the ink and one
+// pixel of air round it inside the label's box, all inside the picture's outermost rows and
+// columns, which carry its frame) as they were before anything was drawn there.
 struct Ground {
     QRect rect;
     QImage pixels;

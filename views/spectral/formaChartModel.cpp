@@ -37,6 +37,18 @@ int diagramY(double v, int yc, double u, int S)
     return y;
 }
 
+int diagramMargin(int H, int m, int th)
+{
+    const int yc = H / 2;
+    if (yc - m >= th)
+        return m;
+    // A short picture: the plot keeps a text line above and below the zero line while the margin
+    // under it still holds the pole numbers (with the rows the points reach past the plot and a
+    // pixel above the frame); then the plot gives up height, down to a pixel either side.
+    const int numbersNeed = kBelowPlot + th + 1;
+    return std::min(std::max(yc - th, numbersNeed), yc - 1);
+}
+
 DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k, int S, const DiagramOptions &o,
                                   const TextMetrics &tm)
 {
@@ -56,7 +68,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
 
     const int m = whole(tm.width(QStringLiteral("12345")));
     const int yc = H / 2;
-    const double u = static_cast<double>(yc - m) / S;
+    const int mv = diagramMargin(H, m, tm.height);
+    const double u = static_cast<double>(yc - mv) / S;
     const int e = whole(S * u);
     plan.m = m;
     plan.yc = yc;
@@ -169,7 +182,7 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
         for (const std::vector<Line> *lines : {&plan.axes, &plan.scaleLines, &plan.toleranceLines, &plan.polyline})
             for (const Line &l : *lines)
                 room.strokes.push_back({QLine(l.a, l.b), l.width});
-        keepEveryKthPole(plan.poleNumbers, tm);
+        keepEveryKth(plan.poleNumbers, tm);
         std::vector<Text *> numbers;
         for (Text &t : plan.poleNumbers)
             numbers.push_back(&t);
@@ -199,16 +212,20 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     k = shapeIndex(k);
 
     const int m = whole(tm.width(QStringLiteral("123456")));
-    const int b = H - m - 1;
-    const int base = H - m;
+    const int th = std::max(tm.height, 0);
+    const SpectrFormsMargins margins = spectrFormsMargins(H, m, th);
+    const int top = margins.top;
+    const int base = H - margins.bottom;
+    const int b = base - 1;
     plan.m = m;
+    plan.top = top;
     plan.b = b;
     plan.base = base;
-    plan.axes = {{QPoint(W - m, m), QPoint(W - m, b), grid, 1},
+    plan.axes = {{QPoint(W - m, top), QPoint(W - m, b), grid, 1},
                  {QPoint(W - m, b), QPoint(m, b), grid, 1},
-                 {QPoint(m, b), QPoint(m, m), grid, 1}};
+                 {QPoint(m, b), QPoint(m, top), grid, 1}};
 
-    const double t = (b - m) / 5.0;
+    const double t = (b - top) / 5.0;
     plan.step = t;
     for (int j = 1; j <= 6; ++j) {
         const double y = b - (j - 1) * t;
@@ -216,7 +233,7 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
         plan.scaleLines.push_back({QPoint(m, yr), QPoint(W - m, yr), grid, 1});
         const QString label = QString::number((j - 1) * 20);
         const int x = whole((m - tm.width(label)) / 2.0);
-        const int yl = whole(y - tm.height / 2.0);
+        const int yl = whole(y - th / 2.0);
         plan.scaleLabels.push_back({label, QPoint(x, yl), grid});
         plan.scaleLabels.push_back({label, QPoint(W - m + x, yl), grid});
     }
@@ -225,7 +242,7 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
     plan.pitch = p;
     // A full height of 0, below 0 or not a number: bars of no height.
     const double max = s.FormaGarmonicMax;
-    const double q = std::isfinite(max) && max > 0 ? (H - 2 * m) / max : 0.0;
+    const double q = std::isfinite(max) && max > 0 ? (base - top) / max : 0.0;
     plan.q = q;
     int x = whole(m + p);
     for (int h = 1; h <= 9; ++h) {
@@ -241,34 +258,78 @@ SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, in
                                  QString::number(static_cast<long long>(
                                      std::floor(std::clamp(finiteOr0(s.FormaGarmonicPhase(k, h)), -1e15, 1e15)))) +
                                  QStringLiteral("°");
-            plan.values.push_back({text, QPoint(whole(x - tm.width(text) / 2.0), whole(y - tm.height)), grid});
+            plan.values.push_back({text, QPoint(whole(x - tm.width(text) / 2.0), whole(y - th)), grid});
         }
         x = whole(x + p);
     }
 
-    const QString caption = QStringLiteral("Номер гармоники");
-    plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + 1 + tm.height)), grid};
-    // Labels that can be read: the scale labels (the two of a line stay or go together), then the
-    // harmonic numbers, apart from the caption and the values and off the bars.
+    if (margins.caption) {
+        const QString caption = QStringLiteral("Номер гармоники");
+        plan.caption = {caption, QPoint(whole((W - tm.width(caption)) / 2.0), whole(base + 1 + th)), grid};
+    }
+    // Labels that can be read, inside the frame: the scale labels of every k-th line from the 0 line
+    // (the two of a line stay or go together), then the harmonic numbers from the first, every k-th
+    // as well, then the values over the bars; apart from the caption and one another, and off the
+    // bars.
     {
-        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
-        room.texts.push_back(textBox(plan.caption, tm));
-        for (const Text &t : plan.values)
-            room.texts.push_back(textBox(t, tm));
+        axislabels::Room room = axislabels::roomFor(axislabels::insideFrame(W, H), tm.width);
+        if (!plan.caption.text.isEmpty())
+            room.texts.push_back(textBox(plan.caption, tm));
         for (const Box &b : plan.bars)
             room.drawn.push_back(axislabels::cornersBox(b.a, b.b));
+        std::vector<QRect> lefts;
+        std::vector<int> lines;
+        for (std::size_t i = 0; i < plan.scaleLabels.size(); i += 2) {
+            lefts.push_back(textBox(plan.scaleLabels[i], tm));
+            lines.push_back(static_cast<int>(i / 2));
+        }
+        const int every = axislabels::evenStep(lefts, lines, room.gap);
         std::vector<Text *> order;
         std::vector<int> together;
         for (std::size_t i = 0; i < plan.scaleLabels.size(); ++i) {
+            if (static_cast<int>(i / 2) % every != 0) {
+                plan.scaleLabels[i].text.clear();
+                continue;
+            }
             order.push_back(&plan.scaleLabels[i]);
             together.push_back(static_cast<int>(i / 2));
         }
+        keepEveryKth(plan.numbers, tm);
         for (Text &t : plan.numbers)
+            order.push_back(&t);
+        for (Text &t : plan.values)
             order.push_back(&t);
         clearCrowded(order, room, tm, together);
     }
     plan.frame = frameLines(W, H, grid, 1);
     return plan;
+}
+
+SpectrFormsMargins spectrFormsMargins(int H, int m, int th)
+{
+    SpectrFormsMargins g{m, m, true};
+    const int plotMin = 2 * th;
+    if (H - 2 * m >= plotMin)
+        return g;
+    // A short picture: each margin gets an equal share of what the plot leaves, but at least what
+    // its labels need: above, half a scale label (centred on the top line) and the frame; below,
+    // the row of harmonic numbers with a pixel of air on either side, and the caption under it
+    // while the plot keeps two text lines (else the caption gives way to the plot).
+    const int share = (H - plotMin) / 2;
+    const int topNeed = (th + 1) / 2 + 1;
+    const int numbersNeed = th + 2;
+    g.top = std::max(topNeed, share);
+    g.bottom = std::max(numbersNeed + th, share);
+    if (H - g.top - g.bottom < plotMin) {
+        g.caption = false;
+        g.bottom = std::max(numbersNeed, share);
+    }
+    // Text too tall for the picture: the plot keeps half of it, the labels give way.
+    if (H - g.top - g.bottom < 1) {
+        g.top = std::min(g.top, H / 4);
+        g.bottom = std::min(g.bottom, H / 4);
+    }
+    return g;
 }
 
 } // namespace forma

@@ -52,6 +52,12 @@ struct DiagramPlan {
 // Position of a value v on the chart: yc - u v held within the plot area's edges.
 int diagramY(double v, int yc, double u, int S);
 
+// The margin above and below the per-pole chart's plot area in a picture H high, for side margins
+// m and text th high: m while the plot keeps a text line either side of the zero line; in a
+// shorter picture the plot keeps that line while the margin under it holds the pole numbers, then
+// the plot gives up height (it was drawn upside down once H / 2 fell below m).
+int diagramMargin(int H, int m, int th);
+
 DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k, int S, const DiagramOptions &o,
                                   const TextMetrics &tm);
 
@@ -60,7 +66,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
 struct SpectrFormsPlan {
     bool draw = false;
     int W = 0, H = 0;
-    int m = 0, b = 0, base = 0; // margin, zero line, bars' base line
+    int m = 0;                  // margin left and right of the plot
+    int top = 0, b = 0, base = 0; // the scale's 100 line, its zero line, the bars' base line
     double step = 0, pitch = 0, q = 0;
     std::vector<Line> axes;
     std::vector<Line> scaleLines; // 0, 20, .. 100
@@ -73,6 +80,17 @@ struct SpectrFormsPlan {
     std::vector<Line> frame;
     Text notice; // a record without a shape: why (nothing else is drawn)
 };
+
+// The margins above and below the plot of a picture H high, for side margins m and text th high:
+// m each while the picture holds a plot of two text lines between them; in a shorter picture each
+// an equal share of what such a plot leaves, but at least what its labels need (half a scale label
+// above; the harmonic numbers below, and the caption under them only while the plot keeps two
+// text lines).
+struct SpectrFormsMargins {
+    int top = 0, bottom = 0;
+    bool caption = true;
+};
+SpectrFormsMargins spectrFormsMargins(int H, int m, int th);
 
 SpectrFormsPlan planFormaSpectrForms(const MeasurementState &s, int W, int H, int k, bool values,
                                      const TextMetrics &tm);

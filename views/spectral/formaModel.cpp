@@ -24,6 +24,21 @@ int whole(double v) { return static_cast<int>(std::nearbyint(v)); }
 // spoke three pixels wide), with a pixel of air.
 constexpr int kRingLabelShift = 3;
 
+// The box lies in the ring between the radii inner and outer round the centre: its four outer
+// corners within the outer circle, its nearest point beyond the inner one.
+bool insideRing(QRect box, QPoint centre, double inner, double outer)
+{
+    if (box.isEmpty())
+        return false;
+    for (const QPoint corner : {box.topLeft(), box.topRight() + QPoint(1, 0), box.bottomLeft() + QPoint(0, 1),
+                                box.bottomRight() + QPoint(1, 1)})
+        if (std::hypot(corner.x() - centre.x(), corner.y() - centre.y()) > outer)
+            return false;
+    const int dx = std::max({box.left() - centre.x(), 0, centre.x() - box.right() - 1});
+    const int dy = std::max({box.top() - centre.y(), 0, centre.y() - box.bottom() - 1});
+    return std::hypot(dx, dy) > inner;
+}
+
 } // namespace
 
 int shapeCount(const MeasurementState &s)
@@ -65,18 +80,18 @@ std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabe
     return kept;
 }
 
-void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm)
+void keepEveryKth(std::vector<Text> &texts, const TextMetrics &tm)
 {
     std::vector<QRect> boxes;
     std::vector<int> fromFirst;
-    for (std::size_t i = 0; i < poleNumbers.size(); ++i) {
-        boxes.push_back(textBox(poleNumbers[i], tm));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        boxes.push_back(textBox(texts[i], tm));
         fromFirst.push_back(static_cast<int>(i));
     }
     boxes = axislabels::evenlySpaced(std::move(boxes), fromFirst, axislabels::characterGap(tm.width));
-    for (std::size_t i = 0; i < poleNumbers.size(); ++i)
+    for (std::size_t i = 0; i < texts.size(); ++i)
         if (boxes[i].isEmpty())
-            poleNumbers[i].text.clear();
+            texts[i].text.clear();
 }
 
 // ---- The frame ----
@@ -127,6 +142,29 @@ double polarRadius(double p, int R5, double R, int V)
     return R5 + clamped * R / v;
 }
 
+double polarRadiusMax(int W, int H, int poles, const TextMetrics &tm)
+{
+    const int m = whole(tm.width(QStringLiteral("123")));
+    const int cx = whole(W / 2.0), cy = whole(H / 2.0);
+    const int c = W > H ? cy : cx;
+    const double r = c - m;
+    // A margin wider than half the picture leaves no plot.
+    if (poles <= 0 || r < 0)
+        return r;
+    // The pole numbers stand round the outer ring at Rmax + d from the centre, shifted left by a
+    // digit's width and up by half a line; the largest, the widest, sets the room at the right.
+    // Each stays inside the frame with a pixel of air wherever its axis points.
+    const int d = whole(tm.width(QStringLiteral("00")));
+    const int w0 = tm.width(QStringLiteral("0"));
+    const double h0 = tm.height;
+    const int widest = tm.width(QString::number(poles));
+    const double fit = std::min({static_cast<double>(cx - 1 - d - w0), static_cast<double>(W - 1 - cx - d + w0 - widest),
+                                 std::floor(cy - 1 - d - h0 / 2), std::floor(H - 1 - cy - d - h0 / 2)});
+    // Not below a text line's height while the picture holds it, where the pole numbers that
+    // stand outside the frame then give way.
+    return std::max(std::min(r, fit), std::min(h0, static_cast<double>(c - 2)));
+}
+
 PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, const PolarOptions &o,
                          const Spokes &sp, const TextMetrics &tm)
 {
@@ -145,12 +183,14 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     V = std::clamp(V, 1, 20);
     const int32_t grid = s.ColorGrid;
 
-    const int m = whole(tm.width(QStringLiteral("123")));
+    const int poles = poleCount(s);
+    const int d = whole(tm.width(QStringLiteral("00")));
+    const int w0 = tm.width(QStringLiteral("0"));
+    const int h0 = tm.height;
     const int cx = whole(W / 2.0), cy = whole(H / 2.0);
-    const int c = W > H ? cy : cx;
-    const double Rmax = c - m;
-    const double R = (c - m) / 6.0;
-    const int R5 = whole((c - m) - R);
+    const double Rmax = polarRadiusMax(W, H, poles, tm);
+    const double R = Rmax / 6.0;
+    const int R5 = whole(Rmax - R);
     plan.cx = cx;
     plan.cy = cy;
     plan.Rmax = Rmax;
@@ -170,10 +210,6 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         plan.ringLabels.push_back({QString::number(label), QPoint(cx + kRingLabelShift, pixel(cy - i * R)), grid});
     }
 
-    const int poles = poleCount(s);
-    const int d = whole(tm.width(QStringLiteral("00")));
-    const int w0 = tm.width(QStringLiteral("0"));
-    const int h0 = tm.height;
     auto theta = [poles](int i) { return (i - 1) * kTwoPi / poles - kPi / 2; };
 
     // Pole axes and numbers.
@@ -266,13 +302,26 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
                         {QPoint(mk.x(), mk.y() - 10), QPoint(mk.x(), mk.y() + 10), mc, 1}};
     plan.markerText = {formatStandard(A), QPoint(mk.x() + 10, mk.y()), mc};
 
-    // Labels that can be read. The texts always written (the marker's value, the pole values) and
-    // the spokes and the marker's cross keep them off; first the nominal ring's "0", then the spoke
+    // Labels that can be read, inside the frame. The labels within the plot need its room: the
+    // mark's value a plot wider than the cross's arm and the value side by side, the ring labels
+    // the outer ring's square, the spoke numbers the ring between the innermost circle and the
+    // outer one (near the centre they would stand over the middle of the plot, not at their
+    // spokes' ends); where the plot is smaller they give way rather than cover it. The pole values, always written, and the spokes and the mark's
+    // cross keep them off; first the mark's value, then the nominal ring's "0", then the spoke
     // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
     {
-        axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
-        if (!plan.markerText.text.isEmpty())
-            room.texts.push_back(textBox(plan.markerText, tm));
+        if (Rmax < 10 + tm.width(plan.markerText.text))
+            plan.markerText.text.clear();
+        const QRect square(QPoint(cx - pixel(Rmax), cy - pixel(Rmax)), QPoint(cx + pixel(Rmax), cy + pixel(Rmax)));
+        for (Text &t : plan.ringLabels)
+            if (!square.contains(textBox(t, tm)))
+                t.text.clear();
+        for (Text &t : plan.spokeNumbers)
+            if (!insideRing(textBox(t, tm), QPoint(cx, cy), R, Rmax))
+                t.text.clear();
+        axislabels::Room room = axislabels::roomFor(axislabels::insideFrame(W, H), tm.width);
+        for (const QRect &box : clearCrowded({&plan.markerText}, room, tm))
+            room.texts.push_back(box);
         for (const Text &t : plan.values)
             room.texts.push_back(textBox(t, tm));
         std::vector<axislabels::Stroke> lines;
@@ -297,7 +346,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
             if (i != 1)
                 order.push_back(&plan.ringLabels[i]);
-        keepEveryKthPole(plan.poleNumbers, tm);
+        keepEveryKth(plan.poleNumbers, tm);
         for (Text &t : plan.poleNumbers)
             order.push_back(&t);
         keepOf(order, true);

@@ -103,9 +103,9 @@ std::vector<QRect> clearCrowded(const std::vector<Text *> &texts, const axislabe
                                 const std::vector<int> &together = {});
 // The box a text covers, its top left at `at`.
 QRect textBox(const Text &text, const TextMetrics &tm);
-// Pole numbers evenly spaced: pole 1's and every k-th after it keep their texts, k as small as
-// keeps them apart; the others are cleared.
-void keepEveryKthPole(std::vector<Text> &poleNumbers, const TextMetrics &tm);
+// Numbers evenly spaced (pole numbers, harmonic numbers): the first and every k-th after it keep
+// their texts, k as small as keeps them apart; the others are cleared.
+void keepEveryKth(std::vector<Text> &texts, const TextMetrics &tm);
 
 struct Circle {
     QPoint centre;
@@ -150,6 +150,12 @@ struct PolarPlan {
 
 // Radius of a deviation p (percent) on the scale V: clamped to -5V..+V.
 double polarRadius(double p, int R5, double R, int V);
+
+// The outer ring's radius of a W x H picture: half the smaller side less the margin, the width of
+// "123" or more, so that every pole number (of `poles` poles) stands inside the frame with a pixel
+// of air; not below a text line's height where the picture holds that much (the pole numbers
+// beyond the frame then give way).
+double polarRadiusMax(int W, int H, int poles, const TextMetrics &tm);
 
 // Everything BuildFormaRotor decides for a picture W x H, shape N and scale V.
 PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, const PolarOptions &o,

@@ -304,6 +304,12 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     const int hs = tm.height;
     auto label = [&](int sense, int64_t v) { return numberText(static_cast<double>(sense * v) / divisor); };
 
+    // Each label stands beside its line on the side away from the origin, as the direction codes
+    // stand beside the axes: the rows' above their lines above the origin and under them below it,
+    // the columns' left of their lines left of the origin and right of them right of it. The cells
+    // next to the axes are the codes', and the labels of the lines at the same distance either side
+    // of the origin stand alike. The rows' labels keep the frame's column and a pixel of air free
+    // at the left, as "ПБ" does, and two at the right, as "ЛБ" does.
     int64_t v = q;
     int line = 1;
     for (double d = s; d <= H + std::abs(static_cast<double>(originY)); d += s, ++line) {
@@ -312,8 +318,8 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.rows.push_back(above);
             if (sY != 0 && above > hs) {
                 const QString L = label(-sY, v);
-                g.labels.push_back({L, 0, above, line, false});
-                g.labels.push_back({L, W - tm.width(L), above, line, false});
+                g.labels.push_back({L, 1, above - hs, line, false});
+                g.labels.push_back({L, W - tm.width(L) - 2, above - hs, line, false});
             }
         }
         const int below = pixel(originY + d);
@@ -321,8 +327,8 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
             g.rows.push_back(below);
             if (sY != 0 && below < H - hs) {
                 const QString L = label(sY, v);
-                g.labels.push_back({L, 0, below - hs, line, false});
-                g.labels.push_back({L, W - tm.width(L), below - hs, line, false});
+                g.labels.push_back({L, 1, below + 1, line, false});
+                g.labels.push_back({L, W - tm.width(L) - 2, below + 1, line, false});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
@@ -335,19 +341,20 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
         if (leftX > 0 && leftX <= W) {
             g.columns.push_back(leftX);
             const QString L = label(-sX, v);
-            if (sX != 0 && tm.width(L) / 2.0 < leftX) {
-                g.labels.push_back({L, leftX, 0, line, true});
-                g.labels.push_back({L, leftX, H - tm.height, line, true});
+            const int x = leftX - 1 - tm.width(L);
+            if (sX != 0 && x > 0) {
+                g.labels.push_back({L, x, 0, line, true});
+                g.labels.push_back({L, x, H - tm.height, line, true});
             }
         }
         const int rightX = pixel(originX + d);
         if (rightX > 0 && rightX <= W) {
             g.columns.push_back(rightX);
             const QString L = label(sX, v);
-            if (sX != 0 && W - tm.width(L) / 2.0 > rightX) {
-                const int shift = tm.width(L);
-                g.labels.push_back({L, rightX - shift, 0, line, true});
-                g.labels.push_back({L, rightX - shift, H - tm.height, line, true});
+            const int x = rightX + 2;
+            if (sX != 0 && x + tm.width(L) < W) {
+                g.labels.push_back({L, x, 0, line, true});
+                g.labels.push_back({L, x, H - tm.height, line, true});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
@@ -365,11 +372,19 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
     for (const DirectionCode &c : codes)
         room.texts.push_back(box(c.text, c.x, c.y));
     // Every k-th line keeps its labels, rows and columns each with their own k, found on one copy
-    // of each line's labels (the left one of a row, the top one of a column).
+    // of each line's labels (the left one of a row, the top one of a column) with the codes beside
+    // it ("ПБ" at the left edge, "ВБ" at the top), which stand whatever k is: the first labels out
+    // from the origin stand clear of the codes on both sides alike.
     int step[2] = {1, 1};
     for (const bool column : {false, true}) {
         std::vector<QRect> boxes;
         std::vector<int> lines;
+        const QString beside = column ? u("ВБ") : u("ПБ");
+        for (const DirectionCode &c : codes)
+            if (c.text == beside && room.area.intersects(box(c.text, c.x, c.y))) {
+                boxes.push_back(box(c.text, c.x, c.y));
+                lines.push_back(0);
+            }
         for (std::size_t i = 0; i < labels.size(); i += 2)
             if (labels[i].column == column) {
                 boxes.push_back(box(labels[i].text, labels[i].x, labels[i].y));

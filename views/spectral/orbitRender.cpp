@@ -129,12 +129,8 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(0, 0, W - 1, H - 1));
 
-    if (plan.outcome == Outcome::PairUnusable) {
-        p.setPen(text);
-        for (const GridText &l : plan.messageLines)
-            textAt(p, l.x, l.y, l.text);
+    if (plan.outcome == Outcome::PairUnusable)
         return;
-    }
 
     p.setPen(linePen(grid, 1, Qt::DotLine));
     for (int y : plan.grid.rows)
@@ -146,11 +142,8 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
         for (const GridText &l : plan.grid.labels)
             textAt(p, l.x, l.y, l.text);
 
-    if (plan.outcome == Outcome::NotPerpendicular) {
-        for (const GridText &l : plan.messageLines)
-            textAt(p, l.x, l.y, l.text);
+    if (plan.outcome == Outcome::NotPerpendicular)
         return;
-    }
 
     const bool channelOk = plan.channel >= 1 && plan.channel <= 32;
     const QColor orbitColor = channelOk ? colorOf(s.ChannelColor(plan.channel)) : QColor(Qt::black);
@@ -219,10 +212,13 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, const Measur
 {
     if (plan.outcome == Outcome::TooSmall)
         return;
-    // The codes and the grid's labels are written once more when the layers are done, each on the
-    // picture's ground as it is before them, so no line or path runs over them.
+    // The codes, the grid's labels and the message that no orbit can be drawn are written when the
+    // layers are done, each on the picture's ground as it is before them, so no axis, grid line or
+    // path runs through their letters.
     axislabels::TextsOnGround onTop(image, font);
     const QColor text = colorOf(s.ColorText);
+    for (const GridText &l : plan.messageLines)
+        onTop.add(QPoint(l.x, l.y), l.text, text);
     for (const DirectionCode &c : plan.codes)
         onTop.add(QPoint(c.x, c.y), c.text, text);
     if (plan.outcome != Outcome::PairUnusable)

@@ -1,4 +1,5 @@
 #include "core/modValue.h"
+#include "tests/support/LayoutChecks.h"
 #include "views/spectral/formaChartModel.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,45 @@ TEST_F(ChartPlan, LabelsThatWouldOverlapAreLeftOut)
         EXPECT_EQ(wide.poleNumbers[i].text, QString::number(i + 1)) << i;
 }
 
+// Short tiles (about 60 pixels of picture): the chart keeps its plot the right way up, a text line
+// either side of the zero line, a bar of a positive value above it; the pole numbers stand whole
+// under the plot inside the picture, evenly spaced, on no line; the scale labels can be read.
+TEST_F(ChartPlan, ShortChartStaysTheRightWayUp)
+{
+    MeasurementState &s = modValue;
+    s.Polus = 24;
+    for (int i = 1; i <= 24; ++i)
+        s.FormaPolusPercent(0, i) = i % 2 ? 2.0 : -2.0;
+    for (const int H : {50, 58, 60, 80}) {
+        SCOPED_TRACE(H);
+        const DiagramPlan p = planFormaRotorDiagram(s, 1666, H, 0, 5, {}, metrics());
+        ASSERT_TRUE(p.draw);
+        EXPECT_GT(p.u, 0);
+        EXPECT_EQ(p.e, H > 50 ? 12 : 8); // at 50 pixels the pole numbers need all the margin
+        EXPECT_LT(p.bars[0].b.y(), p.yc);
+        EXPECT_GT(p.bars[1].b.y(), p.yc);
+        std::vector<PictureLine> lines;
+        for (const std::vector<Line> *group : {&p.axes, &p.scaleLines})
+            for (const Line &l : *group)
+                lines.push_back({QLine(l.a, l.b), l.width});
+        std::vector<QRect> numbers, labels;
+        std::vector<int> shown;
+        for (const Text &t : p.poleNumbers)
+            if (!t.text.isEmpty()) {
+                numbers.push_back(textBox(t, metrics()));
+                shown.push_back(t.text.toInt());
+                EXPECT_GT(numbers.back().top(), p.yc + p.e) << t.text.toStdString();
+            }
+        EXPECT_EQ(shown.size(), 24u);
+        for (const Text &t : p.scaleLabels)
+            if (!t.text.isEmpty())
+                labels.push_back(textBox(t, metrics()));
+        EXPECT_FALSE(labels.empty());
+        expectLabelsReadable(numbers, QSize(1666, H), 6, labels, {}, lines);
+        expectLabelsReadable(labels, QSize(1666, H), 6);
+    }
+}
+
 // Bars, marks and the polyline reach anywhere in the plot area and the points two pixels past it:
 // the pole numbers stand under it, on none of them, each one character from its neighbours.
 TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
@@ -325,6 +365,97 @@ TEST_F(ChartPlan, SpectrumOfShapes)
         EXPECT_EQ(p.scaleLines.size(), 6u);
         for (const Box &b : p.bars)
             EXPECT_EQ(b.b.y(), 360);
+    }
+}
+
+// Short and narrow pictures, as the tiles of six views (about 60 pixels of picture, 1666 wide):
+// the margins above and below shrink to what their labels need, so the plot stays the right way
+// up, its bars between the base line and the 100 line; the harmonic numbers that fit stand whole
+// under the base line, inside the frame, on no line or bar, evenly spaced (the first and every
+// k-th after it); the scale labels too (the 0 line's and every k-th line's); the caption only
+// where there is room for it.
+TEST_F(ChartPlan, ShortSpectrumOfShapesKeepsItsNumbersWhole)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicMax = 4;
+    for (int h = 1; h <= 9; ++h)
+        s.FormaGarmonicAmpl(0, h) = 4.0 * h / 9; // harmonic 9 at the full height
+    struct Case {
+        int W, H;
+        int numbers;  // harmonic numbers shown
+        bool caption; // "Номер гармоники" shown
+    };
+    const Case cases[] = {
+        {1666, 58, 9, false}, {1666, 60, 9, false}, {1666, 80, 9, true}, {600, 100, 9, true},
+        {600, 400, 9, true},  {150, 60, 5, false},  {120, 300, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+        for (const bool values : {false, true}) {
+            const SpectrFormsPlan p = planFormaSpectrForms(s, c.W, c.H, 0, values, metrics());
+            ASSERT_TRUE(p.draw);
+            EXPECT_LT(p.top, p.b);
+            EXPECT_EQ(p.base, p.b + 1);
+            for (const Box &b : p.bars) {
+                EXPECT_EQ(b.a.y(), p.base);
+                EXPECT_GE(b.b.y(), p.top);
+                EXPECT_LE(b.b.y(), p.base);
+            }
+            EXPECT_EQ(p.bars[8].b.y(), p.top);
+            std::vector<PictureLine> lines;
+            for (const std::vector<Line> *group : {&p.axes, &p.scaleLines, &p.frame})
+                for (const Line &l : *group)
+                    lines.push_back({QLine(l.a, l.b), l.width});
+            std::vector<QRect> drawn, labels, texts, valueBoxes;
+            for (const Box &b : p.bars)
+                drawn.push_back(outline(b));
+            std::vector<int> shown, scale;
+            for (const Text &t : p.numbers)
+                if (!t.text.isEmpty()) {
+                    labels.push_back(textBox(t, metrics()));
+                    shown.push_back(t.text.toInt());
+                    EXPECT_GT(labels.back().top(), p.base);
+                }
+            for (const Text &t : p.scaleLabels)
+                if (!t.text.isEmpty()) {
+                    labels.push_back(textBox(t, metrics()));
+                    scale.push_back(t.text.toInt());
+                }
+            for (const Text &t : p.values)
+                if (!t.text.isEmpty())
+                    valueBoxes.push_back(textBox(t, metrics()));
+            if (!p.caption.text.isEmpty())
+                texts.push_back(textBox(p.caption, metrics()));
+            EXPECT_EQ(!p.caption.text.isEmpty(), c.caption);
+            // Inside the frame: a pixel of air between it and each label.
+            for (const QRect &r : labels)
+                EXPECT_TRUE(QRect(1, 1, c.W - 2, c.H - 2).contains(r));
+            for (const QRect &r : texts)
+                EXPECT_TRUE(QRect(1, 1, c.W - 2, c.H - 2).contains(r));
+            expectLabelsReadable(labels, QSize(c.W, c.H), 6, texts, drawn, lines);
+            // The values over the bars lie on the scale lines, as on a tall chart, but whole, apart
+            // and on no bar.
+            std::vector<QRect> others = labels;
+            others.insert(others.end(), texts.begin(), texts.end());
+            for (const QRect &r : valueBoxes)
+                EXPECT_TRUE(QRect(1, 1, c.W - 2, c.H - 2).contains(r));
+            expectLabelsReadable(valueBoxes, QSize(c.W, c.H), 6, others, drawn);
+            if (values && c.W > 500) {
+                EXPECT_EQ(valueBoxes.size(), 9u);
+            }
+            if (!values) {
+                ASSERT_EQ(static_cast<int>(shown.size()), c.numbers);
+                const int k = shown.size() > 1 ? shown[1] - shown[0] : 1;
+                for (std::size_t i = 0; i < shown.size(); ++i)
+                    EXPECT_EQ(shown[i], 1 + static_cast<int>(i) * k);
+                // Scale labels in pairs, from the 0 line, every k-th line.
+                ASSERT_GE(scale.size(), 2u);
+                EXPECT_EQ(scale[0], 0);
+                const int step = scale.size() > 2 ? scale[2] - scale[0] : 100;
+                for (std::size_t i = 0; i < scale.size(); ++i)
+                    EXPECT_EQ(scale[i], static_cast<int>(i / 2) * step);
+            }
+        }
     }
 }
 

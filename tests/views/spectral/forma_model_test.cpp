@@ -88,10 +88,13 @@ TEST_F(PolarPlanTest, RingsAndLabels)
     const PolarPlan p = plan();
     ASSERT_TRUE(p.draw);
     EXPECT_EQ(QPoint(p.cx, p.cy), QPoint(200, 150));
-    EXPECT_DOUBLE_EQ(p.Rmax, 130);
-    EXPECT_NEAR(p.R, 21.667, 0.001);
+    // Half the height less the margin ("123", 20 pixels) would be 130; pole 1's number stands
+    // "00" (14 pixels) and half a line (6) above the outer ring, so a ring of 129 keeps it a pixel
+    // clear of the frame.
+    EXPECT_DOUBLE_EQ(p.Rmax, 129);
+    EXPECT_DOUBLE_EQ(p.R, 21.5);
     EXPECT_EQ(p.R5, 108);
-    const int radii[] = {130, 108, 87, 65, 43, 22, 0};
+    const int radii[] = {129, 108, 86, 64, 43, 22, 0};
     // The centre's "-25" gives way to the first-harmonic mark's cross, there at an amplitude of 0.
     const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", ""};
     ASSERT_EQ(p.rings.size(), 7u);
@@ -113,7 +116,7 @@ TEST_F(PolarPlanTest, ToleranceRings)
         std::vector<std::pair<int, int32_t>> rings;
     };
     const Case cases[] = {
-        {1, {{43, kYellow}}},
+        {1, {{44, kYellow}}},
         {8, {{116, kYellow}, {100, kYellow}, {130, kRed}, {86, kRed}}},
     };
     PolarOptions o;
@@ -148,11 +151,11 @@ TEST_F(PolarPlanTest, PoleAxesRunClockwiseFromTheTop)
 {
     const PolarPlan p = plan();
     ASSERT_EQ(p.axes.size(), 72u);
-    EXPECT_EQ(p.axes[0].b, QPoint(200, 20));  // pole 1 up
-    EXPECT_EQ(p.axes[18].b, QPoint(330, 150)); // pole 19 right
-    EXPECT_EQ(p.axes[36].b, QPoint(200, 280)); // pole 37 down
-    EXPECT_EQ(p.axes[54].b, QPoint(70, 150));  // pole 55 left
-    // 72 numbers round a ring of 130 pixels run into each other: those that would are left out, the
+    EXPECT_EQ(p.axes[0].b, QPoint(200, 21));  // pole 1 up
+    EXPECT_EQ(p.axes[18].b, QPoint(329, 150)); // pole 19 right
+    EXPECT_EQ(p.axes[36].b, QPoint(200, 279)); // pole 37 down
+    EXPECT_EQ(p.axes[54].b, QPoint(71, 150));  // pole 55 left
+    // 72 numbers round a ring of 129 pixels run into each other: those that would are left out, the
     // first pole's stays; round a larger ring all of them stand apart.
     ASSERT_EQ(p.poleNumbers.size(), 72u);
     EXPECT_EQ(p.poleNumbers[0].text, QStringLiteral("1"));
@@ -198,8 +201,9 @@ TEST_F(PolarPlanTest, LabelsStandClearOfSpokesMarkAndEachOther)
     MeasurementState &s = modValue;
     s.FormaGarmonicAmpl(0, 1) = 1.5;
     s.FormaGarmonicPhase(0, 1) = 200;
-    for (const QSize size : {QSize(400, 300), QSize(160, 120), QSize(90, 80)}) {
-        SCOPED_TRACE(size.width());
+    for (const QSize size : {QSize(400, 300), QSize(160, 120), QSize(90, 80), QSize(1666, 58), QSize(1666, 60),
+                             QSize(316, 600), QSize(60, 400)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         const PolarPlan p = planFormaRotor(s, size.width(), size.height(), 0, 5, {}, {8, 1, 1, 1}, metrics());
         ASSERT_EQ(p.spokes.size(), 8u);
         std::vector<QRect> labels, spokeNumbers;
@@ -215,16 +219,76 @@ TEST_F(PolarPlanTest, LabelsStandClearOfSpokesMarkAndEachOther)
         for (const std::vector<Line> *group : {&p.spokes, &p.markerLines})
             for (const Line &l : *group)
                 lines.push_back({QLine(l.a, l.b), l.width});
-        const QRect mark = textBox(p.markerText, metrics());
+        const QRect mark = p.markerText.text.isEmpty() ? QRect() : textBox(p.markerText, metrics());
         std::vector<QRect> texts = spokeNumbers;
-        texts.push_back(mark);
+        if (!mark.isNull())
+            texts.push_back(mark);
         expectLabelsReadable(labels, size, 7, texts, {}, lines);
-        expectLabelsReadable(spokeNumbers, size, 7, {mark});
+        expectLabelsReadable(spokeNumbers, size, 7, mark.isNull() ? std::vector<QRect>{} : std::vector<QRect>{mark});
+        // Inside the frame, a pixel of air between it and every label.
+        const QRect inside(1, 1, size.width() - 2, size.height() - 2);
+        for (const std::vector<QRect> *group : {&labels, &spokeNumbers})
+            for (const QRect &r : *group)
+                EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y();
+        if (!mark.isNull()) {
+            EXPECT_TRUE(inside.contains(mark));
+        }
     }
     // Large enough, every spoke keeps its number.
     const PolarPlan large = planFormaRotor(s, 400, 300, 0, 5, {}, {8, 1, 1, 1}, metrics());
     for (int j = 0; j < 8; ++j)
         EXPECT_EQ(large.spokeNumbers[j].text, QString::number(j + 1)) << j;
+}
+
+// Where the plot has no room for them, the labels within it give way rather than cover it: in a
+// tile 58 pixels high the mark's value ("1,16" was written over a plot 15 pixels across), the
+// spoke numbers that do not lie between the innermost ring and the outer one (a number at its
+// spoke's end, not over the middle of the plot) and the ring labels beyond its square. The
+// plot keeps at least a text line's radius, where the pole numbers above and below it give way,
+// some beside it stay. In a tile 316 pixels wide the pole numbers left and right of the plot (55
+// and 19 of 72) stand inside the frame with a pixel of air (they touched it).
+TEST_F(PolarPlanTest, LabelsGiveWayWhereThePlotHasNoRoom)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicAmpl(0, 1) = 1.16;
+    s.FormaGarmonicPhase(0, 1) = 200;
+    const auto kept = [](const std::vector<Text> &texts, const char *text) {
+        return std::any_of(texts.begin(), texts.end(), [text](const Text &t) { return t.text == QLatin1String(text); });
+    };
+    for (const int H : {58, 60}) {
+        SCOPED_TRACE(H);
+        const PolarPlan p = planFormaRotor(s, 1666, H, 0, 5, {}, {8, 1, 1, 1}, metrics());
+        ASSERT_TRUE(p.draw);
+        EXPECT_EQ(p.Rmax, 12); // a text line
+        EXPECT_TRUE(p.markerText.text.isEmpty());
+        // No spoke number over the middle of the plot: none is left.
+        for (const Text &t : p.spokeNumbers)
+            EXPECT_TRUE(t.text.isEmpty()) << t.text.toStdString();
+        const QRect square(p.cx - 12, p.cy - 12, 25, 25);
+        for (const Text &t : p.ringLabels)
+            if (!t.text.isEmpty()) {
+                EXPECT_TRUE(square.contains(textBox(t, metrics()))) << t.text.toStdString();
+            }
+        EXPECT_FALSE(kept(p.poleNumbers, "1"));
+        EXPECT_FALSE(kept(p.poleNumbers, "37"));
+        EXPECT_GE(std::count_if(p.poleNumbers.begin(), p.poleNumbers.end(), [](const Text &t) { return !t.text.isEmpty(); }),
+                  2);
+    }
+    // A plot of its usual size keeps the mark's value and every spoke number.
+    const PolarPlan large = planFormaRotor(s, 400, 300, 0, 5, {}, {8, 1, 1, 1}, metrics());
+    EXPECT_EQ(large.markerText.text, QStringLiteral("1,16"));
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(large.spokeNumbers[j].text, QString::number(j + 1)) << j;
+
+    const PolarPlan narrow = planFormaRotor(s, 316, 600, 0, 5, {}, {8, 1, 1, 0}, metrics());
+    EXPECT_TRUE(kept(narrow.poleNumbers, "19"));
+    EXPECT_TRUE(kept(narrow.poleNumbers, "55"));
+    for (const Text &t : narrow.poleNumbers)
+        if (t.text == QLatin1String("19") || t.text == QLatin1String("55")) {
+            const QRect r = textBox(t, metrics());
+            EXPECT_GE(r.left(), 1) << t.text.toStdString();
+            EXPECT_LE(r.right(), 316 - 2) << t.text.toStdString();
+        }
 }
 
 TEST_F(PolarPlanTest, FirstHarmonicMarker)

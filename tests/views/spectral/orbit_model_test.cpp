@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace orbit;
@@ -55,12 +57,12 @@ protected:
     OrbitWindowState w;
 };
 
-// The label drawn at the left edge of each grid row, by row.
+// The label drawn at the left edge of each grid row, by the label's top.
 std::map<int, QString> leftRowLabels(const Grid &g)
 {
     std::map<int, QString> out;
     for (const GridText &l : g.labels)
-        if (l.x == 0)
+        if (!l.column && l.x == 1)
             out[l.y] = l.text;
     return out;
 }
@@ -235,30 +237,36 @@ TEST_F(OrbitModel, GridLabelsFollowTheScale)
     std::vector<int> rows = p.grid.rows;
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<int>{40, 80, 120, 160, 240, 280, 320, 360, 400}));
-    // "ВБ" points up, so the values above the origin are positive.
+    // "ВБ" points up, so the values above the origin are positive. Each label stands beside its line
+    // on the side away from the origin: above the rows above it, under those below.
     auto left = leftRowLabels(p.grid);
-    EXPECT_EQ(left[160], "40");
-    EXPECT_EQ(left[120], "80");
-    EXPECT_EQ(left[80], "120");
-    EXPECT_EQ(left[240 - 13], "-40"); // below the origin a label stands on its line
-    // Right-hand copy ends at the edge; columns: "ЛБ" to the right is positive.
+    EXPECT_EQ(left[160 - 13], "40");
+    EXPECT_EQ(left[120 - 13], "80");
+    EXPECT_EQ(left[80 - 13], "120");
+    EXPECT_EQ(left[241], "-40");
+    // The right-hand copy two pixels from the right edge, as "ЛБ"; columns: "ЛБ" to the right is
+    // positive, and a column's label right of the origin stands right of its line.
     const auto right40 = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
-                                      [](const GridText &l) { return l.y == 160 && l.x != 0; });
+                                      [](const GridText &l) { return l.y == 160 - 13 && l.x != 1; });
     ASSERT_NE(right40, p.grid.labels.end());
-    EXPECT_EQ(right40->x, 600 - 14);
+    EXPECT_EQ(right40->x, 600 - 14 - 2);
     const auto col = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
-                                  [](const GridText &l) { return l.x == 340 - 14 && l.y == 0; }); // ends at its line
+                                  [](const GridText &l) { return l.x == 342 && l.y == 0; });
     ASSERT_NE(col, p.grid.labels.end());
     EXPECT_EQ(col->text, "40");
+    const auto colLeft = std::find_if(p.grid.labels.begin(), p.grid.labels.end(),
+                                      [](const GridText &l) { return l.x == 260 - 1 - 21 && l.y == 0; });
+    ASSERT_NE(colLeft, p.grid.labels.end());
+    EXPECT_EQ(colLeft->text, "-40");
 
     // Scale 20000 is shown in millimetres: 4, 8, 12.
     manualScale(20000);
     p = plan();
     EXPECT_EQ(modValue.UnitName, u("мм"));
     left = leftRowLabels(p.grid);
-    EXPECT_EQ(left[160], "4");
-    EXPECT_EQ(left[120], "8");
-    EXPECT_EQ(left[80], "12");
+    EXPECT_EQ(left[160 - 13], "4");
+    EXPECT_EQ(left[120 - 13], "8");
+    EXPECT_EQ(left[80 - 13], "12");
 }
 
 // The direction codes always show; a grid label that would come within a character (7 pixels) of
@@ -290,17 +298,18 @@ TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
         return std::any_of(p.grid.labels.begin(), p.grid.labels.end(),
                            [x, y](const GridText &l) { return l.x == x && l.y == y; });
     };
-    // The column 20 pixels right of the origin: its label would cover "ВБ"; the one 20 pixels left
-    // of it would end a pixel before "ВБ"; the row 20 pixels above it would cover "ПБ" and "ЛБ".
-    // Their lines stay, and the next ones out keep their labels, at both ends.
-    for (const QPoint at : {QPoint(120 - 14, 0), QPoint(120 - 14, 187), QPoint(80, 0), QPoint(80, 187), QPoint(0, 80),
-                            QPoint(200 - 14, 80)})
+    // The column 20 pixels right of the origin: its label would come within 6 pixels of "ВБ"; its
+    // line stays without labels, on both sides of the origin and at both edges, and every second
+    // column from the origin keeps its labels on both sides.
+    for (const QPoint at : {QPoint(122, 0), QPoint(122, 187), QPoint(80 - 1 - 21, 0), QPoint(80 - 1 - 21, 187)})
         EXPECT_FALSE(labelAt(at.x(), at.y())) << at.x() << "," << at.y();
     EXPECT_TRUE(std::count(p.grid.columns.begin(), p.grid.columns.end(), 120));
     EXPECT_TRUE(std::count(p.grid.columns.begin(), p.grid.columns.end(), 80));
-    EXPECT_TRUE(std::count(p.grid.rows.begin(), p.grid.rows.end(), 80));
-    for (const QPoint at : {QPoint(140 - 14, 0), QPoint(140 - 14, 187), QPoint(60, 0), QPoint(60, 187), QPoint(0, 60),
-                            QPoint(200 - 14, 60)})
+    for (const QPoint at : {QPoint(142, 0), QPoint(142, 187), QPoint(60 - 1 - 21, 0), QPoint(60 - 1 - 21, 187)})
+        EXPECT_TRUE(labelAt(at.x(), at.y())) << at.x() << "," << at.y();
+    // The rows 20 pixels above and below the origin keep their labels at both edges: above its row
+    // one stands clear of "ПБ" and "ЛБ", which stand above the axis.
+    for (const QPoint at : {QPoint(1, 80 - 13), QPoint(200 - 14 - 2, 80 - 13), QPoint(1, 121), QPoint(200 - 21 - 2, 121)})
         EXPECT_TRUE(labelAt(at.x(), at.y())) << at.x() << "," << at.y();
     // A short wide orbit: the top and bottom scales read alike.
     w.DrawWidth = 900;
@@ -325,6 +334,66 @@ TEST_F(OrbitModel, GridLabelsGiveWayToTheDirectionCodes)
         if (l.column) {
             EXPECT_EQ(l.line % 3, 0) << l.text.toStdString();
             EXPECT_EQ(std::fmod(std::fabs(l.text.toDouble()), 3 * step / modValue.UnitDivisor), 0) << l.text.toStdString();
+        }
+}
+
+// Short wide orbits, as the tiles of six views side by side (185 to 218 pixels high): the labels
+// of the lines at the same distance left and right of the origin, and above and below it, stand
+// alike, evenly spaced, none cut by an edge, on another label or a code. "ВБ" and "НБ" right of
+// the vertical axis no longer take the first labelled column right of it ("400 ВБ -800" lacked
+// its "-400").
+TEST_F(OrbitModel, ScalesStandAlikeEitherSideOfTheAxes)
+{
+    const TextMetrics tm = fixedMetrics();
+    const auto box = [&tm](const QString &t, int x, int y) { return QRect(x, y, tm.width(t), tm.height); };
+    for (const int32_t scale : {500, 1000, 2000})
+        for (const int H : {185, 200, 218}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << H << " high");
+            manualScale(scale);
+            w.DrawWidth = 1300;
+            w.DrawHeight = H;
+            w.OriginX = 650;
+            w.OriginY = H / 2;
+            const Plan p = plan();
+            ASSERT_EQ(p.outcome, Outcome::Raw);
+            std::vector<QRect> labels, codes;
+            for (const GridText &l : p.grid.labels)
+                labels.push_back(box(l.text, l.x, l.y));
+            for (const DirectionCode &c : p.codes)
+                codes.push_back(box(c.text, c.x, c.y));
+            expectLabelsReadable(labels, QSize(1300, H), 7, codes);
+            // The lines labelled on each side of each axis, by their number from the origin.
+            std::set<int> left, right, above, below;
+            for (const GridText &l : p.grid.labels) {
+                if (l.column)
+                    (l.x < w.OriginX ? left : right).insert(l.line);
+                else
+                    (l.y < w.OriginY ? above : below).insert(l.line);
+            }
+            ASSERT_FALSE(left.empty());
+            ASSERT_FALSE(right.empty());
+            ASSERT_FALSE(above.empty());
+            ASSERT_FALSE(below.empty());
+            // The lines as far out as both sides reach (the edges may cut a longer label on one).
+            const auto near = [](const std::set<int> &lines, int reach) {
+                std::set<int> out;
+                std::copy_if(lines.begin(), lines.end(), std::inserter(out, out.end()), [reach](int n) { return n <= reach; });
+                return out;
+            };
+            const int across = std::min(*left.rbegin(), *right.rbegin());
+            EXPECT_EQ(near(left, across), near(right, across));
+            EXPECT_GE(across, 10);
+            const int shared = std::min(*above.rbegin(), *below.rbegin());
+            EXPECT_EQ(near(above, shared), near(below, shared));
+            // Evenly spaced: every k-th line from the origin, the first one included.
+            for (const std::set<int> *lines : {&right, &above}) {
+                const int k = *lines->begin();
+                int expected = k;
+                for (int n : *lines) {
+                    EXPECT_EQ(n, expected);
+                    expected += k;
+                }
+            }
         }
 }
 
@@ -388,7 +457,7 @@ TEST_F(OrbitModel, DirectionsNotPerpendicular)
     EXPECT_EQ(p.caption, u("Траектория движения вала (ВБ-ВБ)"));
     EXPECT_EQ(w.OrbitCentreX, 11);
     // Only the known sense labels its axis; the other carries no numbers (they could only read 0).
-    EXPECT_EQ(leftRowLabels(p.grid)[160], "40");
+    EXPECT_EQ(leftRowLabels(p.grid)[160 - 13], "40");
     for (const GridText &l : p.grid.labels)
         EXPECT_NE(l.text, "0") << l.x << "," << l.y;
 }

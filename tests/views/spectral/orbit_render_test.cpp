@@ -3,6 +3,7 @@
 #include "views/spectral/orbitRender.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -45,10 +46,11 @@ protected:
     }
     void TearDown() override { resetMeasurementState(); }
 
-    void draw(const OrbitOptions &o = OrbitOptions{true, false, false, false, false})
+    Plan draw(const OrbitOptions &o = OrbitOptions{true, false, false, false, false})
     {
         const Plan p = planTraectoria(w, modValue, o, metricsOf(font));
         renderPlan(image, font, p, modValue, false);
+        return p;
     }
     QRgb at(int x, int y) const { return image.pixel(x, y) & 0xFFFFFF; }
 
@@ -84,6 +86,41 @@ TEST_F(OrbitRender, UnusablePairHasNoGrid)
     draw();
     for (int x = 20; x < 280; ++x)
         ASSERT_EQ(at(x, 160), 0xFFFFFFu) << x;
+}
+
+// The message that no orbit can be drawn stands on a patch of the background, as the codes and
+// labels do: neither the vertical axis, which runs through its middle, nor a dotted grid line
+// crosses its letters (a short wide tile, and a narrow one where it takes three lines).
+TEST_F(OrbitRender, MessageStandsOnTheBackground)
+{
+    MeasurementState &s = modValue;
+    s.Direct(2) = QString::fromUtf8("ЛБ");
+    s.ColorGrid = 0x00FF00; // green
+    s.ColorText = 0x0000FF; // red
+    for (const QSize size : {QSize(1300, 218), QSize(150, 300)}) {
+        SCOPED_TRACE(size.width());
+        w.DrawWidth = size.width();
+        w.DrawHeight = size.height();
+        w.OriginX = size.width() / 2;
+        w.OriginY = size.height() / 2;
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const Plan p = draw();
+        ASSERT_EQ(p.outcome, Outcome::NotPerpendicular);
+        ASSERT_FALSE(p.messageLines.empty());
+        const QFontMetrics fm(font);
+        bool crossed = false;
+        for (const GridText &l : p.messageLines) {
+            const QRect ink = fm.tightBoundingRect(l.text).translated(l.x, l.y + fm.ascent());
+            ASSERT_TRUE(ink.contains(w.OriginX, ink.center().y())) << l.text.toStdString();
+            for (int y = ink.top(); y <= ink.bottom(); ++y)
+                for (int x = ink.left(); x <= ink.right(); ++x)
+                    ASSERT_NE(at(x, y), 0x00FF00u) << l.text.toStdString() << " at " << x << "," << y;
+            // The axis runs on right above and under the line's letters.
+            crossed |= at(w.OriginX, ink.top() - 3) == 0x00FF00u || at(w.OriginX, ink.bottom() + 3) == 0x00FF00u;
+        }
+        EXPECT_TRUE(crossed);
+    }
 }
 
 TEST_F(OrbitRender, MarksCentreAndBeginPoint)
