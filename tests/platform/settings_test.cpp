@@ -140,6 +140,10 @@ TEST(SettingsStore, CorruptFileGivesDefaultsWithoutCrashing)
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "1");
     SaveSetting("Varnetrix", "Config", "Agregat", "2");
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
+    EXPECT_TRUE(settings::lastWriteOk());
+    // The write replaced the file: the next start reads it.
+    settings::setStoreFolder(temp.path());
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
 }
 
 // A store whose folder cannot be written: on a read-only disk of its own (where one can be mounted
