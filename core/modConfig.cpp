@@ -381,22 +381,55 @@ void LoadConfig(ConfigLoadSeam &seam)
 
 namespace {
 bool g_settingsNotWrittenShown = false;
+// The program is ending (a SettingsEnding lives) / the message of that end has been shown.
+int g_ending = 0;
+bool g_settingsLostShown = false;
+
+QString settingsFolderLines(const QString &folder)
+{
+    return QStringLiteral("Настройки программы не удалось записать в папку:") + QLatin1Char('\n')
+           + QDir::toNativeSeparators(folder) + QLatin1Char('\n');
 }
+} // namespace
 
 QString settingsNotWrittenText(const QString &folder)
 {
-    return QStringLiteral("Настройки программы не удалось записать в папку:") + QLatin1Char('\n')
-           + QDir::toNativeSeparators(folder) + QLatin1Char('\n')
-           + QStringLiteral("Программа продолжает работу с настройками в памяти; изменения, сделанные до выхода из "
-                            "программы, сохранены не будут.");
+    return settingsFolderLines(folder)
+           + QStringLiteral("Программа продолжает работу с настройками в памяти и запишет их, когда папка станет "
+                            "доступна для записи.");
+}
+
+QString settingsLostText(const QString &folder)
+{
+    return settingsFolderLines(folder)
+           + QStringLiteral("Программа завершает работу; изменения настроек, которые не удалось записать, будут "
+                            "потеряны.");
 }
 
 void ShowSettingsNotWritten(const QString &folder)
 {
+    if (g_ending > 0) {
+        if (g_settingsLostShown)
+            return;
+        g_settingsLostShown = true;
+        dialogs::MsgBox(settingsLostText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
+        return;
+    }
     if (g_settingsNotWrittenShown)
         return;
     g_settingsNotWrittenShown = true;
     dialogs::MsgBox(settingsNotWrittenText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
+}
+
+SettingsEnding::SettingsEnding()
+{
+    if (g_ending++ == 0)
+        g_settingsLostShown = false;
+}
+
+SettingsEnding::~SettingsEnding()
+{
+    --g_ending;
 }
 
 void InstallSettingsWriteNotice()
@@ -407,6 +440,7 @@ void InstallSettingsWriteNotice()
 void resetSettingsWriteNotice()
 {
     g_settingsNotWrittenShown = false;
+    g_settingsLostShown = false;
 }
 
 void SaveConfig()

@@ -58,12 +58,25 @@ void ResetConfig();
 void StartUpMainPrepare();
 
 // Settings that cannot be written (a settings folder that is read-only, a disk that is full): the
-// program goes on with the settings it holds, and says so once a session. The message names the
-// folder.
+// program goes on with the settings it holds, writes them once the folder takes them, and says so
+// once a session. The message names the folder.
 QString settingsNotWrittenText(const QString &folder);
-// Shows that message (an exclamation box titled "Внимание") the first time in the session; later
-// calls say nothing.
+// The message when the settings cannot be written as the program ends: the changes not written are
+// lost. Names the folder as the message above does.
+QString settingsLostText(const QString &folder);
+// Shows the first message (an exclamation box titled "Внимание") the first time in the session;
+// later calls say nothing. While the program ends (a SettingsEnding lives) it shows the second one
+// instead, once, whether or not the first was shown.
 void ShowSettingsNotWritten(const QString &folder);
+// Lives while the program ends: from the main window's unload until what the closing windows store
+// has been written (declare it before the settings::Batch of the unload, so that it outlives it).
+class SettingsEnding {
+public:
+    SettingsEnding();
+    ~SettingsEnding();
+    SettingsEnding(const SettingsEnding &) = delete;
+    SettingsEnding &operator=(const SettingsEnding &) = delete;
+};
 // Has the settings store call ShowSettingsNotWritten whenever a write fails.
 void InstallSettingsWriteNotice();
 // The next failure is told again, as in a new session (tests).

@@ -791,7 +791,9 @@ void frmMain::MDIForm_Unload()
         return;
     unloaded_ = true;
     // What the closing windows store reaches the file once, when all have closed: each write of
-    // its own would wait for the disk again.
+    // its own would wait for the disk again. Settings that cannot be written then are lost, and
+    // the message says so.
+    const SettingsEnding ending;
     const settings::Batch batch;
     store(QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("1"));
     if (loaded_)

@@ -1,7 +1,8 @@
 // The per-user settings store: applications holding sections of keys with text values, names
 // compared without regard to case. Each application is one INI file in the store folder
 // (Varnetrix.ini, Start.ini, ...), so deleting or restoring one application never touches another.
-// Used from the user-interface thread only.
+// The program uses it from the user-interface thread; every function may be called from any thread
+// (one lock guards the store; the write-failure handler runs outside it, on the thread that wrote).
 #pragma once
 
 #include <QList>
@@ -32,14 +33,19 @@ void DeleteSetting(const QString &application);
 QList<QPair<QString, QString>> GetAllSettings(const QString &application, const QString &section);
 QStringList GetAllSections(const QString &application);
 
-// Writes an application's whole store to `path` / replaces it with the contents of `path`. False
-// when the file cannot be written or read as a store (the store is then left as it was).
+// Writes an application's whole store, as the program holds it (changes not yet written included),
+// to `path`; false when that file cannot be written. Replaces the application's store with the
+// contents of `path`; false, with the store left as it was, when `path` cannot be read as a store.
+// The replaced store is written as every change is (see lastWriteOk).
 bool exportApplication(const QString &application, const QString &path);
 bool importApplication(const QString &application, const QString &path);
 
-// False when the last write of any application failed to reach its file. A change that did not reach
-// its file stays in the store for the rest of the session (it reads back as stored), and every later
-// write tries the file again with all such changes.
+// False when the last write failed to reach a file. The store holds every application it has read
+// (from its file, when first used) with the program's changes, and every read answers from there: the
+// latest text stored, or the default of what was deleted, whether or not it reached the file and
+// whatever has become of the file. A write that fails leaves the whole application to the next write
+// (of any change, or the end of a batch), which writes it whole. What is still not written when the
+// folder is changed (setStoreFolder) or the program ends is lost.
 bool lastWriteOk();
 
 // Called with the store's folder after every write that did not reach its file (at the change, or

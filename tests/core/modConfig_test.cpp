@@ -7,6 +7,7 @@
 #include "tests/support/TempSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
@@ -691,4 +692,85 @@ TEST_F(ConfigTest, StartUpCountsLaunchesApartFromTheSettings)
     EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "1");
     EXPECT_NE(settings::applicationFile(kLaunchCounterApp), settings::applicationFile(kSettingsApp));
     EXPECT_TRUE(settings::GetAllSections(kSettingsApp).isEmpty());
+}
+
+// The reset while the settings cannot be written (a file where the store folder's folder was): the
+// load sees the reset store at once, and the next start too once a write has reached the file.
+TEST_F(ConfigTest, ResetWhileTheStoreCannotBeWrittenIsWhatTheLoadsRead)
+{
+    const QString blocker = temp.path() + QStringLiteral("/blocker");
+    const QString folder = blocker + QStringLiteral("/store");
+    settings::setStoreFolder(folder);
+    store("Recent", "1", "/data/a.vnx");
+    store("Config", "Polus", "48");
+    store("Channel", "Active5", "1");
+    store("Channel", "Ku5", "2,5");
+    ASSERT_TRUE(settings::lastWriteOk());
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    const auto previous = settings::setWriteFailureHandler({});
+
+    ResetConfig();
+    EXPECT_FALSE(settings::lastWriteOk());
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.Polus, 72);
+    EXPECT_EQ(modValue.Active(5), 0);
+    EXPECT_EQ(modValue.Active(1), 1);
+    EXPECT_FLOAT_EQ(modValue.Ku(5), 10.f);
+    EXPECT_EQ(stored("Recent", "1"), "/data/a.vnx");
+    EXPECT_EQ(settings::GetAllSections(kSettingsApp), (QStringList{"Channel", "Recent"}));
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    store("Config", "GoodRun", "1");
+    EXPECT_TRUE(settings::lastWriteOk());
+    settings::setWriteFailureHandler(previous);
+    settings::setStoreFolder(folder); // the next start
+    freshState();
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.Polus, 72);
+    EXPECT_EQ(modValue.Active(5), 0);
+    EXPECT_FLOAT_EQ(modValue.Ku(5), 10.f);
+    EXPECT_EQ(stored("Recent", "1"), "/data/a.vnx");
+    EXPECT_EQ(settings::GetAllSections(kSettingsApp), (QStringList{"Channel", "Config", "Recent"}));
+    settings::setStoreFolder(temp.path());
+}
+
+// The messages about settings that cannot be written name the folder. While the program runs it
+// goes on with the settings in memory and writes them once the folder takes them (said once a
+// session); as the program ends, the changes not written are lost (said once that end, whether or
+// not the first was shown).
+TEST_F(ConfigTest, SettingsNotWrittenSaidWhileRunningAndAtTheEnd)
+{
+    const QString folder = QStringLiteral("/media/usb/store");
+    const QString lines = QStringLiteral("Настройки программы не удалось записать в папку:\n/media/usb/store\n");
+    EXPECT_EQ(settingsNotWrittenText(folder),
+              lines + QStringLiteral("Программа продолжает работу с настройками в памяти и запишет их, когда папка "
+                                     "станет доступна для записи."));
+    EXPECT_EQ(settingsLostText(folder),
+              lines + QStringLiteral("Программа завершает работу; изменения настроек, которые не удалось записать, "
+                                     "будут потеряны."));
+    for (const bool toldBefore : {false, true}) {
+        SCOPED_TRACE(toldBefore ? "told while running" : "first told at the end");
+        resetSettingsWriteNotice();
+        ScriptedDialogs boxes;
+        if (toldBefore) {
+            boxes.expectMessage(settingsNotWrittenText(folder));
+            ShowSettingsNotWritten(folder);
+            ShowSettingsNotWritten(folder);
+        }
+        {
+            const SettingsEnding ending;
+            boxes.expectMessage(settingsLostText(folder));
+            ShowSettingsNotWritten(folder);
+            ShowSettingsNotWritten(folder);
+        }
+        EXPECT_TRUE(boxes.allUsed());
+        ASSERT_EQ(boxes.messages().size(), toldBefore ? 2 : 1);
+        for (const dialogs::MessageRequest &m : boxes.messages()) {
+            EXPECT_EQ(m.title, QStringLiteral("Внимание"));
+            EXPECT_EQ(m.icon(), dialogs::vbExclamation);
+        }
+        EXPECT_EQ(boxes.messages().back().text, settingsLostText(folder));
+    }
+    resetSettingsWriteNotice();
 }

@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using settings::DeleteSetting;
 using settings::GetAllSettings;
@@ -135,6 +140,10 @@ TEST(SettingsStore, CorruptFileGivesDefaultsWithoutCrashing)
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "1");
     SaveSetting("Varnetrix", "Config", "Agregat", "2");
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
+    EXPECT_TRUE(settings::lastWriteOk());
+    // The write replaced the file: the next start reads it.
+    settings::setStoreFolder(temp.path());
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
 }
 
 // A store whose folder cannot be written: on a read-only disk of its own (where one can be mounted
@@ -207,4 +216,212 @@ TEST(SettingsStore, WritesThatFailAreToldAndKeptUntilTheFolderTakesThemAll)
         EXPECT_EQ(GetSetting("Varnetrix", "Config", "Old", "gone"), "gone");
         settings::setStoreFolder(temp.path());
     }
+}
+
+namespace {
+
+// The file's own entries, "Section/Key" -> text, read line by line apart from the store (the keys
+// and texts of the test need no quoting).
+std::map<QString, QString> fileEntries(const QString &path)
+{
+    std::map<QString, QString> result;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return result;
+    QString section;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            section = line.mid(1, line.size() - 2);
+        else if (const qsizetype eq = line.indexOf(QLatin1Char('=')); eq > 0)
+            result[section + QLatin1Char('/') + line.left(eq).trimmed()] = line.mid(eq + 1).trimmed();
+    }
+    return result;
+}
+
+// What the store should hold, kept apart: "section/key" in lower case -> text.
+using Model = std::map<QString, QString>;
+
+QString modelKey(const QString &section, const QString &key)
+{
+    return (section + QLatin1Char('/') + key).toLower();
+}
+
+} // namespace
+
+// Settings that cannot be written stay in the program's hands: through a run of changes made while
+// the folder cannot be written (texts stored over and over, keys, sections and the whole
+// application deleted, a configuration restored), every read gives what the program last stored
+// and the file keeps what it held; the first write once the folder can be written again takes them
+// all, and a new start reads them.
+TEST(SettingsStore, ChangesHeldWhileTheFolderCannotBeWrittenReadBackAndReachTheFileTogether)
+{
+    enum class Way { ReadOnlyDisk, UnderAFile };
+    for (const Way way : {Way::ReadOnlyDisk, Way::UnderAFile}) {
+        SCOPED_TRACE(way == Way::ReadOnlyDisk ? "read-only disk" : "under a file");
+        TempSettingsStore temp;
+        SmallFileSystem disk(1 << 20);
+        QString folder;
+        std::function<void(bool)> writable;
+        if (way == Way::ReadOnlyDisk) {
+            if (!disk.available()) {
+                std::cout << "read-only disk left out: " << disk.reason() << std::endl;
+                continue;
+            }
+            folder = QString::fromStdString(disk.path("store"));
+            writable = [&disk](bool on) { ASSERT_TRUE(disk.setReadOnly(!on)); };
+        } else {
+            // A file where the store folder's own folder was: no folder can be made there, not even by root.
+            const QString blocker = temp.path() + QStringLiteral("/blocker");
+            folder = blocker + QStringLiteral("/store");
+            writable = [blocker](bool on) {
+                if (on) {
+                    ASSERT_TRUE(QFile::remove(blocker));
+                } else {
+                    ASSERT_TRUE(QDir(blocker).removeRecursively());
+                    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+                }
+            };
+        }
+        settings::setStoreFolder(folder);
+        Model model;
+        const auto save = [&model](const char *section, const char *key, const char *value) {
+            SaveSetting("Varnetrix", section, key, value);
+            model[modelKey(section, key)] = value;
+        };
+        save("Config", "Polus", "72");
+        save("Config", "Old", "x");
+        save("Channel", "Ku1", "10");
+        save("Recent", "1", "a.vnx");
+        ASSERT_TRUE(settings::lastWriteOk());
+        const QString file = settings::applicationFile("Varnetrix");
+        ASSERT_EQ(fileEntries(file).size(), 4u);
+
+        // A configuration to restore while the folder is shut.
+        const QString saved = temp.path() + QStringLiteral("/saved.cfg");
+        {
+            QSettings cfg(saved, QSettings::IniFormat);
+            cfg.setValue("Config/Polus", "48");
+            cfg.setValue("Signal/ScaleX", "False");
+        }
+
+        writable(false);
+        // What the file holds while it cannot be written: the disk keeps it, the folder under a file has gone.
+        const std::map<QString, QString> shut = fileEntries(file);
+        EXPECT_EQ(shut.size(), way == Way::ReadOnlyDisk ? 4u : 0u);
+        int told = 0;
+        const auto previous = settings::setWriteFailureHandler([&told](const QString &) { ++told; });
+
+        const QStringList sections{"Config", "Channel", "Recent", "Signal", "Marker"};
+        const QStringList keys{"Polus", "Old", "Ku1", "Ku2", "1", "2", "ScaleX", "MarkerN", "New"};
+        const auto readsAsModel = [&](const char *step, bool fileShut) {
+            SCOPED_TRACE(step);
+            for (const QString &section : sections) {
+                Model inSection;
+                for (const auto &[k, v] : model)
+                    if (k.startsWith(section.toLower() + QLatin1Char('/')))
+                        inSection[k] = v;
+                for (const QString &key : keys) {
+                    const auto it = model.find(modelKey(section, key));
+                    // Read in another case than stored: names ignore case.
+                    EXPECT_EQ(GetSetting("VARNETRIX", section.toUpper(), key.toLower(), "<none>"),
+                              it == model.end() ? QString("<none>") : it->second)
+                        << (section + QLatin1Char('/') + key).toStdString();
+                }
+                Model listed;
+                for (const auto &[k, v] : GetAllSettings("Varnetrix", section))
+                    listed[modelKey(section, k)] = v;
+                EXPECT_EQ(listed, inSection) << section.toStdString();
+                EXPECT_EQ(!settings::GetAllSections("Varnetrix").filter(section, Qt::CaseInsensitive).isEmpty(),
+                          !inSection.empty())
+                    << section.toStdString();
+            }
+            if (fileShut)
+                EXPECT_EQ(fileEntries(file), shut) << "the file is left as it was";
+        };
+
+        save("Config", "Polus", "60");
+        EXPECT_FALSE(settings::lastWriteOk());
+        readsAsModel("a text stored over another", true);
+        save("config", "POLUS", "64");
+        save("Channel", "Ku2", "5");
+        readsAsModel("stored again, in another case", true);
+        DeleteSetting("Varnetrix", "Config", "old");
+        model.erase(modelKey("Config", "Old"));
+        readsAsModel("a key deleted", true);
+        DeleteSetting("Varnetrix", "Channel");
+        std::erase_if(model, [](const auto &e) { return e.first.startsWith("channel/"); });
+        readsAsModel("a section deleted", true);
+        save("Channel", "Ku1", "7");
+        readsAsModel("a key of the deleted section stored again", true);
+        {
+            const settings::Batch batch;
+            DeleteSetting("Varnetrix");
+            model.clear();
+            save("Recent", "1", "b.vnx");
+            save("Marker", "MarkerN", "0");
+        }
+        readsAsModel("the application deleted and stored again", true);
+        ASSERT_TRUE(settings::importApplication("Varnetrix", saved));
+        model = {{"config/polus", "48"}, {"signal/scalex", "False"}};
+        readsAsModel("a configuration restored", true);
+        save("Config", "New", "1");
+        DeleteSetting("Varnetrix", "Signal", "ScaleX");
+        model.erase("signal/scalex");
+        readsAsModel("changed after the restore", true);
+        EXPECT_EQ(told, 10) << "every write that failed, a batch once";
+        EXPECT_FALSE(settings::lastWriteOk());
+
+        // The folder can be written again: the next write takes every change held.
+        writable(true);
+        save("Channel", "Ku2", "3");
+        EXPECT_TRUE(settings::lastWriteOk());
+        readsAsModel("written", false);
+        Model inFile;
+        for (const auto &[k, v] : fileEntries(file))
+            inFile[k.toLower()] = v;
+        EXPECT_EQ(inFile, model) << "the file holds them all";
+        settings::setWriteFailureHandler(previous);
+
+        // A new start of the program reads them.
+        settings::setStoreFolder(folder);
+        readsAsModel("a new start", false);
+        settings::setStoreFolder(temp.path());
+    }
+}
+
+// The store used from several threads at once: each thread's texts read back as it stored them,
+// and the file holds them all.
+TEST(SettingsStore, ThreadsStoringAtOnceKeepEveryText)
+{
+    TempSettingsStore temp;
+    constexpr int kThreads = 4, kKeys = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int k = 0; k < kKeys; ++k) {
+                const QString section = QStringLiteral("T%1").arg(t), key = QStringLiteral("K%1").arg(k);
+                SaveSetting("Varnetrix", section, key, QString::number(t * 1000 + k));
+                if (GetSetting("Varnetrix", section, key) != QString::number(t * 1000 + k))
+                    ++wrong;
+                if (k % 10 == 9) {
+                    const settings::Batch batch;
+                    DeleteSetting("Varnetrix", section, QStringLiteral("K%1").arg(k - 1));
+                }
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    const std::map<QString, QString> inFile = fileEntries(settings::applicationFile("Varnetrix"));
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kKeys; ++k) {
+            const QString path = QStringLiteral("T%1/K%2").arg(t).arg(k);
+            const auto it = inFile.find(path);
+            if (k % 10 == 8)
+                EXPECT_TRUE(it == inFile.end()) << path.toStdString();
+            else
+                EXPECT_TRUE(it != inFile.end() && it->second == QString::number(t * 1000 + k)) << path.toStdString();
+        }
 }

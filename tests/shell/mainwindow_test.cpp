@@ -327,8 +327,9 @@ TEST_F(MainWindowTest, OptionsAreStoredAtOnceAndComeBackAtTheNextLoad)
 
 // Settings that cannot be written, from the start (a store folder where none can be made: root
 // writes through any file mode) or only when the program ends (the folder replaced by a file just
-// before the close). One message names the folder, once a session; the program goes on with what
-// it stored.
+// before the close). While the program runs one message names the folder, once a session, and the
+// program goes on with what it stored; as it ends, a message says that the changes are lost, whether
+// or not the first was shown.
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
 {
     InstallSettingsWriteNotice();
@@ -341,13 +342,12 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
         if (fromStart)
             makeFile(QStringLiteral("blocker"));
         settings::setStoreFolder(folder);
-        const QString notice = QStringLiteral("Настройки программы не удалось записать в папку:\n") + folder;
         {
             ScriptedDialogs boxes;
             if (fromStart) {
                 // Nothing stored there: the start asks about the last run, whose mark it cannot write.
                 boxes.expectMessage(QStringLiteral("защищенном режиме"), dialogs::vbNo);
-                boxes.expectMessage(notice);
+                boxes.expectMessage(settingsNotWrittenText(folder));
             } else {
                 store("Config", "GoodRun", "1");
             }
@@ -361,12 +361,13 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
                 // The folder goes, and a file takes its name.
                 ASSERT_TRUE(QDir(folder).removeRecursively());
                 makeFile(QStringLiteral("store"));
-                boxes.expectMessage(notice);
             }
+            boxes.expectMessage(settingsLostText(folder));
             EXPECT_TRUE(m.close());
             EXPECT_EQ(stored("Config", "GoodRun"), "1") << "the mark of a normal end, in memory";
             EXPECT_TRUE(boxes.allUsed());
-            ASSERT_EQ(boxes.messages().size(), fromStart ? 2 : 1) << "one message about the settings";
+            ASSERT_EQ(boxes.messages().size(), fromStart ? 3 : 1) << "one message about the settings at the end";
+            EXPECT_EQ(boxes.messages().back().text, settingsLostText(folder));
             EXPECT_EQ(boxes.messages().back().title, QStringLiteral("Внимание"));
             EXPECT_EQ(boxes.messages().back().icon(), dialogs::vbExclamation);
         }
