@@ -54,7 +54,7 @@ VARNETRIX_API int32_t FilledRowsPotok(void);
 // at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
 // device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
 // a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
-// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer, 30 file not opened
+// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer (or name) memory, 30 file not opened
 // (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
@@ -122,7 +122,7 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
 VARNETRIX_API int32_t ReadDataChannels(double *means, int32_t frames);
 // Describes the interface library, the module and its ADC parameters in eight zero-terminated
 // Windows-1251 texts (buffers of at least 1000 bytes; lines end with a line feed). Texts 3 to 7 are
-// written only for the parts the module has.
+// written only for the parts the module has. 11 when the memory to make the texts could not be had.
 VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
                                    char *text7, char *text8);
 // Digital lines: output enable (low byte, nonzero enables), the 16 input lines, the 16 output lines.

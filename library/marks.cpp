@@ -3,9 +3,9 @@
 #include "library/kernelThreads.h"
 #include "library/kernelmath.h"
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 using namespace kernelmath;
 
@@ -40,7 +40,7 @@ struct ColumnStatistics {
 ColumnStatistics gatherColumn(const int16_t *samples, int32_t rows, int32_t c, int16_t *out)
 {
     const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    std::vector<ColumnStatistics> partStatistics(static_cast<std::size_t>(parts));
+    std::array<ColumnStatistics, vnx::kMaxThreads> partStatistics{};
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(rows, parts, k);
         if (from >= to)

@@ -91,8 +91,6 @@ public:
             else
                 summed_[count_++] = ch;
         }
-        if (count_ > 0)
-            sums_.assign(static_cast<std::size_t>(parts), std::array<int64_t, 32>{});
     }
     void sum(int k)
     {
@@ -117,8 +115,8 @@ public:
     {
         for (int j = 0; j < count_; ++j) {
             int64_t total = 0;
-            for (const auto &part : sums_)
-                total += part[static_cast<std::size_t>(j)];
+            for (int k = 0; k < parts_; ++k)
+                total += sums_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
             zeroCode_[summed_[j] - 1] = static_cast<int32_t>(total / rows_);
         }
     }
@@ -131,7 +129,7 @@ private:
     int parts_;
     int32_t summed_[32] = {};
     int count_ = 0;
-    std::vector<std::array<int64_t, 32>> sums_;
+    std::array<std::array<int64_t, 32>, vnx::kMaxThreads> sums_{}; // per part, no memory of their own
 };
 
 void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
@@ -153,7 +151,7 @@ constexpr int64_t kLinesWorthThreads = int64_t(1) << 16;
 class Amplitudes {
 public:
     Amplitudes(const double *re, const double *im, double *amp, int32_t count, float ku, int32_t b, int parts)
-        : re_(re), im_(im), amp_(amp), parts_(parts), bests_(static_cast<std::size_t>(parts), 0.0)
+        : re_(re), im_(im), amp_(amp), parts_(parts)
     {
         const int32_t m = std::min(count, b);
         h_ = m / 2;
@@ -180,9 +178,9 @@ public:
     void finish(int32_t *max) const
     {
         double best = 0.0;
-        for (double partBest : bests_)
-            if (partBest > best)
-                best = partBest;
+        for (int k = 0; k < parts_; ++k)
+            if (bests_[static_cast<std::size_t>(k)] > best)
+                best = bests_[static_cast<std::size_t>(k)];
         if (max)
             *max = truncToInt(best);
     }
@@ -195,7 +193,7 @@ private:
     int32_t h_ = 0;
     bool none_ = true;
     double f_ = 0.0;
-    std::vector<double> bests_;
+    std::array<double, vnx::kMaxThreads> bests_{}; // per part, no memory of their own
 };
 
 // Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
