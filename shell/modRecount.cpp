@@ -211,15 +211,17 @@ void probe(int32_t ch)
 // again.
 bool g_marksKnown = false;
 
-// The band values of channel ch (AccountVolumeField) from the inputs in `in`; the caller makes
-// those the pass computed unknown when they are no longer the current channel's.
+// The band values of channel ch (AccountVolumeField) from the inputs in `in`, with the result that
+// tells which were computed; the caller makes those the pass computed unknown when they are no
+// longer the current channel's.
 void volumeField(int32_t ch, const BandValues &in)
 {
     MeasurementState &s = modValue;
-    dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
-                            s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
-                            s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines, in.rpm,
-                            in.blockSize, in.markCount, s.Marks.data());
+    s.VolumeFieldResult =
+        dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin,
+                                in.selEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
+                                in.n, s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines,
+                                in.rpm, in.blockSize, in.markCount, s.Marks.data());
 }
 
 void marks()
