@@ -88,6 +88,9 @@ inline constexpr int32_t kNotBound = -1;
       (int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n, int32_t markCount,   \
        const int32_t *marks, int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points),                    \
       (selBegin, selEnd, begin, end, capacity, n, markCount, marks, start, stop, revolutions, points), kNotBound)      \
+    X(int32_t, AccountSpectrLines,                                                                                    \
+      (int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step, int32_t *lines),                   \
+      (rate, v, capacity, blockSize, step, lines), kNotBound)                                                         \
     X(int32_t, AccountDataBuildSpectr,                                                                                \
       (int32_t rate, int32_t width, int32_t height, double scale, int32_t n, const double *amp, int32_t lines,              \
        int32_t begin, int32_t end, double step, int32_t *columns, double *pixPerLine1, double *pixPerLine2,           \

@@ -187,6 +187,12 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
 VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                          int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
                                          int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points);
+// The line spacing and the line count AccountSpectrFull gives a range of v samples at blockSize
+// (rate / v and v div 2 for a block that holds the whole stretch; at 0 or below, where no spectrum
+// is made, those of the whole stretch likewise), so that whoever counts the lines counts those the
+// spectrum writes. Nothing is written for v or capacity at 0 or below. Result: 0.
+VARNETRIX_API int32_t AccountSpectrLines(int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step,
+                                         int32_t *lines);
 // One bar top per pixel column 0..width on the decade frequency axis.
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
                                              const double *amp, int32_t lines, int32_t begin, int32_t end,

@@ -443,6 +443,18 @@ VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32
     return 0;
 }
 
+VARNETRIX_API int32_t AccountSpectrLines(int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step,
+                                         int32_t *lines)
+{
+    if (v <= 0 || capacity <= 0 || !step || !lines)
+        return 0;
+    const SpectrumLines grid =
+        spectrumLines(rate, v, blockSize > 0 ? spectrumPoints(v, capacity) : 0, std::max(blockSize, 0));
+    *step = grid.step;
+    *lines = grid.lines;
+    return 0;
+}
+
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t /*rate*/, int32_t width, int32_t height, double scale,
                                              int32_t /*n*/, const double *amp, int32_t lines, int32_t /*begin*/,
                                              int32_t /*end*/, double step, int32_t *columns, double *pixPerLine1,
