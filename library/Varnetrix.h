@@ -275,6 +275,29 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
                                    float *found, const int32_t *types, double f1, double step, const double *amp,
                                    const double *saveRe, const double *saveIm);
 
+// The first harmonic of channel ch at its own frequency, where no two tachometer marks bound the
+// analysed range (the window or selection, inside the n rows held, as AccountSpectrFull takes it):
+// the range then need not hold whole revolutions, and the line nearest the first harmonic
+// (AccountProbe) reads a wave that falls between two lines up to a third low. The wave is fitted by
+// least squares, c + a cos(2 pi f t) + b sin(2 pi f t) over every row of the range, t from its
+// first row, at the frequency f where that fit takes the most within three quarters of a line of
+// the largest line AccountProbe searches about f1 (a line of the spectrum given by step, lines and
+// amp), and at least half a wave over the range; a range of more than 65536 rows is averaged over
+// blocks of rows to find f. ampl[0] becomes the wave's peak-to-peak in the channel's units (whole,
+// truncated), phase[0] the negative of its angle at the first row, in whole degrees 0..359, where
+// the amplitude exceeds 1 (else 0), as AccountProbe gives them for a line. Over 3 revolutions and
+// more this is the amplitude of the fitted first harmonic within the rounding; over fewer the wave
+// is told ever less well from the constant and from its neighbours, and below half a revolution it
+// is not fitted. With a range bounded by marks, for a channel of another type than runout (0) or
+// vibration (1), a range of 16 rows or fewer or a first harmonic nearer line 0 than line 1, ampl
+// and phase are left as they were. Result: 0, or 3 when the memory for the search (8 bytes a point,
+// at most 65536 points) could not be had: ampl and phase are then left as they were.
+VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples,
+                                           int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin,
+                                           int32_t selEnd, int32_t markCount, const int32_t *marks, int32_t rate,
+                                           double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
+                                           int32_t *phase);
+
 // ---- Kernels: tachometer marks, resampling, rotor shape, window values, display envelopes -----
 
 // Tachometer marks of the record (row indexes from 0, at most 9999) and the rotation speeds at the

@@ -56,7 +56,16 @@ RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBeg
     r.start = marks[first];
     r.stop = marks[last];
     r.revolutions = last - first;
+    r.byMarks = true;
     return r;
+}
+
+RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
+                              int32_t markCount, const int32_t *marks)
+{
+    const int32_t first = std::max<int32_t>(begin, 1);
+    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
+    return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
 }
 
 } // namespace spectral
@@ -227,15 +236,6 @@ bool disjoint(std::initializer_list<std::pair<const void *, std::size_t>> stretc
                 return false;
         }
     return true;
-}
-
-// The analysed range of the window or selection, inside the rows that exist.
-RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
-                              int32_t markCount, const int32_t *marks)
-{
-    const int32_t first = std::max<int32_t>(begin, 1);
-    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
-    return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
 }
 
 } // namespace

@@ -190,7 +190,9 @@ void channelSpectrum(int32_t ch, bool amplitudes, bool values)
     s.SpectrWholeApart = apart;
 }
 
-// The first harmonic and the probe peaks, from the whole analysed range's spectrum.
+// The first harmonic and the probe peaks, from the whole analysed range's spectrum; without two
+// tachometer marks to bound the range, which then need not hold whole revolutions, the first
+// harmonic is fitted at its own frequency instead of read from the nearest line.
 void probeValues(int32_t ch)
 {
     MeasurementState &s = modValue;
@@ -198,6 +200,10 @@ void probeValues(int32_t ch)
     dll::AccountProbe(ch, v.lines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
                       s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, v.step, v.amp, v.saveRe,
                       v.saveIm);
+    dll::AccountFirstHarmonic(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalData.data(), s.SignalDataN,
+                              kMatrixRows, s.SignalBegin, windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.MarkCount,
+                              s.Marks.data(), s.FreqDesc, s.FreqOneGarmonic, v.step, v.lines, v.amp,
+                              s.ProbeAmpl.data(), s.ProbePhase.data());
 }
 
 void probe(int32_t ch)
