@@ -280,10 +280,11 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
 // the range then need not hold whole revolutions, and the line nearest the first harmonic
 // (AccountProbe) reads a wave that falls between two lines up to a third low. The wave is fitted by
 // least squares, c + a cos(2 pi f t) + b sin(2 pi f t) over every row of the range, t from its
-// first row, at the frequency f where that fit takes the most within three quarters of a line of
-// the largest line AccountProbe searches about f1 (a line of the spectrum given by step, lines and
-// amp), and at least half a wave over the range; a range of more than 65536 rows is averaged over
-// blocks of rows to find f. ampl[0] becomes the wave's peak-to-peak in the channel's units (whole,
+// first row, at f = f1, unless the unit turns at another speed: where the fit takes at least 2 %
+// more of the signal's energy at the frequency where it takes the most within three quarters of a
+// line of the largest line AccountProbe searches about f1 (a line of the spectrum given by step,
+// lines and amp; at least half a wave over the range), f is that frequency (a range of more than
+// 65536 rows is averaged over blocks of rows to find it). ampl[0] becomes the wave's peak-to-peak in the channel's units (whole,
 // truncated), phase[0] the negative of its angle at the first row, in whole degrees 0..359, where
 // the amplitude exceeds 1 (else 0), as AccountProbe gives them for a line. Over 3 revolutions and
 // more this is the amplitude of the fitted first harmonic within the rounding; over fewer the wave

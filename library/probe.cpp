@@ -144,19 +144,24 @@ SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value 
 // onto it from above is at a zero of the block's response.
 constexpr int64_t kSearchPoints = 65536;
 
-// The frequency in Hz between lo and hi where the fit to `points` (count block means of `block`
-// rows, `rate` rows a second) takes the most: the best of a grid a quarter of `spacing` apart (at
-// most 33 points), then narrowed about it by golden sections to a 500th of `spacing`.
-double bestFrequency(const std::vector<double> &points, int64_t block, double rate, double lo, double hi,
-                     double spacing)
+// The part of the energy of `points` (block means of `block` rows, `rate` rows a second) that the
+// fit at f Hz takes; -1 where there is no fit.
+double explainedAt(const std::vector<double> &points, int64_t block, double rate, double f)
 {
     const double t0 = (static_cast<double>(block) - 1.0) / 2.0 / rate;
     const double dt = static_cast<double>(block) / rate;
-    const auto count = static_cast<int64_t>(points.size());
-    auto explained = [&](double f) {
-        const SineFit fit = fitSine(count, t0, dt, f, [&](int64_t i) { return points[static_cast<std::size_t>(i)]; });
-        return fit.ok ? fit.explained : -1.0;
-    };
+    const SineFit fit = fitSine(static_cast<int64_t>(points.size()), t0, dt, f,
+                                [&](int64_t i) { return points[static_cast<std::size_t>(i)]; });
+    return fit.ok ? fit.explained : -1.0;
+}
+
+// The frequency in Hz between lo and hi where the fit to `points` takes the most: the best of a
+// grid a quarter of `spacing` apart (at most 33 points), then narrowed about it by golden sections
+// to a 500th of `spacing`.
+double bestFrequency(const std::vector<double> &points, int64_t block, double rate, double lo, double hi,
+                     double spacing)
+{
+    auto explained = [&](double f) { return explainedAt(points, block, rate, f); };
     const int grid = static_cast<int>(std::clamp(std::ceil((hi - lo) / (0.25 * spacing)), 2.0, 32.0));
     const double pitch = (hi - lo) / grid;
     int best = 0;
@@ -196,7 +201,7 @@ constexpr int32_t kNoMemory = 3;
 
 // The first harmonic of channel ch over rows start..stop by a fit, as AccountFirstHarmonic states.
 int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int64_t stop, double rate, double ku,
-                         double peak, double lineStep, int32_t *ampl, int32_t *phase)
+                         double f1, double peak, double lineStep, int32_t *ampl, int32_t *phase)
 {
     const int64_t v = stop - start + 1;
     auto code = [&](int64_t row) { return static_cast<double>(samples[sampleIndex(row, ch)]); };
@@ -230,7 +235,13 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     const double hi = std::min(peak + 0.75 * lineStep, 0.45 * rate);
     if (!(hi > lo))
         return 0;
-    const double f = bestFrequency(points, block, rate, lo, hi, spacing);
+    // The first harmonic's own frequency, unless the wave lies elsewhere: where the fit there takes
+    // less than 98 % of what it takes at its best (its amplitude some 1 % less), the unit turns at
+    // another speed than the one set. Waves beside the first harmonic move the best frequency a
+    // little even where the first harmonic lies exactly at its own, and that would turn its phase.
+    const double best = bestFrequency(points, block, rate, lo, hi, spacing);
+    const double atF1 = f1 >= 0.5 * spacing ? explainedAt(points, block, rate, f1) : -1.0;
+    const double f = atF1 >= 0.98 * explainedAt(points, block, rate, best) ? f1 : best;
     const SineFit fit = fitSine(v, 0.0, 1.0 / rate, f, [&](int64_t i) { return code(start + i) - mean; });
     if (!fit.ok)
         return 0;
@@ -273,7 +284,7 @@ VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const in
             largest = amp[i];
             line = i + 1;
         }
-    return fitFirstHarmonic(samples, ch, range.start, range.stop, static_cast<double>(rate), k,
+    return fitFirstHarmonic(samples, ch, range.start, range.stop, static_cast<double>(rate), k, f1,
                             static_cast<double>(line) * step, step, ampl, phase);
 }
 

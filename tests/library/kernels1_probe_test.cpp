@@ -332,6 +332,27 @@ TEST(Kernels1Probe, FirstHarmonicWithoutMarksIsTheFittedWave)
     EXPECT_TRUE(lineReadLow) << "the cases include windows whose nearest line reads low";
 }
 
+// A unit turning 0.4 % faster than set, over a long window (some 110 revolutions): the first
+// harmonic is fitted at the frequency where the wave is, not at the one set, where a fit would lose
+// over a quarter of it (the wave turns by some 160 degrees against it over the window).
+TEST(Kernels1Probe, FirstHarmonicOfAUnitOffItsSetSpeedIsFittedWhereTheWaveIs)
+{
+    const double f1 = 1.1, actual = f1 * 1.004;
+    const int32_t rate = 1000;
+    const int32_t rows = static_cast<int32_t>(110.3 * rate / actual);
+    Unit u(rows, rate);
+    for (int32_t r = 1; r <= rows; ++r) {
+        const double w = 2 * kTruePi * actual * (r - 1) / rate + 0.4;
+        u.at(r) = static_cast<int16_t>(std::lround(250 + 1500 * std::cos(w) + 300 * std::cos(2 * w)));
+    }
+    u.analyse(1, rows, f1);
+    const Fit there = referenceFit(u, 1, rows, actual);
+    const Fit set = referenceFit(u, 1, rows, f1);
+    EXPECT_NEAR(u.ampl[0], there.peakToPeak, 0.01 * there.peakToPeak);
+    EXPECT_LE(angleApart(u.phase[0], there.phase), 3.0) << u.phase[0] << " for " << there.phase;
+    EXPECT_LT(set.peakToPeak, 0.8 * there.peakToPeak);
+}
+
 // With two marks bounding the range, the first harmonic stays the line's, as AccountProbe gives
 // it; a channel of another type is left alone too.
 TEST(Kernels1Probe, FirstHarmonicWithMarksStaysTheLines)
