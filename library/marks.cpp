@@ -59,7 +59,8 @@ ColumnStatistics gatherColumn(const int16_t *samples, int32_t rows, int32_t c, i
     ColumnStatistics all;
     if (rows > 0) {
         all.hi = all.lo = out[0];
-        for (const ColumnStatistics &st : partStatistics) {
+        for (int k = 0; k < parts; ++k) {
+            const ColumnStatistics &st = partStatistics[static_cast<std::size_t>(k)];
             all.hi = st.hi > all.hi ? st.hi : all.hi;
             all.lo = st.lo < all.lo ? st.lo : all.lo;
             all.sum += st.sum;
