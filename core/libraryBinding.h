@@ -88,6 +88,9 @@ inline constexpr int32_t kNotBound = -1;
       (int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n, int32_t markCount,   \
        const int32_t *marks, int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points),                    \
       (selBegin, selEnd, begin, end, capacity, n, markCount, marks, start, stop, revolutions, points), kNotBound)      \
+    X(int32_t, AccountSpectrLines,                                                                                    \
+      (int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step, int32_t *lines),                   \
+      (rate, v, capacity, blockSize, step, lines), kNotBound)                                                         \
     X(int32_t, AccountDataBuildSpectr,                                                                                \
       (int32_t rate, int32_t width, int32_t height, double scale, int32_t n, const double *amp, int32_t lines,              \
        int32_t begin, int32_t end, double step, int32_t *columns, double *pixPerLine1, double *pixPerLine2,           \
@@ -114,6 +117,13 @@ inline constexpr int32_t kNotBound = -1;
       (int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq, float *found, const int32_t *types,      \
        double f1, double step, const double *amp, const double *saveRe, const double *saveIm),                                          \
       (ch, lines, ampl, phase, probeFreq, found, types, f1, step, amp, saveRe, saveIm), kNotBound)                    \
+    X(int32_t, AccountFirstHarmonic,                                                                                  \
+      (int32_t ch, const float *ku, const int32_t *types, const int16_t *samples, int32_t n, int32_t capacity,        \
+       int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd, int32_t markCount, const int32_t *marks,         \
+       int32_t rate, double f1, double step, int32_t lines, const double *amp, int32_t *ampl, int32_t *phase),        \
+      (ch, ku, types, samples, n, capacity, begin, end, selBegin, selEnd, markCount, marks, rate, f1, step, lines,    \
+       amp, ampl, phase),                                                                                             \
+      kNotBound)                                                                                                      \
     X(int32_t, Otmetchick,                                                                                            \
       (const int16_t *samples, int32_t n, const int32_t *on, const int32_t *types, int32_t *markCount, int32_t *marks, int32_t rate, double rpmNominal, double *rpmStart, double *rpmEnd, int32_t *pctStart, int32_t *pctEnd, int32_t autoMode, int32_t *level, int32_t *direct, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd, int32_t deadTime, int32_t noise),                                                                              \
       (samples, n, on, types, markCount, marks, rate, rpmNominal, rpmStart, rpmEnd, pctStart, pctEnd, autoMode,       \

@@ -116,6 +116,24 @@ std::array<float, 32> kernelKS(const MeasurementState &s)
     return ks;
 }
 
+bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k)
+{
+    constexpr int32_t kBandsWithoutMemory = 3;
+    if (s.VolumeFieldResult == 0)
+        return true;
+    if (s.VolumeFieldResult != kBandsWithoutMemory || ch < 1 || ch > 32)
+        return false;
+    const int swing = s.ChannelType(ch) == 0 ? 1 : 0;
+    return k == swing;
+}
+
+QString volumeFieldText(const MeasurementState &s, int32_t ch, int k, bool max)
+{
+    if (k < 0 || k > 3 || !volumeFieldComputed(s, ch, k))
+        return QStringLiteral("?");
+    return QString::number(max ? s.VolumeFieldMax(k) : s.VolumeFieldMean(k));
+}
+
 std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch)
 {
     if (ch < 1 || ch > 32)

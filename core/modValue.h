@@ -272,6 +272,9 @@ struct MeasurementState {
     int32_t NumberRotorCut = 0;           // whole revolutions after cutting
     Arr<int32_t, 0, 3> VolumeFieldMax;    // largest per-revolution peak-to-peak in four bands
     Arr<int32_t, 0, 3> VolumeFieldMean;   // mean per-revolution peak-to-peak in four bands
+    // AccountVolumeField's result for the values above: 0 all computed, 3 no memory for the bands
+    // (only the swings of the samples computed), any other code none (volumeFieldComputed).
+    int32_t VolumeFieldResult = 0;
     Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
     Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359
     Arr2<float, 1, 7, 1, 32> ProbeFreqFound; // (k, channel) frequency of the peak found, Hz
@@ -470,6 +473,14 @@ std::array<float, 32> kernelKS(const MeasurementState &s);
 // (ChannelZeroCode - calibrationCode) x the code's true mV at the channel's range / Ku, the
 // calibration level left out unless AccountOffset; nothing for Ku 0 or a result that is no number.
 std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch);
+
+// Whether VolumeFieldMax(k) and VolumeFieldMean(k) (k 0..3) of channel ch were computed by the last
+// band values' call: all of them when it gave 0; without memory for the bands (3) only the swing
+// of the samples (k 0 of a vibration channel, 1 of a runout channel); none after any other result.
+// A value not computed is shown as not computed ("?"), never as the 0 the library left there.
+bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k);
+// The text of such a value: the number, or "?" when it was not computed.
+QString volumeFieldText(const MeasurementState &s, int32_t ch, int k, bool max);
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
 // asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).

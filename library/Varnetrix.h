@@ -54,7 +54,7 @@ VARNETRIX_API int32_t FilledRowsPotok(void);
 // at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
 // device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
 // a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
-// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer, 30 file not opened
+// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer (or name) memory, 30 file not opened
 // (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
@@ -122,7 +122,7 @@ VARNETRIX_API int32_t ReadSolidBlock(int32_t rows, int32_t channelCount, int32_t
 VARNETRIX_API int32_t ReadDataChannels(double *means, int32_t frames);
 // Describes the interface library, the module and its ADC parameters in eight zero-terminated
 // Windows-1251 texts (buffers of at least 1000 bytes; lines end with a line feed). Texts 3 to 7 are
-// written only for the parts the module has.
+// written only for the parts the module has. 11 when the memory to make the texts could not be had.
 VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
                                    char *text7, char *text8);
 // Digital lines: output enable (low byte, nonzero enables), the 16 input lines, the 16 output lines.
@@ -187,6 +187,12 @@ VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t
 VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                          int32_t capacity, int32_t n, int32_t markCount, const int32_t *marks,
                                          int32_t *start, int32_t *stop, int32_t *revolutions, int32_t *points);
+// The line spacing and the line count AccountSpectrFull gives a range of v samples at blockSize
+// (rate / v and v div 2 for a block that holds the whole stretch; at 0 or below, where no spectrum
+// is made, those of the whole stretch likewise), so that whoever counts the lines counts those the
+// spectrum writes. Nothing is written for v or capacity at 0 or below. Result: 0.
+VARNETRIX_API int32_t AccountSpectrLines(int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step,
+                                         int32_t *lines);
 // One bar top per pixel column 0..width on the decade frequency axis.
 VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_t height, double scale, int32_t n,
                                              const double *amp, int32_t lines, int32_t begin, int32_t end,
@@ -268,6 +274,30 @@ VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
                                    float *found, const int32_t *types, double f1, double step, const double *amp,
                                    const double *saveRe, const double *saveIm);
+
+// The first harmonic of channel ch at its own frequency, where no two tachometer marks bound the
+// analysed range (the window or selection, inside the n rows held, as AccountSpectrFull takes it):
+// the range then need not hold whole revolutions, and the line nearest the first harmonic
+// (AccountProbe) reads a wave that falls between two lines up to a third low. The wave is fitted by
+// least squares, c + a cos(2 pi f t) + b sin(2 pi f t) over every row of the range, t from its
+// first row, at f = f1, unless the unit turns at another speed: where the fit takes at least 2 %
+// more of the signal's energy at the frequency where it takes the most within three quarters of a
+// line of the largest line AccountProbe searches about f1 (a line of the spectrum given by step,
+// lines and amp; at least half a wave over the range), f is that frequency (a range of more than
+// 65536 rows is averaged over blocks of rows to find it). ampl[0] becomes the wave's peak-to-peak in the channel's units (whole,
+// truncated), phase[0] the negative of its angle at the first row, in whole degrees 0..359, where
+// the amplitude exceeds 1 (else 0), as AccountProbe gives them for a line. Over 3 revolutions and
+// more this is the amplitude of the fitted first harmonic within the rounding; over fewer the wave
+// is told ever less well from the constant and from its neighbours, and below half a revolution it
+// is not fitted. With a range bounded by marks, for a channel of another type than runout (0) or
+// vibration (1), a range of 16 rows or fewer or a first harmonic nearer line 0 than line 1, ampl
+// and phase are left as they were. Result: 0, or 3 when the memory for the search (8 bytes a point,
+// at most 65536 points) could not be had: ampl and phase are then left as they were.
+VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples,
+                                           int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin,
+                                           int32_t selEnd, int32_t markCount, const int32_t *marks, int32_t rate,
+                                           double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
+                                           int32_t *phase);
 
 // ---- Kernels: tachometer marks, resampling, rotor shape, window values, display envelopes -----
 

@@ -187,13 +187,12 @@ VARNETRIX_API int32_t ReadDataChannels(double *means, int32_t frames)
     return done(vnx::kOk);
 }
 
-VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
-                                   char *text7, char *text8)
+namespace {
+
+// The texts of MainInfoE140 for the module opened in s: 0, or the code of the step that failed.
+int32_t describeModule(ModuleSession &s, char *text1, char *text2, char *text3, char *text4, char *text5,
+                       char *text6, char *text7, char *text8)
 {
-    ModuleSession s;
-    auto done = [&](int32_t code) { return vnx::releaseModule(s, code); };
-    if (int32_t r = vnx::openModule(s, OpenMode::Info))
-        return done(r);
     const lusbapi::ModuleDescription &d = s.description;
 
     const std::string bus = s.usbSpeed == 0
@@ -240,7 +239,7 @@ VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *
 
     lusbapi::AdcParameters p{};
     if (!s.module->GET_ADC_PARS(&p))
-        return done(vnx::kGetAdcPars);
+        return vnx::kGetAdcPars;
     put(text8, lines({format("******* Текущие параметры работы АЦП *******"),
                       format("Источник тактовых импульсов: %s", clockSourceText(p.clockSource).c_str()),
                       format("Трансляция тактовых импульсов: %s", clockOutputText(p.clockOutput).c_str()),
@@ -254,7 +253,25 @@ VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *
                       format("Частота работы АЦП: %f кГц", p.adcRateKHz),
                       format("Межкадровая задержка: %f мс", p.interFrameDelayMs),
                       format("Частота кадра: %f Гц", p.frameRateHz)}));
-    return done(vnx::kOk);
+    return vnx::kOk;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t MainInfoE140(char *text1, char *text2, char *text3, char *text4, char *text5, char *text6,
+                                   char *text7, char *text8)
+{
+    ModuleSession s;
+    auto done = [&](int32_t code) { return vnx::releaseModule(s, code); };
+    if (int32_t r = vnx::openModule(s, OpenMode::Info))
+        return done(r);
+    // The texts take memory of their own: without it the module is released all the same, with the
+    // code of a failed memory request.
+    try {
+        return done(describeModule(s, text1, text2, text3, text4, text5, text6, text7, text8));
+    } catch (const std::bad_alloc &) {
+        return done(vnx::kReadBuffer);
+    }
 }
 
 VARNETRIX_API int32_t DigitalLinesEnableTtlOut(int32_t enable)

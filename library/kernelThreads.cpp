@@ -30,8 +30,6 @@ namespace vnx {
 
 namespace {
 
-constexpr int kMaxThreads = 64;
-
 std::atomic<int> g_threadSetting{0}; // 0: one per core
 
 // The cores this process may run on (a process limited to some cores, by taskset say, gets no more
@@ -148,8 +146,8 @@ private:
         while (static_cast<int>(threads_.size()) < wanted) {
             try {
                 threads_.emplace_back([this] { work(); });
-            } catch (const std::system_error &) {
-                return; // no more threads to be had: the callers run the parts
+            } catch (const std::exception &) {
+                return; // no more threads (or no memory to keep one) to be had: the callers run the parts
             }
             threads_.back().detach();
         }
@@ -201,7 +199,14 @@ void runParts(int parts, void (*run)(void *, int), void *context)
         return;
     }
     Job job{run, context, parts};
-    workers().runJob(job);
+    // The pool fails only before the job is queued (no memory for the pool or its queue): no part
+    // has run then, and the calling thread runs them all.
+    try {
+        workers().runJob(job);
+    } catch (const std::exception &) {
+        for (int k = 0; k < parts; ++k)
+            run(context, k);
+    }
 }
 
 } // namespace vnx

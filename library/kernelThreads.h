@@ -8,6 +8,10 @@
 
 namespace vnx {
 
+// The most threads a call is spread over, and so the most parts a split walk is cut into
+// (partsFor): per-part results fit arrays of this many, which need no memory of their own.
+inline constexpr int kMaxThreads = 64;
+
 // Threads a split kernel uses, the calling thread included: as set by KernelThreads, one per core
 // when unset.
 int kernelThreads();

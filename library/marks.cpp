@@ -3,9 +3,9 @@
 #include "library/kernelThreads.h"
 #include "library/kernelmath.h"
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 using namespace kernelmath;
 
@@ -40,7 +40,7 @@ struct ColumnStatistics {
 ColumnStatistics gatherColumn(const int16_t *samples, int32_t rows, int32_t c, int16_t *out)
 {
     const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    std::vector<ColumnStatistics> partStatistics(static_cast<std::size_t>(parts));
+    std::array<ColumnStatistics, vnx::kMaxThreads> partStatistics{};
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(rows, parts, k);
         if (from >= to)
@@ -59,7 +59,8 @@ ColumnStatistics gatherColumn(const int16_t *samples, int32_t rows, int32_t c, i
     ColumnStatistics all;
     if (rows > 0) {
         all.hi = all.lo = out[0];
-        for (const ColumnStatistics &st : partStatistics) {
+        for (int k = 0; k < parts; ++k) {
+            const ColumnStatistics &st = partStatistics[static_cast<std::size_t>(k)];
             all.hi = st.hi > all.hi ? st.hi : all.hi;
             all.lo = st.lo < all.lo ? st.lo : all.lo;
             all.sum += st.sum;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 using namespace spectral;
 
@@ -54,14 +56,9 @@ Peak searchPeak(const double *amp, const Search &search, int32_t lines)
     return {best, index + 1};
 }
 
-// The negative of the line's complex angle in whole degrees 0..359. A line past the saved ones has
-// no complex value, and a line of zero magnitude no angle: both read 0.
-int32_t linePhase(const double *saveRe, const double *saveIm, int64_t line, int32_t lines)
+// The negative of the complex angle of x + iy in whole degrees 0..359; 0 for a zero magnitude.
+int32_t negativeAngle(double x, double y)
 {
-    if (line < 0 || line >= lines)
-        return 0;
-    const double x = saveRe[line];
-    const double y = saveIm[line];
     const double magnitude = std::sqrt(x * x + y * y);
     if (!(magnitude > 0.0))
         return 0;
@@ -77,7 +74,219 @@ int32_t linePhase(const double *saveRe, const double *saveIm, int64_t line, int3
     return a;
 }
 
+// The phase of a line: the negative of its complex angle. A line past the saved ones has no complex
+// value, and a line of zero magnitude no angle: both read 0.
+int32_t linePhase(const double *saveRe, const double *saveIm, int64_t line, int32_t lines)
+{
+    if (line < 0 || line >= lines)
+        return 0;
+    return negativeAngle(saveRe[line], saveIm[line]);
+}
+
+// A least-squares fit of c + a cos(2 pi f t) + b sin(2 pi f t) to values at equally spaced times t;
+// `explained` is the part of the values' energy about their mean that the wave takes (what the fit
+// makes largest over frequency), and `ok` is false where the wave cannot be told from the constant.
+struct SineFit {
+    double a = 0.0, b = 0.0, explained = 0.0;
+    bool ok = false;
+};
+
+// The fit at `cycles` cycles per unit of time over `count` points at times t0 + i x dt, of values
+// value(i). The wave is carried on by rotation, its exact value taken again every 512 points so
+// that the rounding of the rotation does not add up over a long range.
+template <class Value>
+SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value &value)
+{
+    SineFit fit;
+    if (count < 3)
+        return fit;
+    const double omega = 2.0 * kPi * cycles;
+    const double cr = std::cos(omega * dt), sr = std::sin(omega * dt);
+    double c = 0.0, s = 0.0;
+    double sx = 0.0, sc = 0.0, ss = 0.0, scc = 0.0, sss = 0.0, scs = 0.0, sxc = 0.0, sxs = 0.0;
+    for (int64_t i = 0; i < count; ++i) {
+        if ((i & 511) == 0) {
+            const double angle = omega * (t0 + static_cast<double>(i) * dt);
+            c = std::cos(angle);
+            s = std::sin(angle);
+        }
+        const double x = value(i);
+        sx += x;
+        sc += c;
+        ss += s;
+        scc += c * c;
+        sss += s * s;
+        scs += c * s;
+        sxc += x * c;
+        sxs += x * s;
+        const double next = c * cr - s * sr;
+        s = s * cr + c * sr;
+        c = next;
+    }
+    // The constant taken out first: the wave's two terms about their means.
+    const double n = static_cast<double>(count);
+    const double mc = sc / n, ms = ss / n, mx = sx / n;
+    const double pcc = scc - n * mc * mc, pss = sss - n * ms * ms, pcs = scs - n * mc * ms;
+    const double pxc = sxc - n * mx * mc, pxs = sxs - n * mx * ms;
+    const double det = pcc * pss - pcs * pcs;
+    if (!(det > 1e-9 * pcc * pss) || !std::isfinite(det))
+        return fit;
+    fit.a = (pxc * pss - pxs * pcs) / det;
+    fit.b = (pxs * pcc - pxc * pcs) / det;
+    fit.explained = fit.a * pxc + fit.b * pxs;
+    fit.ok = true;
+    return fit;
+}
+
+// Points the frequency of the first harmonic is looked for over: a longer range is averaged over
+// blocks of rows down to about this many. A block's mean weakens waves near the first harmonic
+// alike, so that the frequency where the fit is largest stays where it was, and a wave folding
+// onto it from above is at a zero of the block's response.
+constexpr int64_t kSearchPoints = 65536;
+
+// The part of the energy of `points` (block means of `block` rows, `rate` rows a second) that the
+// fit at f Hz takes; -1 where there is no fit.
+double explainedAt(const std::vector<double> &points, int64_t block, double rate, double f)
+{
+    const double t0 = (static_cast<double>(block) - 1.0) / 2.0 / rate;
+    const double dt = static_cast<double>(block) / rate;
+    const SineFit fit = fitSine(static_cast<int64_t>(points.size()), t0, dt, f,
+                                [&](int64_t i) { return points[static_cast<std::size_t>(i)]; });
+    return fit.ok ? fit.explained : -1.0;
+}
+
+// The frequency in Hz between lo and hi where the fit to `points` takes the most: the best of a
+// grid a quarter of `spacing` apart (at most 33 points), then narrowed about it by golden sections
+// to a 500th of `spacing`.
+double bestFrequency(const std::vector<double> &points, int64_t block, double rate, double lo, double hi,
+                     double spacing)
+{
+    auto explained = [&](double f) { return explainedAt(points, block, rate, f); };
+    const int grid = static_cast<int>(std::clamp(std::ceil((hi - lo) / (0.25 * spacing)), 2.0, 32.0));
+    const double pitch = (hi - lo) / grid;
+    int best = 0;
+    double bestValue = -1.0;
+    for (int g = 0; g <= grid; ++g) {
+        const double value = explained(lo + g * pitch);
+        if (value > bestValue) {
+            bestValue = value;
+            best = g;
+        }
+    }
+    double a = lo + std::max(best - 1, 0) * pitch;
+    double b = lo + std::min(best + 1, grid) * pitch;
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
+    double e1 = explained(x1), e2 = explained(x2);
+    while (b - a > spacing / 500.0) {
+        if (e1 < e2) {
+            a = x1;
+            x1 = x2;
+            e1 = e2;
+            x2 = a + golden * (b - a);
+            e2 = explained(x2);
+        } else {
+            b = x2;
+            x2 = x1;
+            e2 = e1;
+            x1 = b - golden * (b - a);
+            e1 = explained(x1);
+        }
+    }
+    const double f = (a + b) / 2.0;
+    return explained(f) >= bestValue ? f : lo + best * pitch;
+}
+
+constexpr int32_t kNoMemory = 3;
+
+// The first harmonic of channel ch over rows start..stop by a fit, as AccountFirstHarmonic states.
+int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int64_t stop, double rate, double ku,
+                         double f1, double peak, double lineStep, int32_t *ampl, int32_t *phase)
+{
+    const int64_t v = stop - start + 1;
+    auto code = [&](int64_t row) { return static_cast<double>(samples[sampleIndex(row, ch)]); };
+    const int64_t block = (v + kSearchPoints - 1) / kSearchPoints;
+    std::vector<double> points;
+    try {
+        points.resize(static_cast<std::size_t>(v / block));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    // The block means, about the range's mean, which the whole walk gives too.
+    double total = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double sum = 0.0;
+        const int64_t first = start + static_cast<int64_t>(i) * block;
+        for (int64_t r = first; r < first + block; ++r)
+            sum += code(r);
+        points[i] = sum / static_cast<double>(block);
+        total += sum;
+    }
+    for (int64_t r = start + static_cast<int64_t>(points.size()) * block; r <= stop; ++r)
+        total += code(r);
+    const double mean = total / static_cast<double>(v);
+    for (double &p : points)
+        p -= mean;
+
+    // Within three quarters of a line of the peak's line, above half a wave over the range and
+    // below half the rate.
+    const double spacing = rate / static_cast<double>(v); // one wave over the range
+    const double lo = std::max(peak - 0.75 * lineStep, 0.5 * spacing);
+    const double hi = std::min(peak + 0.75 * lineStep, 0.45 * rate);
+    if (!(hi > lo))
+        return 0;
+    // The first harmonic's own frequency, unless the wave lies elsewhere: where the fit there takes
+    // less than 98 % of what it takes at its best (its amplitude some 1 % less), the unit turns at
+    // another speed than the one set. Waves beside the first harmonic move the best frequency a
+    // little even where the first harmonic lies exactly at its own, and that would turn its phase.
+    const double best = bestFrequency(points, block, rate, lo, hi, spacing);
+    const double atF1 = f1 >= 0.5 * spacing ? explainedAt(points, block, rate, f1) : -1.0;
+    const double f = atF1 >= 0.98 * explainedAt(points, block, rate, best) ? f1 : best;
+    const SineFit fit = fitSine(v, 0.0, 1.0 / rate, f, [&](int64_t i) { return code(start + i) - mean; });
+    if (!fit.ok)
+        return 0;
+    // Peak-to-peak in the channel's units, as the spectrum's lines; the phase that of the line the
+    // wave would make, (a, -b), from the range's first row.
+    const int32_t amplitude = truncToInt(2.0 * kMilliVoltPerCode * std::hypot(fit.a, fit.b) / ku);
+    ampl[0] = amplitude;
+    phase[0] = amplitude > 1 ? negativeAngle(fit.a, -fit.b) : 0;
+    return 0;
+}
+
 } // namespace
+
+VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples,
+                                           int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin,
+                                           int32_t selEnd, int32_t markCount, const int32_t *marks, int32_t rate,
+                                           double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
+                                           int32_t *phase)
+{
+    if (ch < 1 || ch > 32 || !ku || !types || !samples || !amp || !ampl || !phase || capacity <= 0 || rate <= 0
+        || lines <= 0 || !(step > 0.0) || !std::isfinite(step) || !(f1 > 0.0) || !std::isfinite(f1))
+        return 0;
+    const double k = ku[ch - 1];
+    if (types[ch - 1] > 1 || !(k != 0.0) || !std::isfinite(k))
+        return 0;
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
+    const int64_t v = int64_t(range.stop) - range.start + 1;
+    if (range.byMarks || v <= 16)
+        return 0;
+    // The first harmonic's line: the largest among the lines AccountProbe searches (the nearest one
+    // where none is above 0).
+    const Search first = searchLines(f1, step, truncToInt(0.5 * f1 / step));
+    if (first.centre <= 0)
+        return 0;
+    int64_t line = first.centre;
+    double largest = 0.0;
+    for (int64_t i = std::max<int64_t>(0, first.first - 1); i < std::min<int64_t>(first.last, lines); ++i)
+        if (amp[i] > largest) {
+            largest = amp[i];
+            line = i + 1;
+        }
+    return fitFirstHarmonic(samples, ch, range.start, range.stop, static_cast<double>(rate), k, f1,
+                            static_cast<double>(line) * step, step, ampl, phase);
+}
 
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,
                                    float *found, const int32_t *types, double f1, double step, const double *amp,

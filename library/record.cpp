@@ -444,12 +444,18 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     if (int32_t r = readHeadline(fileName, headline.get(), headerSize))
         return fail(r);
 
+    // The name kept, to tell later whether it still leads to the file (memory of its own, asked
+    // for before the file is touched).
+    try {
+        c.path = fileName;
+    } catch (const std::bad_alloc &) {
+        return fail(kHeadlineMemory);
+    }
     // The file anew, holding just that header; every block is written through to the disk. It is
     // open for reading too, so that what it holds can be written out should it lose its name.
     c.file = ::open(fileName, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
     if (c.file < 0)
         return fail(kRecreate);
-    c.path = fileName;
     posix_fadvise(c.file, 0, 0, POSIX_FADV_SEQUENTIAL);
     int64_t written = 0;
     int error = 0;
@@ -662,7 +668,11 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
     std::string part;
     int out = -1;
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        try {
+            part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        } catch (const std::bad_alloc &) {
+            return failed(kRecreate, ENOMEM); // no memory for the temporary's name: nothing made
+        }
         out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && errno != EEXIST)
             break;

@@ -56,7 +56,16 @@ RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBeg
     r.start = marks[first];
     r.stop = marks[last];
     r.revolutions = last - first;
+    r.byMarks = true;
     return r;
+}
+
+RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
+                              int32_t markCount, const int32_t *marks)
+{
+    const int32_t first = std::max<int32_t>(begin, 1);
+    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
+    return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
 }
 
 } // namespace spectral
@@ -91,8 +100,6 @@ public:
             else
                 summed_[count_++] = ch;
         }
-        if (count_ > 0)
-            sums_.assign(static_cast<std::size_t>(parts), std::array<int64_t, 32>{});
     }
     void sum(int k)
     {
@@ -117,8 +124,8 @@ public:
     {
         for (int j = 0; j < count_; ++j) {
             int64_t total = 0;
-            for (const auto &part : sums_)
-                total += part[static_cast<std::size_t>(j)];
+            for (int k = 0; k < parts_; ++k)
+                total += sums_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
             zeroCode_[summed_[j] - 1] = static_cast<int32_t>(total / rows_);
         }
     }
@@ -131,7 +138,7 @@ private:
     int parts_;
     int32_t summed_[32] = {};
     int count_ = 0;
-    std::vector<std::array<int64_t, 32>> sums_;
+    std::array<std::array<int64_t, 32>, vnx::kMaxThreads> sums_{}; // per part, no memory of their own
 };
 
 void zeroCodes(const RevolutionRange &range, const int16_t *samples, uint32_t mask, int32_t *zeroCode,
@@ -153,7 +160,7 @@ constexpr int64_t kLinesWorthThreads = int64_t(1) << 16;
 class Amplitudes {
 public:
     Amplitudes(const double *re, const double *im, double *amp, int32_t count, float ku, int32_t b, int parts)
-        : re_(re), im_(im), amp_(amp), parts_(parts), bests_(static_cast<std::size_t>(parts), 0.0)
+        : re_(re), im_(im), amp_(amp), parts_(parts)
     {
         const int32_t m = std::min(count, b);
         h_ = m / 2;
@@ -180,9 +187,9 @@ public:
     void finish(int32_t *max) const
     {
         double best = 0.0;
-        for (double partBest : bests_)
-            if (partBest > best)
-                best = partBest;
+        for (int k = 0; k < parts_; ++k)
+            if (bests_[static_cast<std::size_t>(k)] > best)
+                best = bests_[static_cast<std::size_t>(k)];
         if (max)
             *max = truncToInt(best);
     }
@@ -195,7 +202,7 @@ private:
     int32_t h_ = 0;
     bool none_ = true;
     double f_ = 0.0;
-    std::vector<double> bests_;
+    std::array<double, vnx::kMaxThreads> bests_{}; // per part, no memory of their own
 };
 
 // Sets count doubles to +0.0. A live tick clears the same long stretches pass after pass, and most
@@ -229,15 +236,6 @@ bool disjoint(std::initializer_list<std::pair<const void *, std::size_t>> stretc
                 return false;
         }
     return true;
-}
-
-// The analysed range of the window or selection, inside the rows that exist.
-RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
-                              int32_t markCount, const int32_t *marks)
-{
-    const int32_t first = std::max<int32_t>(begin, 1);
-    const int32_t lastRow = static_cast<int32_t>(std::min<int64_t>(end, rows));
-    return SelectRevolutionRange(first, lastRow, selBegin, selEnd, markCount, marks);
 }
 
 } // namespace
@@ -442,6 +440,18 @@ VARNETRIX_API int32_t AccountSpectrRange(int32_t selBegin, int32_t selEnd, int32
         *revolutions = range.revolutions;
     if (points)
         *points = static_cast<int32_t>(spectrumPoints(int64_t(range.stop) - range.start + 1, capacity));
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountSpectrLines(int32_t rate, int32_t v, int32_t capacity, int32_t blockSize, double *step,
+                                         int32_t *lines)
+{
+    if (v <= 0 || capacity <= 0 || !step || !lines)
+        return 0;
+    const SpectrumLines grid =
+        spectrumLines(rate, v, blockSize > 0 ? spectrumPoints(v, capacity) : 0, std::max(blockSize, 0));
+    *step = grid.step;
+    *lines = grid.lines;
     return 0;
 }
 

@@ -60,10 +60,15 @@ struct RevolutionRange {
     int32_t start;
     int32_t stop;
     int32_t revolutions;
+    bool byMarks = false; // the range runs from one tachometer mark to another
 };
 
 RevolutionRange SelectRevolutionRange(int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
                                       int32_t markCount, const int32_t *marks);
+
+// The analysed range of the window or selection, inside the `rows` rows that exist (the spectrum's).
+RevolutionRange analysedRange(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int64_t rows,
+                              int32_t markCount, const int32_t *marks);
 
 // Points onto which the spectrum of a range of v samples is stretched: the power of two at or above
 // v (found through the logarithm, as the spectrum always has), at most half the matrix's capacity

@@ -113,7 +113,7 @@ void storeBlock(StreamContext &c, const int16_t *raw)
     }
     std::lock_guard lock(c.windowLock);
     if (c.firstBlock) {
-        std::vector<int16_t> means(static_cast<std::size_t>(C));
+        std::array<int16_t, kSlots> means{}; // C is at most the 32 slots
         for (int32_t k = 0; k < C; ++k) {
             int64_t sum = 0;
             for (int32_t f = 0; f < F; ++f)
@@ -121,7 +121,7 @@ void storeBlock(StreamContext &c, const int16_t *raw)
             means[static_cast<std::size_t>(k)] = calibrate(c, k, static_cast<int16_t>(sum / F));
         }
         for (int32_t r = F; r < R; ++r)
-            std::copy(means.begin(), means.end(), c.window.get() + static_cast<std::size_t>(r) * C);
+            std::copy(means.begin(), means.begin() + C, c.window.get() + static_cast<std::size_t>(r) * C);
         c.firstBlock = false;
     }
     // Always written behind the rows kept; when they no longer fit, the oldest rows give way.
@@ -298,6 +298,12 @@ VARNETRIX_API int32_t StartPotok(int32_t channelCount, const int32_t *channelOn,
     lusbapi::AdcParameters &p = c.adc;
     p = lusbapi::AdcParameters{};
     c.columns.clear();
+    try {
+        c.columns.reserve(kSlots);
+    } catch (const std::bad_alloc &) {
+        return fail(vnx::kWindowMemory);
+    }
+    // At most one column a slot: the room made above holds them.
     vnx::applyAdcSettings(p, {inputMode, synchroAdType, synchroAdMode, synchroAdChannel, synchroAdPorog, differential},
                           channelCount, c.channelOnDll.data(), c.channelVolumeDll.data(),
                           [&](int slot, int position, int range) { c.columns.push_back({slot, position, range}); });

@@ -5,10 +5,12 @@
 #include "library/kernelmath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <array>
+#include <new>
+#include <optional>
 #include <vector>
 
 using namespace kernelmath;
@@ -87,8 +89,8 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
     // (integers) of the stripes give those of the whole.
     const int64_t rows = static_cast<int64_t>(last) - first + 1;
     const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    std::vector<std::array<int32_t, MatrixColumns>> partPeaks(static_cast<std::size_t>(parts));
-    std::vector<std::array<int64_t, MatrixColumns>> partSums(static_cast<std::size_t>(parts));
+    std::array<std::array<int32_t, MatrixColumns>, vnx::kMaxThreads> partPeaks{};
+    std::array<std::array<int64_t, MatrixColumns>, vnx::kMaxThreads> partSums{};
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(rows, parts, k);
         windowColumns(samples, first - 1 + from, first - 1 + to, z, partPeaks[static_cast<std::size_t>(k)].data(),
@@ -259,7 +261,11 @@ struct KeptRunLists {
     ~KeptRunLists()
     {
         std::lock_guard hold(lock());
-        spare().push_back(std::move(lists));
+        try {
+            spare().push_back(std::move(lists));
+        } catch (const std::bad_alloc &) {
+            // No room to keep them: they go, and a later call makes new ones.
+        }
     }
     KeptRunLists(const KeptRunLists &) = delete;
     KeptRunLists &operator=(const KeptRunLists &) = delete;
@@ -318,19 +324,34 @@ VARNETRIX_API int32_t AccountDataBuildSignals(int32_t width, int32_t count, cons
     const ColumnMapping columns{first, xStep, width};
     const int64_t sampleCount = to - from + 1;
     const int parts = sampleCount >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    const KeptRunLists kept;
-    RunLists &partRuns = *kept.lists;
-    if (partRuns.size() < static_cast<std::size_t>(parts))
-        partRuns.resize(static_cast<std::size_t>(parts));
-    vnx::runParts(parts, [&](int k) {
-        std::vector<ColumnRun> &list = partRuns[static_cast<std::size_t>(k)];
-        list.clear();
-        const auto [a, b] = vnx::partBounds(sampleCount, parts, k);
-        if (a < b) {
-            list.reserve(static_cast<std::size_t>(columns.column(from + b - 1)) + 2
-                         - static_cast<std::size_t>(std::min(columns.column(from + a), columns.column(from + b - 1))));
-            columnRuns(samples, columns, from + a, from + b - 1, list);
+    // The lists, each with room for a run per column its stripe reaches, made here: a part only
+    // fills its own. Without the memory for them, each envelope is made as AccountDataBuildSignal
+    // makes it, which needs none, and is the same.
+    std::optional<KeptRunLists> kept;
+    try {
+        kept.emplace();
+        RunLists &lists = *kept->lists;
+        if (lists.size() < static_cast<std::size_t>(parts))
+            lists.resize(static_cast<std::size_t>(parts));
+        for (int k = 0; k < parts; ++k) {
+            std::vector<ColumnRun> &list = lists[static_cast<std::size_t>(k)];
+            list.clear();
+            const auto [a, b] = vnx::partBounds(sampleCount, parts, k);
+            if (a < b)
+                list.reserve(static_cast<std::size_t>(columns.column(from + b - 1)) + 2
+                             - static_cast<std::size_t>(std::min(columns.column(from + a), columns.column(from + b - 1))));
         }
+    } catch (const std::bad_alloc &) {
+        for (int32_t k = 0; k < count; ++k)
+            AccountDataBuildSignal(width, y0s[k], xStep, yScales[k], indexes[k], samples, n, first, last, ku, zero,
+                                   range, zeroCode, envelopes + pairs * static_cast<std::size_t>(k));
+        return 0;
+    }
+    RunLists &partRuns = *kept->lists;
+    vnx::runParts(parts, [&](int k) {
+        const auto [a, b] = vnx::partBounds(sampleCount, parts, k);
+        if (a < b)
+            columnRuns(samples, columns, from + a, from + b - 1, partRuns[static_cast<std::size_t>(k)]);
     });
     constexpr int32_t Joined = -1; // a run joined to the run before it
     ColumnRun *previous = nullptr;

@@ -289,7 +289,7 @@ QString parameterValue(const MeasurementState &s, const QString &name, int32_t c
     };
     for (const Band &b : bands)
         if (name == QStringView(b.name))
-            return valueText(b.max ? s.VolumeFieldMax(b.band) : s.VolumeFieldMean(b.band));
+            return volumeFieldText(s, channel, b.band, b.max);
     if (name == u"1 гармоника (Амплитуда)")
         return valueText(s.ProbeAmpl(0));
     if (name == u"1 гармоника (Фаза)")

@@ -53,7 +53,7 @@ int writeStandardChannel(spreadsheet::Workbook &book, int fileIndex, int column,
     switch (s.ChannelType(ch)) {
     case 0: { // runout
         book.setValue({label, column + 1}, QStringLiteral("0-20Гц"));
-        book.setValue({value, column + 1}, s.VolumeFieldMax(1));
+        book.setValue({value, column + 1}, volumeFieldText(s, ch, 1, true));
         book.setValue({label, column + 2}, QStringLiteral("1 гарм.(А)"));
         book.setValue({value, column + 2}, s.ProbeAmpl(0));
         book.setValue({label, column + 3}, QStringLiteral("1 гарм.(Ф)"));
@@ -71,10 +71,10 @@ int writeStandardChannel(spreadsheet::Workbook &book, int fileIndex, int column,
             // The overall band's notes are spelled with a Latin C, the others with the Cyrillic С.
             const QString mean = b == 0 ? QStringLiteral("Cреднее") : QStringLiteral("Среднее");
             if (s.SignalParameterMax) {
-                book.setValue(at, QString::number(s.VolumeFieldMax(b)) + QLatin1Char('/') + QString::number(s.VolumeFieldMean(b)));
+                book.setValue(at, volumeFieldText(s, ch, b, true) + QLatin1Char('/') + volumeFieldText(s, ch, b, false));
                 book.addNote(at, QStringLiteral("Максимальное/") + mean);
             } else {
-                book.setValue(at, s.VolumeFieldMean(b));
+                book.setValue(at, volumeFieldText(s, ch, b, false));
                 book.addNote(at, mean);
             }
         }

@@ -30,9 +30,13 @@ std::vector<std::pair<QString, QString>> templateValues(const MeasurementState &
 {
     std::vector<std::pair<QString, QString>> out;
     const auto add = [&](const QString &suffix, int32_t value) { out.emplace_back(suffix, QString::number(value)); };
+    // A band value that could not be computed reads "?", never 0.
+    const auto addBand = [&](const QString &suffix, int k, bool max) {
+        out.emplace_back(suffix, volumeFieldText(s, ch, k, max));
+    };
     switch (s.ChannelType(ch)) {
     case 0: {
-        add(QStringLiteral("ОУ"), s.VolumeFieldMax(1));
+        addBand(QStringLiteral("ОУ"), 1, true);
         add(QStringLiteral("А"), s.ProbeAmpl(0));
         add(QStringLiteral("Ф"), s.ProbePhase(0));
         const std::optional<double> offset = shaftOffset(s, ch);
@@ -42,9 +46,9 @@ std::vector<std::pair<QString, QString>> templateValues(const MeasurementState &
     case 1: {
         static const char16_t *const bands[] = {u"ОУ", u"1Гц", u"30Гц", u"200Гц"};
         for (int b = 0; b <= 3; ++b)
-            add(QString::fromUtf16(bands[b]) + QStringLiteral("/С"), s.VolumeFieldMean(b));
+            addBand(QString::fromUtf16(bands[b]) + QStringLiteral("/С"), b, false);
         for (int b = 0; b <= 3; ++b)
-            add(QString::fromUtf16(bands[b]) + QStringLiteral("/М"), s.VolumeFieldMax(b));
+            addBand(QString::fromUtf16(bands[b]) + QStringLiteral("/М"), b, true);
         add(QStringLiteral("А"), s.ProbeAmpl(0));
         add(QStringLiteral("Ф"), s.ProbePhase(0));
         for (int k = 1; k <= 5; ++k) {

@@ -190,7 +190,9 @@ void channelSpectrum(int32_t ch, bool amplitudes, bool values)
     s.SpectrWholeApart = apart;
 }
 
-// The first harmonic and the probe peaks, from the whole analysed range's spectrum.
+// The first harmonic and the probe peaks, from the whole analysed range's spectrum; without two
+// tachometer marks to bound the range, which then need not hold whole revolutions, the first
+// harmonic is fitted at its own frequency instead of read from the nearest line.
 void probeValues(int32_t ch)
 {
     MeasurementState &s = modValue;
@@ -198,6 +200,10 @@ void probeValues(int32_t ch)
     dll::AccountProbe(ch, v.lines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
                       s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, v.step, v.amp, v.saveRe,
                       v.saveIm);
+    dll::AccountFirstHarmonic(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalData.data(), s.SignalDataN,
+                              kMatrixRows, s.SignalBegin, windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.MarkCount,
+                              s.Marks.data(), s.FreqDesc, s.FreqOneGarmonic, v.step, v.lines, v.amp,
+                              s.ProbeAmpl.data(), s.ProbePhase.data());
 }
 
 void probe(int32_t ch)
@@ -211,15 +217,17 @@ void probe(int32_t ch)
 // again.
 bool g_marksKnown = false;
 
-// The band values of channel ch (AccountVolumeField) from the inputs in `in`; the caller makes
-// those the pass computed unknown when they are no longer the current channel's.
+// The band values of channel ch (AccountVolumeField) from the inputs in `in`, with the result that
+// tells which were computed; the caller makes those the pass computed unknown when they are no
+// longer the current channel's.
 void volumeField(int32_t ch, const BandValues &in)
 {
     MeasurementState &s = modValue;
-    dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin, in.selEnd,
-                            s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(), in.n,
-                            s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines, in.rpm,
-                            in.blockSize, in.markCount, s.Marks.data());
+    s.VolumeFieldResult =
+        dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin,
+                                in.selEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
+                                in.n, s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines,
+                                in.rpm, in.blockSize, in.markCount, s.Marks.data());
 }
 
 void marks()
@@ -713,30 +721,15 @@ void AccountStepDesc(int32_t &n)
     // No samples: no spacing to derive (and no division by them).
     if (n <= 0)
         return;
-    // The spectrum of n rows stretches them onto u points (the power of two at or above n, at most
-    // half the matrix; none for 16 rows or fewer) and transforms the first BlockSizeFFT of them.
-    int64_t u = 0;
-    if (n > 16) {
-        u = 1;
-        while (u < n)
-            u *= 2;
-        u = std::min<int64_t>(u, kMatrixRows / 2);
-    }
-    // No block size ("Нет"): no spectrum is made, and the spacing is the record's own, so that
-    // nothing keeps the values of the record before. A block that holds every stretched point
-    // gives the record's own spacing too.
-    if (s.BlockSizeFFT <= 0 || s.BlockSizeFFT >= u) {
-        s.StepDesc = static_cast<double>(s.FreqDesc) / n;
-        s.SpectrLines = static_cast<int32_t>(std::nearbyint(n / 2.0));
+    // The spacing and the count of the lines the spectrum of n rows writes at the block in use,
+    // counted by the spectrum's own rule. No block size ("Нет"): no spectrum is made, and the
+    // spacing is the record's own, so that nothing keeps the values of the record before.
+    double step = 0;
+    int32_t lines = 0;
+    if (dll::AccountSpectrLines(s.FreqDesc, n, kMatrixRows, s.BlockSizeFFT, &step, &lines) != 0)
         return;
-    }
-    // m points of the stretch, n / u rows apart: lines FreqDesc x u / (n x m) Hz apart, counted up
-    // to half the record's rate.
-    int64_t m = 1;
-    while (m * 2 <= s.BlockSizeFFT)
-        m *= 2;
-    s.StepDesc = static_cast<double>(s.FreqDesc) * static_cast<double>(u / m) / n;
-    s.SpectrLines = static_cast<int32_t>(std::nearbyint(static_cast<double>(n) * static_cast<double>(m) / u / 2.0));
+    s.StepDesc = step;
+    s.SpectrLines = lines;
 }
 
 int32_t FindOtmetchickChannel()

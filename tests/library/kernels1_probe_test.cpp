@@ -185,3 +185,198 @@ TEST(Kernels1Probe, CandidatesStopAtTheLastLine)
     EXPECT_EQ(p.ampl[1], 30);
     EXPECT_FLOAT_EQ(p.foundAt(1), 57.0f);
 }
+
+namespace {
+
+constexpr double kTruePi = 3.14159265358979323846;
+
+// A sample matrix of `rows` rows holding channel kCh only, and the arrays the spectrum needs, for
+// the first harmonic of a unit without marks (or with them) over a window that need not hold whole
+// revolutions.
+struct Unit {
+    Unit(int32_t rows, int32_t rate) : rows(rows), rate(rate)
+    {
+        capacity = 2;
+        while (capacity < 2 * rows)
+            capacity *= 2;
+        samples.assign(static_cast<std::size_t>(capacity) * 32, 0);
+        re.assign(capacity, 0.0);
+        im.assign(capacity, 0.0);
+        saveRe.assign(capacity, 0.0);
+        saveIm.assign(capacity, 0.0);
+        amp.assign(capacity / 2 + 1, 0.0);
+        std::fill(std::begin(types), std::end(types), 1);
+        std::fill(std::begin(ku), std::end(ku), 10.0f);
+        std::fill(std::begin(probeFreq), std::end(probeFreq), -1.0f);
+    }
+    int16_t &at(int32_t row) { return samples[static_cast<std::size_t>(row - 1) * 32 + (kCh - 1)]; }
+    // The spectrum of the window begin..end, the peaks, then the fit: ampl[0] and phase[0].
+    void analyse(int32_t begin, int32_t end, double f1, const std::vector<int32_t> &marks = {})
+    {
+        std::vector<int32_t> m = marks;
+        m.resize(10001, 0);
+        const int32_t markCount = static_cast<int32_t>(marks.size());
+        AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), 0, 0, begin, end, capacity,
+                          rows, samples.data(), kCh, zeroCode, types, -1, capacity, &step, rate, &lines, &max, ku,
+                          markCount, m.data(), -1);
+        AccountProbe(kCh, lines, ampl, phase, probeFreq, found, types, f1, step, amp.data(), saveRe.data(),
+                     saveIm.data());
+        lineAmpl = ampl[0];
+        linePhaseValue = phase[0];
+        AccountFirstHarmonic(kCh, ku, types, samples.data(), rows, capacity, begin, end, 0, 0, markCount, m.data(),
+                             rate, f1, step, lines, amp.data(), ampl, phase);
+    }
+    int32_t rows, rate, capacity = 0;
+    std::vector<int16_t> samples;
+    std::vector<double> re, im, saveRe, saveIm, amp;
+    int32_t types[32];
+    float ku[32];
+    float probeFreq[32 * 7];
+    float found[32 * 7] = {};
+    int32_t zeroCode[32] = {};
+    double step = 0;
+    int32_t lines = 0, max = 0;
+    int32_t ampl[8] = {}, phase[8] = {};
+    int32_t lineAmpl = 0, linePhaseValue = 0;
+};
+
+// The least-squares fit of c + a cos + b sin at frequency f over rows begin..end of the channel,
+// time from row begin: peak-to-peak in units (ku 10 mV per unit, 1.25 mV per code) and the phase
+// of the line such a wave makes, the negative of the angle of (a, -b), in degrees 0..360.
+struct Fit {
+    double peakToPeak, phase;
+};
+Fit referenceFit(Unit &u, int32_t begin, int32_t end, double f)
+{
+    // Normal equations, solved by elimination with the full value of pi.
+    double m[3][4] = {};
+    for (int32_t r = begin; r <= end; ++r) {
+        const double t = static_cast<double>(r - begin) / u.rate;
+        const double basis[3] = {1.0, std::cos(2 * kTruePi * f * t), std::sin(2 * kTruePi * f * t)};
+        const double x = u.at(r);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += basis[i] * basis[j];
+            m[i][3] += basis[i] * x;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = i + 1; k < 3; ++k) {
+            const double q = m[k][i] / m[i][i];
+            for (int j = i; j < 4; ++j)
+                m[k][j] -= q * m[i][j];
+        }
+    double sol[3];
+    for (int i = 2; i >= 0; --i) {
+        double v = m[i][3];
+        for (int j = i + 1; j < 3; ++j)
+            v -= m[i][j] * sol[j];
+        sol[i] = v / m[i][i];
+    }
+    const double a = sol[1], b = sol[2];
+    double phase = -std::atan2(-b, a) * 180.0 / kTruePi;
+    if (phase < 0)
+        phase += 360.0;
+    return {2.0 * 1.25 * std::hypot(a, b) / 10.0, phase};
+}
+
+double angleApart(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+} // namespace
+
+// Without marks the window need not hold whole revolutions: the first harmonic is that of a sine
+// fitted at its frequency, within 3 % and a few degrees, where the nearest line read up to a third
+// low. Slow units of 66 and 90 rpm and a faster one, windows of 3 to 6.5 revolutions starting
+// anywhere in the wave, with a constant, a second and a third harmonic and a slow drift beside it.
+TEST(Kernels1Probe, FirstHarmonicWithoutMarksIsTheFittedWave)
+{
+    struct Case {
+        double rpm;
+        int32_t rate;
+        double revolutions;
+        double startPhase; // degrees
+    };
+    const Case cases[] = {
+        {66, 1000, 3.0, 0},   {66, 1000, 3.5, 40},  {66, 1000, 6.5, 0},   {66, 1000, 6.5, 130}, {66, 2677, 4.25, 75},
+        {90, 1000, 3.0, 200}, {90, 1000, 3.5, 300}, {90, 2048, 6.5, 10},  {83.3, 2677, 5.7, 0},
+        {600, 2677, 3.5, 90}, {600, 2677, 6.5, 250}, {600, 2677, 40.3, 33},
+        {66, 2677, 112.6, 20}, // some 274000 rows: the frequency is looked for over block means
+    };
+    bool lineReadLow = false;
+    for (const Case &c : cases) {
+        const double f1 = c.rpm / 60.0;
+        const auto windowRows = static_cast<int32_t>(std::lround(c.revolutions * c.rate / f1));
+        const int32_t lead = 137;
+        Unit u(windowRows + 2 * lead, c.rate);
+        const double phi = c.startPhase * kTruePi / 180.0;
+        for (int32_t r = 1; r <= u.rows; ++r) {
+            const double t = static_cast<double>(r - 1 - lead) / c.rate;
+            const double w = 2 * kTruePi * f1 * t + phi;
+            const double x = 400 + 1500 * std::cos(w) + 300 * std::cos(2 * w + 1.0) + 120 * std::sin(3 * w) +
+                             200 * t / (c.revolutions / f1);
+            u.at(r) = static_cast<int16_t>(std::lround(x));
+        }
+        const int32_t begin = lead + 1, end = lead + windowRows;
+        u.analyse(begin, end, f1);
+        const Fit ref = referenceFit(u, begin, end, f1);
+        SCOPED_TRACE(testing::Message() << c.rpm << " rpm at " << c.rate << " Hz, " << c.revolutions << " rev.");
+        EXPECT_NEAR(u.ampl[0], ref.peakToPeak, 0.03 * ref.peakToPeak) << "line " << u.lineAmpl;
+        EXPECT_LE(angleApart(u.phase[0], ref.phase), 3.0) << u.phase[0] << " for " << ref.phase;
+        if (u.lineAmpl < 0.9 * ref.peakToPeak)
+            lineReadLow = true;
+    }
+    EXPECT_TRUE(lineReadLow) << "the cases include windows whose nearest line reads low";
+}
+
+// A unit turning 0.4 % faster than set, over a long window (some 110 revolutions): the first
+// harmonic is fitted at the frequency where the wave is, not at the one set, where a fit would lose
+// over a quarter of it (the wave turns by some 160 degrees against it over the window).
+TEST(Kernels1Probe, FirstHarmonicOfAUnitOffItsSetSpeedIsFittedWhereTheWaveIs)
+{
+    const double f1 = 1.1, actual = f1 * 1.004;
+    const int32_t rate = 1000;
+    const int32_t rows = static_cast<int32_t>(110.3 * rate / actual);
+    Unit u(rows, rate);
+    for (int32_t r = 1; r <= rows; ++r) {
+        const double w = 2 * kTruePi * actual * (r - 1) / rate + 0.4;
+        u.at(r) = static_cast<int16_t>(std::lround(250 + 1500 * std::cos(w) + 300 * std::cos(2 * w)));
+    }
+    u.analyse(1, rows, f1);
+    const Fit there = referenceFit(u, 1, rows, actual);
+    const Fit set = referenceFit(u, 1, rows, f1);
+    EXPECT_NEAR(u.ampl[0], there.peakToPeak, 0.01 * there.peakToPeak);
+    EXPECT_LE(angleApart(u.phase[0], there.phase), 3.0) << u.phase[0] << " for " << there.phase;
+    EXPECT_LT(set.peakToPeak, 0.8 * there.peakToPeak);
+}
+
+// With two marks bounding the range, the first harmonic stays the line's, as AccountProbe gives
+// it; a channel of another type is left alone too.
+TEST(Kernels1Probe, FirstHarmonicWithMarksStaysTheLines)
+{
+    const double f1 = 1.1;
+    const int32_t rate = 1000;
+    Unit u(8000, rate);
+    for (int32_t r = 1; r <= u.rows; ++r)
+        u.at(r) = static_cast<int16_t>(std::lround(1000 * std::sin(2 * kTruePi * f1 * (r - 1) / rate + 0.3)));
+    // Marks one revolution apart from row 100: the range runs 100..100 + 6 revolutions.
+    std::vector<int32_t> marks;
+    for (int k = 0; k < 7; ++k)
+        marks.push_back(100 + static_cast<int32_t>(std::lround(k * rate / f1)));
+    u.analyse(1, 7000, f1, marks);
+    EXPECT_EQ(u.ampl[0], u.lineAmpl);
+    EXPECT_EQ(u.phase[0], u.linePhaseValue);
+    EXPECT_GT(u.ampl[0], 200);
+
+    // Without them the same window is fitted; a tachometer channel is not.
+    u.analyse(1, 7000, f1);
+    EXPECT_NEAR(u.ampl[0], referenceFit(u, 1, 7000, f1).peakToPeak, 1.0);
+    u.types[kCh - 1] = 3;
+    u.ampl[0] = -5;
+    AccountFirstHarmonic(kCh, u.ku, u.types, u.samples.data(), u.rows, u.capacity, 1, 7000, 0, 0, 0, nullptr, rate,
+                         f1, u.step, u.lines, u.amp.data(), u.ampl, u.phase);
+    EXPECT_EQ(u.ampl[0], -5);
+}

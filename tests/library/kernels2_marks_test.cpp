@@ -119,6 +119,26 @@ TEST(Otmetchick, LongRecordSpreadOverThreadsFindsWhatOneThreadFinds)
     }
 }
 
+// A long record whose codes all lie above 0 (a pulse of 3000 over a base of 1000): the automatic
+// level is halfway between its own extremes, whatever the threads the walk is spread over.
+TEST(Otmetchick, AutomaticLevelOfALongRecordIsThatOfItsOwnExtremes)
+{
+    TestMatrix m(70000);
+    m.fill(Tach, [](int32_t r) { return r % 700 < 50 ? 3000 : 1000; });
+    MarkArgs a;
+    a.rate = 7000;
+    a.nominal = 600;
+    a.autoMode = 1;
+    for (int32_t threads : {1, 2, 8}) {
+        const int32_t before = KernelThreads(threads);
+        const MarkRun r = runMarks(m, OnTach, TypesTach, a);
+        KernelThreads(before);
+        EXPECT_EQ(r.result, 0) << threads << " threads";
+        EXPECT_EQ(r.level, 2000) << threads << " threads";
+        EXPECT_EQ(r.markCount, 100) << threads << " threads";
+    }
+}
+
 TEST(Otmetchick, FailuresZeroTheResults)
 {
     struct Case {

@@ -405,6 +405,54 @@ TEST_F(FolderProtocols, TemplateKeysAndValues)
     EXPECT_TRUE(templateValues(s, 2).empty());
 }
 
+// Band values the library could not compute (no memory for the bands) are written as "?" in every
+// protocol, never as the 0 left in their place; the samples' swing, computed all the same, keeps
+// its number.
+TEST_F(FolderProtocols, BandsNotComputedAreWrittenAsNotComputed)
+{
+    MeasurementState &s = modValue;
+    const int32_t ch = 2;
+    s.ChannelType(ch) = 1;
+    for (int k = 1; k <= 7; ++k)
+        s.ProbeFreq(k, ch) = -1;
+    setBands(s.VolumeFieldMean, {55, 0, 0, 0});
+    setBands(s.VolumeFieldMax, {80, 0, 0, 0});
+    s.VolumeFieldResult = 3;
+
+    std::map<QString, QString> values;
+    for (const auto &[suffix, value] : templateValues(s, ch))
+        values[suffix] = value;
+    EXPECT_EQ(values["ОУ/С"], "55");
+    EXPECT_EQ(values["ОУ/М"], "80");
+    for (const char *band : {"1Гц", "30Гц", "200Гц"})
+        for (const char *kind : {"/С", "/М"})
+            EXPECT_EQ(values[QString::fromUtf8(band) + QString::fromUtf8(kind)], "?") << band << kind;
+
+    EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("ОУ (макс.)"), ch), "80");
+    EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("1-30 Гц (сред.)"), ch), "?");
+    EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("30-200 Гц (макс.)"), ch), "?");
+
+    for (const bool both : {false, true}) {
+        s.SignalParameterMax = both;
+        Workbook book;
+        writeStandardChannel(book, 1, 2, s, ch);
+        EXPECT_EQ(book.text({6, 3}), both ? "80/55" : "55");
+        for (int column = 4; column <= 6; ++column)
+            EXPECT_EQ(book.text({6, column}), both ? "?/?" : "?") << column;
+    }
+
+    // A runout channel's overall level is the samples' swing: kept; after a call that computed
+    // nothing, not computed either.
+    s.ChannelType(ch) = 0;
+    s.VolumeFieldMax(1) = 64;
+    EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("0-20 Гц"), ch), "64");
+    s.VolumeFieldResult = -1;
+    EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("0-20 Гц"), ch), "?");
+    Workbook runout;
+    writeStandardChannel(runout, 0, 2, s, ch);
+    EXPECT_EQ(runout.text({3, 3}), "?");
+}
+
 TEST_F(FolderProtocols, TemplateCommandFillsKeysFileByFileInFindOrder)
 {
     const QString key = QStringLiteral("Varnetrix/Номинальный/Вибрация/Подшипник/верх/");

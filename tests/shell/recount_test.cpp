@@ -303,7 +303,8 @@ TEST_F(Recount, ChannelParametersComputeTheBandsWithTheViewsClosed)
 
 // The line spacing and count of a record of n rows at the block size in use. The spectrum stretches
 // the rows onto the power of two at or above them (at most 524288 points) and transforms the block's
-// first points of that stretch, which lie n / points rows apart.
+// first points of that stretch, which lie n / points rows apart; the lines counted are those the
+// spectrum writes, the whole ones below half the rate.
 TEST_F(Recount, StepDescIsTheSpacingOfTheBlocksLines)
 {
     struct {
@@ -315,10 +316,11 @@ TEST_F(Recount, StepDescIsTheSpacingOfTheBlocksLines)
         {1048576, 32768, 32000.0 / 32768, 16384},
         {8192, 45056, 32000.0 * 65536 / (45056.0 * 8192), 2816}, // below half the rate: 45056 x 8192 / 65536 / 2
         {512, 901, 32000.0 * 1024 / (901.0 * 512), 225},          // 225.25
-        {1024, 901, 32000.0 / 901, 450},                          // the block holds the stretch: 450.5 to even
+        {1024, 901, 32000.0 / 901, 450},                          // the block holds the stretch: 450.5
+        {512, 1003, 32000.0 * 1024 / (1003.0 * 512), 250},        // 250.75: the spectrum writes 250 lines
         {524288, 1048576, 32000.0 / 1048576, 524288},             // the stretch is 524288 points: all of them
-        {8, 5, 32000.0 / 5, 2},  // 2.5 to the even neighbour
-        {8, 7, 32000.0 / 7, 4},  // 3.5
+        {8, 5, 32000.0 / 5, 2},  // 2.5
+        {8, 7, 32000.0 / 7, 3},  // 3.5
         {0, 32768, 32000.0 / 32768, 16384}, // no spectrum: the record's own spacing, never the one before
         {4096, 0, -1, -1},       // no samples: unchanged
     };
@@ -333,6 +335,33 @@ TEST_F(Recount, StepDescIsTheSpacingOfTheBlocksLines)
         EXPECT_DOUBLE_EQ(s.StepDesc, c.step) << c.block << " " << c.n;
         EXPECT_EQ(s.SpectrLines, c.lines) << c.block << " " << c.n;
         EXPECT_EQ(n, c.n);
+    }
+}
+
+// The lines counted for a record are those its spectrum writes, at odd row counts too: no view
+// draws a line the spectrum never wrote.
+TEST_F(Recount, StepDescCountsTheLinesTheSpectrumWrites)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 2677;
+    fill(1, [](int32_t r) { return 300 * std::sin(0.37 * r); });
+    for (const int32_t n : {1003, 1001, 901, 4095, 17, 33}) {
+        for (const int32_t block : {512, 1024, 256, 4096}) {
+            s.SignalDataN = n;
+            s.SignalBegin = 1;
+            s.SignalEnd = n;
+            s.BlockSizeFFT = block;
+            int32_t rows = n;
+            modRecount::AccountStepDesc(rows);
+            const double step = s.StepDesc;
+            const int32_t lines = s.SpectrLines;
+            s.StepDesc = -1;
+            s.SpectrLines = -1;
+            s.SpectrViewShown = true;
+            modRecount::AccountChannelSpectr(1);
+            EXPECT_EQ(s.SpectrLines, lines) << n << " " << block;
+            EXPECT_DOUBLE_EQ(s.StepDesc, step) << n << " " << block;
+        }
     }
 }
 

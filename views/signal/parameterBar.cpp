@@ -26,8 +26,12 @@ QString firstHarmonic(const MeasurementState &s)
     return QStringLiteral("1 гарм.: ?");
 }
 
-QString band(const MeasurementState &s, int k)
+// Band k of channel ch: its values, or "?" where they could not be computed (as the first
+// harmonic's), never the 0 left in their place.
+QString band(const MeasurementState &s, int ch, int k)
 {
+    if (!volumeFieldComputed(s, ch, k))
+        return kUnknown;
     if (s.SignalParameterMax)
         return plain(s.VolumeFieldMax(k)) + QStringLiteral(" / ") + plain(s.VolumeFieldMean(k)) + QStringLiteral("мкм ");
     return plain(s.VolumeFieldMean(k)) + QStringLiteral("мкм ");
@@ -82,7 +86,9 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
     bool line = false;
     switch (s.ChannelType(ch)) {
     case 0:
-        set(1, QStringLiteral("ОУ (0-20Гц): ") + plain(s.VolumeFieldMax(1)) + QStringLiteral("мкм "),
+        set(1,
+            QStringLiteral("ОУ (0-20Гц): ")
+                + (volumeFieldComputed(s, ch, 1) ? plain(s.VolumeFieldMax(1)) + QStringLiteral("мкм ") : kUnknown),
             QStringLiteral("Общий уровень - максимальное значение"));
         set(2, firstHarmonic(s), QStringLiteral("Усредненная амплитуда 1 гармоники"));
         set(3, QStringLiteral("Смещение: ") + offsetText(s, ch) + QStringLiteral("мкм "),
@@ -90,10 +96,10 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
         line = true;
         break;
     case 1:
-        set(1, QStringLiteral("ОУ (0-200Гц): ") + band(s, 0), bandTip(s, "Общий уровень"));
-        set(2, QStringLiteral("0-1Гц: ") + band(s, 1), bandTip(s, "НЧ"));
-        set(3, QStringLiteral("1-30Гц: ") + band(s, 2), bandTip(s, "СЧ"));
-        set(4, QStringLiteral("30-200Гц: ") + band(s, 3), bandTip(s, "ВЧ"));
+        set(1, QStringLiteral("ОУ (0-200Гц): ") + band(s, ch, 0), bandTip(s, "Общий уровень"));
+        set(2, QStringLiteral("0-1Гц: ") + band(s, ch, 1), bandTip(s, "НЧ"));
+        set(3, QStringLiteral("1-30Гц: ") + band(s, ch, 2), bandTip(s, "СЧ"));
+        set(4, QStringLiteral("30-200Гц: ") + band(s, ch, 3), bandTip(s, "ВЧ"));
         set(5, firstHarmonic(s), QStringLiteral("1 гармоника: амлитуда / фаза"));
         line = true;
         break;
@@ -146,7 +152,7 @@ ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kern
     // analysed range's spectrum whatever FFT block the spectrum view shows.
     if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown) {
         const ValueSpectrum v = valueSpectrum(s);
-        kernels.AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalBegin,
+        s.VolumeFieldResult = kernels.AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalBegin,
                                    windowEndHeld(s), s.SelectBegin,
                                    s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
                                    s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), v.saveRe, v.saveIm, v.step,

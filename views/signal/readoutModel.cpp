@@ -60,12 +60,16 @@ QString OutDataText(MeasurementState &s, const Calls &calls)
     QString text;
     switch (s.ChannelType(ch)) {
     case 0:
-    case 1:
+    case 1: {
         if (calls.recountChannelParameters)
             calls.recountChannelParameters(ch);
-        text = QString::number(s.ChannelType(ch) == 0 ? s.VolumeFieldMax(1) : s.VolumeFieldMean(0)) +
-               QStringLiteral(" мкм");
+        // The samples' swing: a runout channel's overall level, a vibration channel's mean one.
+        const int k = s.ChannelType(ch) == 0 ? 1 : 0;
+        text = volumeFieldText(s, ch, k, k == 1);
+        if (volumeFieldComputed(s, ch, k))
+            text += QStringLiteral(" мкм");
         break;
+    }
     case 3:
         if (calls.otmetchick)
             calls.otmetchick(s);

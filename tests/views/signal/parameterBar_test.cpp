@@ -193,3 +193,50 @@ TEST_F(ParameterBarTest, FillRecomputesBandsAndWidthsShareTheBar)
     EXPECT_EQ(parameterPanelWidth(10, 4), 2); // 2.5 to the even neighbour
     EXPECT_EQ(parameterPanelWidth(1000, 1), 1000);
 }
+
+// Band values the library could not compute (no memory for the bands: result 3; or no call made at
+// all) read "?" as the first harmonic does, never the 0 left in their place; the swing of the
+// samples, which is computed without that memory, keeps its number.
+TEST_F(ParameterBarTest, BandsNotComputedReadAsNotComputed)
+{
+    MeasurementState &s = modValue;
+    static int32_t result;
+    SignalKernels k;
+    k.AccountVolumeField = [](int32_t ch, const float *, const int32_t *types, int32_t, int32_t, int32_t, int32_t,
+                              const int16_t *, int32_t *volMax, int32_t *volMean, int32_t, double *, double *,
+                              const double *, const double *, double, int32_t, double, int32_t, int32_t,
+                              const int32_t *) -> int32_t {
+        // As the library leaves them: the samples' swings written, the bands 0.
+        const int swing = types[ch - 1] == 0 ? 1 : 0;
+        for (int b = 0; b <= 3; ++b)
+            volMax[b] = volMean[b] = b == swing ? 120 - b : 0;
+        return result;
+    };
+    s.SignalParameterMax = true;
+    s.ProbeAmpl(0) = 0;
+    struct Case {
+        int type;
+        int32_t result;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {1, 3,
+         {QStringLiteral("ОУ (0-200Гц): 120 / 120мкм "), QStringLiteral("0-1Гц: ?"), QStringLiteral("1-30Гц: ?"),
+          QStringLiteral("30-200Гц: ?"), QStringLiteral("1 гарм.: ?")}},
+        {1, 0,
+         {QStringLiteral("ОУ (0-200Гц): 120 / 120мкм "), QStringLiteral("0-1Гц: 0 / 0мкм "),
+          QStringLiteral("1-30Гц: 0 / 0мкм "), QStringLiteral("30-200Гц: 0 / 0мкм "), QStringLiteral("1 гарм.: ?")}},
+        {1, dll::kNotBound,
+         {QStringLiteral("ОУ (0-200Гц): ?"), QStringLiteral("0-1Гц: ?"), QStringLiteral("1-30Гц: ?"),
+          QStringLiteral("30-200Гц: ?"), QStringLiteral("1 гарм.: ?")}},
+        {0, 3, {QStringLiteral("ОУ (0-20Гц): 119мкм "), QStringLiteral("1 гарм.: ?")}},
+        {0, dll::kNotBound, {QStringLiteral("ОУ (0-20Гц): ?"), QStringLiteral("1 гарм.: ?")}},
+    };
+    for (const Case &c : cases) {
+        type(c.type);
+        result = c.result;
+        const ParameterBarFill f = fillParameterBar(s, k);
+        EXPECT_EQ(s.VolumeFieldResult, c.result);
+        EXPECT_EQ(shownTexts(f).mid(0, c.texts.size()), c.texts) << c.type << " " << c.result;
+    }
+}

@@ -37,6 +37,20 @@ TEST_F(ReadoutTest, TextByChannelType)
     const std::vector<TextCase> cases = {
         {"runout", 0, {}, [](MeasurementState &s) { s.VolumeFieldMax(1) = 57; }, QStringLiteral(" 57 мкм ")},
         {"vibration", 1, {}, [](MeasurementState &s) { s.VolumeFieldMean(0) = 123; }, QStringLiteral(" 123 мкм ")},
+        // Without memory for the bands the samples' swing is still computed; after a call that
+        // computed nothing the value is not computed, never 0.
+        {"vibration, bands not computed", 1, {},
+         [](MeasurementState &s) {
+             s.VolumeFieldMean(0) = 123;
+             s.VolumeFieldResult = 3;
+         },
+         QStringLiteral(" 123 мкм ")},
+        {"runout, nothing computed", 0, {},
+         [](MeasurementState &s) {
+             s.VolumeFieldMax(1) = 0;
+             s.VolumeFieldResult = -1;
+         },
+         QStringLiteral(" ? ")},
         {"one speed", 3, {},
          [](MeasurementState &s) {
              s.RpmStart = s.RpmEnd = 1500;
