@@ -100,19 +100,38 @@ struct Lines {
     int64_t lo, hi;
 };
 
+// A wave a cos(theta r) + b sin(theta r) over the range's rows r = 0 .. v-1 (theta in radians a
+// row), and the band it lies in: 1 up to 1 Hz, 2 1-30 Hz, 3 30-200 Hz, 0 none of them.
+struct Wave {
+    double theta = 0.0, a = 0.0, b = 0.0;
+    int band = 0;
+};
+
+// Ranges of fewer rows are too short to fit waves to.
+constexpr int64_t kFewestRowsForWaves = 64;
+// The most waves fitted, and the peaks tried for them.
+constexpr std::size_t kMostWaves = 8;
+constexpr int kMostPeaksTried = 16;
+// A wave lying within this share of a band edge's frequency is left to its lines.
+constexpr double kEdgeShare = 0.05;
+
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
 // own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
 // the discrete Fourier transform of them followed by their mirror image (rows 0 .. P-1, then
-// P-1 .. 0): a sequence of 2P points that repeats without a jump, so that no band rings where a
-// range that does not end as it began would jump back to its start, and that holds the range and
-// its mirror image about either end of it, as the cosine transform of the v rows alone would. Line j
-// lies at j x rate / (2P) Hz. It is made over P points: the rows reordered (the even rows ascending,
-// then the odd rows descending), one complex FFT of them and a turn of each line by
-// e^(-i pi j / 2P); back the same way, with two bands in one inverse transform, one in its real
-// part, the other in its imaginary part (both signals being real). The transforms run in the work
-// arrays re and im over P points; only lines 0 .. top are kept, with their turns, in a buffer of
-// their own.
+// P-1 .. 0): a sequence of 2P points that repeats without a jump. Line j lies at j x rate / (2P) Hz.
+// It is made over P points: the rows reordered (the even rows ascending, then the odd rows
+// descending), one complex FFT of them and a turn of each line by e^(-i pi j / 2P); back the same
+// way, with two bands in one inverse transform, one in its real part, the other in its imaginary
+// part (both signals being real). The transforms run in the work arrays re and im over P points;
+// only lines 0 .. top are kept, with their turns, in a buffer of their own.
+//
+// The mirror image still bends every wave whose slope does not vanish at an end of the range, and
+// the bend reaches every line: a band of the transform holds, besides the waves that lie in it, a
+// ringing of the waves about it that the band of a long record would not hold. So the strong waves
+// are fitted to the lines first (findWaves), taken out of the rows before the transform, and each
+// is added back whole, row by row, to the band its frequency lies in (signals): only what is left
+// of the range rings at its ends.
 class CosineBands {
 public:
     CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
@@ -143,8 +162,8 @@ public:
         return true;
     }
 
-    // Lines 0..top of channel ch over samples start .. start + v - 1 carried on to P rows, each over
-    // P, so that the inverse transform gives the band back in codes.
+    // Lines 0..top of channel ch over samples start .. start + v - 1, less the waves taken whole,
+    // carried on to P rows, each over P, so that the inverse transform gives the band back in codes.
     void transform(const int16_t *samples, int32_t ch, int64_t start)
     {
         inParts(p_, [&](int64_t from, int64_t to) {
@@ -155,6 +174,7 @@ public:
                 im_[row] = 0.0;
             }
         });
+        addWaves(re_, -1, -1.0, true);
         FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
         const double scale = 1.0 / static_cast<double>(p_);
         inParts(top_ + 1, [&](int64_t from, int64_t to) {
@@ -164,17 +184,10 @@ public:
     }
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
-    // 0..top. With carry, the lines that the waves removeLeakingWaves took out of the band below
-    // them left there go from band a (that band) to band b (the band the waves lie in).
-    void signals(Lines a, Lines b, bool carry = false)
+    // 0..top, each with the waves taken whole that lie in band bandA or bandB (-1: none).
+    void signals(Lines a, Lines b, int bandA, int bandB)
     {
-        const int64_t carried = carry ? static_cast<int64_t>(moved_.size()) : 0;
-        auto line = [&](const Lines &band, int64_t j) {
-            double x = j >= band.lo && j <= band.hi ? lines_[j] : 0.0;
-            if (j < carried)
-                x += &band == &a ? -moved_[static_cast<std::size_t>(j)] : moved_[static_cast<std::size_t>(j)];
-            return x;
-        };
+        auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) {
                 const int64_t mirror = p_ - k;
@@ -199,45 +212,52 @@ public:
             }
         });
         FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
+        if (bandA >= 0)
+            addWaves(re_, bandA, 1.0, false);
+        if (bandB >= 0)
+            addWaves(im_, bandB, 1.0, false);
     }
 
-    // Takes out of the band up to line lowTop the lines that waves above it leave there. The mirror
-    // image bends a wave whose slope does not vanish at an end of the range, and the bend reaches
-    // every line: a strong wave just above the band (a 1X above 1 Hz) swings the band by a good part
-    // of its own swing, where the band of a long record holds nothing of it. Up to three waves among
-    // lines lowTop + 1 .. searchTop, the strongest for what they leave (a line's height over its
-    // number) first, are fitted in frequency, amplitude and phase to the lines about their peak, and
-    // their own lines up to lowTop are kept apart (moved_), to be taken from the band and given to
-    // the band the waves lie in (signals with carry). A peak is taken for a wave only where
-    // the fit holds at least half of what those lines hold, the wave keeps at least half of its own
-    // energy in them (else the fit is one of waves too close to tell apart) and its frequency lies at
-    // least half a line of the range's own spectrum above the band's edge (a range too short to
-    // tell it from the band keeps it there); anything else (noise, the flank of a wave inside the
-    // band) is left as it is.
-    void removeLeakingWaves(int64_t lowTop, int64_t searchTop)
+    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole:
+    // each wave whose frequency lies clear of the band edges (edges: 1, 30 and 200 Hz in radians a
+    // row), with the band it lies in. Up to eight peaks, the highest line first, each down to a
+    // fiftieth of the first, are fitted in frequency, amplitude and phase to the lines about them,
+    // the lines the wave would give taken from those of the next; then each wave is fitted again
+    // with the others taken out, twice over, so that waves closer than their lines' spread (1.40
+    // and 1.55 Hz over 12 s) are told apart. A peak is taken for a wave only where the fit holds at
+    // least half of what those lines hold and the wave keeps at least half of its own energy in
+    // them (else the fit is one of waves too close to tell apart); anything else (noise, a shape
+    // that is no wave) stays in the lines, as does a wave within 5 % of an edge's frequency, whose
+    // band the range cannot tell for sure. True when a wave is taken.
+    bool findWaves(const double (&edges)[3])
     {
-        searchTop = std::min(searchTop, top_);
-        if (lowTop < 1 || searchTop <= lowTop + 1)
-            return;
+        waves_.clear();
+        const int64_t top = top_;
+        if (v_ < kFewestRowsForWaves || top < 8)
+            return false;
         const double line = std::numbers::pi / static_cast<double>(p_);
         const double ratio = static_cast<double>(p_) / static_cast<double>(v_);
         const int64_t half = static_cast<int64_t>(std::ceil(3.0 * ratio)) + 2; // lines fitted each side
         const int64_t lobe = static_cast<int64_t>(std::ceil(2.0 * ratio)) + 1; // lines a peak spans each side
-        const double edge = (static_cast<double>(lowTop) + 0.5) * line;
-        const int64_t first = lowTop + 1;
-        std::vector<double> rest(lines_ + first, lines_ + searchTop + 1);
-        std::vector<char> taken(rest.size(), 0);
-        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j - first)]; };
-
-        struct Wave {
-            double theta = 0.0, a = 0.0, b = 0.0;
-        };
+        const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
+        // Line 0 holds the constant component too: it is not fitted.
+        std::vector<double> rest(lines_, lines_ + top + 1);
+        rest[0] = 0.0;
+        std::vector<char> tried(rest.size(), 0);
+        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j)]; };
         auto model = [&](const Wave &w, int64_t j) {
             const std::complex<double> t = waveLine(w.theta, j);
             return w.a * t.real() + w.b * t.imag();
         };
-        // Least squares of the lines lo..hi on the wave's cosine and sine lines at theta: the share
-        // of the lines' energy the fit holds.
+        auto nearest = [&](double theta) { return static_cast<int64_t>(std::floor(theta / line + 0.5)); };
+        // The wave's lines about it taken from (sign 1) or given back to (sign -1) the rest.
+        auto take = [&](const Wave &w, double sign) {
+            const int64_t peak = nearest(w.theta);
+            for (int64_t j = std::max<int64_t>(1, peak - reach); j <= std::min(top, peak + reach); ++j)
+                at(j) -= sign * model(w, j);
+        };
+        // Least squares of lines lo..hi of the rest on the wave's cosine and sine lines at theta:
+        // the share of the lines' energy the fit holds.
         auto fit = [&](double theta, int64_t lo, int64_t hi, Wave &w) {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
@@ -250,45 +270,22 @@ public:
                 rs += r * t.imag();
             }
             const double det = cc * ss - cs * cs;
-            w = Wave{theta, 0.0, 0.0};
+            w = Wave{theta, 0.0, 0.0, 0};
             if (!(det > 0.0))
                 return 0.0;
             w.a = (rc * ss - rs * cs) / det;
             w.b = (rs * cc - rc * cs) / det;
             return w.a * rc + w.b * rs;
         };
-
-        std::vector<Wave> waves;
-        double firstBest = 0.0;
-        for (int tries = 0; tries < 4 && waves.size() < 3; ++tries) {
-            int64_t peak = -1;
-            double best = 0.0;
-            for (int64_t j = first; j <= searchTop; ++j) {
-                const double score = std::fabs(at(j)) / static_cast<double>(j);
-                if (!taken[static_cast<std::size_t>(j - first)] && score > best) {
-                    best = score;
-                    peak = j;
-                }
-            }
-            // A peak under a hundredth of the first one's leaves nothing that shows.
-            if (peak < 0 || best < 0.01 * firstBest)
-                break;
-            if (firstBest == 0.0)
-                firstBest = best;
-            for (int64_t j = std::max(first, peak - lobe); j <= std::min(searchTop, peak + lobe); ++j)
-                taken[static_cast<std::size_t>(j - first)] = 1;
-            const int64_t lo = std::max(first, peak - half), hi = std::min(searchTop, peak + half);
-            double energy = 0.0;
-            for (int64_t j = lo; j <= hi; ++j)
-                energy += at(j) * at(j);
-            // The frequency: golden section over the line's own neighbourhood.
+        // The frequency between x0 and x3 that the lines about it hold best (golden section), the
+        // wave there, and whether it passes as a wave.
+        auto fitBetween = [&](double x0, double x3, Wave &w) {
+            const int64_t peak = nearest((x0 + x3) / 2.0);
+            const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
-            double x0 = std::max(0.5, static_cast<double>(peak) - ratio - 0.5) * line;
-            double x3 = (static_cast<double>(peak) + ratio + 0.5) * line;
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
-            Wave w;
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 40 && x3 - x0 > 1e-3 * line; ++i) {
+            for (int i = 0; i < 48 && x3 - x0 > 1e-4 * line; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
@@ -304,25 +301,72 @@ public:
                 }
             }
             const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
-            // The wave's energy over all its lines is a quarter of its amplitude squared.
-            double own = 0.0;
+            double energy = 0.0, own = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
+                energy += at(j) * at(j);
                 const double m = model(w, j);
                 own += m * m;
             }
+            // The wave's energy over all its lines is a quarter of its amplitude squared.
             const double amplitude2 = w.a * w.a + w.b * w.b;
-            if (w.theta <= edge + ratio * line || !(energy > 0.0) || explained < 0.5 * energy || !(4.0 * own >= 0.5 * amplitude2))
+            return energy > 0.0 && explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
+        };
+        const double lowest = 0.05 * line;
+
+        std::vector<Wave> waves;
+        double first = 0.0;
+        for (int tries = 0; tries < kMostPeaksTried && waves.size() < kMostWaves; ++tries) {
+            int64_t peak = -1;
+            double best = 0.0;
+            for (int64_t j = 1; j <= top; ++j) {
+                const double height = std::fabs(at(j));
+                if (!tried[static_cast<std::size_t>(j)] && height > best) {
+                    best = height;
+                    peak = j;
+                }
+            }
+            if (peak < 0 || best < 0.02 * first)
+                break;
+            first = std::max(first, best);
+            for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
+                tried[static_cast<std::size_t>(j)] = 1;
+            Wave w;
+            const double spread = ratio + 0.5;
+            if (!fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
+                            (static_cast<double>(peak) + spread) * line, w))
                 continue;
-            // The wave leaves the lines about its peak for the next, its flanks too.
-            const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
-            for (int64_t j = std::max(first, peak - reach); j <= std::min(searchTop, peak + reach); ++j)
-                at(j) -= model(w, j);
+            take(w, 1.0);
             waves.push_back(w);
         }
-        moved_.assign(waves.empty() ? 0 : static_cast<std::size_t>(lowTop + 1), 0.0);
-        for (const Wave &w : waves)
-            for (int64_t j = 0; j <= lowTop; ++j)
-                moved_[static_cast<std::size_t>(j)] += model(w, j);
+        // Each wave again with the others taken out.
+        std::vector<char> holds(waves.size(), 1);
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            for (std::size_t i = 0; i < waves.size(); ++i) {
+                if (!holds[i])
+                    continue;
+                take(waves[i], -1.0);
+                const double spread = 0.5 * ratio + 0.5;
+                Wave w;
+                holds[i] = fitBetween(std::max(lowest, waves[i].theta - spread * line), waves[i].theta + spread * line, w);
+                if (holds[i]) {
+                    waves[i] = w;
+                    take(w, 1.0);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            Wave w = waves[i];
+            if (!holds[i] || !(w.theta > 0.0))
+                continue;
+            bool clear = true;
+            for (double e : edges)
+                clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
+            if (!clear)
+                continue;
+            w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
+            waves_.push_back(w);
+        }
+        return !waves_.empty();
     }
 
     // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
@@ -347,6 +391,32 @@ public:
     }
 
 private:
+    // Adds sign times the waves taken whole that lie in `band` (-1: all of them) to the rows of x
+    // (reordered as the transform holds them), with mirror also to the rows past the range that
+    // repeat them.
+    void addWaves(double *x, int band, double sign, bool mirror) const
+    {
+        if (waves_.empty())
+            return;
+        inParts(v_, [&](int64_t from, int64_t to) {
+            for (const Wave &w : waves_) {
+                if (band >= 0 && w.band != band)
+                    continue;
+                const std::complex<double> turn = std::polar(1.0, w.theta);
+                std::complex<double> z;
+                for (int64_t s = from; s < to; ++s) {
+                    // The turning phasor set afresh now and then, so that rounding does not gather.
+                    if ((s - from) % 1024 == 0)
+                        z = std::polar(1.0, w.theta * static_cast<double>(s));
+                    const double value = sign * (w.a * z.real() + w.b * z.imag());
+                    x[position(s)] += value;
+                    if (mirror && s >= 2 * v_ - p_)
+                        x[position(2 * v_ - 1 - s)] += value;
+                    z *= turn;
+                }
+            }
+        });
+    }
     // Line j (as transform() leaves it) of the wave cos(theta r) (real part) and sin(theta r)
     // (imaginary part) over the range's rows r = 0 .. v-1 carried on to P rows by their mirror image:
     // (1/P) times the sum over the P rows of the wave times cos(pi j (2r + 1) / 2P), each part of it
@@ -385,8 +455,8 @@ private:
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
-    // Lines 0..lowTop of the waves removeLeakingWaves found (none when it found none).
-    std::vector<double> moved_;
+    // The waves taken whole (findWaves).
+    std::vector<Wave> waves_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
@@ -512,16 +582,22 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         const Lines low{0, below(L1)};
         const Lines middle{below(L1) + 1, below(L30)};
         const Lines upper{below(L30) + 1, below(L200)};
-        if (!bands.prepare(upper.hi)) {
+        // Lines are kept up to 300 Hz, so that waves above the band 30-200 Hz are fitted too.
+        const int64_t top = std::max(upper.hi, below(truncToInt(300.0 / step)));
+        if (!bands.prepare(top)) {
             result = kBandsWithoutMemory;
         } else {
             bands.transform(samples, ch, start);
-            bands.removeLeakingWaves(low.hi, middle.hi);
+            // The band edges in radians a row, the range's rate being step x v.
+            const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
+            const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
+            if (bands.findWaves(edges))
+                bands.transform(samples, ch, start);
             // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
             // every row, with its mean over 2-second stretches at the nominal speed (without a
             // rotation speed there are none to average over); the second, as the band above it, where
             // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            bands.signals(low, middle, true);
+            bands.signals(low, middle, 1, 2);
             volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
             const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
             volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;
@@ -530,7 +606,7 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
             volMean[2] = truncToInt(meanBlockSwing(bands, false, v, R, from, to) * k);
 
             // Band 30-200 Hz.
-            bands.signals(upper, Lines{1, 0});
+            bands.signals(upper, Lines{1, 0}, 3, -1);
             volMax[3] = truncToInt(bands.swing(true, from, to) * k);
             volMean[3] = truncToInt(meanBlockSwing(bands, true, v, R, from, to) * k);
         }
