@@ -9,6 +9,8 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -278,8 +280,10 @@ public:
             return w.a * rc + w.b * rs;
         };
         // The frequency between x0 and x3 that the lines about it hold best (golden section), the
-        // wave there, and whether it passes as a wave.
-        auto fitBetween = [&](double x0, double x3, Wave &w) {
+        // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
+        // the fit holds at least a third of what the lines hold, whatever its own energy there (a
+        // wave beside another one, fitted again once the other is taken out).
+        auto fitBetween = [&](double x0, double x3, Wave &w, bool loose) {
             const int64_t peak = nearest((x0 + x3) / 2.0);
             const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
@@ -307,9 +311,18 @@ public:
                 const double m = model(w, j);
                 own += m * m;
             }
+            // A slow wave's own energy counts line 0 too, which is not fitted.
+            if (lo == 1) {
+                const double m = model(w, 0);
+                own += m * m;
+            }
             // The wave's energy over all its lines is a quarter of its amplitude squared.
             const double amplitude2 = w.a * w.a + w.b * w.b;
-            return energy > 0.0 && explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
+            if (!(energy > 0.0))
+                return false;
+            if (loose)
+                return explained >= energy / 3.0;
+            return explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
         };
         const double lowest = 0.05 * line;
 
@@ -333,27 +346,34 @@ public:
             Wave w;
             const double spread = ratio + 0.5;
             if (!fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                            (static_cast<double>(peak) + spread) * line, w))
+                            (static_cast<double>(peak) + spread) * line, w, true)) {
+                if (std::getenv("BANDS_DEBUG"))
+                    std::fprintf(stderr, "peak %lld rejected (theta lines %.3f a %.1f b %.1f)\n", (long long)peak, w.theta / line, w.a, w.b);
                 continue;
+            }
             take(w, 1.0);
             waves.push_back(w);
         }
         // Each wave again with the others taken out.
         std::vector<char> holds(waves.size(), 1);
-        for (int sweep = 0; sweep < 2; ++sweep) {
+        for (int sweep = 0; sweep < 4; ++sweep) {
             for (std::size_t i = 0; i < waves.size(); ++i) {
                 if (!holds[i])
                     continue;
                 take(waves[i], -1.0);
-                const double spread = 0.5 * ratio + 0.5;
+                const double spread = ratio + 0.5;
                 Wave w;
-                holds[i] = fitBetween(std::max(lowest, waves[i].theta - spread * line), waves[i].theta + spread * line, w);
+                holds[i] = fitBetween(std::max(lowest, waves[i].theta - spread * line), waves[i].theta + spread * line, w,
+                                      sweep < 3);
                 if (holds[i]) {
                     waves[i] = w;
                     take(w, 1.0);
                 }
             }
         }
+        if (std::getenv("BANDS_DEBUG"))
+            for (std::size_t i = 0; i < waves.size(); ++i)
+                std::fprintf(stderr, "wave %zu theta %.6g lines %.3f a %.2f b %.2f holds %d\n", i, waves[i].theta, waves[i].theta / line, waves[i].a, waves[i].b, int(holds[i]));
         for (std::size_t i = 0; i < waves.size(); ++i) {
             Wave w = waves[i];
             if (!holds[i] || !(w.theta > 0.0))
