@@ -115,7 +115,7 @@ constexpr int64_t kFewestRowsForWaves = 64;
 constexpr std::size_t kMostWaves = 8;
 constexpr int kMostPeaksTried = 16;
 // A wave lying within this share of a band edge's frequency is left to its lines.
-constexpr double kEdgeShare = 0.05;
+constexpr double kEdgeShare = 0.02;
 
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
