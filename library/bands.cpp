@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -378,10 +379,16 @@ public:
             Wave w = waves[i];
             if (!holds[i] || !(w.theta > 0.0))
                 continue;
+            // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
+            // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
             bool clear = true;
-            for (double e : edges)
+            double gap = std::numeric_limits<double>::infinity();
+            for (double e : edges) {
                 clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
-            if (!clear)
+                gap = std::min(gap, std::fabs(w.theta - e));
+            }
+            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
+            if (!clear || (gap < rangeLine && w.theta < rangeLine))
                 continue;
             w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
             waves_.push_back(w);
@@ -532,17 +539,38 @@ double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t block
 
 } // namespace
 
-VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
-                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
-                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
-                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
-                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+namespace {
+
+// Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
+bool volumeFieldWrites(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples, const int32_t *volMax,
+                       const int32_t *volMean, int32_t n, const double *re, const double *im, const double *saveRe,
+                       const double *saveIm)
 {
     if (ch < 1 || ch > 32 || !ku || !types || !samples || !volMax || !volMean || !re || !im || !saveRe || !saveIm)
+        return false;
+    const int32_t type = types[ch - 1];
+    return (type == 0 || type == 1) && n > 0;
+}
+
+// The shared work arrays hold the channel's spectrum again, zeros above it.
+void restoreSpectrum(int32_t n, double *re, double *im, const double *saveRe, const double *saveIm)
+{
+    const int64_t points = powerOfTwoAbove(n);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+    std::memcpy(re, saveRe, bytes);
+    std::memcpy(im, saveIm, bytes);
+    std::fill(re + n, re + points, 0.0);
+    std::fill(im + n, im + points, 0.0);
+}
+
+int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin,
+                    int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re,
+                    double *im, const double *saveRe, const double *saveIm, double step, double rpm,
+                    int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    if (!volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm))
         return 0;
     const int32_t type = types[ch - 1];
-    if ((type != 0 && type != 1) || n <= 0)
-        return 0;
 
     const int32_t first = std::max<int32_t>(begin, 1);
     const int32_t last = std::min<int32_t>(end, n);
@@ -632,14 +660,32 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         }
     }
 
-    // The shared work arrays hold the channel's spectrum again, zeros above it.
-    const int64_t points = powerOfTwoAbove(n);
-    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-    std::memcpy(re, saveRe, bytes);
-    std::memcpy(im, saveIm, bytes);
-    std::fill(re + n, re + points, 0.0);
-    std::fill(im + n, im + points, 0.0);
+    restoreSpectrum(n, re, im, saveRe, saveIm);
     return result;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
+                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
+                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    try {
+        return volumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe,
+                           saveIm, step, rpm, blockSize, markCount, marks);
+    } catch (...) {
+        // No memory (or no worker) for a step: nothing leaves the export. A vibration channel's bands
+        // read 0 as when there was no memory for their transform, and the work arrays hold the
+        // spectrum again; the swings of the samples may have been written.
+        if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm) && types[ch - 1] == 1) {
+            for (int i = 1; i <= 3; ++i)
+                volMax[i] = volMean[i] = 0;
+            restoreSpectrum(n, re, im, saveRe, saveIm);
+        }
+        return kBandsWithoutMemory;
+    }
 }
 
 namespace {
@@ -735,6 +781,18 @@ int32_t filterChannels(int32_t n, int32_t rate, double *re, double *im, int16_t 
     return kFiltered;
 }
 
+// filterChannels with nothing thrown out of it: kNoMemory when a step found no memory (or no worker).
+template <class Selected, class Clear>
+int32_t filterNoThrow(int32_t n, int32_t rate, double *re, double *im, int16_t *samples, const Selected &selected,
+                      const Clear &clear)
+{
+    try {
+        return filterChannels(n, rate, re, im, samples, selected, clear);
+    } catch (...) {
+        return kNoMemory;
+    }
+}
+
 } // namespace
 
 VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, double *re, double *im,
@@ -745,7 +803,7 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
     if (!on || !filters || !re || !im || !samples)
         return kNoArrays;
     auto selected = [&](int32_t c) { return on[c - 1] == 1 && filterSet(filters, c); };
-    return filterChannels(n, rate, re, im, samples, selected, [&](int32_t c, double df, int64_t h) {
+    return filterNoThrow(n, rate, re, im, samples, selected, [&](int32_t c, double df, int64_t h) {
         const float *f = filters + (c - 1) * 4;
         auto inside = [h](int64_t line) { return line > 0 && line < h; };
         if (f[3] != -1.0f) {
@@ -782,7 +840,7 @@ VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types
     if (!on || !types || !re || !im || !samples)
         return kNoArrays;
     auto runout = [&](int32_t c) { return on[c - 1] == 1 && types[c - 1] == 0; };
-    return filterChannels(n, rate, re, im, samples, runout, [&](int32_t, double df, int64_t h) {
+    return filterNoThrow(n, rate, re, im, samples, runout, [&](int32_t, double df, int64_t h) {
         // From the 20 Hz line up; the constant component stays. At rates up to 40 Hz every line lies
         // below 20 Hz and the channel passes whole.
         clearLines(re, im, std::clamp<int64_t>(truncToInt(20.0 / df), 1, h), n - 1, n);
