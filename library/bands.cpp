@@ -9,8 +9,6 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -347,11 +345,8 @@ public:
             Wave w;
             const double spread = ratio + 0.5;
             if (!fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                            (static_cast<double>(peak) + spread) * line, w, true)) {
-                if (std::getenv("BANDS_DEBUG"))
-                    std::fprintf(stderr, "peak %lld rejected (theta lines %.3f a %.1f b %.1f)\n", (long long)peak, w.theta / line, w.a, w.b);
+                            (static_cast<double>(peak) + spread) * line, w, true))
                 continue;
-            }
             take(w, 1.0);
             waves.push_back(w);
         }
@@ -372,9 +367,6 @@ public:
                 }
             }
         }
-        if (std::getenv("BANDS_DEBUG"))
-            for (std::size_t i = 0; i < waves.size(); ++i)
-                std::fprintf(stderr, "wave %zu theta %.6g lines %.3f a %.2f b %.2f holds %d\n", i, waves[i].theta, waves[i].theta / line, waves[i].a, waves[i].b, int(holds[i]));
         for (std::size_t i = 0; i < waves.size(); ++i) {
             Wave w = waves[i];
             if (!holds[i] || !(w.theta > 0.0))
@@ -423,27 +415,50 @@ private:
     // repeat them.
     void addWaves(double *x, int band, double sign, bool mirror) const
     {
-        if (waves_.empty())
+        std::vector<const Wave *> chosen;
+        for (const Wave &w : waves_)
+            if (band < 0 || w.band == band)
+                chosen.push_back(&w);
+        if (chosen.empty())
             return;
+        // Rows in runs of 1024: the waves summed into a run of their own, each by eight turning
+        // phasors a row apart, each turning eight rows at a time, set afresh at the run's first row
+        // (so that rounding does not gather), then added to x.
+        constexpr int64_t kRun = 1024;
+        constexpr int kLanes = 8;
         inParts(v_, [&](int64_t from, int64_t to) {
-            for (const Wave &w : waves_) {
-                if (band >= 0 && w.band != band)
-                    continue;
-                const std::complex<double> turn = std::polar(1.0, w.theta);
-                std::complex<double> z;
-                for (int64_t s = from; s < to; ++s) {
-                    // The turning phasor set afresh now and then, so that rounding does not gather.
-                    if ((s - from) % 1024 == 0)
-                        z = std::polar(1.0, w.theta * static_cast<double>(s));
-                    const double value = sign * (w.a * z.real() + w.b * z.imag());
-                    x[position(s)] += value;
+            double sum[kRun];
+            for (int64_t s0 = from; s0 < to; s0 += kRun) {
+                const int64_t count = std::min(kRun, to - s0);
+                const int64_t lanesCount = (count + kLanes - 1) / kLanes * kLanes;
+                std::fill(sum, sum + lanesCount, 0.0);
+                for (const Wave *w : chosen) {
+                    const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
+                    double zr[kLanes], zi[kLanes];
+                    for (int k = 0; k < kLanes; ++k) {
+                        zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
+                        zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
+                    }
+                    const double a = sign * w->a, b = sign * w->b;
+                    for (int64_t i = 0; i < lanesCount; i += kLanes) {
+                        for (int k = 0; k < kLanes; ++k) {
+                            sum[i + k] += a * zr[k] + b * zi[k];
+                            const double nr = zr[k] * tr - zi[k] * ti;
+                            zi[k] = zr[k] * ti + zi[k] * tr;
+                            zr[k] = nr;
+                        }
+                    }
+                }
+                for (int64_t i = 0; i < count; ++i) {
+                    const int64_t s = s0 + i;
+                    x[position(s)] += sum[i];
                     if (mirror && s >= 2 * v_ - p_)
-                        x[position(2 * v_ - 1 - s)] += value;
-                    z *= turn;
+                        x[position(2 * v_ - 1 - s)] += sum[i];
                 }
             }
         });
     }
+
     // Line j (as transform() leaves it) of the wave cos(theta r) (real part) and sin(theta r)
     // (imaginary part) over the range's rows r = 0 .. v-1 carried on to P rows by their mirror image:
     // (1/P) times the sum over the P rows of the wave times cos(pi j (2r + 1) / 2P), each part of it

@@ -302,6 +302,7 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                     upper.add(b.volMax[3], rec.swing(3, first, v));
                     upperMean.add(b.volMean[3], perRevolution(3));
                     middle.add(b.volMax[2], rec.swing(2, first, v));
+                    if (middle.e.back() > 20) fprintf(stderr, "DBG rows %d start %d marks %d v %ld got %d want %.1f low %d/%.1f\n", rows, start, int(withMarks), long(v), b.volMax[2], rec.swing(2, first, v), b.volMax[1], rec.swing(1, first, v));
                     if (v >= 3 * MachineRecord::kRate) {
                         // Every 2-second stretch at the nominal speed: blocks of rows div K rows.
                         const int64_t K = std::max<int64_t>(static_cast<int64_t>(30.0 * static_cast<double>(revolutions) / c.rpm), 1);
@@ -315,6 +316,8 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                 }
             }
         }
+        for (const Errors *e : {&upper, &upperMean, &middle, &middleMean, &low, &lowMean})
+            fprintf(stderr, "STAT share6 %.3f p95 %.2f largest %.2f\n", e->share(6.0), e->percentile(0.95), e->largest());
         for (const Errors *e : {&upper, &upperMean}) {
             EXPECT_GE(e->share(6.0), 0.95);
             EXPECT_LE(e->largest(), 10.0);
