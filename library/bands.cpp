@@ -340,12 +340,16 @@ public:
             if (peak < 0 || best < 0.02 * first)
                 break;
             first = std::max(first, best);
-            for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
-                tried[static_cast<std::size_t>(j)] = 1;
             Wave w;
             const double spread = ratio + 0.5;
-            if (!fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                            (static_cast<double>(peak) + spread) * line, w, true))
+            const bool fitted = fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
+                                           (static_cast<double>(peak) + spread) * line, w, true);
+            // A peak is not tried again, but for a wave among the lowest lines: there a slow wave and
+            // a drift share their lines, and the second shows once the first is taken out.
+            if (!fitted || peak > 2 * lobe)
+                for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
+                    tried[static_cast<std::size_t>(j)] = 1;
+            if (!fitted)
                 continue;
             take(w, 1.0);
             waves.push_back(w);

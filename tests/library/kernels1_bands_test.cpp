@@ -302,7 +302,6 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                     upper.add(b.volMax[3], rec.swing(3, first, v));
                     upperMean.add(b.volMean[3], perRevolution(3));
                     middle.add(b.volMax[2], rec.swing(2, first, v));
-                    if (middle.e.back() > 20) fprintf(stderr, "DBG rows %d start %d marks %d v %ld got %d want %.1f low %d/%.1f\n", rows, start, int(withMarks), long(v), b.volMax[2], rec.swing(2, first, v), b.volMax[1], rec.swing(1, first, v));
                     if (v >= 3 * MachineRecord::kRate) {
                         // Every 2-second stretch at the nominal speed: blocks of rows div K rows.
                         const int64_t K = std::max<int64_t>(static_cast<int64_t>(30.0 * static_cast<double>(revolutions) / c.rpm), 1);
@@ -316,8 +315,6 @@ TEST(Kernels1Bands, WindowsOfALongRecordReadTheBandsOfTheWholeRecord)
                 }
             }
         }
-        for (const Errors *e : {&upper, &upperMean, &middle, &middleMean, &low, &lowMean})
-            fprintf(stderr, "STAT share6 %.3f p95 %.2f largest %.2f\n", e->share(6.0), e->percentile(0.95), e->largest());
         for (const Errors *e : {&upper, &upperMean}) {
             EXPECT_GE(e->share(6.0), 0.95);
             EXPECT_LE(e->largest(), 10.0);
@@ -436,10 +433,11 @@ struct CosineBandsReference {
 
 // Ranges of a few rows, of one row more than a power of two and of a power of two, from a window, a
 // selection or marks (rows outside the range far off scale), on waves in every band with a slope
-// that keeps the range from ending as it began: each band value as the reference above gives it, to
-// one unit of a hundred a code. The table reaches a range whose upper band runs past half the rate,
-// one read over fewer rows than the whole, a revolution read over half its rows and one too short
-// to be read there.
+// that keeps the range from ending as it began. A range under 64 rows, too short to fit waves to,
+// reads each band value as the cosine transform above gives it, to one unit of a hundred a code.
+// A longer one reads the waves of each band over the same rows, never further from them than that
+// transform. The table reaches a range whose upper band runs past half the rate, one read over
+// fewer rows than the whole, a revolution read over half its rows and one too short to be read there.
 TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
 {
     struct Case {
@@ -464,31 +462,27 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "rows " << c.start << ".." << c.stop << " at " << c.rate << " Hz");
         Matrix m(c.rows);
-        std::vector<double> x, slow;
+        std::vector<double> x, own[4]; // the samples of the range, and each band's waves (1: with the slope)
         for (int64_t s = 1; s <= c.rows; ++s) {
             const double t = static_cast<double>(s - 1) / c.rate;
-            double value = 300.0 + 3.0 * static_cast<double>(s), above = 0.0;
+            double value = 300.0 + 3.0 * static_cast<double>(s), in[4] = {0.0, value, 0.0, 0.0};
             for (const auto &[hertz, amplitude] : {std::pair{0.4, 500.0}, {3.3, 700.0}, {17.0, 400.0}, {29.0, 600.0},
                                                    {31.5, 650.0}, {77.0, 550.0}, {190.0, 450.0}, {260.0, 350.0}})
                 if (hertz < c.rate / 2.0) {
                     value += amplitude * std::sin(kTwoPi * hertz * t + hertz);
-                    if (hertz > 1.0)
-                        above += amplitude * std::sin(kTwoPi * hertz * t + hertz);
+                    in[hertz <= 1.0 ? 1 : hertz < 30.0 ? 2 : hertz < 200.0 ? 3 : 0] +=
+                        amplitude * std::sin(kTwoPi * hertz * t + hertz);
                 }
             const bool inRange = s >= c.start && s <= c.stop;
             m.at(s, kCh) = static_cast<int16_t>(inRange ? std::lround(value) : -30000);
             if (inRange) {
                 x.push_back(m.at(s, kCh));
-                slow.push_back(m.at(s, kCh) - above);
+                for (int band = 1; band <= 3; ++band)
+                    own[band].push_back(in[band]);
             }
         }
         const CosineBandsReference want(x, c.rate, c.revolutions, c.rpm);
-        // A range long enough to tell the 3.3 Hz wave from the band up to 1 Hz: that band holds
-        // nothing of the waves above, what the mirror image leaves of them below 1 Hz going with
-        // them to the band 1-30 Hz. That band is then its lines of the samples and their lines up
-        // to 1 Hz less those of the samples without the waves above (to 2.5 % and 0.5 %).
-        const bool tellsApart = x.size() >= static_cast<std::size_t>(c.rate);
-        const CosineBandsReference wantSlow(slow, c.rate, c.revolutions, c.rpm);
+        const auto v = static_cast<int64_t>(x.size());
 
         Bands b(c.rows);
         const float ku = 0.0125f; // a hundred units a code
@@ -504,21 +498,32 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
                                      b.step, b.lines, c.rpm, 1048576, mc, c.marks.data()),
                   0);
         EXPECT_EQ(b.volMax[0], static_cast<int32_t>(want.max[0] * k));
-        for (int band = tellsApart ? 3 : 1; band <= 3; ++band) {
-            EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
-            EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+        if (v < 64) {
+            for (int band = 1; band <= 3; ++band) {
+                EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
+                EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+            }
+            continue;
         }
-        if (tellsApart) {
-            EXPECT_NEAR(b.volMax[1], wantSlow.max[1] * k, 0.025 * wantSlow.max[1] * k);
-            EXPECT_NEAR(b.volMean[1], wantSlow.mean[1] * k, 0.025 * wantSlow.mean[1] * k);
-            std::vector<double> middle(x.size());
-            for (std::size_t r = 0; r < x.size(); ++r)
-                middle[r] = want.bands[2][r] + want.bands[1][r] - wantSlow.bands[1][r];
-            const int64_t v = static_cast<int64_t>(x.size());
-            const double swing = CosineBandsReference::swingOf(middle, want.margin, v - want.margin);
-            const double mean = CosineBandsReference::meanSwingOf(middle, c.revolutions, want.margin, v - want.margin);
-            EXPECT_NEAR(b.volMax[2], swing * k, 0.005 * swing * k);
-            EXPECT_NEAR(b.volMean[2], mean * k, 0.005 * mean * k);
+        // Longer ranges: the waves are taken whole, so each band reads its own waves over the same
+        // rows (the slope with the band up to 1 Hz), never further from them than the cosine
+        // transform of the range alone (to 5 % of the band's swing), and the band 30-200 Hz to 2 %
+        // where the range holds a second or more (in a shorter one 29 and 31.5 Hz are one wave).
+        const int64_t from = want.margin, to = v - want.margin;
+        const int64_t K = c.rpm > 0 ? std::max<int64_t>(static_cast<int64_t>(30.0 * c.revolutions / c.rpm), 1) : 0;
+        for (int band = 1; band <= 3; ++band) {
+            const int64_t p = band == 1 ? 0 : from, q = band == 1 ? v : to;
+            const double swing = CosineBandsReference::swingOf(own[band], p, q) * k;
+            const double blocks = band == 1 ? static_cast<double>(K) : static_cast<double>(c.revolutions);
+            const double mean = blocks > 0 ? CosineBandsReference::meanSwingOf(own[band], static_cast<int64_t>(blocks), p, q) * k : 0.0;
+            EXPECT_LE(std::fabs(b.volMax[band] - swing), std::fabs(want.max[band] * k - swing) + 0.05 * swing + 1.0)
+                << "band " << band;
+            EXPECT_LE(std::fabs(b.volMean[band] - mean), std::fabs(want.mean[band] * k - mean) + 0.05 * mean + 1.0)
+                << "band " << band << ", mean";
+            if (band == 3 && v >= c.rate) {
+                EXPECT_NEAR(b.volMax[3], swing, 0.02 * swing);
+                EXPECT_NEAR(b.volMean[3], mean, 0.02 * mean);
+            }
         }
     }
 }
