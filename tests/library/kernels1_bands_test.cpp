@@ -551,6 +551,142 @@ TEST(Kernels1Bands, OneXJustAboveOneHertzStaysOutOfTheBandBelow)
     }
 }
 
+namespace {
+
+// A long record made of waves, each on a line of its transform (a whole number of periods in it),
+// and the brick-wall bands of that record: its transform with every line outside the band cleared
+// and back, row by row. A window cut from it reads, in each band, the swing of that band over the
+// window's rows.
+struct PeriodicRecord {
+    PeriodicRecord(int32_t rate, int64_t rows, std::vector<Wave> waves) : rate(rate), matrix(rows)
+    {
+        std::vector<double> re(static_cast<std::size_t>(rows), 0.0), im(re.size(), 0.0);
+        for (Wave &w : waves) {
+            w.hertz = std::round(w.hertz * static_cast<double>(rows) / rate) * rate / static_cast<double>(rows);
+            for (int64_t t = 0; t < rows; ++t)
+                re[static_cast<std::size_t>(t)] += w.amplitude * std::sin(kTwoPi * w.hertz * static_cast<double>(t) / rate + w.phase);
+        }
+        put(matrix, kCh, re);
+        re = take(matrix, kCh);
+        ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(rows), 1, static_cast<int32_t>(rows));
+        for (int b = 1; b <= 3; ++b) {
+            std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
+            for (int64_t k = 1; k < rows / 2; ++k) {
+                const double f = static_cast<double>(k) * rate / static_cast<double>(rows);
+                if (b == 1 ? f <= 1.0 : b == 2 ? f > 1.0 && f < 30.0 : f > 30.0 && f < 200.0)
+                    for (int64_t j : {k, rows - k}) {
+                        r[static_cast<std::size_t>(j)] = re[static_cast<std::size_t>(j)];
+                        i[static_cast<std::size_t>(j)] = im[static_cast<std::size_t>(j)];
+                    }
+            }
+            ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(rows), -1, static_cast<int32_t>(rows));
+            band[b].resize(r.size());
+            for (std::size_t t = 0; t < r.size(); ++t)
+                band[b][t] = r[t] / static_cast<double>(rows);
+        }
+    }
+    // Swing of band b over rows first .. first + count - 1 (from 1).
+    double swing(int b, int64_t first, int64_t count) const
+    {
+        const auto from = band[b].begin() + (first - 1);
+        const auto [lo, hi] = std::minmax_element(from, from + count);
+        return *hi - *lo;
+    }
+    // The band values of the window first .. first + count - 1, in codes (ku 0.125: ten units a code).
+    std::vector<double> read(int64_t first, int64_t count, double rpm)
+    {
+        const auto n = static_cast<int32_t>(matrix.rows);
+        Bands b(n);
+        std::fill(std::begin(b.ku), std::end(b.ku), 0.125f);
+        const auto begin = static_cast<int32_t>(first), end = static_cast<int32_t>(first + count - 1);
+        AccountSpectrFull(b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.amp.data(), 0, 0, begin, end,
+                          1048576, n, matrix.data(), kCh, b.zeroCode, b.types, -1, 1048576, &b.step, rate, &b.lines,
+                          &b.max, b.ku, 0, nullptr, -1);
+        EXPECT_EQ(AccountVolumeField(kCh, b.ku, b.types, begin, end, 0, 0, matrix.data(), b.volMax, b.volMean, n,
+                                     b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.step, b.lines, rpm,
+                                     1048576, 0, nullptr),
+                  0);
+        return {0.0, b.volMax[1] / 10.0, b.volMax[2] / 10.0, b.volMax[3] / 10.0};
+    }
+    int32_t rate;
+    Matrix matrix;
+    std::vector<double> band[4]; // 1: up to 1 Hz, 2: 1-30 Hz, 3: 30-200 Hz
+};
+
+} // namespace
+
+// Windows cut from a long, exactly periodic record read each band as that record's band over the
+// window's rows, whatever the window's ends: a lone wave anywhere from 0.1 to 250 Hz, at least 15 %
+// from a band edge, over 4 s and more (a drift below 0.3 Hz over 6 s and more), within 3 % of its
+// swing in every band; a slow unit without marks (1X at 1.1 and 1.5 Hz with its harmonics, mains
+// and noise) over 5 revolutions and more, nothing of the 1X below 1 Hz (at most 10 % of its swing,
+// the band holding nothing) and 1-30 Hz within 6 %; two waves at 1.40 and 1.55 Hz over 12.35 s,
+// which the range tells apart, nothing below 1 Hz (the mirror image alone left 210 codes of 3000
+// there; to 1 %).
+TEST(Kernels1Bands, WindowsReadTheBandsOfTheLongPeriodicRecord)
+{
+    struct Case {
+        int32_t rate;
+        std::vector<Wave> waves;
+        std::vector<double> seconds; // window lengths
+        double rpm;                  // 0: a lone wave, within 3 % of 2 x its amplitude in every band
+    };
+    std::vector<Case> cases;
+    for (int32_t rate : {1000, 2677})
+        for (double hertz : {0.1, 0.55, 0.8, 1.2, 4.7, 25.0, 35.0, 52.0, 170.0, 250.0})
+            cases.push_back({rate, {{hertz, 1000.0, 0.7}}, {4.0, 7.3}, 0.0});
+    for (double hertz : {0.05, 0.25})
+        cases.push_back({2048, {{hertz, 1000.0, 2.1}}, {6.0, 9.1}, 0.0});
+    for (double f1 : {1.1, 1.5}) {
+        const double revolution = 1.0 / f1;
+        cases.push_back({2677,
+                         {{f1, 1500.0, 0.3}, {2 * f1, 400.0, 1.3}, {3 * f1, 150.0, 2.0}, {7.7, 60.0, 0.1},
+                          {50.0, 100.0, 0.5}, {133.0, 80.0, 1.0}},
+                         {5 * revolution, 6.5 * revolution, 9.3 * revolution},
+                         60.0 * f1});
+    }
+    cases.push_back({1000, {{1.40, 1500.0, 0.2}, {1.55, 1500.0, 1.1}}, {12.35}, 84.0});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.waves[0].hertz << " Hz at " << c.rate << " Hz");
+        PeriodicRecord rec(c.rate, int64_t(1) << 17, c.waves);
+        for (double seconds : c.seconds) {
+            const auto count = static_cast<int64_t>(seconds * c.rate);
+            for (int64_t first : {int64_t(1000), int64_t(1000) + 37171 % (rec.matrix.rows - count - 2000)}) {
+                SCOPED_TRACE(testing::Message() << count << " rows from " << first);
+                const std::vector<double> got = rec.read(first, count, c.rpm);
+                if (c.rpm == 0.0) {
+                    for (int b = 1; b <= 3; ++b)
+                        EXPECT_NEAR(got[b], rec.swing(b, first, count), 0.03 * 2.0 * c.waves[0].amplitude) << "band " << b;
+                } else {
+                    const double oneX = 2.0 * c.waves[0].amplitude;
+                    EXPECT_LE(got[1], (c.waves.size() == 2 ? 0.01 : 0.1) * oneX);
+                    const double middle = rec.swing(2, first, count);
+                    EXPECT_NEAR(got[2], middle, 0.06 * middle);
+                }
+            }
+        }
+    }
+}
+
+// The documented example: a pure 50 Hz sine of 100 codes, 8192 rows at 2048 Hz from a zero
+// crossing, ku 10 mV/um, reads 25 um in 30-200 Hz, as a cosine does, and nothing in the bands below.
+TEST(Kernels1Bands, FiftyHertzSineReadsAsACosine)
+{
+    for (double phase : {0.0, kTwoPi / 4.0}) {
+        Matrix m(8192);
+        std::vector<double> x(8192);
+        for (std::size_t t = 0; t < x.size(); ++t)
+            x[t] = 100.0 * std::sin(kTwoPi * 50.0 * static_cast<double>(t) / 2048.0 + phase);
+        put(m, kCh, x);
+        Bands b(8192);
+        b.run(m, 2048, 83.3);
+        EXPECT_EQ(b.volMax[3], 25) << "phase " << phase;
+        EXPECT_EQ(b.volMean[3], 25) << "phase " << phase;
+        EXPECT_LE(b.volMax[1], 0);
+        EXPECT_LE(b.volMax[2], 0);
+    }
+}
+
 TEST(Kernels1Bands, ChannelTypesOtherThanVibration)
 {
     Matrix m(1024);
