@@ -425,10 +425,10 @@ private:
                 chosen.push_back(&w);
         if (chosen.empty())
             return;
-        // Rows in runs of 1024: the waves summed into a run of their own, each by eight turning
+        // Rows in runs of 512: the waves summed into a run of their own, each by eight turning
         // phasors a row apart, each turning eight rows at a time, set afresh at the run's first row
         // (so that rounding does not gather), then added to x.
-        constexpr int64_t kRun = 1024;
+        constexpr int64_t kRun = 512;
         constexpr int kLanes = 8;
         inParts(v_, [&](int64_t from, int64_t to) {
             double sum[kRun];
