@@ -219,17 +219,19 @@ public:
             addWaves(im_, bandB, 1.0, false);
     }
 
-    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole:
-    // each wave whose frequency lies clear of the band edges (edges: 1, 30 and 200 Hz in radians a
-    // row), with the band it lies in. Up to eight peaks, the highest line first, each down to a
-    // fiftieth of the first, are fitted in frequency, amplitude and phase to the lines about them,
-    // the lines the wave would give taken from those of the next; then each wave is fitted again
-    // with the others taken out, twice over, so that waves closer than their lines' spread (1.40
-    // and 1.55 Hz over 12 s) are told apart. A peak is taken for a wave only where the fit holds at
-    // least half of what those lines hold and the wave keeps at least half of its own energy in
-    // them (else the fit is one of waves too close to tell apart); anything else (noise, a shape
-    // that is no wave) stays in the lines, as does a wave within 5 % of an edge's frequency, whose
-    // band the range cannot tell for sure. True when a wave is taken.
+    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole,
+    // with the band each lies in (edges: 1, 30 and 200 Hz in radians a row). Up to eight peaks
+    // (sixteen tried), the highest line first, each down to a fiftieth of the first, are fitted in
+    // frequency, amplitude and phase to the lines about them, the lines the wave gives taken from
+    // those of the next; a peak is not tried twice, but among the lowest lines, where a slow wave and
+    // a drift share their lines. Then each wave is fitted again with the others taken out, four times
+    // over, so that waves closer than their lines' spread (1.40 and 1.55 Hz over 12 s) are told
+    // apart. A wave is kept only where its last fit holds at least half of what its lines hold and
+    // it keeps at least half of its own energy in them (else the fit is one of waves too close to
+    // tell apart); anything else (noise, a shape that is no wave) stays in the lines, as does a wave
+    // that the range cannot put in a band for sure: within 2 % of an edge's frequency, or less than a
+    // line of the range's own spectrum from an edge with less than a whole period in the range. True
+    // when a wave is taken.
     bool findWaves(const double (&edges)[3])
     {
         waves_.clear();
@@ -363,8 +365,8 @@ public:
                 take(waves[i], -1.0);
                 const double spread = ratio + 0.5;
                 Wave w;
-                holds[i] = fitBetween(std::max(lowest, waves[i].theta - spread * line), waves[i].theta + spread * line, w,
-                                      sweep < 3);
+                const double x0 = std::max(lowest, waves[i].theta - spread * line);
+                holds[i] = fitBetween(x0, waves[i].theta + spread * line, w, sweep < 3);
                 if (holds[i]) {
                     waves[i] = w;
                     take(w, 1.0);
@@ -698,7 +700,8 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         // No memory (or no worker) for a step: nothing leaves the export. A vibration channel's bands
         // read 0 as when there was no memory for their transform, and the work arrays hold the
         // spectrum again; the swings of the samples may have been written.
-        if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm) && types[ch - 1] == 1) {
+        if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm)
+            && types[ch - 1] == 1) {
             for (int i = 1; i <= 3; ++i)
                 volMax[i] = volMean[i] = 0;
             restoreSpectrum(n, re, im, saveRe, saveIm);

@@ -515,7 +515,8 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
             const int64_t p = band == 1 ? 0 : from, q = band == 1 ? v : to;
             const double swing = CosineBandsReference::swingOf(own[band], p, q) * k;
             const double blocks = band == 1 ? static_cast<double>(K) : static_cast<double>(c.revolutions);
-            const double mean = blocks > 0 ? CosineBandsReference::meanSwingOf(own[band], static_cast<int64_t>(blocks), p, q) * k : 0.0;
+            const double mean =
+                blocks > 0 ? CosineBandsReference::meanSwingOf(own[band], static_cast<int64_t>(blocks), p, q) * k : 0.0;
             EXPECT_LE(std::fabs(b.volMax[band] - swing), std::fabs(want.max[band] * k - swing) + 0.05 * swing + 1.0)
                 << "band " << band;
             EXPECT_LE(std::fabs(b.volMean[band] - mean), std::fabs(want.mean[band] * k - mean) + 0.05 * mean + 1.0)
@@ -564,7 +565,8 @@ struct PeriodicRecord {
         for (Wave &w : waves) {
             w.hertz = std::round(w.hertz * static_cast<double>(rows) / rate) * rate / static_cast<double>(rows);
             for (int64_t t = 0; t < rows; ++t)
-                re[static_cast<std::size_t>(t)] += w.amplitude * std::sin(kTwoPi * w.hertz * static_cast<double>(t) / rate + w.phase);
+                re[static_cast<std::size_t>(t)] +=
+                    w.amplitude * std::sin(kTwoPi * w.hertz * static_cast<double>(t) / rate + w.phase);
         }
         put(matrix, kCh, re);
         re = take(matrix, kCh);
@@ -656,7 +658,8 @@ TEST(Kernels1Bands, WindowsReadTheBandsOfTheLongPeriodicRecord)
                 const std::vector<double> got = rec.read(first, count, c.rpm);
                 if (c.rpm == 0.0) {
                     for (int b = 1; b <= 3; ++b)
-                        EXPECT_NEAR(got[b], rec.swing(b, first, count), 0.03 * 2.0 * c.waves[0].amplitude) << "band " << b;
+                        EXPECT_NEAR(got[b], rec.swing(b, first, count), 0.03 * 2.0 * c.waves[0].amplitude)
+                            << "band " << b;
                 } else {
                     const double oneX = 2.0 * c.waves[0].amplitude;
                     EXPECT_LE(got[1], (c.waves.size() == 2 ? 0.01 : 0.1) * oneX);
