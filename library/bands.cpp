@@ -427,12 +427,15 @@ private:
                 chosen.push_back(&w);
         if (chosen.empty())
             return;
-        // Rows in runs of 512: the waves summed into a run of their own, each by eight turning
-        // phasors a row apart, each turning eight rows at a time, set afresh at the run's first row
-        // (so that rounding does not gather), then added to x.
+        // Rows in runs of 512 from the range's first row (the same runs whatever the parts, so that
+        // the values do not depend on the threads): the waves summed into a run of their own, each
+        // by eight turning phasors a row apart, each turning eight rows at a time, set afresh at the
+        // run's first row (so that rounding does not gather), then added to x.
         constexpr int64_t kRun = 512;
         constexpr int kLanes = 8;
-        inParts(v_, [&](int64_t from, int64_t to) {
+        const int parts = vnx::partsFor(v_, kRowsWorthThreads);
+        vnx::runParts(parts, [&](int part) {
+            const auto [from, to] = vnx::partBounds(v_, parts, part, kRun);
             double sum[kRun];
             for (int64_t s0 = from; s0 < to; s0 += kRun) {
                 const int64_t count = std::min(kRun, to - s0);
