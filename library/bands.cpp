@@ -175,7 +175,7 @@ public:
                 im_[row] = 0.0;
             }
         });
-        addWaves(re_, -1, -1.0, true);
+        addWaves(re_, -1, nullptr, -1, -1.0, true);
         FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
         const double scale = 1.0 / static_cast<double>(p_);
         inParts(top_ + 1, [&](int64_t from, int64_t to) {
@@ -185,7 +185,7 @@ public:
     }
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
-    // 0..top, each with the waves taken whole that lie in band bandA or bandB (-1: none).
+    // 0..top, each with the waves taken whole that lie in its band: bandA (1..3), bandB (-1: none).
     void signals(Lines a, Lines b, int bandA, int bandB)
     {
         auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
@@ -213,10 +213,7 @@ public:
             }
         });
         FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
-        if (bandA >= 0)
-            addWaves(re_, bandA, 1.0, false);
-        if (bandB >= 0)
-            addWaves(im_, bandB, 1.0, false);
+        addWaves(re_, bandA, im_, bandB, 1.0, false);
     }
 
     // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole,
@@ -253,11 +250,23 @@ public:
             return w.a * t.real() + w.b * t.imag();
         };
         auto nearest = [&](double theta) { return static_cast<int64_t>(std::floor(theta / line + 0.5)); };
-        // The wave's lines about it taken from (sign 1) or given back to (sign -1) the rest.
-        auto take = [&](const Wave &w, double sign) {
+        // A wave's lines about it (from line `first`), taken from the rest and given back to it.
+        struct Taken {
+            int64_t first = 0;
+            std::vector<double> lines;
+        };
+        auto take = [&](const Wave &w, Taken &t) {
             const int64_t peak = nearest(w.theta);
-            for (int64_t j = std::max<int64_t>(1, peak - reach); j <= std::min(top, peak + reach); ++j)
-                at(j) -= sign * model(w, j);
+            t.first = std::max<int64_t>(1, peak - reach);
+            t.lines.clear();
+            for (int64_t j = t.first; j <= std::min(top, peak + reach); ++j) {
+                t.lines.push_back(model(w, j));
+                at(j) -= t.lines.back();
+            }
+        };
+        auto giveBack = [&](const Taken &t) {
+            for (std::size_t i = 0; i < t.lines.size(); ++i)
+                at(t.first + static_cast<int64_t>(i)) += t.lines[i];
         };
         // Least squares of lines lo..hi of the rest on the wave's cosine and sine lines at theta:
         // the share of the lines' energy the fit holds.
@@ -284,13 +293,13 @@ public:
         // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
         // the fit holds at least a third of what the lines hold, whatever its own energy there (a
         // wave beside another one, fitted again once the other is taken out).
-        auto fitBetween = [&](double x0, double x3, Wave &w, bool loose) {
+        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose) {
             const int64_t peak = nearest((x0 + x3) / 2.0);
             const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 48 && x3 - x0 > 1e-4 * line; ++i) {
+            for (int i = 0; i < 48 && x3 - x0 > tolerance * line; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
@@ -328,6 +337,7 @@ public:
         const double lowest = 0.05 * line;
 
         std::vector<Wave> waves;
+        std::vector<Taken> taken;
         double first = 0.0;
         for (int tries = 0; tries < kMostPeaksTried && waves.size() < kMostWaves; ++tries) {
             int64_t peak = -1;
@@ -345,7 +355,7 @@ public:
             Wave w;
             const double spread = ratio + 0.5;
             const bool fitted = fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                                           (static_cast<double>(peak) + spread) * line, w, true);
+                                           (static_cast<double>(peak) + spread) * line, 1e-2, w, true);
             // A peak is not tried again, but for a wave among the lowest lines: there a slow wave and
             // a drift share their lines, and the second shows once the first is taken out.
             if (!fitted || peak > 2 * lobe)
@@ -353,8 +363,9 @@ public:
                     tried[static_cast<std::size_t>(j)] = 1;
             if (!fitted)
                 continue;
-            take(w, 1.0);
             waves.push_back(w);
+            taken.emplace_back();
+            take(w, taken.back());
         }
         // Each wave again with the others taken out.
         std::vector<char> holds(waves.size(), 1);
@@ -362,14 +373,16 @@ public:
             for (std::size_t i = 0; i < waves.size(); ++i) {
                 if (!holds[i])
                     continue;
-                take(waves[i], -1.0);
-                const double spread = ratio + 0.5;
+                giveBack(taken[i]);
+                // Within the peak's spread at first, then about the frequency found; to a hundredth
+                // of a line, and at last to a ten-thousandth.
+                const double spread = sweep < 2 ? ratio + 0.5 : 0.5;
                 Wave w;
                 const double x0 = std::max(lowest, waves[i].theta - spread * line);
-                holds[i] = fitBetween(x0, waves[i].theta + spread * line, w, sweep < 3);
+                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
                 if (holds[i]) {
                     waves[i] = w;
-                    take(w, 1.0);
+                    take(w, taken[i]);
                 }
             }
         }
@@ -416,53 +429,61 @@ public:
     }
 
 private:
-    // Adds sign times the waves taken whole that lie in `band` (-1: all of them) to the rows of x
-    // (reordered as the transform holds them), with mirror also to the rows past the range that
-    // repeat them.
-    void addWaves(double *x, int band, double sign, bool mirror) const
+    // Adds sign times the waves taken whole that lie in band bandX (-1: all of them) to the rows of x,
+    // and those in band bandY to the rows of y (none: y null), both reordered as the transform holds
+    // them; with mirror also to the rows past the range that repeat them.
+    void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror) const
     {
-        std::vector<const Wave *> chosen;
-        for (const Wave &w : waves_)
-            if (band < 0 || w.band == band)
-                chosen.push_back(&w);
-        if (chosen.empty())
-            return;
+        std::vector<const Wave *> chosen[2];
+        for (const Wave &w : waves_) {
+            if (bandX < 0 || w.band == bandX)
+                chosen[0].push_back(&w);
+            if (y && w.band == bandY)
+                chosen[1].push_back(&w);
+        }
+        double *const into[2] = {x, y};
         // Rows in runs of 512 from the range's first row (the same runs whatever the parts, so that
         // the values do not depend on the threads): the waves summed into a run of their own, each
         // by eight turning phasors a row apart, each turning eight rows at a time, set afresh at the
-        // run's first row (so that rounding does not gather), then added to x.
+        // run's first row (so that rounding does not gather), then added to the rows.
         constexpr int64_t kRun = 512;
         constexpr int kLanes = 8;
+        typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
         const int parts = vnx::partsFor(v_, kRowsWorthThreads);
         vnx::runParts(parts, [&](int part) {
             const auto [from, to] = vnx::partBounds(v_, parts, part, kRun);
-            double sum[kRun];
+            Lanes sum[kRun / kLanes];
             for (int64_t s0 = from; s0 < to; s0 += kRun) {
                 const int64_t count = std::min(kRun, to - s0);
-                const int64_t lanesCount = (count + kLanes - 1) / kLanes * kLanes;
-                std::fill(sum, sum + lanesCount, 0.0);
-                for (const Wave *w : chosen) {
-                    const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
-                    double zr[kLanes], zi[kLanes];
-                    for (int k = 0; k < kLanes; ++k) {
-                        zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
-                        zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
-                    }
-                    const double a = sign * w->a, b = sign * w->b;
-                    for (int64_t i = 0; i < lanesCount; i += kLanes) {
+                const int64_t runs = (count + kLanes - 1) / kLanes;
+                for (int t = 0; t < 2; ++t) {
+                    if (chosen[t].empty())
+                        continue;
+                    for (int64_t i = 0; i < runs; ++i)
+                        sum[i] = Lanes{};
+                    for (const Wave *w : chosen[t]) {
+                        const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
+                        Lanes zr, zi;
                         for (int k = 0; k < kLanes; ++k) {
-                            sum[i + k] += a * zr[k] + b * zi[k];
-                            const double nr = zr[k] * tr - zi[k] * ti;
-                            zi[k] = zr[k] * ti + zi[k] * tr;
-                            zr[k] = nr;
+                            zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
+                            zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
+                        }
+                        const double a = sign * w->a, b = sign * w->b;
+                        for (int64_t i = 0; i < runs; ++i) {
+                            sum[i] += a * zr + b * zi;
+                            const Lanes nr = zr * tr - zi * ti;
+                            zi = zr * ti + zi * tr;
+                            zr = nr;
                         }
                     }
-                }
-                for (int64_t i = 0; i < count; ++i) {
-                    const int64_t s = s0 + i;
-                    x[position(s)] += sum[i];
-                    if (mirror && s >= 2 * v_ - p_)
-                        x[position(2 * v_ - 1 - s)] += sum[i];
+                    double *const rows = into[t];
+                    for (int64_t i = 0; i < count; ++i) {
+                        const int64_t s = s0 + i;
+                        const double value = sum[i / kLanes][i % kLanes];
+                        rows[position(s)] += value;
+                        if (mirror && s >= 2 * v_ - p_)
+                            rows[position(2 * v_ - 1 - s)] += value;
+                    }
                 }
             }
         });
