@@ -441,6 +441,8 @@ private:
             if (y && w.band == bandY)
                 chosen[1].push_back(&w);
         }
+        if (chosen[0].empty() && chosen[1].empty())
+            return;
         double *const into[2] = {x, y};
         // Rows in runs of 512 from the range's first row (the same runs whatever the parts, so that
         // the values do not depend on the threads): the waves summed into a run of their own, each
