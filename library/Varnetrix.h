@@ -201,49 +201,54 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
                                              const int32_t *units1, const int32_t *units2, const int32_t *units3,
                                              const int32_t *units4, const int32_t *gridCount);
 
-// Records of any row count from 2 to 1048576. The spectrum of a range that is no power of two is
-// that of the range stretched onto the power of two above it (AccountSpectrFull). The band values
-// are taken from the samples of the range, extended by their mirror image, so that they do not
-// depend on where the range starts or ends (AccountVolumeField). The two filters transform exactly
-// the n rows: the FFT where n is a power of two, otherwise the discrete transform of those n points,
-// made with power-of-two FFTs as a convolution with a chirp (Bluestein's method; buffers of its own
-// of 80 to 144 bytes a row, for the call). Their lines are k x rate / n Hz either way, and a record
-// is filtered as one period of itself, as a power-of-two record always was: its ends are not
-// extended, so a filtered record that does not end as it began rings near its ends at any row count.
+// Records of any row count from 2 to 1048576. The spectrum of a range that is no power of two is that
+// of the range stretched onto the power of two above it (AccountSpectrFull). The band values are
+// taken from the samples of the range, its strong waves fitted and kept whole and the rest extended
+// by its mirror image, so that they do not depend on where the range starts or ends
+// (AccountVolumeField). The two filters transform exactly the n rows: the FFT where n is a power of
+// two, otherwise the discrete transform of those n points, made with power-of-two FFTs as a
+// convolution with a chirp (Bluestein's method; buffers of its own of 80 to 144 bytes a row, for the
+// call). Their lines are k x rate / n Hz either way, and a record is filtered as one period of
+// itself, as a power-of-two record always was: its ends are not extended, so a filtered record that
+// does not end as it began rings near its ends at any row count.
 
 // Peak-to-peak values of channel ch over the analysed range (the window or selection, from its first
 // to its last tachometer mark when it holds two): overall and in the bands up to 1 Hz, 1-30 Hz and
 // 30-200 Hz, each with its mean per revolution (the band up to 1 Hz: per 2-second stretch at the
 // nominal speed rpm, 0 without one). The overall swing and its mean are those of the samples. The
-// bands come from the samples as well, not from saveRe/saveIm: the range's rows are carried on to
-// the power of two at or above their count by their own mirror image (the rows after the last repeat
-// the range backwards from it), and the bands are taken from the cosine transform of those rows, that
-// is the discrete transform of them followed by their mirror image, which repeats without a jump, so
-// that a range that does not end as it began does not ring into them. Its lines lie at j x rate / 2P
-// Hz, P being that power of two. Each line goes to the band of the nearest line of the cosine
-// transform of the range's own rows (lines at j x step / 2 Hz, step being the line spacing of the
-// whole range's spectrum, rate / rows of the range, as AccountSpectrFull gives it for an FFT block at
-// least as long as the range; a half goes to the upper line); a band that holds the spectrum's lines
-// up to L holds that transform's lines up to 2L. With L1, L30 and L200 the whole parts of 1, 30 and
-// 200 Hz over step, the bands hold the spectrum's lines 0..L1, L1 + 1..L30 and L30 + 1..L200, their
-// edges lying a quarter of a line above lines L1, L30 and L200; where P is the range's row count the
-// bands are those lines of the transform exactly. Each band comes back through an inverse
-// transform, two bands in one, and is read over the range's own rows only. Where a wave's slope does
-// not vanish at an end of the range, its mirror image bends there and rings for about a period of the
-// 30 Hz edge: the bands 1-30 Hz and 30-200 Hz are read one such period in from each end (every row of
-// a range shorter than three periods), their means over the revolutions (blocks of rows div
-// revolutions rows) that lie there at least half, or over every revolution whole when none does; the
-// band up to 1 Hz is read over every row. The same bend of a strong wave just above 1 Hz (a 1X at 83
-// rpm) would swing that band by a good part of the wave's own swing: up to three waves between 1 and
-// 30 Hz that the range tells apart from the band (at least half a line of its spectrum above it) are
-// fitted to the lines about their peaks, and their lines up to 1 Hz go from that band to the band
-// 1-30 Hz, which thus holds the whole of those waves (the band 30-200 Hz keeps its lines). One FFT
-// of P points forward and two back, in re and im, whatever the range's row count; the lines kept, up to 200 Hz, in a buffer of 24 bytes a line (some
-// 3.8 MB for 1,048,576 rows at 2677 Hz), the only large memory taken. blockSize only tells whether
-// there is a spectrum: at 0 or below, for a range of 16 rows or fewer or a step that is no positive
-// number the three bands are 0; lines is not used. re and im hold at least the power of two at or above n
-// elements; they end holding saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when
-// the memory for the bands could not be had (they are 0 then; the swings of the samples are written).
+// bands come from the samples as well, not from saveRe/saveIm, and read what the bands of a long
+// record of the same signal read over the range's rows. The range's rows are carried on to the power
+// of two P at or above their count by their own mirror image (the rows after the last repeat the
+// range backwards from it), and the bands are taken from the cosine transform of those rows, that is
+// the discrete transform of them followed by their mirror image, which repeats without a jump. Its
+// lines lie at j x rate / 2P Hz, the range's rate being step x rows (step: the line spacing of the
+// whole range's spectrum, as AccountSpectrFull gives it for an FFT block at least as long as the
+// range). Where a wave's slope does not vanish at an end, the mirror image bends it there, and the
+// bend rings into every band; so the strong waves are fitted first. Up to eight peaks of the
+// transform's lines up to 300 Hz (range of 64 rows and more) are fitted in frequency, amplitude and
+// phase to the lines about them (each fitted again with the others taken out, so that two waves the
+// range tells apart, 1.40 and 1.55 Hz over 12 s, are kept apart); a fit is kept where it holds at
+// least half of what those lines hold and the wave keeps half its energy there. A kept wave whose
+// frequency lies more than 2 % from each band edge (1, 30, 200 Hz), and either a line of the range's
+// spectrum (rate / rows) from each or a whole period in the range, is taken out of the rows before
+// the transform and added back whole, row by row, to the band it lies in (or to none above 200 Hz).
+// What is left (noise, waves near an edge or too close to tell apart, a drift that is no wave) goes
+// by the cosine transform: each line to the band of the nearest line of the cosine transform of the
+// range's own rows (lines at j x step / 2 Hz; a band that holds the spectrum's lines up to L holds
+// that transform's lines up to 2L, L1, L30 and L200 being the whole parts of 1, 30 and 200 Hz over
+// step), and it still rings at the ends: the bands 1-30 Hz and 30-200 Hz are read one period of the
+// 30 Hz edge in from each end (every row of a range shorter than three periods), their means over the
+// revolutions (blocks of rows div revolutions rows) that lie there at least half, or over every
+// revolution whole when none does; the band up to 1 Hz is read over every row. A lone wave from 0.1
+// to 250 Hz at least 15 % from an edge thus reads within about 1 % of its swing over 4 s and more.
+// Two FFTs of P points forward (one when no wave is taken) and two back, in re and im; the lines
+// kept, up to 300 Hz, in a buffer of 24 bytes a line (some 5.6 MB for 1,048,576 rows at 2677 Hz), the
+// only large memory taken. blockSize only tells whether there is a spectrum: at 0 or below, for a
+// range of 16 rows or fewer or a step that is no positive number the three bands are 0; lines is not
+// used. re and im hold at least the power of two at or above n elements; they end holding
+// saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a worker
+// thread) for the bands could not be had: the three bands and their means are 0 then, and not
+// computed (the swings of the samples are written). No exception leaves the call.
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
@@ -252,7 +257,8 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
 // The two filters rewrite the first n rows in place; re and im are work arrays of n elements.
 // Result: 0 filtered (also when no channel was to be filtered); otherwise the samples are left as
 // they were: 1 fewer than two rows, 2 a rate below 1 Hz, 3 no memory for the transform of a row
-// count that is no power of two, 4 an array missing.
+// count that is no power of two (or for a step of it: no exception leaves either call), 4 an array
+// missing.
 //
 // Frequency-domain filter of every enabled channel with a filter set (four values per channel, -1
 // off: high-pass, low-pass, notch, single line). The single line kept is the one nearest the

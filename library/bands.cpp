@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -100,19 +101,38 @@ struct Lines {
     int64_t lo, hi;
 };
 
+// A wave a cos(theta r) + b sin(theta r) over the range's rows r = 0 .. v-1 (theta in radians a
+// row), and the band it lies in: 1 up to 1 Hz, 2 1-30 Hz, 3 30-200 Hz, 0 none of them.
+struct Wave {
+    double theta = 0.0, a = 0.0, b = 0.0;
+    int band = 0;
+};
+
+// Ranges of fewer rows are too short to fit waves to.
+constexpr int64_t kFewestRowsForWaves = 64;
+// The most waves fitted, and the peaks tried for them.
+constexpr std::size_t kMostWaves = 8;
+constexpr int kMostPeaksTried = 16;
+// A wave lying within this share of a band edge's frequency is left to its lines.
+constexpr double kEdgeShare = 0.02;
+
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
 // own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
 // the discrete Fourier transform of them followed by their mirror image (rows 0 .. P-1, then
-// P-1 .. 0): a sequence of 2P points that repeats without a jump, so that no band rings where a
-// range that does not end as it began would jump back to its start, and that holds the range and
-// its mirror image about either end of it, as the cosine transform of the v rows alone would. Line j
-// lies at j x rate / (2P) Hz. It is made over P points: the rows reordered (the even rows ascending,
-// then the odd rows descending), one complex FFT of them and a turn of each line by
-// e^(-i pi j / 2P); back the same way, with two bands in one inverse transform, one in its real
-// part, the other in its imaginary part (both signals being real). The transforms run in the work
-// arrays re and im over P points; only lines 0 .. top are kept, with their turns, in a buffer of
-// their own.
+// P-1 .. 0): a sequence of 2P points that repeats without a jump. Line j lies at j x rate / (2P) Hz.
+// It is made over P points: the rows reordered (the even rows ascending, then the odd rows
+// descending), one complex FFT of them and a turn of each line by e^(-i pi j / 2P); back the same
+// way, with two bands in one inverse transform, one in its real part, the other in its imaginary
+// part (both signals being real). The transforms run in the work arrays re and im over P points;
+// only lines 0 .. top are kept, with their turns, in a buffer of their own.
+//
+// The mirror image still bends every wave whose slope does not vanish at an end of the range, and
+// the bend reaches every line: a band of the transform holds, besides the waves that lie in it, a
+// ringing of the waves about it that the band of a long record would not hold. So the strong waves
+// are fitted to the lines first (findWaves), taken out of the rows before the transform, and each
+// is added back whole, row by row, to the band its frequency lies in (signals): only what is left
+// of the range rings at its ends.
 class CosineBands {
 public:
     CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
@@ -143,8 +163,8 @@ public:
         return true;
     }
 
-    // Lines 0..top of channel ch over samples start .. start + v - 1 carried on to P rows, each over
-    // P, so that the inverse transform gives the band back in codes.
+    // Lines 0..top of channel ch over samples start .. start + v - 1, less the waves taken whole,
+    // carried on to P rows, each over P, so that the inverse transform gives the band back in codes.
     void transform(const int16_t *samples, int32_t ch, int64_t start)
     {
         inParts(p_, [&](int64_t from, int64_t to) {
@@ -155,6 +175,7 @@ public:
                 im_[row] = 0.0;
             }
         });
+        addWaves(re_, -1, nullptr, -1, -1.0, true);
         FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
         const double scale = 1.0 / static_cast<double>(p_);
         inParts(top_ + 1, [&](int64_t from, int64_t to) {
@@ -164,17 +185,10 @@ public:
     }
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
-    // 0..top. With carry, the lines that the waves removeLeakingWaves took out of the band below
-    // them left there go from band a (that band) to band b (the band the waves lie in).
-    void signals(Lines a, Lines b, bool carry = false)
+    // 0..top, each with the waves taken whole that lie in its band: bandA (1..3), bandB (-1: none).
+    void signals(Lines a, Lines b, int bandA, int bandB)
     {
-        const int64_t carried = carry ? static_cast<int64_t>(moved_.size()) : 0;
-        auto line = [&](const Lines &band, int64_t j) {
-            double x = j >= band.lo && j <= band.hi ? lines_[j] : 0.0;
-            if (j < carried)
-                x += &band == &a ? -moved_[static_cast<std::size_t>(j)] : moved_[static_cast<std::size_t>(j)];
-            return x;
-        };
+        auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) {
                 const int64_t mirror = p_ - k;
@@ -199,45 +213,63 @@ public:
             }
         });
         FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
+        addWaves(re_, bandA, im_, bandB, 1.0, false);
     }
 
-    // Takes out of the band up to line lowTop the lines that waves above it leave there. The mirror
-    // image bends a wave whose slope does not vanish at an end of the range, and the bend reaches
-    // every line: a strong wave just above the band (a 1X above 1 Hz) swings the band by a good part
-    // of its own swing, where the band of a long record holds nothing of it. Up to three waves among
-    // lines lowTop + 1 .. searchTop, the strongest for what they leave (a line's height over its
-    // number) first, are fitted in frequency, amplitude and phase to the lines about their peak, and
-    // their own lines up to lowTop are kept apart (moved_), to be taken from the band and given to
-    // the band the waves lie in (signals with carry). A peak is taken for a wave only where
-    // the fit holds at least half of what those lines hold, the wave keeps at least half of its own
-    // energy in them (else the fit is one of waves too close to tell apart) and its frequency lies at
-    // least half a line of the range's own spectrum above the band's edge (a range too short to
-    // tell it from the band keeps it there); anything else (noise, the flank of a wave inside the
-    // band) is left as it is.
-    void removeLeakingWaves(int64_t lowTop, int64_t searchTop)
+    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole,
+    // with the band each lies in (edges: 1, 30 and 200 Hz in radians a row). Up to eight peaks
+    // (sixteen tried), the highest line first, each down to a fiftieth of the first, are fitted in
+    // frequency, amplitude and phase to the lines about them, the lines the wave gives taken from
+    // those of the next; a peak is not tried twice, but among the lowest lines, where a slow wave and
+    // a drift share their lines. Then each wave is fitted again with the others taken out, four times
+    // over, so that waves closer than their lines' spread (1.40 and 1.55 Hz over 12 s) are told
+    // apart. A wave is kept only where its last fit holds at least half of what its lines hold and
+    // it keeps at least half of its own energy in them (else the fit is one of waves too close to
+    // tell apart); anything else (noise, a shape that is no wave) stays in the lines, as does a wave
+    // that the range cannot put in a band for sure: within 2 % of an edge's frequency, or less than a
+    // line of the range's own spectrum from an edge with less than a whole period in the range. True
+    // when a wave is taken.
+    bool findWaves(const double (&edges)[3])
     {
-        searchTop = std::min(searchTop, top_);
-        if (lowTop < 1 || searchTop <= lowTop + 1)
-            return;
+        waves_.clear();
+        const int64_t top = top_;
+        if (v_ < kFewestRowsForWaves || top < 8)
+            return false;
         const double line = std::numbers::pi / static_cast<double>(p_);
         const double ratio = static_cast<double>(p_) / static_cast<double>(v_);
         const int64_t half = static_cast<int64_t>(std::ceil(3.0 * ratio)) + 2; // lines fitted each side
         const int64_t lobe = static_cast<int64_t>(std::ceil(2.0 * ratio)) + 1; // lines a peak spans each side
-        const double edge = (static_cast<double>(lowTop) + 0.5) * line;
-        const int64_t first = lowTop + 1;
-        std::vector<double> rest(lines_ + first, lines_ + searchTop + 1);
-        std::vector<char> taken(rest.size(), 0);
-        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j - first)]; };
-
-        struct Wave {
-            double theta = 0.0, a = 0.0, b = 0.0;
-        };
+        const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
+        // Line 0 holds the constant component too: it is not fitted.
+        std::vector<double> rest(lines_, lines_ + top + 1);
+        rest[0] = 0.0;
+        std::vector<char> tried(rest.size(), 0);
+        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j)]; };
         auto model = [&](const Wave &w, int64_t j) {
             const std::complex<double> t = waveLine(w.theta, j);
             return w.a * t.real() + w.b * t.imag();
         };
-        // Least squares of the lines lo..hi on the wave's cosine and sine lines at theta: the share
-        // of the lines' energy the fit holds.
+        auto nearest = [&](double theta) { return static_cast<int64_t>(std::floor(theta / line + 0.5)); };
+        // A wave's lines about it (from line `first`), taken from the rest and given back to it.
+        struct Taken {
+            int64_t first = 0;
+            std::vector<double> lines;
+        };
+        auto take = [&](const Wave &w, Taken &t) {
+            const int64_t peak = nearest(w.theta);
+            t.first = std::max<int64_t>(1, peak - reach);
+            t.lines.clear();
+            for (int64_t j = t.first; j <= std::min(top, peak + reach); ++j) {
+                t.lines.push_back(model(w, j));
+                at(j) -= t.lines.back();
+            }
+        };
+        auto giveBack = [&](const Taken &t) {
+            for (std::size_t i = 0; i < t.lines.size(); ++i)
+                at(t.first + static_cast<int64_t>(i)) += t.lines[i];
+        };
+        // Least squares of lines lo..hi of the rest on the wave's cosine and sine lines at theta:
+        // the share of the lines' energy the fit holds.
         auto fit = [&](double theta, int64_t lo, int64_t hi, Wave &w) {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
@@ -250,45 +282,24 @@ public:
                 rs += r * t.imag();
             }
             const double det = cc * ss - cs * cs;
-            w = Wave{theta, 0.0, 0.0};
+            w = Wave{theta, 0.0, 0.0, 0};
             if (!(det > 0.0))
                 return 0.0;
             w.a = (rc * ss - rs * cs) / det;
             w.b = (rs * cc - rc * cs) / det;
             return w.a * rc + w.b * rs;
         };
-
-        std::vector<Wave> waves;
-        double firstBest = 0.0;
-        for (int tries = 0; tries < 4 && waves.size() < 3; ++tries) {
-            int64_t peak = -1;
-            double best = 0.0;
-            for (int64_t j = first; j <= searchTop; ++j) {
-                const double score = std::fabs(at(j)) / static_cast<double>(j);
-                if (!taken[static_cast<std::size_t>(j - first)] && score > best) {
-                    best = score;
-                    peak = j;
-                }
-            }
-            // A peak under a hundredth of the first one's leaves nothing that shows.
-            if (peak < 0 || best < 0.01 * firstBest)
-                break;
-            if (firstBest == 0.0)
-                firstBest = best;
-            for (int64_t j = std::max(first, peak - lobe); j <= std::min(searchTop, peak + lobe); ++j)
-                taken[static_cast<std::size_t>(j - first)] = 1;
-            const int64_t lo = std::max(first, peak - half), hi = std::min(searchTop, peak + half);
-            double energy = 0.0;
-            for (int64_t j = lo; j <= hi; ++j)
-                energy += at(j) * at(j);
-            // The frequency: golden section over the line's own neighbourhood.
+        // The frequency between x0 and x3 that the lines about it hold best (golden section), the
+        // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
+        // the fit holds at least a third of what the lines hold, whatever its own energy there (a
+        // wave beside another one, fitted again once the other is taken out).
+        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose) {
+            const int64_t peak = nearest((x0 + x3) / 2.0);
+            const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
-            double x0 = std::max(0.5, static_cast<double>(peak) - ratio - 0.5) * line;
-            double x3 = (static_cast<double>(peak) + ratio + 0.5) * line;
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
-            Wave w;
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 40 && x3 - x0 > 1e-3 * line; ++i) {
+            for (int i = 0; i < 48 && x3 - x0 > tolerance * line; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
@@ -304,25 +315,96 @@ public:
                 }
             }
             const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
-            // The wave's energy over all its lines is a quarter of its amplitude squared.
-            double own = 0.0;
+            double energy = 0.0, own = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
+                energy += at(j) * at(j);
                 const double m = model(w, j);
                 own += m * m;
             }
+            // A slow wave's own energy counts line 0 too, which is not fitted.
+            if (lo == 1) {
+                const double m = model(w, 0);
+                own += m * m;
+            }
+            // The wave's energy over all its lines is a quarter of its amplitude squared.
             const double amplitude2 = w.a * w.a + w.b * w.b;
-            if (w.theta <= edge + ratio * line || !(energy > 0.0) || explained < 0.5 * energy || !(4.0 * own >= 0.5 * amplitude2))
+            if (!(energy > 0.0))
+                return false;
+            if (loose)
+                return explained >= energy / 3.0;
+            return explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
+        };
+        const double lowest = 0.05 * line;
+
+        std::vector<Wave> waves;
+        std::vector<Taken> taken;
+        double first = 0.0;
+        for (int tries = 0; tries < kMostPeaksTried && waves.size() < kMostWaves; ++tries) {
+            int64_t peak = -1;
+            double best = 0.0;
+            for (int64_t j = 1; j <= top; ++j) {
+                const double height = std::fabs(at(j));
+                if (!tried[static_cast<std::size_t>(j)] && height > best) {
+                    best = height;
+                    peak = j;
+                }
+            }
+            if (peak < 0 || best < 0.02 * first)
+                break;
+            first = std::max(first, best);
+            Wave w;
+            const double spread = ratio + 0.5;
+            const bool fitted = fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
+                                           (static_cast<double>(peak) + spread) * line, 1e-2, w, true);
+            // A peak is not tried again, but for a wave among the lowest lines: there a slow wave and
+            // a drift share their lines, and the second shows once the first is taken out.
+            if (!fitted || peak > 2 * lobe)
+                for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
+                    tried[static_cast<std::size_t>(j)] = 1;
+            if (!fitted)
                 continue;
-            // The wave leaves the lines about its peak for the next, its flanks too.
-            const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
-            for (int64_t j = std::max(first, peak - reach); j <= std::min(searchTop, peak + reach); ++j)
-                at(j) -= model(w, j);
             waves.push_back(w);
+            taken.emplace_back();
+            take(w, taken.back());
         }
-        moved_.assign(waves.empty() ? 0 : static_cast<std::size_t>(lowTop + 1), 0.0);
-        for (const Wave &w : waves)
-            for (int64_t j = 0; j <= lowTop; ++j)
-                moved_[static_cast<std::size_t>(j)] += model(w, j);
+        // Each wave again with the others taken out.
+        std::vector<char> holds(waves.size(), 1);
+        for (int sweep = 0; sweep < 4; ++sweep) {
+            for (std::size_t i = 0; i < waves.size(); ++i) {
+                if (!holds[i])
+                    continue;
+                giveBack(taken[i]);
+                // Within the peak's spread at first, then about the frequency found; to a hundredth
+                // of a line, and at last to a ten-thousandth.
+                const double spread = sweep < 2 ? ratio + 0.5 : 0.5;
+                Wave w;
+                const double x0 = std::max(lowest, waves[i].theta - spread * line);
+                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
+                if (holds[i]) {
+                    waves[i] = w;
+                    take(w, taken[i]);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            Wave w = waves[i];
+            if (!holds[i] || !(w.theta > 0.0))
+                continue;
+            // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
+            // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
+            bool clear = true;
+            double gap = std::numeric_limits<double>::infinity();
+            for (double e : edges) {
+                clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
+                gap = std::min(gap, std::fabs(w.theta - e));
+            }
+            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
+            if (!clear || (gap < rangeLine && w.theta < rangeLine))
+                continue;
+            w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
+            waves_.push_back(w);
+        }
+        return !waves_.empty();
     }
 
     // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
@@ -347,6 +429,68 @@ public:
     }
 
 private:
+    // Adds sign times the waves taken whole that lie in band bandX (-1: all of them) to the rows of x,
+    // and those in band bandY to the rows of y (none: y null), both reordered as the transform holds
+    // them; with mirror also to the rows past the range that repeat them.
+    void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror) const
+    {
+        std::vector<const Wave *> chosen[2];
+        for (const Wave &w : waves_) {
+            if (bandX < 0 || w.band == bandX)
+                chosen[0].push_back(&w);
+            if (y && w.band == bandY)
+                chosen[1].push_back(&w);
+        }
+        if (chosen[0].empty() && chosen[1].empty())
+            return;
+        double *const into[2] = {x, y};
+        // Rows in runs of 512 from the range's first row (the same runs whatever the parts, so that
+        // the values do not depend on the threads): the waves summed into a run of their own, each
+        // by eight turning phasors a row apart, each turning eight rows at a time, set afresh at the
+        // run's first row (so that rounding does not gather), then added to the rows.
+        constexpr int64_t kRun = 512;
+        constexpr int kLanes = 8;
+        typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+        const int parts = vnx::partsFor(v_, kRowsWorthThreads);
+        vnx::runParts(parts, [&](int part) {
+            const auto [from, to] = vnx::partBounds(v_, parts, part, kRun);
+            Lanes sum[kRun / kLanes];
+            for (int64_t s0 = from; s0 < to; s0 += kRun) {
+                const int64_t count = std::min(kRun, to - s0);
+                const int64_t runs = (count + kLanes - 1) / kLanes;
+                for (int t = 0; t < 2; ++t) {
+                    if (chosen[t].empty())
+                        continue;
+                    for (int64_t i = 0; i < runs; ++i)
+                        sum[i] = Lanes{};
+                    for (const Wave *w : chosen[t]) {
+                        const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
+                        Lanes zr, zi;
+                        for (int k = 0; k < kLanes; ++k) {
+                            zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
+                            zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
+                        }
+                        const double a = sign * w->a, b = sign * w->b;
+                        for (int64_t i = 0; i < runs; ++i) {
+                            sum[i] += a * zr + b * zi;
+                            const Lanes nr = zr * tr - zi * ti;
+                            zi = zr * ti + zi * tr;
+                            zr = nr;
+                        }
+                    }
+                    double *const rows = into[t];
+                    for (int64_t i = 0; i < count; ++i) {
+                        const int64_t s = s0 + i;
+                        const double value = sum[i / kLanes][i % kLanes];
+                        rows[position(s)] += value;
+                        if (mirror && s >= 2 * v_ - p_)
+                            rows[position(2 * v_ - 1 - s)] += value;
+                    }
+                }
+            }
+        });
+    }
+
     // Line j (as transform() leaves it) of the wave cos(theta r) (real part) and sin(theta r)
     // (imaginary part) over the range's rows r = 0 .. v-1 carried on to P rows by their mirror image:
     // (1/P) times the sum over the P rows of the wave times cos(pi j (2r + 1) / 2P), each part of it
@@ -385,8 +529,8 @@ private:
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
-    // Lines 0..lowTop of the waves removeLeakingWaves found (none when it found none).
-    std::vector<double> moved_;
+    // The waves taken whole (findWaves).
+    std::vector<Wave> waves_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
@@ -442,17 +586,38 @@ double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t block
 
 } // namespace
 
-VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
-                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
-                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
-                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
-                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+namespace {
+
+// Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
+bool volumeFieldWrites(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples, const int32_t *volMax,
+                       const int32_t *volMean, int32_t n, const double *re, const double *im, const double *saveRe,
+                       const double *saveIm)
 {
     if (ch < 1 || ch > 32 || !ku || !types || !samples || !volMax || !volMean || !re || !im || !saveRe || !saveIm)
+        return false;
+    const int32_t type = types[ch - 1];
+    return (type == 0 || type == 1) && n > 0;
+}
+
+// The shared work arrays hold the channel's spectrum again, zeros above it.
+void restoreSpectrum(int32_t n, double *re, double *im, const double *saveRe, const double *saveIm)
+{
+    const int64_t points = powerOfTwoAbove(n);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+    std::memcpy(re, saveRe, bytes);
+    std::memcpy(im, saveIm, bytes);
+    std::fill(re + n, re + points, 0.0);
+    std::fill(im + n, im + points, 0.0);
+}
+
+int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin,
+                    int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re,
+                    double *im, const double *saveRe, const double *saveIm, double step, double rpm,
+                    int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    if (!volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm))
         return 0;
     const int32_t type = types[ch - 1];
-    if ((type != 0 && type != 1) || n <= 0)
-        return 0;
 
     const int32_t first = std::max<int32_t>(begin, 1);
     const int32_t last = std::min<int32_t>(end, n);
@@ -512,16 +677,22 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         const Lines low{0, below(L1)};
         const Lines middle{below(L1) + 1, below(L30)};
         const Lines upper{below(L30) + 1, below(L200)};
-        if (!bands.prepare(upper.hi)) {
+        // Lines are kept up to 300 Hz, so that waves above the band 30-200 Hz are fitted too.
+        const int64_t top = std::max(upper.hi, below(truncToInt(300.0 / step)));
+        if (!bands.prepare(top)) {
             result = kBandsWithoutMemory;
         } else {
             bands.transform(samples, ch, start);
-            bands.removeLeakingWaves(low.hi, middle.hi);
+            // The band edges in radians a row, the range's rate being step x v.
+            const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
+            const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
+            if (bands.findWaves(edges))
+                bands.transform(samples, ch, start);
             // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
             // every row, with its mean over 2-second stretches at the nominal speed (without a
             // rotation speed there are none to average over); the second, as the band above it, where
             // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            bands.signals(low, middle, true);
+            bands.signals(low, middle, 1, 2);
             volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
             const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
             volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;
@@ -530,20 +701,39 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
             volMean[2] = truncToInt(meanBlockSwing(bands, false, v, R, from, to) * k);
 
             // Band 30-200 Hz.
-            bands.signals(upper, Lines{1, 0});
+            bands.signals(upper, Lines{1, 0}, 3, -1);
             volMax[3] = truncToInt(bands.swing(true, from, to) * k);
             volMean[3] = truncToInt(meanBlockSwing(bands, true, v, R, from, to) * k);
         }
     }
 
-    // The shared work arrays hold the channel's spectrum again, zeros above it.
-    const int64_t points = powerOfTwoAbove(n);
-    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-    std::memcpy(re, saveRe, bytes);
-    std::memcpy(im, saveIm, bytes);
-    std::fill(re + n, re + points, 0.0);
-    std::fill(im + n, im + points, 0.0);
+    restoreSpectrum(n, re, im, saveRe, saveIm);
     return result;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
+                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
+                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    try {
+        return volumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe,
+                           saveIm, step, rpm, blockSize, markCount, marks);
+    } catch (...) {
+        // No memory (or no worker) for a step: nothing leaves the export. A vibration channel's bands
+        // read 0 as when there was no memory for their transform, and the work arrays hold the
+        // spectrum again; the swings of the samples may have been written.
+        if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm)
+            && types[ch - 1] == 1) {
+            for (int i = 1; i <= 3; ++i)
+                volMax[i] = volMean[i] = 0;
+            restoreSpectrum(n, re, im, saveRe, saveIm);
+        }
+        return kBandsWithoutMemory;
+    }
 }
 
 namespace {
@@ -639,6 +829,18 @@ int32_t filterChannels(int32_t n, int32_t rate, double *re, double *im, int16_t 
     return kFiltered;
 }
 
+// filterChannels with nothing thrown out of it: kNoMemory when a step found no memory (or no worker).
+template <class Selected, class Clear>
+int32_t filterNoThrow(int32_t n, int32_t rate, double *re, double *im, int16_t *samples, const Selected &selected,
+                      const Clear &clear)
+{
+    try {
+        return filterChannels(n, rate, re, im, samples, selected, clear);
+    } catch (...) {
+        return kNoMemory;
+    }
+}
+
 } // namespace
 
 VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, double *re, double *im,
@@ -649,7 +851,7 @@ VARNETRIX_API int32_t AccountFilter(const int32_t *on, const float *filters, dou
     if (!on || !filters || !re || !im || !samples)
         return kNoArrays;
     auto selected = [&](int32_t c) { return on[c - 1] == 1 && filterSet(filters, c); };
-    return filterChannels(n, rate, re, im, samples, selected, [&](int32_t c, double df, int64_t h) {
+    return filterNoThrow(n, rate, re, im, samples, selected, [&](int32_t c, double df, int64_t h) {
         const float *f = filters + (c - 1) * 4;
         auto inside = [h](int64_t line) { return line > 0 && line < h; };
         if (f[3] != -1.0f) {
@@ -686,7 +888,7 @@ VARNETRIX_API int32_t FilterSensorBienie(const int32_t *on, const int32_t *types
     if (!on || !types || !re || !im || !samples)
         return kNoArrays;
     auto runout = [&](int32_t c) { return on[c - 1] == 1 && types[c - 1] == 0; };
-    return filterChannels(n, rate, re, im, samples, runout, [&](int32_t, double df, int64_t h) {
+    return filterNoThrow(n, rate, re, im, samples, runout, [&](int32_t, double df, int64_t h) {
         // From the 20 Hz line up; the constant component stays. At rates up to 40 Hz every line lies
         // below 20 Hz and the channel passes whole.
         clearLines(re, im, std::clamp<int64_t>(truncToInt(20.0 / df), 1, h), n - 1, n);

@@ -433,10 +433,11 @@ struct CosineBandsReference {
 
 // Ranges of a few rows, of one row more than a power of two and of a power of two, from a window, a
 // selection or marks (rows outside the range far off scale), on waves in every band with a slope
-// that keeps the range from ending as it began: each band value as the reference above gives it, to
-// one unit of a hundred a code. The table reaches a range whose upper band runs past half the rate,
-// one read over fewer rows than the whole, a revolution read over half its rows and one too short
-// to be read there.
+// that keeps the range from ending as it began. A range under 64 rows, too short to fit waves to,
+// reads each band value as the cosine transform above gives it, to one unit of a hundred a code.
+// A longer one reads the waves of each band over the same rows, never further from them than that
+// transform. The table reaches a range whose upper band runs past half the rate, one read over
+// fewer rows than the whole, a revolution read over half its rows and one too short to be read there.
 TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
 {
     struct Case {
@@ -461,31 +462,27 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "rows " << c.start << ".." << c.stop << " at " << c.rate << " Hz");
         Matrix m(c.rows);
-        std::vector<double> x, slow;
+        std::vector<double> x, own[4]; // the samples of the range, and each band's waves (1: with the slope)
         for (int64_t s = 1; s <= c.rows; ++s) {
             const double t = static_cast<double>(s - 1) / c.rate;
-            double value = 300.0 + 3.0 * static_cast<double>(s), above = 0.0;
+            double value = 300.0 + 3.0 * static_cast<double>(s), in[4] = {0.0, value, 0.0, 0.0};
             for (const auto &[hertz, amplitude] : {std::pair{0.4, 500.0}, {3.3, 700.0}, {17.0, 400.0}, {29.0, 600.0},
                                                    {31.5, 650.0}, {77.0, 550.0}, {190.0, 450.0}, {260.0, 350.0}})
                 if (hertz < c.rate / 2.0) {
                     value += amplitude * std::sin(kTwoPi * hertz * t + hertz);
-                    if (hertz > 1.0)
-                        above += amplitude * std::sin(kTwoPi * hertz * t + hertz);
+                    in[hertz <= 1.0 ? 1 : hertz < 30.0 ? 2 : hertz < 200.0 ? 3 : 0] +=
+                        amplitude * std::sin(kTwoPi * hertz * t + hertz);
                 }
             const bool inRange = s >= c.start && s <= c.stop;
             m.at(s, kCh) = static_cast<int16_t>(inRange ? std::lround(value) : -30000);
             if (inRange) {
                 x.push_back(m.at(s, kCh));
-                slow.push_back(m.at(s, kCh) - above);
+                for (int band = 1; band <= 3; ++band)
+                    own[band].push_back(in[band]);
             }
         }
         const CosineBandsReference want(x, c.rate, c.revolutions, c.rpm);
-        // A range long enough to tell the 3.3 Hz wave from the band up to 1 Hz: that band holds
-        // nothing of the waves above, what the mirror image leaves of them below 1 Hz going with
-        // them to the band 1-30 Hz. That band is then its lines of the samples and their lines up
-        // to 1 Hz less those of the samples without the waves above (to 2.5 % and 0.5 %).
-        const bool tellsApart = x.size() >= static_cast<std::size_t>(c.rate);
-        const CosineBandsReference wantSlow(slow, c.rate, c.revolutions, c.rpm);
+        const auto v = static_cast<int64_t>(x.size());
 
         Bands b(c.rows);
         const float ku = 0.0125f; // a hundred units a code
@@ -501,21 +498,33 @@ TEST(Kernels1Bands, BandValuesAreThoseOfTheCosineTransformOfTheRange)
                                      b.step, b.lines, c.rpm, 1048576, mc, c.marks.data()),
                   0);
         EXPECT_EQ(b.volMax[0], static_cast<int32_t>(want.max[0] * k));
-        for (int band = tellsApart ? 3 : 1; band <= 3; ++band) {
-            EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
-            EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+        if (v < 64) {
+            for (int band = 1; band <= 3; ++band) {
+                EXPECT_NEAR(b.volMax[band], want.max[band] * k, 1.0) << "band " << band;
+                EXPECT_NEAR(b.volMean[band], want.mean[band] * k, 1.0) << "band " << band << ", mean";
+            }
+            continue;
         }
-        if (tellsApart) {
-            EXPECT_NEAR(b.volMax[1], wantSlow.max[1] * k, 0.025 * wantSlow.max[1] * k);
-            EXPECT_NEAR(b.volMean[1], wantSlow.mean[1] * k, 0.025 * wantSlow.mean[1] * k);
-            std::vector<double> middle(x.size());
-            for (std::size_t r = 0; r < x.size(); ++r)
-                middle[r] = want.bands[2][r] + want.bands[1][r] - wantSlow.bands[1][r];
-            const int64_t v = static_cast<int64_t>(x.size());
-            const double swing = CosineBandsReference::swingOf(middle, want.margin, v - want.margin);
-            const double mean = CosineBandsReference::meanSwingOf(middle, c.revolutions, want.margin, v - want.margin);
-            EXPECT_NEAR(b.volMax[2], swing * k, 0.005 * swing * k);
-            EXPECT_NEAR(b.volMean[2], mean * k, 0.005 * mean * k);
+        // Longer ranges: the waves are taken whole, so each band reads its own waves over the same
+        // rows (the slope with the band up to 1 Hz), never further from them than the cosine
+        // transform of the range alone (to 5 % of the band's swing), and the band 30-200 Hz to 2 %
+        // where the range holds a second or more (in a shorter one 29 and 31.5 Hz are one wave).
+        const int64_t from = want.margin, to = v - want.margin;
+        const int64_t K = c.rpm > 0 ? std::max<int64_t>(static_cast<int64_t>(30.0 * c.revolutions / c.rpm), 1) : 0;
+        for (int band = 1; band <= 3; ++band) {
+            const int64_t p = band == 1 ? 0 : from, q = band == 1 ? v : to;
+            const double swing = CosineBandsReference::swingOf(own[band], p, q) * k;
+            const double blocks = band == 1 ? static_cast<double>(K) : static_cast<double>(c.revolutions);
+            const double mean =
+                blocks > 0 ? CosineBandsReference::meanSwingOf(own[band], static_cast<int64_t>(blocks), p, q) * k : 0.0;
+            EXPECT_LE(std::fabs(b.volMax[band] - swing), std::fabs(want.max[band] * k - swing) + 0.05 * swing + 1.0)
+                << "band " << band;
+            EXPECT_LE(std::fabs(b.volMean[band] - mean), std::fabs(want.mean[band] * k - mean) + 0.05 * mean + 1.0)
+                << "band " << band << ", mean";
+            if (band == 3 && v >= c.rate) {
+                EXPECT_NEAR(b.volMax[3], swing, 0.02 * swing);
+                EXPECT_NEAR(b.volMean[3], mean, 0.02 * mean);
+            }
         }
     }
 }
@@ -540,6 +549,144 @@ TEST(Kernels1Bands, OneXJustAboveOneHertzStaysOutOfTheBandBelow)
             EXPECT_NEAR(b.volMax[2], 1600, 8);
             EXPECT_NEAR(b.volMean[2], 1600, 16);
         }
+    }
+}
+
+namespace {
+
+// A long record made of waves, each on a line of its transform (a whole number of periods in it),
+// and the brick-wall bands of that record: its transform with every line outside the band cleared
+// and back, row by row. A window cut from it reads, in each band, the swing of that band over the
+// window's rows.
+struct PeriodicRecord {
+    PeriodicRecord(int32_t rate, int64_t rows, std::vector<Wave> waves) : rate(rate), matrix(rows)
+    {
+        std::vector<double> re(static_cast<std::size_t>(rows), 0.0), im(re.size(), 0.0);
+        for (Wave &w : waves) {
+            w.hertz = std::round(w.hertz * static_cast<double>(rows) / rate) * rate / static_cast<double>(rows);
+            for (int64_t t = 0; t < rows; ++t)
+                re[static_cast<std::size_t>(t)] +=
+                    w.amplitude * std::sin(kTwoPi * w.hertz * static_cast<double>(t) / rate + w.phase);
+        }
+        put(matrix, kCh, re);
+        re = take(matrix, kCh);
+        ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(rows), 1, static_cast<int32_t>(rows));
+        for (int b = 1; b <= 3; ++b) {
+            std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
+            for (int64_t k = 1; k < rows / 2; ++k) {
+                const double f = static_cast<double>(k) * rate / static_cast<double>(rows);
+                if (b == 1 ? f <= 1.0 : b == 2 ? f > 1.0 && f < 30.0 : f > 30.0 && f < 200.0)
+                    for (int64_t j : {k, rows - k}) {
+                        r[static_cast<std::size_t>(j)] = re[static_cast<std::size_t>(j)];
+                        i[static_cast<std::size_t>(j)] = im[static_cast<std::size_t>(j)];
+                    }
+            }
+            ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(rows), -1, static_cast<int32_t>(rows));
+            band[b].resize(r.size());
+            for (std::size_t t = 0; t < r.size(); ++t)
+                band[b][t] = r[t] / static_cast<double>(rows);
+        }
+    }
+    // Swing of band b over rows first .. first + count - 1 (from 1).
+    double swing(int b, int64_t first, int64_t count) const
+    {
+        const auto from = band[b].begin() + (first - 1);
+        const auto [lo, hi] = std::minmax_element(from, from + count);
+        return *hi - *lo;
+    }
+    // The band values of the window first .. first + count - 1, in codes (ku 0.125: ten units a code).
+    std::vector<double> read(int64_t first, int64_t count, double rpm)
+    {
+        const auto n = static_cast<int32_t>(matrix.rows);
+        Bands b(n);
+        std::fill(std::begin(b.ku), std::end(b.ku), 0.125f);
+        const auto begin = static_cast<int32_t>(first), end = static_cast<int32_t>(first + count - 1);
+        AccountSpectrFull(b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.amp.data(), 0, 0, begin, end,
+                          1048576, n, matrix.data(), kCh, b.zeroCode, b.types, -1, 1048576, &b.step, rate, &b.lines,
+                          &b.max, b.ku, 0, nullptr, -1);
+        EXPECT_EQ(AccountVolumeField(kCh, b.ku, b.types, begin, end, 0, 0, matrix.data(), b.volMax, b.volMean, n,
+                                     b.re.data(), b.im.data(), b.saveRe.data(), b.saveIm.data(), b.step, b.lines, rpm,
+                                     1048576, 0, nullptr),
+                  0);
+        return {0.0, b.volMax[1] / 10.0, b.volMax[2] / 10.0, b.volMax[3] / 10.0};
+    }
+    int32_t rate;
+    Matrix matrix;
+    std::vector<double> band[4]; // 1: up to 1 Hz, 2: 1-30 Hz, 3: 30-200 Hz
+};
+
+} // namespace
+
+// Windows cut from a long, exactly periodic record read each band as that record's band over the
+// window's rows, whatever the window's ends: a lone wave anywhere from 0.1 to 250 Hz, at least 15 %
+// from a band edge, over 4 s and more (a drift below 0.3 Hz over 6 s and more), within 3 % of its
+// swing in every band; a slow unit without marks (1X at 1.1 and 1.5 Hz with its harmonics, mains
+// and noise) over 5 revolutions and more, nothing of the 1X below 1 Hz (at most 10 % of its swing,
+// the band holding nothing) and 1-30 Hz within 6 %; two waves at 1.40 and 1.55 Hz over 12.35 s,
+// which the range tells apart, nothing below 1 Hz (the mirror image alone left 210 codes of 3000
+// there; to 1 %).
+TEST(Kernels1Bands, WindowsReadTheBandsOfTheLongPeriodicRecord)
+{
+    struct Case {
+        int32_t rate;
+        std::vector<Wave> waves;
+        std::vector<double> seconds; // window lengths
+        double rpm;                  // 0: a lone wave, within 3 % of 2 x its amplitude in every band
+    };
+    std::vector<Case> cases;
+    for (int32_t rate : {1000, 2677})
+        for (double hertz : {0.1, 0.55, 0.8, 1.2, 4.7, 25.0, 35.0, 52.0, 170.0, 250.0})
+            cases.push_back({rate, {{hertz, 1000.0, 0.7}}, {4.0, 7.3}, 0.0});
+    for (double hertz : {0.05, 0.25})
+        cases.push_back({2048, {{hertz, 1000.0, 2.1}}, {6.0, 9.1}, 0.0});
+    for (double f1 : {1.1, 1.5}) {
+        const double revolution = 1.0 / f1;
+        cases.push_back({2677,
+                         {{f1, 1500.0, 0.3}, {2 * f1, 400.0, 1.3}, {3 * f1, 150.0, 2.0}, {7.7, 60.0, 0.1},
+                          {50.0, 100.0, 0.5}, {133.0, 80.0, 1.0}},
+                         {5 * revolution, 6.5 * revolution, 9.3 * revolution},
+                         60.0 * f1});
+    }
+    cases.push_back({1000, {{1.40, 1500.0, 0.2}, {1.55, 1500.0, 1.1}}, {12.35}, 84.0});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.waves[0].hertz << " Hz at " << c.rate << " Hz");
+        PeriodicRecord rec(c.rate, int64_t(1) << 17, c.waves);
+        for (double seconds : c.seconds) {
+            const auto count = static_cast<int64_t>(seconds * c.rate);
+            for (int64_t first : {int64_t(1000), int64_t(1000) + 37171 % (rec.matrix.rows - count - 2000)}) {
+                SCOPED_TRACE(testing::Message() << count << " rows from " << first);
+                const std::vector<double> got = rec.read(first, count, c.rpm);
+                if (c.rpm == 0.0) {
+                    for (int b = 1; b <= 3; ++b)
+                        EXPECT_NEAR(got[b], rec.swing(b, first, count), 0.03 * 2.0 * c.waves[0].amplitude)
+                            << "band " << b;
+                } else {
+                    const double oneX = 2.0 * c.waves[0].amplitude;
+                    EXPECT_LE(got[1], (c.waves.size() == 2 ? 0.01 : 0.1) * oneX);
+                    const double middle = rec.swing(2, first, count);
+                    EXPECT_NEAR(got[2], middle, 0.06 * middle);
+                }
+            }
+        }
+    }
+}
+
+// The documented example: a pure 50 Hz sine of 100 codes, 8192 rows at 2048 Hz from a zero
+// crossing, ku 10 mV/um, reads 25 um in 30-200 Hz, as a cosine does, and nothing in the bands below.
+TEST(Kernels1Bands, FiftyHertzSineReadsAsACosine)
+{
+    for (double phase : {0.0, kTwoPi / 4.0}) {
+        Matrix m(8192);
+        std::vector<double> x(8192);
+        for (std::size_t t = 0; t < x.size(); ++t)
+            x[t] = 100.0 * std::sin(kTwoPi * 50.0 * static_cast<double>(t) / 2048.0 + phase);
+        put(m, kCh, x);
+        Bands b(8192);
+        b.run(m, 2048, 83.3);
+        EXPECT_EQ(b.volMax[3], 25) << "phase " << phase;
+        EXPECT_EQ(b.volMean[3], 25) << "phase " << phase;
+        EXPECT_LE(b.volMax[1], 0);
+        EXPECT_LE(b.volMax[2], 0);
     }
 }
 
