@@ -52,10 +52,11 @@ VARNETRIX_API int32_t FilledRowsPotok(void);
 // file gives 31 and is left as it was) and starts the record thread, which appends every block of
 // `wordsPerBlock` raw codes to the file, puts it into a display ring of `ringFrames` frames (cleared
 // at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
-// device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
-// a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
-// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer, 30 file not opened
-// (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
+// device codes, 13 (a record runs already, or its thread, or the last one's file is being written
+// out), 17 (arguments out of range: no words, a block larger than the ring, more than 1048576 ring
+// frames, channel count or range codes outside their bounds, a header above 1 MiB), 26 file not
+// re-created, 29 header buffer, 30 file not opened (or not a regular file), 31 header not read,
+// 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
                                      const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
@@ -105,8 +106,8 @@ VARNETRIX_API int32_t FileGoneRDTF(void);
 // there already), 31 not written whole (the disk full, say) or the folder not synced, 35 no such
 // file is held, 36 the held file not read, 37 given up when asked (SaveProgressRDTF). `failure`
 // (may be null) receives why a write failed, as WriteFailureRDTF gives it. After a failure the file
-// is still held, for another try. A long copy may run on a thread of the caller's own; the other
-// record calls wait until it has returned.
+// is still held, for another try. A long copy may run on a thread of the caller's own; no record
+// starts (ReadDataToFile gives 13) until it has returned.
 VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure);
 // Follows the write-out SaveFileRDTF is making, from any thread: 1 while one runs, else 0.
 // `written` and `total` (either may be null) receive the bytes written so far and the bytes to
