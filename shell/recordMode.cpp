@@ -19,8 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QProgressBar>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <system_error>
 
 namespace modRecordMode {
 
@@ -85,7 +86,7 @@ struct HeldRecord {
 };
 std::optional<HeldRecord> g_held;
 
-// The library's write-out of the held file under `name`, on a thread of its own, while the wait
+// The library's write-out of the held file under `path`, on a thread of its own, while the wait
 // window shows how far it has come and the user interface answers (the wait window lets through
 // nothing but its own Cancel, which asks the library to give the copy up).
 int32_t saveHeldFile(const QString &path, int32_t &failure)
@@ -99,9 +100,14 @@ int32_t saveHeldFile(const QString &path, int32_t &failure)
         return dll::kNotBound;
     }
     failure = 0;
-    std::future<int32_t> copy = std::async(std::launch::async, [name, &failure] {
+    std::future<int32_t> copy;
+    try {
+        copy = std::async(std::launch::async,
+                          [name, &failure] { return dll::SaveFileRDTF(name.constData(), &failure); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the copy runs here, the window waiting for it.
         return dll::SaveFileRDTF(name.constData(), &failure);
-    });
+    }
     MeasurementState &s = modValue;
     s.WaitInfoText = heldSaveWaitText(path);
     frmWait::Show();

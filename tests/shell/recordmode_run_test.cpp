@@ -658,8 +658,8 @@ TEST_F(RecordModeRun, ARecordThatCannotBeWrittenOutIsHeldUntilItIsSaved)
             boxes.expectMessage(lead + question, dialogs::vbYes);
             boxes.expectFile(taken);
             boxes.expectMessage(QStringLiteral("Под именем\n") + taken
-                                    + QStringLiteral("\nсохранить записанное не удалось: файл с таким именем уже есть.\n")
-                                    + question,
+                                    + QStringLiteral("\nсохранить записанное не удалось: ")
+                                    + QStringLiteral("файл с таким именем уже есть.\n") + question,
                                 dialogs::vbYes);
             boxes.expectFile(chosen);
             if (when == SavedAt::BeforeExit) {
