@@ -47,6 +47,8 @@ inline constexpr int32_t kNotBound = -1;
     X(int32_t, FileGoneRDTF, (), (), kNotBound)                                                                       \
     X(int32_t, SaveFileRDTF, (const char *fileName, int32_t *failure), (fileName, failure), kNotBound)               \
     X(int32_t, WriteFailureRDTF, (), (), kNotBound)                                                                   \
+    X(int32_t, SaveProgressRDTF, (double *written, double *total, int32_t cancel), (written, total, cancel),        \
+      kNotBound)                                                                                                      \
     X(int32_t, ReadSolidBlock,                                                                                        \
       (int32_t rows, int32_t channelCount, int32_t headerSize, int32_t firstPage, const char *fileName,               \
        int32_t differential, const int32_t *channelOn, int16_t *samples, int32_t scale),                              \

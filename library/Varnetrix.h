@@ -52,10 +52,11 @@ VARNETRIX_API int32_t FilledRowsPotok(void);
 // file gives 31 and is left as it was) and starts the record thread, which appends every block of
 // `wordsPerBlock` raw codes to the file, puts it into a display ring of `ringFrames` frames (cleared
 // at each wrap when `clearOnWrap` is 1) and ends by itself after `maxBlocks` blocks. Codes: the
-// device codes, 13 (a record runs already, or its thread), 17 (arguments out of range: no words,
-// a block larger than the ring, more than 1048576 ring frames, channel count or range codes outside
-// their bounds, a header above 1 MiB), 26 file not re-created, 29 header buffer (or name) memory, 30 file not opened
-// (or not a regular file), 31 header not read, 32 header not written, 33 ring memory.
+// device codes, 13 (a record runs already, or its thread, or the last one's file is being written
+// out), 17 (arguments out of range: no words, a block larger than the ring, more than 1048576 ring
+// frames, channel count or range codes outside their bounds, a header above 1 MiB), 26 file not
+// re-created, 29 header buffer (or name) memory, 30 file not opened (or not a regular file),
+// 31 header not read, 32 header not written, 33 ring memory.
 VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, int32_t wordsPerBlock,
                                      int32_t maxBlocks, double rateKHz, int32_t channelCount,
                                      const int32_t *channelOn, const int32_t *channelVolume, int32_t inputMode,
@@ -97,13 +98,22 @@ VARNETRIX_API int32_t LostFramesRDTF(double *lostFrames, double *firstGapAt, dou
 VARNETRIX_API int32_t FileGoneRDTF(void);
 // Writes out, under `fileName`, everything the file of the record stopped last holds (its header
 // and every block that reached it) when that file had lost its name at the stop. The copy is made
-// beside `fileName` and takes the name only when whole; an existing file is never replaced. 0 when
-// written (the record's file is then let go), 13 a record runs, 17 no file name, 26 the file not
-// made (the folder missing or not writable, a file of that name there already), 31 not written
-// whole, 35 no such file is held, 36 the held file not read. `failure` (may be null) receives why a
-// write failed, as WriteFailureRDTF gives it. After a failure the file is still held, for another
-// name.
+// beside `fileName`, with the room for all of it taken first, and takes the name only when whole
+// and synced to the disk; the folder is synced after, so the name outlasts a power cut. An
+// existing file is never replaced, not even one that appears under the name while the copy is
+// made. 0 when written (the record's file is then let go), 13 a record or another write-out runs,
+// 17 no file name, 26 the file not made (the folder missing or not writable, a file of that name
+// there already), 31 not written whole (the disk full, say) or the folder not synced, 35 no such
+// file is held, 36 the held file not read, 37 given up when asked (SaveProgressRDTF). `failure`
+// (may be null) receives why a write failed, as WriteFailureRDTF gives it. After a failure the file
+// is still held, for another try. A long copy may run on a thread of the caller's own; no record
+// starts (ReadDataToFile gives 13) until it has returned.
 VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure);
+// Follows the write-out SaveFileRDTF is making, from any thread: 1 while one runs, else 0.
+// `written` and `total` (either may be null) receive the bytes written so far and the bytes to
+// write (those of the last write-out once it has ended). `cancel` 1 asks the running write-out to
+// give up: it ends with 37 before its next chunk, leaves nothing of the copy, and the file stays held.
+VARNETRIX_API int32_t SaveProgressRDTF(double *written, double *total, int32_t cancel);
 // Why the write to the file that ended the last record failed (its StopRDTF gives 31): 0 none,
 // 1 the disk is full, 2 the file is as large as its file system allows, 3 the file or its disk is
 // not writable, 4 the device failed (input/output error, a disk gone), 5 no such folder, 6 a file of

@@ -16,13 +16,17 @@
 // thread goes on writing into the open file, which the system keeps for as long as it is open.
 // FileGoneRDTF tells the caller so; a stop that finds the file gone keeps it open, and
 // SaveFileRDTF then writes out what it holds, header and every block, under a name the caller
-// gives.
+// gives, as often as it takes: a write-out that fails keeps the file. The copy may take minutes
+// for a long record, so the caller may run it on a thread of its own and follow it
+// (SaveProgressRDTF), which can also ask it to give up. The copy takes the name only when whole
+// and synced, never replacing a file that has appeared there, and the folder is synced after it.
 #include "library/Varnetrix.h"
 #include "library/acquisition.h"
 #include "library/deviceModule.h"
 #include "library/recordRing.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +68,7 @@ enum SaveStatus : int32_t {
     kFileNotWritten = 31, // as the record thread's failed write
     kNoFileHeld = 35,
     kFileNotRead = 36,
+    kSaveCancelled = 37,
 };
 
 // Why a write to a file failed, as the caller is told (WriteFailureRDTF, SaveFileRDTF).
@@ -135,8 +140,16 @@ struct RecordContext {
     std::string path; // the name the file was created under
     // The file of the last record closed when it had no name any more: kept open, since its
     // content can be reached through nothing else, until SaveFileRDTF has written it out or the
-    // next record starts (user-interface thread only).
-    int heldFile = -1;
+    // next record starts. Changed only by the caller's record calls, which come one at a time;
+    // atomic so that FileGoneRDTF may ask while a write-out runs on another thread.
+    std::atomic<int> heldFile{-1};
+    // The write-out of the held file: whether one runs, the bytes written and to write, a request
+    // to give up (SaveProgressRDTF), and the write-outs tried since the file became held.
+    std::atomic<bool> saving{false};
+    std::atomic<int64_t> savedBytes{0};
+    std::atomic<int64_t> saveTotal{0};
+    std::atomic<bool> saveCancel{false};
+    int64_t saveAttempts = 0;
     std::thread thread;
     bool active = false; // a record context exists (user-interface thread only)
 
@@ -205,9 +218,8 @@ bool underItsName(const RecordContext &c, int fd)
 
 void closeHeld(RecordContext &c)
 {
-    if (c.heldFile >= 0)
-        ::close(c.heldFile);
-    c.heldFile = -1;
+    if (const int fd = c.heldFile.exchange(-1); fd >= 0)
+        ::close(fd);
 }
 
 void setFileBytes(RecordContext &c, int64_t bytes)
@@ -387,8 +399,10 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
                                      int32_t ringFrames, int32_t clearOnWrap)
 {
     RecordContext &c = ctx();
-    if (c.active)
-        return vnx::kThread; // one record at a time
+    // One record at a time, and none while the last one's file is being written out (it would let
+    // that file go under the copy).
+    if (c.active || c.saving.load(std::memory_order_acquire))
+        return vnx::kThread;
 
     // The context of the last record cleared.
     c.wordsPerBlock = wordsPerBlock;
@@ -506,8 +520,9 @@ VARNETRIX_API int32_t StopRDTF(void)
     freeBuffers(c);
     // A file without its name is kept open for SaveFileRDTF: closing it would lose the record.
     if (!underItsName(c, c.file)) {
-        c.heldFile = c.file;
+        c.heldFile.store(c.file);
         c.file = -1;
+        c.saveAttempts = 0;
     }
     closeFile(c);
     c.active = false;
@@ -583,7 +598,7 @@ VARNETRIX_API int32_t FileGoneRDTF(void)
     RecordContext &c = ctx();
     if (c.active)
         return underItsName(c, c.file) ? 0 : 1;
-    return c.heldFile >= 0 ? 1 : 0;
+    return c.heldFile.load() >= 0 ? 1 : 0;
 }
 
 VARNETRIX_API int32_t WriteFailureRDTF(void)
@@ -593,19 +608,30 @@ VARNETRIX_API int32_t WriteFailureRDTF(void)
 
 namespace {
 
-// Copies the whole of `from` into `to` from their starts; false with the status and the system's
-// error number of the step that failed.
-bool copyWhole(int from, int to, int32_t &status, int &error)
+// Copies the whole of `from` (`size` bytes) into `to` from their starts, in chunks, counting what
+// is written for SaveProgressRDTF and giving up between chunks when asked to; false with the status
+// and the system's error number of the step that failed.
+bool copyWhole(RecordContext &c, int from, int to, int64_t size, int32_t &status, int &error)
 {
-    constexpr std::size_t kChunk = std::size_t{4} << 20;
+    constexpr std::size_t kChunk = std::size_t{256} << 10;
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
     if (!buffer) {
         status = kFileNotRead;
         error = ENOMEM;
         return false;
     }
+    int64_t chunks = 0;
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer.get(), kChunk, at);
+        // A test hook: a disk that keeps the n-th chunk of a write-out waiting ("SaveStall#n").
+        if (vnx::faultInjectedAt("SaveStall", ++chunks))
+            std::this_thread::sleep_for(1s);
+        if (c.saveCancel.load(std::memory_order_acquire)) {
+            status = kSaveCancelled;
+            error = 0;
+            return false;
+        }
+        const auto want = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(kChunk), size - at));
+        const ssize_t n = want == 0 ? 0 : ::pread(from, buffer.get(), want, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -613,34 +639,89 @@ bool copyWhole(int from, int to, int32_t &status, int &error)
             error = errno;
             return false;
         }
-        if (n == 0)
+        if (n == 0 && at == size)
             return true;
+        if (n == 0) { // the held file is shorter than it was when the write-out began
+            status = kFileNotRead;
+            error = EIO;
+            return false;
+        }
         int64_t written = 0;
         if (!writeAll(to, buffer.get(), static_cast<std::size_t>(n), written, error)) {
             status = kFileNotWritten;
             return false;
         }
         at += n;
+        c.savedBytes.store(at, std::memory_order_release);
     }
 }
 
-// Puts the finished file `from` under `to` unless something is there already.
-bool renameNew(const std::string &from, const char *to, int &error)
+// Takes the room of `size` bytes for the copy before anything is written, so that a disk without
+// it is found at once rather than after minutes of copying; a file system that cannot reserve
+// room is written without.
+bool reserveRoom(int fd, int64_t size, int64_t attempt, int &error)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-    error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return false;
-    // A file system that cannot refuse to replace: looked at first.
-    struct stat st{};
-    if (::lstat(to, &st) == 0) {
-        error = EEXIST;
+    // A test hook: a disk too full for the copy ("SaveDiskFull" for every write-out, "#n" for the
+    // n-th since the file became held).
+    if (vnx::faultInjectedAt("SaveDiskFull", attempt)) {
+        error = ENOSPC;
         return false;
     }
-    if (::rename(from.c_str(), to) == 0)
+    if (size <= 0)
+        return true;
+    int r;
+    do
+        r = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    if (r == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
         return true;
     error = errno;
+    return false;
+}
+
+// Puts the finished file `from` under `to` unless something is there already. Where the file
+// system cannot rename without replacing, the file gets a second name under `to` (which fails on
+// an existing name just as such a rename does) and loses its first one: never a plain rename,
+// which would replace a file that has appeared under `to` meanwhile.
+bool renameNew(const std::string &from, const char *to, int &error)
+{
+    // A test hook: a file system without the refusing rename ("RenameNoReplace").
+    if (!vnx::faultInjected("RenameNoReplace")) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return true;
+        error = errno;
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return false;
+    }
+    if (::link(from.c_str(), to) != 0) {
+        error = errno;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Syncs the folder that holds `fileName`, so that a name it has just been given outlasts a power
+// cut. A file system that cannot sync a folder has nothing more to do.
+bool syncFolder(const char *fileName, int &error)
+{
+    const std::string name(fileName);
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    const int why = errno;
+    ::close(fd);
+    if (r == 0 || why == EINVAL || why == EROFS)
+        return true;
+    error = why;
     return false;
 }
 
@@ -655,12 +736,26 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
         return vnx::kThread;
     if (!fileName || !*fileName)
         return vnx::kBadParameters;
-    if (c.heldFile < 0)
+    const int held = c.heldFile.load();
+    if (held < 0)
         return kNoFileHeld;
+    // One write-out at a time.
+    if (bool idle = false; !c.saving.compare_exchange_strong(idle, true, std::memory_order_acq_rel))
+        return vnx::kThread;
+    struct Done {
+        RecordContext &c;
+        ~Done() { c.saving.store(false, std::memory_order_release); }
+    } done{c};
+    c.saveCancel.store(false, std::memory_order_release);
+    c.savedBytes.store(0, std::memory_order_release);
+    struct stat st{};
+    const int64_t size = ::fstat(held, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    c.saveTotal.store(size, std::memory_order_release);
+    const int64_t attempt = ++c.saveAttempts;
 
     auto failed = [&](int32_t status, int error) {
         if (failure)
-            *failure = failureOf(error);
+            *failure = status == kSaveCancelled ? kFailNone : failureOf(error);
         return status;
     };
     // Written beside the name first and put under it only when whole, so that no half file ever
@@ -682,7 +777,10 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
 
     int32_t status = vnx::kOk;
     int error = 0;
-    bool ok = copyWhole(c.heldFile, out, status, error);
+    bool ok = reserveRoom(out, size, attempt, error);
+    if (!ok)
+        status = kFileNotWritten;
+    ok = ok && copyWhole(c, held, out, size, status, error);
     if (ok && ::fsync(out) != 0) {
         status = kFileNotWritten;
         error = errno;
@@ -701,6 +799,25 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
         ::unlink(part.c_str());
         return failed(status, error);
     }
+    // A name that might not outlast a power cut is not reported as saved: the copy goes again
+    // and the file stays held.
+    if (!syncFolder(fileName, error)) {
+        ::unlink(fileName);
+        return failed(kFileNotWritten, error);
+    }
     closeHeld(c);
     return vnx::kOk;
+}
+
+VARNETRIX_API int32_t SaveProgressRDTF(double *written, double *total, int32_t cancel)
+{
+    RecordContext &c = ctx();
+    const bool running = c.saving.load(std::memory_order_acquire);
+    if (running && cancel == 1)
+        c.saveCancel.store(true, std::memory_order_release);
+    if (written)
+        *written = static_cast<double>(c.savedBytes.load(std::memory_order_acquire));
+    if (total)
+        *total = static_cast<double>(c.saveTotal.load(std::memory_order_acquire));
+    return running ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 #include "shell/mdiLayout.h"
 #include "shell/modRecount.h"
 #include "shell/modIconToTask.h"
+#include "shell/recordMode.h"
 #include "shell/statusbar.h"
 #include "shell/trayicon.h"
 #include "shell/viewWindows.h"
@@ -775,6 +776,11 @@ QString commandLineDataFile(const QStringList &arguments)
 void frmMain::MDIForm_QueryUnload(int &cancel)
 {
     if (measurementRunning()) {
+        cancel = 1;
+        return;
+    }
+    // A record held without a name goes with the program: asked about first.
+    if (!modRecordMode::AskHeldRecord(modRecordMode::HeldMoment::BeforeExit)) {
         cancel = 1;
         return;
     }

@@ -10,18 +10,25 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/disk/diskSpace.h"
 #include "platform/settings/settings.h"
+#include "reports/frmWait.h"
 #include "setup/frmStatusFileRecord.h"
+#include "shell/fileCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QStorageInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
+#include <system_error>
 
 namespace modRecordMode {
 
@@ -68,8 +75,59 @@ struct WrittenOut {
     QString message;
 };
 
+// The library's status of a write-out the user gave up.
+constexpr int32_t kSaveCancelled = 37;
+
+// The record whose file the library still holds without a name, after every write-out failed:
+// the name it had and the header its file gets once it is written out.
+struct HeldRecord {
+    QString path;
+    vnx::HeaderRecord header;
+};
+std::optional<HeldRecord> g_held;
+
+// The library's write-out of the held file under `path`, on a thread of its own, while the wait
+// window shows how far it has come and the user interface answers (the wait window lets through
+// nothing but its own Cancel, which asks the library to give the copy up).
+int32_t saveHeldFile(const QString &path, int32_t &failure)
+{
+    using namespace std::chrono_literals;
+    const QByteArray name = QFile::encodeName(path);
+    // Bound here, on the user-interface thread, so that a missing export is told here.
+    double total = 0;
+    if (dll::SaveProgressRDTF(nullptr, &total, 0) < 0 || dll::SaveFileRDTF(nullptr, nullptr) < 0) {
+        failure = 0;
+        return dll::kNotBound;
+    }
+    failure = 0;
+    std::future<int32_t> copy;
+    try {
+        copy = std::async(std::launch::async,
+                          [name, &failure] { return dll::SaveFileRDTF(name.constData(), &failure); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the copy runs here, the window waiting for it.
+        return dll::SaveFileRDTF(name.constData(), &failure);
+    }
+    MeasurementState &s = modValue;
+    s.WaitInfoText = heldSaveWaitText(path);
+    frmWait::Show();
+    if (frmWait *w = frmWait::instance())
+        w->ProgressBar->setRange(0, kSaveBarSteps);
+    while (copy.wait_for(40ms) != std::future_status::ready) {
+        frmWait::DoEvents();
+        double written = 0;
+        dll::SaveProgressRDTF(&written, &total, s.WaitCancel ? 1 : 0);
+        if (frmWait *w = frmWait::instance())
+            w->ProgressBar->setValue(saveBarValue(written, total));
+    }
+    const int32_t status = copy.get();
+    if (s.WaitShown)
+        frmWait::Unload();
+    return status;
+}
+
 // Writes the held file out under `path`, its folder made anew; the reason when it could not.
-bool writeOutUnder(const QString &path, QString &reason)
+bool writeOutUnder(const QString &path, QString &reason, bool *cancelled = nullptr)
 {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
@@ -81,31 +139,87 @@ bool writeOutUnder(const QString &path, QString &reason)
         return false;
     }
     int32_t failure = 0;
-    const QByteArray name = QFile::encodeName(path);
-    const int32_t status = dll::SaveFileRDTF(name.constData(), &failure);
+    const int32_t status = saveHeldFile(path, failure);
     if (status == 0)
         return true;
-    reason = failure != 0 ? failureReason(failure) : QStringLiteral("код ") + QString::number(status);
+    if (cancelled)
+        *cancelled = status == kSaveCancelled;
+    reason = status == kSaveCancelled ? QStringLiteral("сохранение отменено")
+             : failure != 0           ? failureReason(failure)
+                                      : QStringLiteral("код ") + QString::number(status);
     return false;
 }
 
+QString goneHead(const QString &path)
+{
+    return QStringLiteral("Файл записи во время записи перестал существовать под своим именем:") + QLatin1Char('\n')
+           + path + QLatin1Char('\n');
+}
+
 // The stop of a record whose file lost its name: all the library holds of it written out under the
-// record's name, else beside the settings.
+// record's name, else beside the settings (unless the user gave the first copy up).
 WrittenOut writeOutAgain(const QString &path)
 {
-    const QString head = QStringLiteral("Файл записи во время записи перестал существовать под своим именем:")
-                         + QLatin1Char('\n') + path + QLatin1Char('\n');
+    const QString head = goneHead(path);
     QString here;
-    if (writeOutUnder(path, here))
+    bool cancelled = false;
+    if (writeOutUnder(path, here, &cancelled))
         return {path, head + QStringLiteral("Всё записанное сохранено заново под этим именем.")};
     const QString beside = besideSettingsPath(settings::storeFolder(), path);
     QString there = QStringLiteral("нет свободного имени");
-    if (!beside.isEmpty() && writeOutUnder(beside, there))
+    if (cancelled)
+        there = QStringLiteral("не сохранялось");
+    else if (!beside.isEmpty() && writeOutUnder(beside, there, &cancelled))
         return {beside, head + QStringLiteral("Под этим именем сохранить записанное не удалось: ") + here
                             + QStringLiteral(".\nВсё записанное сохранено рядом с настройками программы:\n") + beside};
-    return {QString(), head + QStringLiteral("Записанное сохранить не удалось.\n") + path + QStringLiteral(": ") + here
-                           + QStringLiteral(".\n") + (beside.isEmpty() ? settings::storeFolder() : beside)
-                           + QStringLiteral(": ") + there + QLatin1Char('.')};
+    return {QString(),
+            head + QStringLiteral("Записанное сохранить не удалось.\n") + path + QStringLiteral(": ") + here
+                + QStringLiteral(".\n") + (beside.isEmpty() ? settings::storeFolder() : beside) + QStringLiteral(": ")
+                + there + QLatin1Char('.')};
+}
+
+// The held file, once written out under `path`, gets the header of its record.
+void putHeldHeader(const QString &path, const vnx::HeaderRecord &header)
+{
+    const vnx::HeaderRecord current = modFile::DataFileHeader;
+    const int32_t offset = modFile::DataFileOffset;
+    modFile::DataFileHeader = header;
+    modFile::WriteDataFileHeader(path);
+    modFile::DataFileHeader = current;
+    modFile::DataFileOffset = offset;
+}
+
+// The answer to the question about the held record, and where it went when it was saved.
+struct HeldAnswer {
+    dialogs::Answer answer = dialogs::vbNo;
+    QString saved; // empty: not saved, still held unless the answer lets it go
+};
+
+// Asks about the held record (`lead` first) until the user has saved it or answered otherwise: Yes
+// chooses a file with the save dialog and writes the record out there; a dialog cancelled or a write
+// that failed asks again, with the reason.
+HeldAnswer askAboutHeld(QString lead, HeldMoment moment)
+{
+    const int buttons = moment == HeldMoment::AtStop ? dialogs::vbYesNo : dialogs::vbYesNoCancel;
+    const QString first = lead;
+    for (;;) {
+        const dialogs::Answer answer =
+            dialogs::MsgBox(lead + heldQuestion(moment), buttons + dialogs::vbExclamation, kWarning);
+        if (answer != dialogs::vbYes)
+            return {answer, QString()};
+        const QString start = g_held ? heldDialogStart(g_held->path, settings::storeFolder()) : QString();
+        const std::optional<QString> chosen = dialogs::SaveFileDialog(
+            QStringLiteral("Сохранение записанного"), start, filecmds::dialogFilter(filecmds::kSaveFilter));
+        if (!chosen || chosen->isEmpty()) {
+            lead = first;
+            continue;
+        }
+        QString reason;
+        if (writeOutUnder(*chosen, reason))
+            return {answer, *chosen};
+        lead = QStringLiteral("Под именем\n") + *chosen + QStringLiteral("\nсохранить записанное не удалось: ") + reason
+               + QStringLiteral(".\n");
+    }
 }
 
 using blanks::trimBlanks;
@@ -242,6 +356,77 @@ QString besideSettingsPath(const QString &folder, const QString &recordPath)
     return QString();
 }
 
+QString heldQuestion(HeldMoment moment)
+{
+    const QString how = QStringLiteral("Освободите место на диске или выберите папку на другом диске.\n");
+    switch (moment) {
+    case HeldMoment::AtStop:
+        return QStringLiteral("Записанное по-прежнему хранится программой, но ни под каким именем на диске: оно "
+                              "будет потеряно при начале новой записи или при выходе из программы. ")
+               + how + QStringLiteral("Выбрать папку и сохранить записанное сейчас?");
+    case HeldMoment::BeforeRecord:
+        return QStringLiteral("Новая запись заменит его, и записанное будет потеряно. ") + how
+               + QStringLiteral("Сохранить записанное перед новой записью?\n(Да - выбрать папку и сохранить, Нет - "
+                                "начать запись без сохранения.)");
+    case HeldMoment::BeforeExit:
+        return QStringLiteral("С окончанием работы программы записанное будет потеряно. ") + how
+               + QStringLiteral("Сохранить записанное перед выходом?\n(Да - выбрать папку и сохранить, Нет - "
+                                "закончить работу без сохранения.)");
+    }
+    return QString();
+}
+
+QString heldLead(const QString &recordPath)
+{
+    return QStringLiteral("Записанное в файл\n") + recordPath
+           + QStringLiteral("\nне сохранено: файл во время записи перестал существовать под своим именем, а "
+                            "сохранить записанное не удалось.\n");
+}
+
+QString heldDialogStart(const QString &recordPath, const QString &settingsFolder)
+{
+    const QFileInfo record(recordPath);
+    if (!recordPath.isEmpty() && QFileInfo(record.absolutePath()).isDir())
+        return recordPath;
+    return QDir(settingsFolder).filePath(record.fileName());
+}
+
+QString heldSaveWaitText(const QString &path)
+{
+    return QStringLiteral("Подождите, идет сохранение записанного:\n") + path;
+}
+
+int saveBarValue(double written, double total)
+{
+    if (!(total > 0.0) || !(written > 0.0))
+        return 0;
+    return static_cast<int>(std::floor(std::min(written / total, 1.0) * kSaveBarSteps));
+}
+
+bool recordHeld()
+{
+    // The library is asked only once the program knows that a write-out failed.
+    return g_held.has_value() && g_record.id == 0 && dll::FileGoneRDTF() == 1;
+}
+
+bool AskHeldRecord(HeldMoment moment)
+{
+    if (!recordHeld()) {
+        g_held.reset();
+        return true;
+    }
+    const HeldAnswer held = askAboutHeld(heldLead(g_held->path), moment);
+    if (held.answer == dialogs::vbCancel)
+        return false;
+    if (!held.saved.isEmpty()) {
+        putHeldHeader(held.saved, g_held->header);
+        g_held.reset();
+        dialogs::MsgBox(QStringLiteral("Всё записанное сохранено:\n") + held.saved, dialogs::vbInformation,
+                        dialogs::productTitle());
+    }
+    return true;
+}
+
 QString stopFailureDetail()
 {
     return g_stopDetail;
@@ -255,6 +440,8 @@ bool PrepareRecordFile()
         dialogs::MsgBox(solidFileNameRefusal(), dialogs::vbExclamation, kWarning);
         return false;
     }
+    if (!AskHeldRecord(HeldMoment::BeforeRecord))
+        return false;
     const QString path = recordFilePath(s.InitDirSave, name);
     if (QFileInfo::exists(path)) {
         if (dialogs::MsgBox(QStringLiteral("Имеется файл:") + QLatin1Char('\n') + path + QLatin1Char('\n')
@@ -310,6 +497,8 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
         s.ChannelOnCount, s.ChannelOn.data(), s.ChannelVolume.data(), s.InputMode, s.SynchroAdType, s.SynchroAdMode,
         s.SynchroAdChannel, s.SynchroAdPorog, serial, s.ChannelDifferential, kRingFrames, s.SolidClerData);
     if (status == 0) {
+        // The library has let go of a record it held: the new one runs.
+        g_held.reset();
         g_record.header.E140SerialNumber = dll::fromAnsi(serial, 16);
         g_record.id = ++g_records;
         g_record.sinceLook.start();
@@ -371,6 +560,20 @@ int32_t StopRecord(const RecordWindow &window)
         const WrittenOut out = writeOutAgain(g_record.path);
         file = out.path;
         goneMessage = out.message;
+        if (file.isEmpty()) {
+            // Nowhere: the library keeps holding the record, and the user is told so and may choose
+            // where it goes now.
+            if (ownState)
+                modFile::FillDataFileHeader();
+            g_held = HeldRecord{g_record.path, ownState ? modFile::DataFileHeader : g_record.header};
+            const HeldAnswer held = askAboutHeld(out.message + QLatin1Char('\n'), HeldMoment::AtStop);
+            file = held.saved;
+            goneMessage.clear();
+            if (!file.isEmpty()) {
+                g_held.reset();
+                goneMessage = goneHead(g_record.path) + QStringLiteral("Всё записанное сохранено:\n") + file;
+            }
+        }
         if (ownState && !file.isEmpty() && file != g_record.path) {
             s.PathFileData = file;
             if (window.setDataFilePath)

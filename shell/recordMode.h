@@ -9,7 +9,12 @@
 // on the tick within a second: the recording-status window shows it in red and one message says
 // that the record goes on. The record does go on, into the file the library keeps open, and at the
 // stop all it holds is written out again under the record's name (its folder made anew) or, where
-// that cannot be, beside the program's settings; a message says where.
+// that cannot be, beside the program's settings; a message says where. Where neither can take it
+// (both on one disk too full for a second copy, say), the library keeps holding the file: the
+// message says so and offers to choose a folder and write the record out there, as often as it
+// takes, and a new record or the end of the program, which would let it go, asks first. Each
+// write-out runs on a thread of its own under the wait window, which shows how far it has come and
+// can give it up.
 //
 // The measurement control runs these steps in its command and its tick; what they need of the main
 // window comes in through RecordWindow.
@@ -81,6 +86,36 @@ bool recordFileGone();
 // its extension when that name is taken.
 QString besideSettingsPath(const QString &folder, const QString &recordPath);
 
+// When the question about a record held without a name is asked: in the stop whose write-outs
+// failed, before a new record (which lets it go) or before the end of the program.
+enum class HeldMoment { AtStop, BeforeRecord, BeforeExit };
+
+// What the question says after what went before: that the record is still held and until when, how
+// to save it, and what Yes and No do then.
+QString heldQuestion(HeldMoment moment);
+
+// What the question before a new record or the end says first: the record file that lost its name.
+QString heldLead(const QString &recordPath);
+
+// Where the save dialog for a held record starts: the record's own path while its folder exists,
+// else its file name in `settingsFolder`.
+QString heldDialogStart(const QString &recordPath, const QString &settingsFolder);
+
+// The wait window's text while the held record is written out to `path`.
+QString heldSaveWaitText(const QString &path);
+
+// The wait window's bar during a write-out: kSaveBarSteps steps for the whole.
+inline constexpr int kSaveBarSteps = 1000;
+int saveBarValue(double written, double total);
+
+// Whether the library holds a record file that every write-out failed to save.
+bool recordHeld();
+
+// Before a new record or the end of the program: when a record is held, asks whether to save it
+// first (Yes: a folder chosen and the record written out there), to let it go (No) or to cancel.
+// True when the new record or the end may go on.
+bool AskHeldRecord(HeldMoment moment);
+
 // The words the stop's "Error: " message gets on its second line for the record stopped last
 // (empty when there is nothing to add).
 QString stopFailureDetail();
@@ -95,7 +130,8 @@ struct RecordWindow {
 };
 
 // The record file before anything starts: a name that cannot build a path is refused with a
-// message; an existing file is replaced only when the user agrees (OK), and is deleted then.
+// message; a record still held without a name is asked about (AskHeldRecord); an existing file is
+// replaced only when the user agrees (OK), and is deleted then.
 // PathFileData becomes the path. False when nothing is to start.
 bool PrepareRecordFile();
 

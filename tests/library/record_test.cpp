@@ -758,3 +758,149 @@ TEST(Record, AFileThatLostItsNameIsWrittenOutWholeAfterTheStop)
         fs::remove_all(top);
     }
 }
+
+// A held file outlasts every write-out that fails (a disk too full for the copy, real and
+// scripted; a write-out given up while it runs; a file that appears under the name meanwhile,
+// with the refusing rename and with the second link where the file system has no such rename),
+// and is written out whole once a name can take it. A write-out followed from another thread
+// shows its bytes; no record starts while it runs; nothing of a failed copy is left.
+TEST(Record, AHeldFileOutlastsFailedWriteOutsAndNeverReplacesAFile)
+{
+    namespace fs = std::filesystem;
+    SimulatedModule module(counters(2));
+    char base[] = "/tmp/varnetrix_held_XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const fs::path top(base);
+    Record r(2);
+    r.words = 65536; // 128 KiB a block
+    ASSERT_TRUE(r.putHeader());
+    ASSERT_EQ(r.start(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (InformationFileData() < r.headerSize + 3 * 131072.0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_GE(InformationFileData(), r.headerSize + 3 * 131072.0);
+    fs::remove(r.path);
+    EXPECT_EQ(StopRDTF(), 0);
+    ASSERT_EQ(FileGoneRDTF(), 1);
+    const double held = InformationFileData();
+    ASSERT_GT(held, 262144.0) << "more than one chunk of 256 KiB to copy";
+
+    auto leftovers = [&](const fs::path &folder) {
+        int n = 0;
+        for (const auto &entry : fs::directory_iterator(folder))
+            n += entry.path().filename().string().find(".part") != std::string::npos;
+        return n;
+    };
+    // A write-out on a thread of its own, followed from here.
+    struct WriteOut {
+        std::thread thread;
+        int32_t status = -1;
+        int32_t failure = -1;
+        void start(const fs::path &to)
+        {
+            thread = std::thread([this, to] { status = SaveFileRDTF(to.c_str(), &failure); });
+        }
+        int32_t finish()
+        {
+            thread.join();
+            return status;
+        }
+    };
+    auto waitWritten = [](double bytes) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        double written = 0, total = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            if (SaveProgressRDTF(&written, &total, 0) == 1 && written >= bytes)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+
+    // A disk with less room than the record: found before anything is copied.
+    {
+        SmallFileSystem disk(static_cast<long>(held / 2));
+        if (disk.available()) {
+            int32_t failure = -1;
+            EXPECT_EQ(SaveFileRDTF(disk.path("run1.vnx").c_str(), &failure), 31);
+            EXPECT_EQ(failure, 1) << "the disk is full";
+            EXPECT_FALSE(fs::exists(disk.path("run1.vnx")));
+            EXPECT_EQ(leftovers(fs::path(disk.path("x")).parent_path()), 0);
+        } else {
+            std::printf("real full disk not tried: %s\n", disk.reason().c_str());
+        }
+    }
+    // The same, scripted.
+    SimulatedModule::setFaults("SaveDiskFull");
+    {
+        int32_t failure = -1;
+        EXPECT_EQ(SaveFileRDTF((top / "full.vnx").c_str(), &failure), 31);
+        EXPECT_EQ(failure, 1);
+        EXPECT_FALSE(fs::exists(top / "full.vnx"));
+    }
+    EXPECT_EQ(FileGoneRDTF(), 1) << "held after the disk was full";
+
+    // Given up while it runs, its second chunk waiting: a record does not start meanwhile.
+    SimulatedModule::setFaults("SaveStall#2");
+    {
+        WriteOut out;
+        out.start(top / "given-up.vnx");
+        ASSERT_TRUE(waitWritten(262144.0));
+        double written = 0, total = 0;
+        EXPECT_EQ(SaveProgressRDTF(&written, &total, 0), 1);
+        EXPECT_EQ(written, 262144.0) << "the first chunk, the second waits";
+        EXPECT_EQ(total, held);
+        EXPECT_EQ(FileGoneRDTF(), 1);
+        EXPECT_EQ(SaveFileRDTF((top / "second.vnx").c_str(), nullptr), 13) << "one write-out at a time";
+        Record next(1);
+        ASSERT_TRUE(next.putHeader());
+        EXPECT_EQ(next.start(), 13) << "no record while the held file is copied";
+        EXPECT_EQ(SaveProgressRDTF(nullptr, nullptr, 1), 1);
+        EXPECT_EQ(out.finish(), 37);
+        EXPECT_EQ(out.failure, 0);
+        EXPECT_EQ(SaveProgressRDTF(nullptr, nullptr, 0), 0);
+        EXPECT_FALSE(fs::exists(top / "given-up.vnx"));
+        EXPECT_FALSE(fs::exists(top / "second.vnx"));
+    }
+    EXPECT_EQ(FileGoneRDTF(), 1) << "held after it was given up";
+
+    // A file that appears under the name while the copy is made stays as it is.
+    const std::string foreign = "put here meanwhile";
+    for (const bool refusingRename : {true, false}) {
+        SCOPED_TRACE(refusingRename ? "refusing rename" : "second link");
+        SimulatedModule::setFaults(refusingRename ? "SaveStall#1" : "SaveStall#1 RenameNoReplace");
+        const fs::path target = top / (refusingRename ? "taken1.vnx" : "taken2.vnx");
+        WriteOut out;
+        out.start(target);
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (SaveProgressRDTF(nullptr, nullptr, 0) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(writeFile(target.string(), foreign));
+        EXPECT_EQ(out.finish(), 26);
+        EXPECT_EQ(out.failure, 6) << "a file of that name exists";
+        EXPECT_EQ(readFile(target.string()), foreign);
+        EXPECT_EQ(FileGoneRDTF(), 1);
+    }
+    EXPECT_EQ(leftovers(top), 0);
+
+    // Written out at last, through the second link: every byte, and the file let go.
+    SimulatedModule::setFaults("RenameNoReplace");
+    const fs::path saved = top / "saved.vnx";
+    int32_t failure = -1;
+    ASSERT_EQ(SaveFileRDTF(saved.c_str(), &failure), 0);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(FileGoneRDTF(), 0);
+    double written = 0, total = 0;
+    EXPECT_EQ(SaveProgressRDTF(&written, &total, 0), 0);
+    EXPECT_EQ(written, held);
+    EXPECT_EQ(total, held);
+    const std::string bytes = readFile(saved.string());
+    ASSERT_EQ(static_cast<double>(bytes.size()), held);
+    EXPECT_EQ(bytes.substr(0, 64), header(64));
+    std::vector<int16_t> body((bytes.size() - 64) / 2);
+    std::memcpy(body.data(), bytes.data() + 64, body.size() * 2);
+    expectCounterBody(body, 2);
+    EXPECT_EQ(leftovers(top), 0);
+    SimulatedModule::setFaults("");
+    fs::remove_all(top);
+}

@@ -10,9 +10,11 @@
 #include "core/viewOptions.h"
 #include "datafiles/header.h"
 #include "platform/settings/settings.h"
+#include "reports/frmWait.h"
 #include "setup/frmStatusFileRecord.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
+#include "shell/recordMode.h"
 #include "tests/library/device_sim.h"
 #include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -26,6 +28,7 @@
 #include "views/spectral/orbitRender.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,12 +37,16 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <sys/resource.h>
 #include <functional>
 #include <memory>
@@ -86,13 +93,15 @@ protected:
     QAction *record() const { return main->menuItem(QStringLiteral("mnuFileRecord")); }
 
     // The record file at `path`: its header's serial number and rate, and every frame of the
-    // counters on inputs 1 and 2 from frame 0 on, in whole blocks of `blockBytes`; its frames.
-    static int64_t expectRecordFile(const QString &path, int64_t blockBytes)
+    // counters on inputs 1 and 2 from frame 0 on, in whole blocks of `blockBytes`, `recorded` bytes
+    // in all (by default those of the record that ran last); its frames.
+    static int64_t expectRecordFile(const QString &path, int64_t blockBytes, double recorded = -1)
     {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray bytes = file.readAll();
-        EXPECT_EQ(static_cast<double>(bytes.size()), dll::InformationFileData()) << "every byte the record wrote";
+        EXPECT_EQ(static_cast<double>(bytes.size()), recorded < 0 ? dll::InformationFileData() : recorded)
+            << "every byte the record wrote";
         if (bytes.size() < 14173)
             return 0;
         EXPECT_EQ((bytes.size() - 14173) % blockBytes, 0) << "whole blocks";
@@ -516,4 +525,170 @@ TEST_F(RecordModeRun, ARecordOnAFullDiskSaysTheDiskIsFull)
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Varnetrix"));
     EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbCritical);
     EXPECT_GT(expectRecordFile(path, 4), 0) << "whole frames of the stream";
+}
+
+// The stop of a record whose file lost its name can write it out nowhere: both places sit on one
+// disk too full for a second copy (scripted: the first two write-outs fail so). The library keeps
+// holding the record; the message says so and how to save it. Saved at the stop (Yes: a file chosen
+// with the save dialog), before the next record, or before the end of the program: each of the
+// last two asks first, and Cancel there keeps the record held and stops the record or the end. A
+// name already taken, or a copy given up in the wait window, asks again. The copy runs under the
+// wait window, which shows how far it has come and answers while it runs. The file written out
+// is the whole record, with this run's header.
+TEST_F(RecordModeRun, ARecordThatCannotBeWrittenOutIsHeldUntilItIsSaved)
+{
+    using modRecordMode::HeldMoment;
+    enum class SavedAt { Stop, BeforeRecord, BeforeExit };
+    MeasurementState &s = modValue;
+    int n = 0;
+    for (const SavedAt when : {SavedAt::Stop, SavedAt::BeforeRecord, SavedAt::BeforeExit}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        const QString tag = QString::number(++n);
+        // Every write-out waits 1 s before its second chunk of 256 KiB.
+        SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\n",
+                               "SaveDiskFull#1 SaveDiskFull#2 SaveStall#2");
+        s.FreqADC = 100000; // blocks of 131072 words, 256 KiB
+        s.InitDirSave = dir.filePath(QStringLiteral("lost") + tag);
+        ASSERT_TRUE(QDir().mkpath(s.InitDirSave));
+        const QString path = s.InitDirSave + QStringLiteral("/run1.vnx");
+        const QString beside = temp.path() + QStringLiteral("/run1.vnx");
+        const QString chosen = dir.filePath(QStringLiteral("chosen") + tag + QStringLiteral("/kept.vnx"));
+        const QString taken = dir.filePath(QStringLiteral("taken.vnx"));
+        ASSERT_TRUE(QFile(taken).open(QIODevice::WriteOnly));
+
+        // What the wait window shows while the copy's second chunk waits, seen from inside its loop;
+        // in the last case its Cancel is clicked there the first time.
+        struct Seen {
+            bool shown = false;
+            QString text;
+            int value = -1, maximum = -1;
+        } seen;
+        std::atomic<bool> looked{false};
+        int tries = 0;
+        // Runs in the wait window's loop; looks again on its next pass until the bar has moved.
+        std::function<void()> look = [&] {
+            frmWait *w = frmWait::instance();
+            if (w && w->ProgressBar->value() == 0 && ++tries < 100) {
+                QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+                return;
+            }
+            seen.shown = w && w->isVisible();
+            seen.text = w ? w->lblInfo->text() : QString();
+            seen.value = w ? w->ProgressBar->value() : -1;
+            seen.maximum = w ? w->ProgressBar->maximum() : -1;
+            if (when == SavedAt::BeforeExit && w)
+                w->cmdCancel->click();
+        };
+        std::thread watcher([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            double written = 0;
+            while (std::chrono::steady_clock::now() < until) {
+                if (dll::SaveProgressRDTF(&written, nullptr, 0) == 1 && written >= 262144) {
+                    QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+                    looked = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        struct Join {
+            std::thread &t;
+            ~Join() { t.join(); }
+        } join{watcher};
+
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Файл записи больше не существует под своим именем (удалён, переименован "
+                                           "или удалена его папка):\n")
+                            + path);
+        boxes.expectMessage(QStringLiteral("Записанное сохранить не удалось.\n") + path
+                                + QStringLiteral(": диск заполнен.\n") + beside + QStringLiteral(": диск заполнен.\n")
+                                + modRecordMode::heldQuestion(HeldMoment::AtStop),
+                            when == SavedAt::Stop ? dialogs::vbYes : dialogs::vbNo);
+        if (when == SavedAt::Stop) {
+            boxes.expectFile(chosen);
+            boxes.expectMessage(QStringLiteral("Всё записанное сохранено:\n") + chosen);
+        }
+
+        record()->trigger();
+        ASSERT_TRUE(main->Timer1.isActive());
+        ASSERT_TRUE(waitUntil([&] { return dll::InformationFileData() >= 14173 + 262144; }));
+        ASSERT_TRUE(QDir(s.InitDirSave).removeRecursively());
+        ASSERT_TRUE(waitUntil([&] { return boxes.messages().size() == 1; }, 5000));
+        const double lostAt = dll::InformationFileData();
+        ASSERT_TRUE(waitUntil([&] { return dll::InformationFileData() >= lostAt + 262144; }));
+        record()->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+        const double recorded = dll::InformationFileData();
+        ASSERT_GE(boxes.messages().size(), 2);
+        EXPECT_EQ(boxes.messages()[1].buttons(), dialogs::vbYesNo);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(beside));
+
+        if (when == SavedAt::Stop) {
+            EXPECT_TRUE(boxes.allUsed());
+            EXPECT_FALSE(modRecordMode::recordHeld());
+            EXPECT_EQ(s.PathFileData, chosen) << "the record is the file written out";
+            const int64_t frames = expectRecordFile(chosen, 262144, recorded);
+            for (int64_t k = 0; 2 * k < frames; k += 97)
+                ASSERT_EQ(s.SignalData(2, static_cast<long>(k + 1)), code(2, 2 * k)) << "row " << k;
+        } else {
+            EXPECT_TRUE(boxes.allUsed());
+            EXPECT_TRUE(modRecordMode::recordHeld()) << "kept after No";
+            EXPECT_EQ(s.PathFileData, path);
+            const QString lead = modRecordMode::heldLead(path);
+            const HeldMoment moment = when == SavedAt::BeforeRecord ? HeldMoment::BeforeRecord : HeldMoment::BeforeExit;
+            const QString question = modRecordMode::heldQuestion(moment);
+            auto ask = [&] {
+                if (when == SavedAt::BeforeRecord) {
+                    record()->trigger();
+                    return main->Timer1.isActive();
+                }
+                int cancel = 0;
+                main->MDIForm_QueryUnload(cancel);
+                return cancel == 0;
+            };
+            // Cancel: nothing starts or ends, the record stays held.
+            s.InitDirSave = dir.path();
+            boxes.expectMessage(lead + question, dialogs::vbCancel);
+            EXPECT_FALSE(ask());
+            EXPECT_FALSE(record()->isChecked());
+            EXPECT_TRUE(modRecordMode::recordHeld());
+            EXPECT_EQ(boxes.messages().back().buttons(), dialogs::vbYesNoCancel);
+            // Yes, and a name already taken; then the copy is given up (before the end), or made.
+            boxes.expectMessage(lead + question, dialogs::vbYes);
+            boxes.expectFile(taken);
+            boxes.expectMessage(QStringLiteral("Под именем\n") + taken
+                                    + QStringLiteral("\nсохранить записанное не удалось: ")
+                                    + QStringLiteral("файл с таким именем уже есть.\n") + question,
+                                dialogs::vbYes);
+            boxes.expectFile(chosen);
+            if (when == SavedAt::BeforeExit) {
+                boxes.expectMessage(QStringLiteral("Под именем\n") + chosen
+                                        + QStringLiteral("\nсохранить записанное не удалось: сохранение отменено.\n")
+                                        + question,
+                                    dialogs::vbYes);
+                boxes.expectFile(chosen);
+            }
+            boxes.expectMessage(QStringLiteral("Всё записанное сохранено:\n") + chosen);
+            EXPECT_TRUE(ask());
+            EXPECT_TRUE(boxes.allUsed());
+            EXPECT_FALSE(modRecordMode::recordHeld());
+            expectRecordFile(chosen, 262144, recorded);
+            if (when == SavedAt::BeforeRecord) {
+                EXPECT_EQ(s.PathFileData, dir.filePath(QStringLiteral("run1.vnx"))) << "the new record runs";
+                record()->trigger();
+                ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+            }
+        }
+        EXPECT_TRUE(looked.load());
+        EXPECT_TRUE(seen.shown) << "the wait window, answering while the copy runs";
+        EXPECT_EQ(seen.text, modRecordMode::heldSaveWaitText(chosen));
+        EXPECT_EQ(seen.maximum, modRecordMode::kSaveBarSteps);
+        EXPECT_EQ(seen.value, modRecordMode::saveBarValue(262144, recorded)) << "the first chunk of " << recorded;
+        EXPECT_FALSE(modValue.WaitShown) << "closed after the copy";
+        for (const QString &left : QDir(QFileInfo(chosen).absolutePath()).entryList(QDir::Files))
+            EXPECT_EQ(left, QStringLiteral("kept.vnx")) << "nothing of a copy given up";
+        QFile::remove(taken);
+        QFile::remove(dir.filePath(QStringLiteral("run1.vnx")));
+    }
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace modRecordMode;
 
 namespace {
@@ -79,6 +81,34 @@ TEST(RecordMode, PlaceBesideTheSettingsNeverTakesANameInUse)
     ASSERT_TRUE(QDir(d).mkdir("run1 (2).vnx")); // a folder takes a name as well
     EXPECT_EQ(besideSettingsPath(d, "/gone/run1.vnx"), d + "/run1 (3).vnx");
     EXPECT_EQ(besideSettingsPath(d, "/gone/data.2024.vnx"), d + "/data.2024.vnx");
+}
+
+// The save dialog for a held record starts at the record's own name while its folder is there, else
+// with that name beside the settings; the wait window's bar never leaves its range (nothing to
+// write, more written than announced, an unknown size).
+TEST(RecordMode, TheHeldRecordsDialogAndBar)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("run1.vnx"));
+    EXPECT_EQ(heldDialogStart(record, QStringLiteral("/settings")), record);
+    EXPECT_EQ(heldDialogStart(dir.filePath(QStringLiteral("gone/run1.vnx")), QStringLiteral("/settings")),
+              QStringLiteral("/settings/run1.vnx"));
+
+    const struct {
+        double written, total;
+        int value;
+    } cases[] = {
+        {0, 1000, 0},
+        {1, 1000, 1},
+        {999, 1000, 999},
+        {1000, 1000, kSaveBarSteps},
+        {2000, 1000, kSaveBarSteps},
+        {500, 0, 0},
+        {262144, 3 * 262144.0, 333},
+        {1, std::nan(""), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(saveBarValue(c.written, c.total), c.value) << c.written << " of " << c.total;
 }
 
 TEST(RecordMode, BlockHoldsMoreThanOneSecond)
