@@ -762,9 +762,9 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
     // carries the name; a temporary of a name of its own, never one that exists.
     std::string part;
     int out = -1;
-    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+    for (int n = 0; out < 0 && n < 100; ++n) {
         try {
-            part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+            part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(n);
         } catch (const std::bad_alloc &) {
             return failed(kRecreate, ENOMEM); // no memory for the temporary's name: nothing made
         }
