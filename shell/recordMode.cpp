@@ -42,6 +42,7 @@ struct RunningRecord {
     QString path;
     vnx::HeaderRecord header; // as written at the start
     double frameRate = 0;     // frames a second
+    int32_t pageRows = 0;     // frames of a page as the paging shows the record (SignalDataN)
     uint64_t id = 0;          // which record this is (0: none runs)
     bool fileGone = false;    // the file had no name at the last look
     bool goneTold = false;    // the message about it was given
@@ -163,7 +164,7 @@ RecordLoss recordLoss()
     return loss;
 }
 
-QString lossMessage(const RecordLoss &loss, double frameRate)
+QString lossMessage(const RecordLoss &loss, double frameRate, int32_t pageRows)
 {
     if (loss.gaps < 1 || !(loss.frames >= 1.0))
         return QString();
@@ -176,8 +177,10 @@ QString lossMessage(const RecordLoss &loss, double frameRate)
         text += QStringLiteral(" (") + seconds(loss.frames) + QLatin1Char(')');
     text += QStringLiteral(", разрывов: ") + count(loss.gaps) + QLatin1Char('.');
     // The first frame after the gap, as the paging shows it: the page and the sample in it.
-    const double page = std::floor(loss.firstGapAt / kRingFrames);
-    const double sample = loss.firstGapAt - page * kRingFrames + 1;
+    const int32_t rows = std::max(1, pageRows);
+    const double page = std::floor(loss.firstGapAt / rows);
+    const double sample =
+        loss.firstGapAt - static_cast<double>(solidPageFirstFrame(static_cast<int64_t>(page) + 1, 1, rows)) + 1;
     text += QLatin1Char('\n') + QStringLiteral("Первый разрыв: ");
     if (rate)
         text += seconds(loss.firstGapAt) + QStringLiteral(" от начала записи (");
@@ -295,6 +298,7 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
     g_record.path = s.PathFileData;
     g_record.header = modFile::DataFileHeader;
     g_record.frameRate = s.ChannelOnCount > 0 ? static_cast<double>(s.FreqADC) / s.ChannelOnCount : 0.0;
+    g_record.pageRows = s.SignalDataN;
     s.SolidDataOffset = modFile::DataFileOffset;
     if (window.RefreshStatusBar)
         window.RefreshStatusBar();
@@ -357,7 +361,7 @@ int32_t StopRecord(const RecordWindow &window)
 {
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
-    const QString loss = lossMessage(recordLoss(), g_record.frameRate);
+    const QString loss = lossMessage(recordLoss(), g_record.frameRate, g_record.pageRows);
     // A record that ended on a failed write: what happened, for the stop's message.
     g_stopDetail = status == kWriteFailed
                        ? writeFailureLine(dll::WriteFailureRDTF(), g_record.path, diskOf(g_record.path))

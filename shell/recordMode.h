@@ -58,8 +58,9 @@ RecordLoss recordLoss();
 
 // The message at the stop of a record that lost frames, recorded at `frameRate` frames a second:
 // the frames and seconds lost, where the first gap lies (seconds into the file, page and sample of
-// the first frame after it); empty when nothing was lost.
-QString lossMessage(const RecordLoss &loss, double frameRate);
+// the first frame after it, pages of `pageRows` frames as the paging shows them); empty when
+// nothing was lost.
+QString lossMessage(const RecordLoss &loss, double frameRate, int32_t pageRows);
 
 // Words for why a write failed, from the library's code (WriteFailureRDTF, SaveFileRDTF):
 // "диск заполнен", "нет права записи ...", ...; empty for 0.
