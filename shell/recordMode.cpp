@@ -327,18 +327,18 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
 bool CopyRecord()
 {
     MeasurementState &s = modValue;
-    // The rows the ring holds, asked before the copy, which holds at least these of that page. A
-    // page that has begun since then holds its first rows only (none known: none drawn), unless
-    // the ring is not cleared at a wrap, when the page before fills the rest.
-    int32_t filledPage = 0;
-    const int32_t filled = dll::FilledRowsRDTF(&filledPage);
-    dll::CopySignalDataDllRDTF(s.SignalData.data(), kRingFrames, &s.BlockCount, &s.BlockNumber, s.ChannelOn.data());
-    int32_t held = filled;
-    if (filled < 0)
-        held = kRingFrames; // not known: every row, as before
-    else if (filledPage != s.BlockNumber)
-        held = s.SolidClerData == 1 ? 0 : kRingFrames;
-    s.PageRowsHeld = held;
+    // The latest rows of the record, oldest first and ending at the newest, as many as a page holds
+    // (SignalDataN) and the ring still has, with their own clock: the frames before the first. When
+    // the previous data are to be cleared at each page (SolidClerData), only the rows of the page
+    // being recorded, from its first. The page field shows that page, one of SignalDataN frames as
+    // the paging shows the record after the stop.
+    const int32_t rows = std::clamp(s.SignalDataN, 0, kRingFrames);
+    double first = 0, frames = 0;
+    const int32_t copied = dll::CopyLatestRDTF(s.SignalData.data(), rows, s.SolidClerData == 1 ? 1 : 0,
+                                               s.ChannelOn.data(), &first, &frames);
+    s.PageRowsHeld = std::max(0, copied);
+    s.PageFirstFrame = static_cast<int64_t>(first);
+    s.BlockCount = s.BlockNumber = paging::pagesOfFrames(static_cast<int64_t>(frames), rows);
     // Whether the file still has its name; the first time it has not, the message, given after this
     // tick so that the ticks go on under it (unless the record has stopped by then).
     if (g_record.id != 0 && g_record.sinceLook.isValid() && g_record.sinceLook.elapsed() >= kNameLookMs) {

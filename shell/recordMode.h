@@ -107,7 +107,10 @@ bool PrepareRecordFile();
 // the file it left is removed. The record's path and header are kept for its stop.
 int32_t StartRecord(const RecordWindow &window, char *serial);
 
-// One tick: the display ring into SignalData with the page count and current page. True when the
+// One tick: the record's latest rows into SignalData, oldest first (SignalDataN of them, or as many
+// as the ring holds; with SolidClerData only those of the page being recorded), the rows held
+// (PageRowsHeld), their clock (PageFirstFrame) and the page count and current page in pages of
+// SignalDataN frames. True when the
 // record thread has ended by itself (it is stopped then). Twice a second it also asks whether the
 // file still has its name; the first time it has not, a message says so (shown after the tick, so
 // that the record keeps being shown under it).
