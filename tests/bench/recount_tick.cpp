@@ -325,19 +325,22 @@ void recordCopy(int rounds)
     for (int32_t c = 0; c < kChannels; ++c)
         on[static_cast<std::size_t>(c)] = 1;
     int16_t *samples = modValue.SignalData.data();
-    auto time = [&](const char *title, const std::function<void()> &copy) {
-        std::vector<double> times;
-        for (int r = 0; r < kWarmUp + rounds; ++r) {
+    // The two copies alternate round by round, so that both see the same load.
+    const std::function<void()> copies[2] = {
+        [&] { ring.unpack(samples, kFrames, on.data()); },
+        [&] { ring.unpackSpan(samples, ring.latest(kFrames, false), on.data()); }};
+    std::vector<double> times[2];
+    for (int r = 0; r < kWarmUp + rounds; ++r)
+        for (int k = 0; k < 2; ++k) {
             const auto t0 = Clock::now();
-            copy();
+            copies[k]();
             if (r >= kWarmUp)
-                times.push_back(ms(Clock::now() - t0));
+                times[k].push_back(ms(Clock::now() - t0));
         }
-        std::printf("record copy, %s, %d x %d: best %.2f ms, median %.2f ms\n", title, kChannels, kFrames,
-                    *std::min_element(times.begin(), times.end()), median(times));
-    };
-    time("whole ring as it stands", [&] { ring.unpack(samples, kFrames, on.data()); });
-    time("latest rows in order", [&] { ring.unpackSpan(samples, ring.latest(kFrames, false), on.data()); });
+    const char *titles[2] = {"whole ring as it stands", "latest rows in order"};
+    for (int k = 0; k < 2; ++k)
+        std::printf("record copy, %s, %d x %d: best %.2f ms, median %.2f ms\n", titles[k], kChannels, kFrames,
+                    *std::min_element(times[k].begin(), times[k].end()), median(times[k]));
     std::fflush(stdout);
 }
 
