@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "shell/toolbars.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/FrameClock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/signalCursor.h"
@@ -217,16 +218,7 @@ TEST_F(PagingTest, PageTimesAreTheFramesTimesAtEveryScale)
 {
     constexpr int kFilePages = 24;
     constexpr int64_t kPerChannel = 32768;
-    // hh:mm:ss[.mmm] of a time in seconds, as the read-outs write it.
-    auto clock = [](int64_t frame) {
-        const auto ms = static_cast<int64_t>(std::nearbyint(static_cast<double>(frame) * 1000 / kPerChannel));
-        const int64_t secs = ms / 1000;
-        QString text = QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(secs / 3600),
-                                         static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
-        if (ms % 1000 != 0)
-            text += QString::asprintf(".%03lld", static_cast<long long>(ms % 1000));
-        return text;
-    };
+    auto clock = [](int64_t frame) { return frameClockText(frame, kPerChannel); };
     for (const int64_t pageRows : {int64_t(1048576), int64_t(16384)}) {
         SCOPED_TRACE(pageRows);
         const QString big = dir.filePath(QStringLiteral("long%1.vnx").arg(pageRows));

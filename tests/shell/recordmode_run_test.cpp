@@ -15,6 +15,7 @@
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "tests/library/device_sim.h"
+#include "tests/support/FrameClock.h"
 #include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SmallFileSystem.h"
@@ -52,19 +53,6 @@ namespace {
 
 // Counters on inputs 1 and 2: the code of input i at frame f is 1000 x i + f.
 int16_t code(int input, int64_t frame) { return static_cast<int16_t>(1000 * input + frame); }
-
-// hh:mm:ss[.mmm] of frame `frame` of a record of `rate` frames a second, as the time read-outs
-// write the time from the record's start.
-QString clockOf(int64_t frame, int64_t rate)
-{
-    const auto ms = static_cast<int64_t>(std::nearbyint(static_cast<double>(frame) * 1000 / static_cast<double>(rate)));
-    const int64_t secs = ms / 1000;
-    QString text = QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(secs / 3600),
-                                     static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
-    if (ms % 1000 != 0)
-        text += QString::asprintf(".%03lld", static_cast<long long>(ms % 1000));
-    return text;
-}
 
 class RecordModeRun : public ::testing::Test {
 protected:
@@ -390,8 +378,8 @@ TEST_F(RecordModeRun, PageTimesAfterTheStopCountPagesOfTheRecordLength)
             ASSERT_EQ(s.BlockNumber, page);
             const int64_t start = int64_t(page - 1) * rows;
             ASSERT_EQ(s.SignalData(1, 1), code(1, start)) << "the page's first row is its first frame";
-            EXPECT_EQ(FormatSignalTime(0), clockOf(start, kRate));
-            EXPECT_EQ(FormatSignalTime(777.0 / s.FreqDesc), clockOf(start + 777, kRate));
+            EXPECT_EQ(FormatSignalTime(0), frameClockText(start, kRate));
+            EXPECT_EQ(FormatSignalTime(777.0 / s.FreqDesc), frameClockText(start + 777, kRate));
         }
         ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("run1.vnx"))));
     }
@@ -455,15 +443,15 @@ TEST_F(RecordModeRun, WhileARecordRunsItShowsItsLatestRowsWithTheirOwnTimes)
         EXPECT_EQ(s.BlockNumber, newest / c.rows + 1) << "the page being recorded";
         EXPECT_EQ(main->txtBlock->text(), QString::number(newest / c.rows + 1));
         // Their own times: the first row's, the newest row's (not in the future), a cursor's.
-        EXPECT_EQ(FormatSignalTime(0), clockOf(first, rate));
-        EXPECT_EQ(FormatSignalTime((held - 1.0) / s.FreqDesc), clockOf(newest, rate));
+        EXPECT_EQ(FormatSignalTime(0), frameClockText(first, rate));
+        EXPECT_EQ(FormatSignalTime((held - 1.0) / s.FreqDesc), frameClockText(newest, rate));
         EXPECT_LE(static_cast<double>(newest) / static_cast<double>(rate), since.elapsed() / 1000.0 + 0.5);
         signalview::InfoBarInput in;
         in.freeCursor = true;
         in.cursorSample = held;
         const signalview::InfoBarFill fill = signalview::infoBarFill(s, in);
         EXPECT_EQ(fill.panels[signalview::PanelCursor - 1].text.value_or(QString()),
-                  QStringLiteral("C1: ") + clockOf(newest, rate) + QLatin1Char(' '));
+                  QStringLiteral("C1: ") + frameClockText(newest, rate) + QLatin1Char(' '));
         // The window values of the tick end on the newest row.
         EXPECT_EQ(s.SignalLast(1), code(1, first + std::min(s.SignalEnd, held) - 1));
 
