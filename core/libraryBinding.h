@@ -40,6 +40,10 @@ inline constexpr int32_t kNotBound = -1;
     X(int32_t, CopySignalDataDllRDTF,                                                                                 \
       (int16_t *samples, int32_t frames, int32_t *pageCount, int32_t *pageNumber, const int32_t *channelOn),         \
       (samples, frames, pageCount, pageNumber, channelOn), kNotBound)                                                 \
+    X(int32_t, CopyLatestRDTF,                                                                                        \
+      (int16_t *samples, int32_t rows, int32_t fromPageStart, const int32_t *channelOn, double *firstFrame,           \
+       double *frames),                                                                                               \
+      (samples, rows, fromPageStart, channelOn, firstFrame, frames), kNotBound)                                       \
     X(int32_t, FilledRowsRDTF, (int32_t *pageNumber), (pageNumber), kNotBound)                                       \
     X(double, InformationFileData, (), (), 0.0)                                                                       \
     X(int32_t, LostFramesRDTF, (double *lostFrames, double *firstGapAt, double *firstGapFrames),                     \

@@ -200,18 +200,12 @@ QString FormatDuration(double seconds)
 QString FormatSignalTime(double seconds)
 {
     const MeasurementState &s = modValue;
-    const ClockFields f = splitSeconds(seconds, true);
+    // On a page of a continuous record the time counts from the record's start: the frames before
+    // the page's first row come first, to the millisecond.
+    const ClockFields f = splitSeconds(seconds + secondsBeforeFirstRow(s), true);
     double t = timeSerial(f);
     if (s.ViewRealTime)
         t = s.FileDateTime + t;
-    if (s.SolidRecordLoaded && s.FreqADC > 0 && s.ChannelOnCount > 0) {
-        // Page B at scale s begins (B - 1) x s pages of 1048576 frames into the record.
-        const double perChannel = static_cast<double>(s.FreqADC) / s.ChannelOnCount;
-        const double pages = (static_cast<double>(s.BlockNumber) - 1) * std::max(1, s.SolidPageScale);
-        const double offset = std::nearbyint(pages * 1048576.0 / perChannel);
-        const double limit = std::numeric_limits<int32_t>::max();
-        t += TimeFromSeconds(static_cast<int32_t>(std::clamp(offset, -limit, limit)));
-    }
     QString text = longTimeOfDay(t);
     if (f.ms != 0)
         text += QLatin1Char('.') + digits(f.ms, 3);

@@ -55,6 +55,7 @@ void ClearRecordInMemory()
     s.DataFileInMemory.clear();
     s.SolidRecordLoaded = false;
     s.PageRowsHeld = kEveryRowHeld;
+    s.PageFirstFrame = 0;
     s.ShortRecordN = 0;
     s.LiveWindowN = 0;
     s.SelectBegin = 0;
@@ -69,6 +70,13 @@ void ClearRecordInMemory()
     s.FileDateTime = oledate::now();
     // Nothing is held that could be lost.
     s.DataSaved = true;
+}
+
+double secondsBeforeFirstRow(const MeasurementState &s)
+{
+    if (!s.SolidRecordLoaded || s.FreqADC <= 0 || s.ChannelOnCount <= 0 || s.PageFirstFrame <= 0)
+        return 0.0;
+    return static_cast<double>(s.PageFirstFrame) / (static_cast<double>(s.FreqADC) / s.ChannelOnCount);
 }
 
 bool unsavedDataAtRisk(const MeasurementState &s)

@@ -86,6 +86,12 @@ struct MeasurementState {
     // reader; without a continuous record in memory it means nothing. Views draw and analyse only
     // these rows (rowsHeld). Never stored.
     int32_t PageRowsHeld = kEveryRowHeld;
+    // On a page of a continuous record (SolidRecordLoaded), the frames of the record before row 1:
+    // (page - 1) x scale x SignalDataN on a page read from its file (solidPageFirstFrame), and
+    // while a record runs the frames before the oldest of the latest rows it shows. The clock of
+    // every row counts from it (secondsBeforeFirstRow). Set by the record's tick and by the page
+    // reader; without a continuous record in memory it means nothing. Never stored.
+    int64_t PageFirstFrame = 0;
     // Which record the samples in memory are: takes a new value whenever another record replaces
     // them (a data file read, the start of a measurement, a stop that keeps fewer rows, the record
     // setup applied), never over the ticks of one measurement nor by paging through one continuous
@@ -405,6 +411,21 @@ inline int32_t rowsHeld(const MeasurementState &s)
         return s.SignalDataN;
     return std::clamp(s.PageRowsHeld, 0, std::max(s.SignalDataN, 0));
 }
+
+// Frames of a continuous record before the first row of page `page` (from 1) at scale `scale` (every
+// scale-th frame of scale pages), pages of `rows` rows: (page - 1) x scale x rows. A page is the
+// record length in memory (SignalDataN) wherever it comes from: a file, the stop of a record, a
+// record that runs. 0 for a page before the first or without rows.
+inline int64_t solidPageFirstFrame(int64_t page, int32_t scale, int32_t rows)
+{
+    if (page < 1 || rows < 1)
+        return 0;
+    return (page - 1) * std::max(1, scale) * static_cast<int64_t>(rows);
+}
+
+// Seconds of the record before the first row in memory: on a page of a continuous record its
+// PageFirstFrame at the record's frame rate (FreqADC / ChannelOnCount); 0 otherwise or without a rate.
+double secondsBeforeFirstRow(const MeasurementState &s);
 
 // The window's last row that holds samples: SignalEnd, but on a page of a continuous record the
 // rows not recorded (or past the end of its file) are left out of every value and drawing.

@@ -159,6 +159,8 @@ int32_t ReadSolidPage(int32_t firstPage)
     MeasurementState &s = modValue;
     const QByteArray name = QFile::encodeName(s.PathFileData);
     s.SolidPageScale = std::max(1, s.BlockScale);
+    // The page's clock: the scale-1 pages before it, of SignalDataN frames each.
+    s.PageFirstFrame = solidPageFirstFrame(firstPage, 1, s.SignalDataN);
     const QFileInfo file(s.PathFileData);
     const int64_t frames = file.isFile() ? wholeFrames(file.size(), s.SolidDataOffset, s.ChannelOnCount) : 0;
     const int32_t status =
@@ -168,13 +170,18 @@ int32_t ReadSolidPage(int32_t firstPage)
     return status;
 }
 
+int32_t pagesOfFrames(int64_t frames, int32_t rows)
+{
+    const int64_t perPage = std::max(1, rows);
+    const int64_t pages = std::max<int64_t>(1, (std::max<int64_t>(0, frames) + perPage - 1) / perPage);
+    return static_cast<int32_t>(std::min<int64_t>(pages, std::numeric_limits<int32_t>::max()));
+}
+
 void sizePagesFromFile(MeasurementState &s, int64_t fileLength)
 {
     const int64_t frames = wholeFrames(fileLength, s.SolidDataOffset, s.ChannelOnCount);
     s.SolidSamples = static_cast<double>(frames);
-    const int64_t rows = std::max(1, s.SignalDataN);
-    const int64_t pages = std::max<int64_t>(1, (frames + rows - 1) / rows);
-    s.BlockCount = static_cast<int32_t>(std::min<int64_t>(pages, std::numeric_limits<int32_t>::max()));
+    s.BlockCount = pagesOfFrames(frames, s.SignalDataN);
 }
 
 int32_t SubReadSolidBlock()

@@ -59,8 +59,13 @@ int32_t pageRowsHeld(int64_t frames, int32_t rows, int64_t firstPage, int32_t sc
 // Reads page `firstPage` (from 1, in scale-1 pages) of PathFileData into SignalData through the
 // library, with SignalDataN rows, ChannelOnCount, SolidDataOffset, ChannelDifferential, ChannelOn
 // and BlockScale; the library's status. The rows past the file's end (its length taken as the page
-// is read) hold no samples (PageRowsHeld); nor does any row of a page that could not be read.
+// is read) hold no samples (PageRowsHeld); nor does any row of a page that could not be read. The
+// rows' clock starts (firstPage - 1) x SignalDataN frames into the record (PageFirstFrame).
 int32_t ReadSolidPage(int32_t firstPage);
+
+// The pages of SignalDataN (`rows`) frames that `frames` frames of a record fill, the last one in
+// part: at least one, at most what 32 bits hold. While a record runs, the page being recorded.
+int32_t pagesOfFrames(int64_t frames, int32_t rows);
 
 // The page layout of the continuous record in memory after its file has grown (the record just
 // stopped): SolidSamples and BlockCount from the file's length now, with pages of SignalDataN rows;

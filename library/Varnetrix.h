@@ -76,6 +76,15 @@ VARNETRIX_API int32_t EndRDTF(void);
 // matrix, one code per frame to each slot whose `channelOn` entry is 1. Always 0.
 VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, int32_t *pageCount,
                                             int32_t *pageNumber, const int32_t *channelOn);
+// Unpacks the latest whole frames of the running record into rows 0.. of the sample matrix, oldest
+// first and the newest last, one code per frame to each slot whose `channelOn` entry is 1: at most
+// `rows` of them (at most 1048576), as many as the ring holds (after a wrap that cleared it, those
+// since), and with `fromPageStart` 1 none before the first frame of the page of `rows` frames that
+// holds the newest. `firstFrame` receives the frames of the record before the first row, `frames`
+// the whole frames recorded so far; the rows after those copied are left as they were. The rows
+// copied; 0 when no record runs (both counts 0 then).
+VARNETRIX_API int32_t CopyLatestRDTF(int16_t *samples, int32_t rows, int32_t fromPageStart, const int32_t *channelOn,
+                                     double *firstFrame, double *frames);
 // Leading rows of the ring that hold recorded frames (0 when no record runs): those written into the
 // page being filled, or every row once the ring has wrapped without being cleared (the rest still
 // hold the page before). `pageNumber` receives the page they belong to. A copy taken after this call

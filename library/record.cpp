@@ -1,5 +1,5 @@
-// The continuous record: ReadDataToFile, the record thread, CopySignalDataDllRDTF, EndRDTF,
-// StopRDTF and InformationFileData.
+// The continuous record: ReadDataToFile, the record thread, CopySignalDataDllRDTF, CopyLatestRDTF,
+// EndRDTF, StopRDTF and InformationFileData.
 //
 // The record thread keeps two read requests to the module in flight, appends every block to the
 // data file as it arrives and puts it into the display ring, which the caller unpacks on its timer.
@@ -553,6 +553,26 @@ VARNETRIX_API int32_t CopySignalDataDllRDTF(int16_t *samples, int32_t frames, in
         *pageNumber = c.ring.pageNumber();
     c.ring.unpack(samples, frames, channelOn);
     return vnx::kOk;
+}
+
+VARNETRIX_API int32_t CopyLatestRDTF(int16_t *samples, int32_t rows, int32_t fromPageStart, const int32_t *channelOn,
+                                     double *firstFrame, double *frames)
+{
+    RecordContext &c = ctx();
+    while (c.ringWanted.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    std::lock_guard lock(c.ringLock);
+    const bool running = c.active && c.ring.allocated() && c.channelCount > 0;
+    const vnx::DisplayRing::Span span =
+        running ? c.ring.latest(std::clamp(rows, 0, kMatrixRows), fromPageStart == 1) : vnx::DisplayRing::Span{};
+    if (firstFrame)
+        *firstFrame = static_cast<double>(span.first);
+    if (frames)
+        *frames = static_cast<double>(span.end);
+    if (!running)
+        return 0;
+    c.ring.unpackSpan(samples, span, channelOn);
+    return static_cast<int32_t>(span.end - span.first);
 }
 
 VARNETRIX_API int32_t FilledRowsRDTF(int32_t *pageNumber)

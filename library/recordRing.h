@@ -27,6 +27,7 @@ public:
         frames_ = frames;
         position_ = 0;
         pageCount_ = pageNumber_ = 1;
+        cleared_ = false;
         codes_.reset(new (std::nothrow) int16_t[capacity()]());
         return codes_ != nullptr;
     }
@@ -44,6 +45,7 @@ public:
             std::memcpy(codes_.get() + position_, block, sizeof(int16_t) * static_cast<std::size_t>(n));
             if (clearOnWrap)
                 std::fill_n(codes_.get(), capacity(), int16_t{0});
+            cleared_ = clearOnWrap;
             std::memcpy(codes_.get(), block + n, sizeof(int16_t) * static_cast<std::size_t>(words - n));
             position_ = words - n;
             ++pageCount_;
@@ -60,25 +62,63 @@ public:
     {
         if (!codes_ || !samples || !channelOn)
             return;
-        int slots[kSlots];
-        int on = 0;
-        for (int l = 0; l < kSlots; ++l)
-            if (channelOn[l] == 1)
-                slots[on++] = l;
-        const int32_t rows = std::clamp(frames, 0, frames_);
-        const int16_t *src = codes_.get();
-        if (on > 0 && slots[on - 1] - slots[0] == on - 1) {
-            // One run of slots: a row is one copy.
-            for (int32_t f = 0; f < rows; ++f, src += on)
-                std::memcpy(samples + static_cast<std::size_t>(f) * kSlots + slots[0], src,
-                            sizeof(int16_t) * static_cast<std::size_t>(on));
+        const Slots taken(channelOn);
+        unpackRun(samples, codes_.get(), std::clamp(frames, 0, frames_), taken);
+    }
+
+    // Frames of the record, counted from its first: the frames first .. end - 1.
+    struct Span {
+        int64_t first = 0;
+        int64_t end = 0;
+    };
+
+    // Whole frames put into the ring since it was sized: the pages before the current one and the
+    // whole frames of the current one.
+    int64_t framesPut() const
+    {
+        return channels_ > 0 ? (static_cast<int64_t>(pageNumber_) - 1) * frames_ + position_ / channels_ : 0;
+    }
+
+    // The first frame of the record the ring still holds whole: the current page's first after a
+    // wrap that cleared the ring, else the first frame of the page before that the current one has
+    // not yet written into (a frame written in part holds codes of both).
+    int64_t oldestHeld() const
+    {
+        if (pageNumber_ <= 1 || channels_ <= 0)
+            return 0;
+        const int64_t pageStart = (static_cast<int64_t>(pageNumber_) - 1) * frames_;
+        if (cleared_)
+            return pageStart;
+        return pageStart - frames_ + (static_cast<int64_t>(position_) + channels_ - 1) / channels_;
+    }
+
+    // The latest whole frames the ring holds, at most `rows` of them, ending at the newest; with
+    // `fromPageStart` none before the first frame of the page of `rows` frames that holds the newest
+    // (pages counted from the record's first frame).
+    Span latest(int32_t rows, bool fromPageStart) const
+    {
+        const int64_t end = framesPut();
+        if (rows < 1 || end < 1)
+            return {end, end};
+        int64_t first = std::max(oldestHeld(), end - rows);
+        if (fromPageStart)
+            first = std::max(first, (end - 1) / rows * rows);
+        return {std::min(first, end), end};
+    }
+
+    // Unpacks the frames of `span` (as latest gives them: all held by the ring) into rows 0.. of the
+    // sample matrix, oldest first, as unpack does.
+    void unpackSpan(int16_t *samples, Span span, const int32_t *channelOn) const
+    {
+        if (!codes_ || !samples || !channelOn || frames_ < 1 || span.end <= span.first)
             return;
-        }
-        for (int32_t f = 0; f < rows; ++f) {
-            int16_t *dst = samples + static_cast<std::size_t>(f) * kSlots;
-            for (int k = 0; k < on; ++k)
-                dst[slots[k]] = *src++;
-        }
+        const Slots taken(channelOn);
+        const auto at = static_cast<int32_t>(span.first % frames_);
+        const auto count = static_cast<int32_t>(std::min<int64_t>(span.end - span.first, frames_));
+        // From the first frame's place to the ring's end, then on from its start.
+        const int32_t head = std::min(count, frames_ - at);
+        unpackRun(samples, codes_.get() + static_cast<std::size_t>(at) * channels_, head, taken);
+        unpackRun(samples + static_cast<std::size_t>(head) * kSlots, codes_.get(), count - head, taken);
     }
 
     int64_t pageCodes() const { return static_cast<int64_t>(channels_) * frames_; }
@@ -89,12 +129,43 @@ public:
     const int16_t *codes() const { return codes_.get(); }
 
 private:
+    // The slots a frame's codes go to, in order.
+    struct Slots {
+        explicit Slots(const int32_t *channelOn)
+        {
+            for (int l = 0; l < kSlots; ++l)
+                if (channelOn[l] == 1)
+                    slot[on++] = l;
+        }
+        int slot[kSlots] = {};
+        int on = 0;
+    };
+
+    // Unpacks `rows` frames from `src` into rows 0.. of `samples`.
+    static void unpackRun(int16_t *samples, const int16_t *src, int32_t rows, const Slots &taken)
+    {
+        const int on = taken.on;
+        if (on > 0 && taken.slot[on - 1] - taken.slot[0] == on - 1) {
+            // One run of slots: a row is one copy.
+            for (int32_t f = 0; f < rows; ++f, src += on)
+                std::memcpy(samples + static_cast<std::size_t>(f) * kSlots + taken.slot[0], src,
+                            sizeof(int16_t) * static_cast<std::size_t>(on));
+            return;
+        }
+        for (int32_t f = 0; f < rows; ++f) {
+            int16_t *dst = samples + static_cast<std::size_t>(f) * kSlots;
+            for (int k = 0; k < on; ++k)
+                dst[taken.slot[k]] = *src++;
+        }
+    }
+
     std::unique_ptr<int16_t[]> codes_;
     int32_t channels_ = 0;
     int32_t frames_ = 0;
     int32_t position_ = 0;
     int32_t pageCount_ = 1;
     int32_t pageNumber_ = 1;
+    bool cleared_ = false; // the last wrap cleared the ring
 };
 
 } // namespace vnx

@@ -229,8 +229,10 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     // The run's frames are another record than the one in memory before the start; a record's
     // ring holds its frames undecimated.
     ++s.RecordSerial;
-    if (solid)
+    if (solid) {
         s.SolidPageScale = 1;
+        s.PageFirstFrame = 0;
+    }
     // The live frames replace the samples in memory: no file holds them until they are saved (a
     // continuous record names its own file), and until the stop dates them they carry the start's
     // date, not the date of the record they replace (nor none at all).
@@ -267,9 +269,12 @@ void Timer1_Timer(MeasurementSeam &main)
     int32_t streamStatus = 0, acquired = 0;
     const bool solid = g_solidRun && recordMode().installed();
     if (solid) {
+        const int32_t pageBefore = s.BlockNumber;
         if (recordMode().copy(main)) {
             main.setRecordChecked(false);
             main.RefreshToolbarMainMenu();
+        } else if (s.BlockNumber != pageBefore) {
+            main.RefreshToolbarMainMenu(); // the page field shows the page being recorded
         }
     } else {
         acquired = dll::FilledRowsPotok();

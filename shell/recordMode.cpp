@@ -49,6 +49,7 @@ struct RunningRecord {
     QString path;
     vnx::HeaderRecord header; // as written at the start
     double frameRate = 0;     // frames a second
+    int32_t pageRows = 0;     // frames of a page as the paging shows the record (SignalDataN)
     uint64_t id = 0;          // which record this is (0: none runs)
     bool fileGone = false;    // the file had no name at the last look
     bool goneTold = false;    // the message about it was given
@@ -277,7 +278,7 @@ RecordLoss recordLoss()
     return loss;
 }
 
-QString lossMessage(const RecordLoss &loss, double frameRate)
+QString lossMessage(const RecordLoss &loss, double frameRate, int32_t pageRows)
 {
     if (loss.gaps < 1 || !(loss.frames >= 1.0))
         return QString();
@@ -290,8 +291,10 @@ QString lossMessage(const RecordLoss &loss, double frameRate)
         text += QStringLiteral(" (") + seconds(loss.frames) + QLatin1Char(')');
     text += QStringLiteral(", разрывов: ") + count(loss.gaps) + QLatin1Char('.');
     // The first frame after the gap, as the paging shows it: the page and the sample in it.
-    const double page = std::floor(loss.firstGapAt / kRingFrames);
-    const double sample = loss.firstGapAt - page * kRingFrames + 1;
+    const int32_t rows = std::max(1, pageRows);
+    const double page = std::floor(loss.firstGapAt / rows);
+    const double sample =
+        loss.firstGapAt - static_cast<double>(solidPageFirstFrame(static_cast<int64_t>(page) + 1, 1, rows)) + 1;
     text += QLatin1Char('\n') + QStringLiteral("Первый разрыв: ");
     if (rate)
         text += seconds(loss.firstGapAt) + QStringLiteral(" от начала записи (");
@@ -482,6 +485,7 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
     g_record.path = s.PathFileData;
     g_record.header = modFile::DataFileHeader;
     g_record.frameRate = s.ChannelOnCount > 0 ? static_cast<double>(s.FreqADC) / s.ChannelOnCount : 0.0;
+    g_record.pageRows = s.SignalDataN;
     s.SolidDataOffset = modFile::DataFileOffset;
     if (window.RefreshStatusBar)
         window.RefreshStatusBar();
@@ -512,18 +516,18 @@ int32_t StartRecord(const RecordWindow &window, char *serial)
 bool CopyRecord()
 {
     MeasurementState &s = modValue;
-    // The rows the ring holds, asked before the copy, which holds at least these of that page. A
-    // page that has begun since then holds its first rows only (none known: none drawn), unless
-    // the ring is not cleared at a wrap, when the page before fills the rest.
-    int32_t filledPage = 0;
-    const int32_t filled = dll::FilledRowsRDTF(&filledPage);
-    dll::CopySignalDataDllRDTF(s.SignalData.data(), kRingFrames, &s.BlockCount, &s.BlockNumber, s.ChannelOn.data());
-    int32_t held = filled;
-    if (filled < 0)
-        held = kRingFrames; // not known: every row, as before
-    else if (filledPage != s.BlockNumber)
-        held = s.SolidClerData == 1 ? 0 : kRingFrames;
-    s.PageRowsHeld = held;
+    // The latest rows of the record, oldest first and ending at the newest, as many as a page holds
+    // (SignalDataN) and the ring still has, with their own clock: the frames before the first. When
+    // the previous data are to be cleared at each page (SolidClerData), only the rows of the page
+    // being recorded, from its first. The page field shows that page, one of SignalDataN frames as
+    // the paging shows the record after the stop.
+    const int32_t rows = std::clamp(s.SignalDataN, 0, kRingFrames);
+    double first = 0, frames = 0;
+    const int32_t copied = dll::CopyLatestRDTF(s.SignalData.data(), rows, s.SolidClerData == 1 ? 1 : 0,
+                                               s.ChannelOn.data(), &first, &frames);
+    s.PageRowsHeld = std::max(0, copied);
+    s.PageFirstFrame = static_cast<int64_t>(first);
+    s.BlockCount = s.BlockNumber = paging::pagesOfFrames(static_cast<int64_t>(frames), rows);
     // Whether the file still has its name; the first time it has not, the message, given after this
     // tick so that the ticks go on under it (unless the record has stopped by then).
     if (g_record.id != 0 && g_record.sinceLook.isValid() && g_record.sinceLook.elapsed() >= kNameLookMs) {
@@ -546,7 +550,7 @@ int32_t StopRecord(const RecordWindow &window)
 {
     MeasurementState &s = modValue;
     const int32_t status = dll::StopRDTF();
-    const QString loss = lossMessage(recordLoss(), g_record.frameRate);
+    const QString loss = lossMessage(recordLoss(), g_record.frameRate, g_record.pageRows);
     // A record that ended on a failed write: what happened, for the stop's message.
     g_stopDetail = status == kWriteFailed
                        ? writeFailureLine(dll::WriteFailureRDTF(), g_record.path, diskOf(g_record.path))

@@ -63,8 +63,9 @@ RecordLoss recordLoss();
 
 // The message at the stop of a record that lost frames, recorded at `frameRate` frames a second:
 // the frames and seconds lost, where the first gap lies (seconds into the file, page and sample of
-// the first frame after it); empty when nothing was lost.
-QString lossMessage(const RecordLoss &loss, double frameRate);
+// the first frame after it, pages of `pageRows` frames as the paging shows them); empty when
+// nothing was lost.
+QString lossMessage(const RecordLoss &loss, double frameRate, int32_t pageRows);
 
 // Words for why a write failed, from the library's code (WriteFailureRDTF, SaveFileRDTF):
 // "диск заполнен", "нет права записи ...", ...; empty for 0.
@@ -142,7 +143,10 @@ bool PrepareRecordFile();
 // the file it left is removed. The record's path and header are kept for its stop.
 int32_t StartRecord(const RecordWindow &window, char *serial);
 
-// One tick: the display ring into SignalData with the page count and current page. True when the
+// One tick: the record's latest rows into SignalData, oldest first (SignalDataN of them, or as many
+// as the ring holds; with SolidClerData only those of the page being recorded), the rows held
+// (PageRowsHeld), their clock (PageFirstFrame) and the page count and current page in pages of
+// SignalDataN frames. True when the
 // record thread has ended by itself (it is stopped then). Twice a second it also asks whether the
 // file still has its name; the first time it has not, a message says so (shown after the tick, so
 // that the record keeps being shown under it).

@@ -8,7 +8,10 @@
 //  - tick on the simulated module's running stream, 4 x 32,768 and 32 x 1,048,576 (the window fills
 //    at the module's pace, so most of a large window still holds the first block's mean);
 //  - RecountAll alone on a 32 x 1,048,576 matrix filled whole with signals like the module's
-//    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing.
+//    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing;
+//  - the copy step of a continuous record's tick, 8 channels and a display ring of 1,048,576 frames
+//    past its first page: the whole ring as it stands (CopySignalDataDllRDTF's unpack) and the
+//    latest 1,048,576 rows in the record's order (CopyLatestRDTF's), into the sample matrix.
 // Each case starts with three passes that are not counted. Printed first: the rounds, the cores the
 // process may use, the load average (/proc/loadavg) and the yardstick of the machine's memory, a
 // copy of 64 MiB (memcpy, best and median of 20, taken before the cases and again after them).
@@ -16,6 +19,7 @@
 // median and share of the time (its summed time over the summed ticks); a step runs from the
 // moment the recompute step announces it (its step observer) to the next one.
 #include "core/libraryBinding.h"
+#include "library/recordRing.h"
 #include "tests/bench/benchSupport.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -33,11 +37,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -299,6 +305,45 @@ void recountFull(int rounds)
     std::printf("    (%d tachometer marks, %d of %d passes drew the orbit)\n", marks, orbits, kWarmUp + rounds);
 }
 
+// The copy step of a record's tick on a ring of 8 channels past its first page (blocks of 131072
+// words, the last one half into the second page): the whole ring, and the latest rows in order.
+void recordCopy(int rounds)
+{
+    constexpr int32_t kChannels = 8, kFrames = 1048576, kWords = 131072;
+    vnx::DisplayRing ring;
+    if (!ring.allocate(kChannels, kFrames)) {
+        std::printf("record copy: no memory for the ring\n");
+        return;
+    }
+    std::vector<int16_t> block(kWords);
+    for (int b = 0; b < 64 + 4; ++b) {
+        for (int32_t i = 0; i < kWords; ++i)
+            block[static_cast<std::size_t>(i)] = static_cast<int16_t>(b * 7 + i);
+        ring.put(block.data(), kWords, false);
+    }
+    std::array<int32_t, 32> on{};
+    for (int32_t c = 0; c < kChannels; ++c)
+        on[static_cast<std::size_t>(c)] = 1;
+    int16_t *samples = modValue.SignalData.data();
+    // The two copies alternate round by round, so that both see the same load.
+    const std::function<void()> copies[2] = {
+        [&] { ring.unpack(samples, kFrames, on.data()); },
+        [&] { ring.unpackSpan(samples, ring.latest(kFrames, false), on.data()); }};
+    std::vector<double> times[2];
+    for (int r = 0; r < kWarmUp + rounds; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const auto t0 = Clock::now();
+            copies[k]();
+            if (r >= kWarmUp)
+                times[k].push_back(ms(Clock::now() - t0));
+        }
+    const char *titles[2] = {"whole ring as it stands", "latest rows in order"};
+    for (int k = 0; k < 2; ++k)
+        std::printf("record copy, %s, %d x %d: best %.2f ms, median %.2f ms\n", titles[k], kChannels, kFrames,
+                    *std::min_element(times[k].begin(), times[k].end()), median(times[k]));
+    std::fflush(stdout);
+}
+
 // The copy of 64 MiB between two buffers the process has touched before: best and median of 20.
 struct CopyYardstick {
     double best = 0;
@@ -343,6 +388,7 @@ int main(int argc, char **argv)
     tick(4, 32768, 10 * rounds);
     tick(32, 1048576, rounds);
     recountFull(rounds);
+    recordCopy(rounds);
     const CopyYardstick after = copy64MiB();
     std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,
                 after.median, benchsupport::loadAverage().c_str());

@@ -121,17 +121,26 @@ TEST_F(Formatting, SampleAndSignalTimes)
     EXPECT_EQ(FormatSignalTime(61.5), "12:01:01.500");
     modValue.ViewRealTime = false;
 
-    // Page 3 of a continuous record at 100000 Hz over one channel: 2 * 1048576 / 100000 = 20.97 s.
+    // Page 3 of pages of 1048576 rows of a continuous record at 100000 Hz over one channel:
+    // 2 * 1048576 / 100000 = 20.97152 s before its first row, to the millisecond.
     modValue.SolidRecordLoaded = true;
-    modValue.BlockNumber = 3;
     modValue.FreqADC = 100000;
     modValue.ChannelOnCount = 1;
-    EXPECT_EQ(FormatSignalTime(0.25), "00:00:21.250");
-    // A page starting more than a day into the record.
-    modValue.BlockNumber = 8300;
+    modValue.PageFirstFrame = solidPageFirstFrame(3, 1, 1048576);
+    EXPECT_EQ(FormatSignalTime(0.25), "00:00:21.222");
+    // Page 3 of pages of 16384 rows: 2 * 16384 / 100000 = 0.32768 s.
+    modValue.PageFirstFrame = solidPageFirstFrame(3, 1, 16384);
+    EXPECT_EQ(FormatSignalTime(0.25), "00:00:00.578");
+    // At scale 4 page 2 begins 4 pages in: 4 * 16384 / 100000 = 0.65536 s.
+    modValue.PageFirstFrame = solidPageFirstFrame(2, 4, 16384);
+    EXPECT_EQ(FormatSignalTime(0), "00:00:00.655");
+    // A page starting more than a day into the record: 8299 * 1048576 / 100000 = 87021.322 s.
+    modValue.PageFirstFrame = solidPageFirstFrame(8300, 1, 1048576);
+    EXPECT_EQ(FormatSignalTime(0), "00:10:21.322"); // 1 day + 621.322 s
+    modValue.FreqADC = 0;                           // no rate: no page offset
+    EXPECT_EQ(FormatSignalTime(1), "00:00:01");
     modValue.FreqADC = 100000;
-    EXPECT_EQ(FormatSignalTime(0), "00:10:21"); // 87021 s = 1 day + 621 s
-    modValue.FreqADC = 0;                       // no rate: no page offset
+    modValue.SolidRecordLoaded = false; // a cyclic record has no pages before it
     EXPECT_EQ(FormatSignalTime(1), "00:00:01");
 }
 

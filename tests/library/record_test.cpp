@@ -200,6 +200,59 @@ TEST(RecordRing, UnpackFillsTheEnabledColumnsFrameByFrame)
     }
 }
 
+// The latest whole frames in order: codes numbered across the record (code = frame x C + channel)
+// put in blocks that end inside a frame and straddle the page's end; after every block the span
+// ends at the newest whole frame, reaches back as far as asked and the ring holds (the page before
+// less the frame written in part, or after a clearing wrap only the current page), from the start
+// of the page of `rows` frames when asked, and unpacks frame after frame in the record's order
+// across the ring's end, into the enabled columns (two runs of slots, and one).
+TEST(RecordRing, LatestFramesComeOldestFirstWithTheirPlaceInTheRecord)
+{
+    constexpr int32_t kC = 3, kR = 4000, kWords = 5000; // 1666 2/3 frames a block
+    struct Case {
+        int32_t rows;
+        bool clear, fromPageStart;
+        std::array<int, kC> slots;
+    } cases[] = {
+        {4000, false, false, {0, 1, 2}}, {2500, false, false, {2, 7, 30}}, {1000, false, true, {4, 5, 6}},
+        {2500, true, false, {0, 1, 2}},  {2500, true, true, {1, 9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.rows << " clear " << c.clear << " page " << c.fromPageStart);
+        vnx::DisplayRing ring;
+        ASSERT_TRUE(ring.allocate(kC, kR));
+        std::array<int32_t, 32> on{};
+        for (int k : c.slots)
+            on[static_cast<std::size_t>(k)] = 1;
+        int64_t codes = 0;
+        for (int b = 0; b < 12; ++b) {
+            std::vector<int16_t> x(kWords);
+            for (auto &v : x)
+                v = static_cast<int16_t>(codes++);
+            ring.put(x.data(), kWords, c.clear);
+            const int64_t newest = codes / kC; // whole frames recorded
+            // The first frame the ring still holds: the page before less the frame in part.
+            const int64_t page = (codes - 1) / (int64_t(kC) * kR); // the ring page being filled, from 0
+            const int64_t oldest = page == 0 ? 0 : c.clear ? page * kR : page * kR - kR + (codes - page * kC * kR + kC - 1) / kC;
+            int64_t first = std::max(oldest, newest - c.rows);
+            if (c.fromPageStart)
+                first = std::max(first, (newest - 1) / c.rows * c.rows);
+            const vnx::DisplayRing::Span span = ring.latest(c.rows, c.fromPageStart);
+            ASSERT_EQ(span.end, newest) << "after block " << b;
+            ASSERT_EQ(span.first, first) << "after block " << b;
+            std::vector<int16_t> m(static_cast<std::size_t>(kR + 1) * 32, -1);
+            ring.unpackSpan(m.data(), span, on.data());
+            for (int64_t r = 0; r < span.end - span.first; ++r)
+                for (int k = 0; k < kC; ++k)
+                    ASSERT_EQ(m[static_cast<std::size_t>(r) * 32 + static_cast<std::size_t>(c.slots[k])],
+                              static_cast<int16_t>((span.first + r) * kC + k))
+                        << "after block " << b << ", row " << r;
+            ASSERT_EQ(m[static_cast<std::size_t>(span.end - span.first) * 32 + static_cast<std::size_t>(c.slots[0])], -1)
+                << "nothing past the rows copied";
+        }
+    }
+}
+
 // ---- Starting a record ----
 
 TEST(Record, RefusedStartsLeaveTheFileAsTheyFoundIt)
@@ -383,6 +436,59 @@ TEST(Record, FilledRowsAreRowsTheCopyHoldsOfItsPage)
         EXPECT_GT(seenEmpty, 0) << "some copies were taken while the page was still filling";
         EXPECT_EQ(StopRDTF(), 0);
         EXPECT_EQ(FilledRowsRDTF(&page), 0) << "after the stop";
+    }
+}
+
+// While a record runs past its first page, a copy of its latest rows holds them in the record's
+// order, the newest last, as many as asked and the ring holds, and says where they are: the frames
+// before the first row and the whole frames recorded. Three counters (blocks end inside a frame)
+// name every code's frame.
+TEST(Record, LatestRowsAreTheRecordsNewestFramesInOrder)
+{
+    int16_t none[32] = {};
+    double first = -1, frames = -1;
+    std::array<int32_t, 32> off{};
+    EXPECT_EQ(CopyLatestRDTF(none, 1, 0, off.data(), &first, &frames), 0) << "no record";
+    EXPECT_EQ(first, 0.0);
+    EXPECT_EQ(frames, 0.0);
+    for (const int32_t clear : {0, 1}) {
+        SCOPED_TRACE(clear);
+        SimulatedModule module(counters(3));
+        Record r(3);
+        ASSERT_TRUE(r.putHeader());
+        r.words = 4096;      // 1365 1/3 frames a block
+        r.ringFrames = 8192; // a wrap every few blocks
+        r.clear = clear;
+        ASSERT_EQ(r.start(), 0);
+        constexpr int32_t kRows = 5000; // no divisor of the ring
+        std::vector<int16_t> m(static_cast<std::size_t>(kRows) * 32, 0);
+        int64_t newest = 0;
+        int copies = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (newest < 3 * 8192 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(3ms);
+            const int32_t rows = CopyLatestRDTF(m.data(), kRows, clear, r.on.data(), &first, &frames);
+            ASSERT_GE(rows, 0);
+            ASSERT_LE(rows, kRows);
+            ASSERT_GE(static_cast<int64_t>(frames), newest) << "the record goes on";
+            newest = static_cast<int64_t>(frames);
+            ASSERT_EQ(first + rows, frames) << "the rows end at the newest frame";
+            if (clear == 1) {
+                ASSERT_GE(static_cast<int64_t>(first), (newest - 1) / kRows * kRows) << "from the page's start";
+            } else if (newest >= 8192 + kRows) {
+                ASSERT_EQ(rows, kRows) << "past the first page the ring holds a whole page's rows";
+            }
+            for (int32_t row = 0; row < rows; ++row)
+                for (int slot = 0; slot < 3; ++slot)
+                    ASSERT_EQ(m[static_cast<std::size_t>(row) * 32 + static_cast<std::size_t>(slot)],
+                              counterCode(slot, static_cast<int64_t>(first) + row))
+                        << "row " << row << " of a copy from frame " << first;
+            ++copies;
+        }
+        EXPECT_GE(newest, 3 * 8192);
+        EXPECT_GT(copies, 10);
+        EXPECT_EQ(StopRDTF(), 0);
+        EXPECT_EQ(CopyLatestRDTF(m.data(), kRows, clear, r.on.data(), &first, &frames), 0) << "after the stop";
     }
 }
 

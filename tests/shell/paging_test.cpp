@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "shell/toolbars.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/FrameClock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/signal/signalCursor.h"
@@ -207,73 +208,69 @@ TEST_F(PagingTest, AFailedReadShowsTheLibraryMessageAndKeepsTheAskedPage)
     EXPECT_FALSE(s.NoticeShown);
 }
 
-// The clock time of a point of a page: page B at scale s starts (B - 1) x s pages of 1048576
-// frames into the record. A sparse record of 24 such pages of inputs 1 and 4 at 65536 frames a
-// second (32768 per channel, 32 s a page) carries a marked frame at each place read back: the page
-// read shows it in the row expected, and the time read-outs of that row (the time grid's label,
-// the cursor panel) are the marked frame's own time, frame / 32768 s.
+// The clock time of a point of a page: page B at scale s starts (B - 1) x s pages of SignalDataN
+// frames into the record, whatever the page's size. A sparse record of 24 such pages of inputs 1 and
+// 4 at 65536 frames a second (32768 per channel), pages of 1048576 rows (32 s) and of 16384 (0.5 s),
+// carries a marked frame at each place read back: the page read shows it in the row expected, and
+// the time read-outs of that row (the time grid's label, the cursor panel) are the marked frame's
+// own time, frame / 32768 s.
 TEST_F(PagingTest, PageTimesAreTheFramesTimesAtEveryScale)
 {
-    constexpr int64_t kPageRows = 1048576;
     constexpr int kFilePages = 24;
     constexpr int64_t kPerChannel = 32768;
-    const QString big = dir.filePath(QStringLiteral("long.vnx"));
-    struct Case {
-        int scale, page;
-        int32_t row; // from 1
-    };
-    std::vector<Case> cases;
-    for (const int scale : {1, 2, 4, 8})
-        for (int page = 1; page <= 3; ++page)
-            cases.push_back({scale, page, 1 + 40961 * page}); // a row well inside the page
-    // The frame behind row r of page B at scale s, and a code naming it.
-    auto frameOf = [](const Case &c) { return (int64_t(c.page) - 1) * c.scale * kPageRows + int64_t(c.row - 1) * c.scale; };
-    auto mark = [](int64_t frame) { return static_cast<int16_t>(1 + frame % 30011); };
-    {
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(kHeader, '\0'));
-        ASSERT_TRUE(file.resize(kHeader + int64_t(kFilePages) * kPageRows * 2 * 2)); // sparse
-        for (const Case &c : cases) {
-            const int16_t code = mark(frameOf(c));
-            ASSERT_TRUE(file.seek(kHeader + frameOf(c) * 2 * 2)); // input 1 of the frame
-            file.write(reinterpret_cast<const char *>(&code), sizeof code);
+    auto clock = [](int64_t frame) { return frameClockText(frame, kPerChannel); };
+    for (const int64_t pageRows : {int64_t(1048576), int64_t(16384)}) {
+        SCOPED_TRACE(pageRows);
+        const QString big = dir.filePath(QStringLiteral("long%1.vnx").arg(pageRows));
+        struct Case {
+            int scale, page;
+            int32_t row; // from 1
+        };
+        std::vector<Case> cases;
+        for (const int scale : {1, 2, 4, 8})
+            for (int page = 1; page <= 3; ++page)
+                cases.push_back({scale, page, static_cast<int32_t>(1 + (pageRows / 26 + 1) * page)}); // well inside
+        // The frame behind row r of page B at scale s, and a code naming it.
+        auto frameOf = [&](const Case &c) {
+            return (int64_t(c.page) - 1) * c.scale * pageRows + int64_t(c.row - 1) * c.scale;
+        };
+        auto mark = [](int64_t frame) { return static_cast<int16_t>(1 + frame % 30011); };
+        {
+            QFile file(big);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(kHeader, '\0'));
+            ASSERT_TRUE(file.resize(kHeader + int64_t(kFilePages) * pageRows * 2 * 2)); // sparse
+            for (const Case &c : cases) {
+                const int16_t code = mark(frameOf(c));
+                ASSERT_TRUE(file.seek(kHeader + frameOf(c) * 2 * 2)); // input 1 of the frame
+                file.write(reinterpret_cast<const char *>(&code), sizeof code);
+            }
         }
-    }
-    s.PathFileData = big;
-    s.FreqADC = 65536;
-    s.SignalDataN = static_cast<int32_t>(kPageRows);
-    s.BlockCount = kFilePages;
-    s.ViewRealTime = false;
-    s.FirstChannelActive = 1;
+        s.PathFileData = big;
+        s.FreqADC = 65536;
+        s.SignalDataN = static_cast<int32_t>(pageRows);
+        s.BlockCount = kFilePages;
+        s.ViewRealTime = false;
+        s.FirstChannelActive = 1;
 
-    // hh:mm:ss[.mmm] of a time in seconds, as the read-outs write it.
-    auto clock = [](int64_t frame) {
-        const auto ms = static_cast<int64_t>(std::nearbyint(static_cast<double>(frame) * 1000 / kPerChannel));
-        const int64_t secs = ms / 1000;
-        QString text = QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(secs / 3600),
-                                         static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
-        if (ms % 1000 != 0)
-            text += QString::asprintf(".%03lld", static_cast<long long>(ms % 1000));
-        return text;
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", page " << c.page);
-        s.BlockScale = c.scale;
-        s.BlockNumber = c.page;
-        m().SubReadSolidBlock();
-        ASSERT_EQ(s.FreqDesc, kPerChannel / c.scale);
-        ASSERT_EQ(s.SignalData(1, c.row), mark(frameOf(c))) << "the row holds the frame";
-        const double t = (c.row - 1.0) / s.FreqDesc;
-        EXPECT_EQ(FormatSignalTime(t), clock(frameOf(c))) << "the time grid's label there";
-        signalview::InfoBarInput in;
-        in.freeCursor = true;
-        in.cursorSample = c.row;
-        const signalview::InfoBarFill fill = signalview::infoBarFill(s, in);
-        EXPECT_EQ(fill.panels[signalview::PanelCursor - 1].text.value_or(QString()),
-                  QStringLiteral("C1: ") + clock(frameOf(c)) + QLatin1Char(' '))
-            << "the cursor's read-out";
-        // The page's first row: the start of the page.
-        EXPECT_EQ(FormatSignalTime(0), clock((int64_t(c.page) - 1) * c.scale * kPageRows));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", page " << c.page);
+            s.BlockScale = c.scale;
+            s.BlockNumber = c.page;
+            m().SubReadSolidBlock();
+            ASSERT_EQ(s.FreqDesc, kPerChannel / c.scale);
+            ASSERT_EQ(s.SignalData(1, c.row), mark(frameOf(c))) << "the row holds the frame";
+            const double t = (c.row - 1.0) / s.FreqDesc;
+            EXPECT_EQ(FormatSignalTime(t), clock(frameOf(c))) << "the time grid's label there";
+            signalview::InfoBarInput in;
+            in.freeCursor = true;
+            in.cursorSample = c.row;
+            const signalview::InfoBarFill fill = signalview::infoBarFill(s, in);
+            EXPECT_EQ(fill.panels[signalview::PanelCursor - 1].text.value_or(QString()),
+                      QStringLiteral("C1: ") + clock(frameOf(c)) + QLatin1Char(' '))
+                << "the cursor's read-out";
+            // The page's first row: the start of the page.
+            EXPECT_EQ(FormatSignalTime(0), clock((int64_t(c.page) - 1) * c.scale * pageRows));
+        }
     }
 }

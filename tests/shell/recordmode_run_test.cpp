@@ -4,6 +4,7 @@
 // that fills; and a record name that is refused.
 #include "core/libraryBinding.h"
 #include "core/modConfig.h"
+#include "core/modFormat.h"
 #include "core/modHelpers.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
@@ -16,11 +17,13 @@
 #include "shell/frmMain.h"
 #include "shell/recordMode.h"
 #include "tests/library/device_sim.h"
+#include "tests/support/FrameClock.h"
 #include "tests/support/MainWindowState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempSettingsStore.h"
 #include "tests/support/WaitUntil.h"
+#include "views/signal/signalCursor.h"
 #include "views/spectral/cascadeLayout.h"
 #include "views/spectral/spectrKernels.h"
 #include "views/spectral/frmViewTraectoria.h"
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -340,6 +344,131 @@ TEST_F(RecordModeRun, WhileAPageFillsTheViewsTakeOnlyTheRowsRecorded)
     w = orbitView->w;
     const orbit::Plan stopped = orbit::planTraectoria(w, s, orbit::OrbitOptions{}, orbit::metricsOf(orbitView->font()));
     EXPECT_EQ(stopped.last, std::min<int64_t>(w.TraectoriaEnd, shown));
+}
+
+// The pages of a record after its stop are of the record length in memory (SignalDataN), wherever
+// it came from: page k starts (k - 1) x rows frames into the record, and that is its clock (the
+// time grid's first label), on the last page the stop shows and on the page before it. Input 1
+// alone, a counter at 100000 frames a second, so that every row names its frame; pages of 16384
+// rows (several in one block) and of 1048576 (a record just past its first page).
+TEST_F(RecordModeRun, PageTimesAfterTheStopCountPagesOfTheRecordLength)
+{
+    SimulatedModule module("input1 = counter 1000 1\n");
+    ScriptedDialogs boxes;
+    MeasurementState &s = modValue;
+    for (int i = 2; i <= 32; ++i)
+        s.ChannelOn(i) = 0;
+    CountChannelsOn();
+    s.FreqADC = 100000;
+    s.ViewRealTime = false;
+    constexpr int64_t kRate = 100000;
+    for (const int32_t rows : {16384, 1048576}) {
+        SCOPED_TRACE(rows);
+        s.SignalDataN = rows;
+        s.BlockScale = 1;
+        record()->trigger();
+        ASSERT_TRUE(main->Timer1.isActive());
+        // Past the first page by a little.
+        ASSERT_TRUE(waitUntil([&] { return dll::InformationFileData() >= 14173 + 2.0 * (rows + 1000); }, 30000));
+        record()->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+        ASSERT_TRUE(boxes.messages().isEmpty());
+
+        const int64_t frames = (QFileInfo(dir.filePath(QStringLiteral("run1.vnx"))).size() - 14173) / 2;
+        const int32_t pages = static_cast<int32_t>((frames + rows - 1) / rows);
+        ASSERT_GE(pages, 2);
+        EXPECT_EQ(s.BlockCount, pages);
+        EXPECT_EQ(s.BlockNumber, pages);
+        EXPECT_EQ(main->txtBlock->text(), QString::number(pages) + QStringLiteral(" / ") + QString::number(pages));
+        for (const int32_t page : {pages, pages - 1}) {
+            SCOPED_TRACE(page);
+            if (page != s.BlockNumber)
+                main->mnuViewBlockPrevious_Click();
+            ASSERT_EQ(s.BlockNumber, page);
+            const int64_t start = int64_t(page - 1) * rows;
+            ASSERT_EQ(s.SignalData(1, 1), code(1, start)) << "the page's first row is its first frame";
+            EXPECT_EQ(FormatSignalTime(0), frameClockText(start, kRate));
+            EXPECT_EQ(FormatSignalTime(777.0 / s.FreqDesc), frameClockText(start + 777, kRate));
+        }
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("run1.vnx"))));
+    }
+}
+
+// While a record runs, what is shown and analysed is its latest rows in order, with their own clock:
+// past the first page (pages of 1024 rows at 1000 frames a second, three counters) the rows are the
+// SignalDataN frames that end at the newest one recorded, oldest first; the time grid and the
+// cursor's read-out give each row its frame's time, none in the future; the page field shows the
+// page being recorded; the window values end on the newest row. With the previous data cleared at
+// each page (SolidClerData) the rows are those of the page being recorded, from its first. Then the
+// issue's case: pages of 1048576 rows, input 1 alone at 100000 frames a second, past the display
+// ring's first wrap.
+TEST_F(RecordModeRun, WhileARecordRunsItShowsItsLatestRowsWithTheirOwnTimes)
+{
+    struct Case {
+        int32_t rows, freqADC, channels, clear;
+        int64_t past; // frames recorded before the look
+    } cases[] = {
+        {1024, 3000, 3, 0, 3 * 1024 + 500}, // blocks of 1365 1/3 frames
+        {1024, 3000, 3, 1, 3 * 1024 + 500},
+        {1048576, 100000, 1, 0, 1048576 + 140000},
+    };
+    MeasurementState &s = modValue;
+    s.ViewRealTime = false;
+    s.StatusFilterConst = false;
+    s.AccountOffset = false;
+    main->runCommand("mnuViewSignal");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, clear " << c.clear);
+        SimulatedModule module("input1 = counter 1000 1\ninput2 = counter 2000 1\ninput3 = counter 3000 1\n");
+        ScriptedDialogs boxes;
+        for (int i = 1; i <= 32; ++i)
+            s.ChannelOn(i) = i <= c.channels ? 1 : 0;
+        CountChannelsOn();
+        s.FreqADC = c.freqADC;
+        s.SignalDataN = c.rows;
+        s.SolidClerData = c.clear;
+        const int64_t rate = c.freqADC / c.channels;
+        QElapsedTimer since;
+        record()->trigger();
+        since.start();
+        ASSERT_TRUE(main->Timer1.isActive());
+        ASSERT_TRUE(waitUntil([&] { return s.PageFirstFrame + rowsHeld(s) >= c.past; }, 30000));
+        // The state of the last tick.
+        const int64_t first = s.PageFirstFrame;
+        const int32_t held = rowsHeld(s);
+        const int64_t newest = first + held - 1;
+        if (c.clear == 1) {
+            EXPECT_EQ(first % c.rows, 0) << "from the first row of the page being recorded";
+            EXPECT_GE(held, 1);
+        } else {
+            EXPECT_EQ(held, c.rows) << "a whole page of the latest rows";
+        }
+        for (int32_t row = 1; row <= held; row += 97)
+            ASSERT_EQ(s.SignalData(1, row), code(1, first + row - 1)) << "row " << row << " from frame " << first;
+        ASSERT_EQ(s.SignalData(1, held), code(1, newest)) << "the newest frame last";
+        if (c.channels > 1) {
+            ASSERT_EQ(s.SignalData(2, held), code(2, newest));
+        }
+        EXPECT_EQ(s.BlockNumber, newest / c.rows + 1) << "the page being recorded";
+        EXPECT_EQ(main->txtBlock->text(), QString::number(newest / c.rows + 1));
+        // Their own times: the first row's, the newest row's (not in the future), a cursor's.
+        EXPECT_EQ(FormatSignalTime(0), frameClockText(first, rate));
+        EXPECT_EQ(FormatSignalTime((held - 1.0) / s.FreqDesc), frameClockText(newest, rate));
+        EXPECT_LE(static_cast<double>(newest) / static_cast<double>(rate), since.elapsed() / 1000.0 + 0.5);
+        signalview::InfoBarInput in;
+        in.freeCursor = true;
+        in.cursorSample = held;
+        const signalview::InfoBarFill fill = signalview::infoBarFill(s, in);
+        EXPECT_EQ(fill.panels[signalview::PanelCursor - 1].text.value_or(QString()),
+                  QStringLiteral("C1: ") + frameClockText(newest, rate) + QLatin1Char(' '));
+        // The window values of the tick end on the newest row.
+        EXPECT_EQ(s.SignalLast(1), code(1, first + std::min(s.SignalEnd, held) - 1));
+
+        record()->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !main->Timer1.isActive(); }));
+        ASSERT_TRUE(boxes.messages().isEmpty());
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("run1.vnx"))));
+    }
 }
 
 // While a record runs no file is opened, through any door: a drop on the main window or a view,

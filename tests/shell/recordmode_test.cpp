@@ -175,6 +175,7 @@ TEST(RecordMode, ALossIsToldWithItsFramesSecondsAndFirstGap)
         RecordLoss loss;
         double rate;
         QString text;
+        int32_t pageRows = 1048576;
     } cases[] = {
         {{0, 0, 0, 0}, 100000, QString()},
         // One gap at 6.5536 s of a 100 kHz channel.
@@ -187,6 +188,12 @@ TEST(RecordMode, ALossIsToldWithItsFramesSecondsAndFirstGap)
          head + QStringLiteral("Потеряно кадров: 50 000 (2,00 с), разрывов: 3.\n"
                                "Первый разрыв: 83,89 с от начала записи (блок 3, отсчет 10), потеряно кадров: 20 000.")
              + tail},
+        // The same gap on pages of 16384 rows: 2097161 = 128 x 16384 + 9, page 129.
+        {{3, 50000, 2097161, 20000}, 25000,
+         head + QStringLiteral("Потеряно кадров: 50 000 (2,00 с), разрывов: 3.\n"
+                               "Первый разрыв: 83,89 с от начала записи (блок 129, отсчет 10), потеряно кадров: 20 000.")
+             + tail,
+         16384},
         // Without a rate no seconds are told.
         {{1, 5, 0, 5}, 0,
          head + QStringLiteral("Потеряно кадров: 5, разрывов: 1.\n"
@@ -194,5 +201,5 @@ TEST(RecordMode, ALossIsToldWithItsFramesSecondsAndFirstGap)
              + tail},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(lossMessage(c.loss, c.rate), c.text) << c.loss.frames;
+        EXPECT_EQ(lossMessage(c.loss, c.rate, c.pageRows), c.text) << c.loss.frames;
 }

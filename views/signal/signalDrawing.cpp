@@ -204,7 +204,7 @@ std::optional<QRect> captionPlace(const std::vector<QRect> &places, int W, int H
     return std::nullopt;
 }
 
-std::vector<MarkerLine> markerLines(const MeasurementState &s, int32_t n, double pps, int W)
+std::vector<MarkerLine> markerLines(const MeasurementState &s, double pps, int W)
 {
     std::vector<MarkerLine> lines;
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
@@ -212,7 +212,7 @@ std::vector<MarkerLine> markerLines(const MeasurementState &s, int32_t n, double
         if (s.MarkerOn(i) == 0)
             continue;
         if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
-                                   s.BlockNumber, n, pps, W))
+                                   secondsBeforeFirstRow(s), pps, W))
             lines.push_back({*x, s.MarkerShift(i), s.MarkerRemark(i), s.MarkerColor(i)});
     }
     return lines;
@@ -259,12 +259,10 @@ int32_t markerSeconds(double fileDateTime, double markerDate)
     return static_cast<int32_t>(3600 * hours + 60 * minutes + rest);
 }
 
-std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, int32_t blockNumber, int32_t n,
-                           double pps, int W)
+std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
+                           int W)
 {
-    const double x = (static_cast<double>(seconds) * freqDesc - signalBegin -
-                      (static_cast<double>(blockNumber) - 1) * n) *
-                     pps;
+    const double x = (static_cast<double>(seconds) * freqDesc - secondsBefore * freqDesc - signalBegin) * pps;
     if (!(x > 0) || !(x < W))
         return std::nullopt;
     return roundToInt(x);

@@ -102,8 +102,8 @@ struct MarkerLine {
     int32_t color = 0;
 };
 // The lines of the shown markers (MarkerOn, at most 100) that fall on a picture W pixels wide,
-// `n` samples, `pps` pixels per sample.
-std::vector<MarkerLine> markerLines(const MeasurementState &s, int32_t n, double pps, int W);
+// `pps` pixels per sample.
+std::vector<MarkerLine> markerLines(const MeasurementState &s, double pps, int W);
 // A threshold's line at y across the tachometer channel `ch`, with its caption.
 struct ThresholdLine {
     int ch = 0;
@@ -130,9 +130,11 @@ std::vector<SignalCaption> signalCaptions(const std::vector<MarkerLine> &markers
 // Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
 // difference.
 int32_t markerSeconds(double fileDateTime, double markerDate);
-// The marker's x, or nothing when it falls at or left of the first pixel or at or right of W.
-std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, int32_t blockNumber, int32_t n,
-                           double pps, int W);
+// The marker's x, or nothing when it falls at or left of the first pixel or at or right of W. In a
+// continuous record the `secondsBefore` the first row in memory (secondsBeforeFirstRow) count: the
+// pages before the one read, or the frames before the latest rows of a record that runs.
+std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
+                           int W);
 
 // A threshold in codes drawn over the zero line of the tachometer channel, `scale` pixels per code.
 int thresholdY(int32_t channelY, int32_t level, double scale);

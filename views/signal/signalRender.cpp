@@ -265,7 +265,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
                 divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
                 amplitudeLines = amplitudeGrid(plan.zeroLine, H, s.ChannelYm(current));
             }
-    const std::vector<MarkerLine> markers = markerLines(s, n, pps, W);
+    const std::vector<MarkerLine> markers = markerLines(s, pps, W);
     const std::vector<ThresholdLine> thresholds = thresholdLines(in, s, plans);
     const axislabels::TextWidth width = [&fm](const QString &text) { return fm.horizontalAdvance(text); };
     const std::vector<SignalCaption> captions = signalCaptions(markers, thresholds, W, H, width, fm.height());

@@ -193,11 +193,11 @@ TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
     const double day = 1.0 / 86400;
     EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 2 * day), 2);
     EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 3723.4 * day), 3723);
-    EXPECT_EQ(markerX(2, 1000, 1, 1, 32768, pps, 800), static_cast<int>(std::nearbyint(1999 * pps)));
-    EXPECT_EQ(markerX(0, 1000, 1, 1, 32768, pps, 800), std::nullopt); // left of the window
-    EXPECT_EQ(markerX(40, 1000, 1, 1, 32768, pps, 800), std::nullopt); // right of it
+    EXPECT_EQ(markerX(2, 1000, 1, 0.0, pps, 800), static_cast<int>(std::nearbyint(1999 * pps)));
+    EXPECT_EQ(markerX(0, 1000, 1, 0.0, pps, 800), std::nullopt); // left of the window
+    EXPECT_EQ(markerX(40, 1000, 1, 0.0, pps, 800), std::nullopt); // right of it
     // The second page of a continuous record counts the first page's samples.
-    EXPECT_EQ(markerX(34, 1000, 1, 2, 32768, pps, 800), static_cast<int>(std::nearbyint((34000 - 1 - 32768) * pps)));
+    EXPECT_EQ(markerX(34, 1000, 1, 32.768, pps, 800), static_cast<int>(std::nearbyint((34000 - 1 - 32768) * pps)));
 
     EXPECT_EQ(centerLineX(16385, 1, 32768, 800), 400);
     EXPECT_EQ(centerLineX(5, 10, 9, 800), std::nullopt);
