@@ -167,6 +167,10 @@ int32_t ReadSolidPage(int32_t firstPage)
         dll::ReadSolidBlock(s.SignalDataN, s.ChannelOnCount, s.SolidDataOffset, firstPage, name.constData(),
                             s.ChannelDifferential, s.ChannelOn.data(), s.SignalData.data(), s.BlockScale);
     s.PageRowsHeld = status == 0 ? pageRowsHeld(frames, s.SignalDataN, firstPage, s.SolidPageScale) : 0;
+    // Another page is other samples for every view and read-out (read or not, the matrix no longer
+    // holds the page before): nothing found on that page (a cursor's reading, the cascade's blocks
+    // and scale, the rotor shape) is shown over this one.
+    ++s.RecordSerial;
     return status;
 }
 

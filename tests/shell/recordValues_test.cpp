@@ -77,7 +77,7 @@ std::vector<uint8_t> record(int rowsPerTurn, double nominal, int viewStyle, int 
 // 4096 frames a second: a 1X of `amplitude` codes, 1024 rows a turn, as a sine on input 1 and a
 // cosine on input 2 about a gap of 500 codes, in layout 3 (oscillogram, spectrum and orbit), with a
 // probe of input 1 at the 1X.
-std::vector<uint8_t> continuousRecord(int frames, int amplitude)
+std::vector<uint8_t> continuousRecord(int frames, int amplitude, int laterAmplitude = -1, int laterFrom = 0)
 {
     fixtures::VnxFile f = fixtures::sample(12, 2, 1);
     f.FirstChannelActive = 1;
@@ -106,8 +106,9 @@ std::vector<uint8_t> continuousRecord(int frames, int amplitude)
     f.body.clear();
     for (int s = 0; s < frames; ++s) {
         const double turn = 2 * 3.14159265358979 * s / 1024;
-        f.body.push_back(static_cast<int16_t>(500 + std::lround(amplitude * std::sin(turn + 0.3))));
-        f.body.push_back(static_cast<int16_t>(500 + std::lround(amplitude * std::cos(turn + 0.3))));
+        const int a = laterAmplitude >= 0 && s >= laterFrom ? laterAmplitude : amplitude;
+        f.body.push_back(static_cast<int16_t>(500 + std::lround(a * std::sin(turn + 0.3))));
+        f.body.push_back(static_cast<int16_t>(500 + std::lround(a * std::cos(turn + 0.3))));
     }
     return fixtures::fileBytes(f);
 }
@@ -415,6 +416,48 @@ TEST_F(RecordValues, ReadoutsAndTheCascadeFollowTheRecordInMemory)
     EXPECT_EQ(panelText("Cursor"), "C2: - ");
     EXPECT_EQ(panelText("Level"), "L: - ");
     EXPECT_EQ(cascadeOfTheRecord(), 0) << "an empty record";
+}
+
+// Paging through a continuous record (two whole pages of 1,048,576 rows and a short third): the
+// second page's cascade is cut and scaled over that page, and the spectrum cursor's reading of the
+// first page is not left over the second.
+TEST_F(RecordValues, ReadoutsAndTheCascadeFollowThePage)
+{
+    const int page = 1048576;
+    openFile(put("pages.vnx", continuousRecord(2 * page + 4096, 100, 800, page)));
+    ASSERT_TRUE(modValue.SolidRecordLoaded);
+    ASSERT_EQ(modValue.SignalDataN, page);
+    ASSERT_EQ(modValue.BlockCount, 3);
+    ASSERT_EQ(modValue.FirstChannelActive, 1);
+    if (!frmViewSpectrum::instance())
+        m().runCommand(QStringLiteral("mnuViewSpectrum"));
+    frmViewSpectrum *cascade = frmViewSpectrum::instance();
+    frmViewSpectr *spectrum = frmViewSpectr::instance();
+    ASSERT_NE(cascade, nullptr);
+    ASSERT_NE(spectrum, nullptr);
+    const auto panelText = [spectrum](const char *key) {
+        return spectrum->StatusBar1->text(spectrum->StatusBar1->indexOf(QString::fromLatin1(key)));
+    };
+    if (!panelText("Cursor").startsWith(QStringLiteral("C2")))
+        m().SetTypeCursorViewSpectr(1);
+    const auto maximumOfThePage = [cascade] {
+        spectrview::CascadeBlockSpectrum work;
+        return spectrview::cascadeMaximum(modValue, spectrview::spectrKernels(), modValue.FirstChannelActive,
+                                          cascade->SpectrumCount, work);
+    };
+    const int32_t firstMax = maximumOfThePage();
+    ASSERT_GT(firstMax, 0);
+    ASSERT_EQ(cascade->CascadeMax, firstMax);
+    spectrum->pctSpectr_MouseMove(Qt::NoButton, spectrum->PictureWidth / 10.0, 10);
+    ASSERT_NE(panelText("Cursor"), "C2: - ");
+
+    m().mnuViewBlockNext_Click();
+    ASSERT_EQ(modValue.BlockNumber, 2);
+    ASSERT_EQ(rowsHeld(modValue), page) << "a whole page";
+    EXPECT_EQ(panelText("Cursor"), "C2: - ") << "the reading of the first page";
+    const int32_t lastMax = maximumOfThePage();
+    EXPECT_EQ(cascade->CascadeMax, lastMax);
+    EXPECT_GT(lastMax, 4 * firstMax) << "the second page's 1X is eight times the first's";
 }
 
 // After a report has recomputed each channel it wrote, the views show the current channel's
