@@ -146,6 +146,41 @@ TEST(SettingsStore, CorruptFileGivesDefaultsWithoutCrashing)
     EXPECT_EQ(GetSetting("Varnetrix", "Config", "Agregat", "1"), "2");
 }
 
+namespace {
+
+// A store folder that can be made unwritable and writable again: on a read-only disk of its own
+// (where one can be mounted here; root writes through any file mode) or under a file, where no
+// folder can be made, not even by root. An empty folder where the way cannot be had here.
+enum class Way { ReadOnlyDisk, UnderAFile };
+
+struct SwitchableFolder {
+    QString folder;
+    std::function<void(bool)> writable;
+};
+
+SwitchableFolder switchableFolder(Way way, const TempSettingsStore &temp, SmallFileSystem &disk)
+{
+    if (way == Way::ReadOnlyDisk) {
+        if (!disk.available()) {
+            std::cout << "read-only disk left out: " << disk.reason() << std::endl;
+            return {};
+        }
+        return {QString::fromStdString(disk.path("store")),
+                [&disk](bool on) { ASSERT_TRUE(disk.setReadOnly(!on)); }};
+    }
+    const QString blocker = temp.path() + QStringLiteral("/blocker");
+    return {blocker + QStringLiteral("/store"), [blocker](bool on) {
+                if (on) {
+                    ASSERT_TRUE(QFile::remove(blocker));
+                } else {
+                    ASSERT_TRUE(QDir(blocker).removeRecursively());
+                    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+                }
+            }};
+}
+
+} // namespace
+
 // A store whose folder cannot be written: on a read-only disk of its own (where one can be mounted
 // here; root writes through any file mode) or under a file, where no folder can be made. Every write
 // that fails is told with the folder, a batch once at its end; what was stored reads back for the
@@ -153,33 +188,15 @@ TEST(SettingsStore, CorruptFileGivesDefaultsWithoutCrashing)
 // meanwhile to the file.
 TEST(SettingsStore, WritesThatFailAreToldAndKeptUntilTheFolderTakesThemAll)
 {
-    enum class Way { ReadOnlyDisk, UnderAFile };
     for (const Way way : {Way::ReadOnlyDisk, Way::UnderAFile}) {
         SCOPED_TRACE(way == Way::ReadOnlyDisk ? "read-only disk" : "under a file");
         TempSettingsStore temp;
         SmallFileSystem disk(1 << 20);
-        QString folder;
-        std::function<void(bool)> writable;
-        if (way == Way::ReadOnlyDisk) {
-            if (!disk.available()) {
-                std::cout << "read-only disk left out: " << disk.reason() << std::endl;
-                continue;
-            }
-            folder = QString::fromStdString(disk.path("store"));
-            writable = [&disk](bool on) { ASSERT_TRUE(disk.setReadOnly(!on)); };
-        } else {
-            const QString blocker = temp.path() + QStringLiteral("/blocker");
-            folder = blocker + QStringLiteral("/store");
-            // A file where the folder's own folder was.
-            writable = [blocker](bool on) {
-                if (on) {
-                    ASSERT_TRUE(QFile::remove(blocker));
-                } else {
-                    ASSERT_TRUE(QDir(blocker).removeRecursively());
-                    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
-                }
-            };
-        }
+        const SwitchableFolder store = switchableFolder(way, temp, disk);
+        if (store.folder.isEmpty())
+            continue;
+        const QString &folder = store.folder;
+        const std::function<void(bool)> &writable = store.writable;
         settings::setStoreFolder(folder);
         SaveSetting("Varnetrix", "Config", "Old", "0");
         EXPECT_TRUE(settings::lastWriteOk());
@@ -256,33 +273,15 @@ QString modelKey(const QString &section, const QString &key)
 // all, and a new start reads them.
 TEST(SettingsStore, ChangesHeldWhileTheFolderCannotBeWrittenReadBackAndReachTheFileTogether)
 {
-    enum class Way { ReadOnlyDisk, UnderAFile };
     for (const Way way : {Way::ReadOnlyDisk, Way::UnderAFile}) {
         SCOPED_TRACE(way == Way::ReadOnlyDisk ? "read-only disk" : "under a file");
         TempSettingsStore temp;
         SmallFileSystem disk(1 << 20);
-        QString folder;
-        std::function<void(bool)> writable;
-        if (way == Way::ReadOnlyDisk) {
-            if (!disk.available()) {
-                std::cout << "read-only disk left out: " << disk.reason() << std::endl;
-                continue;
-            }
-            folder = QString::fromStdString(disk.path("store"));
-            writable = [&disk](bool on) { ASSERT_TRUE(disk.setReadOnly(!on)); };
-        } else {
-            // A file where the store folder's own folder was: no folder can be made there, not even by root.
-            const QString blocker = temp.path() + QStringLiteral("/blocker");
-            folder = blocker + QStringLiteral("/store");
-            writable = [blocker](bool on) {
-                if (on) {
-                    ASSERT_TRUE(QFile::remove(blocker));
-                } else {
-                    ASSERT_TRUE(QDir(blocker).removeRecursively());
-                    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
-                }
-            };
-        }
+        const SwitchableFolder store = switchableFolder(way, temp, disk);
+        if (store.folder.isEmpty())
+            continue;
+        const QString &folder = store.folder;
+        const std::function<void(bool)> &writable = store.writable;
         settings::setStoreFolder(folder);
         Model model;
         const auto save = [&model](const char *section, const char *key, const char *value) {
