@@ -335,8 +335,9 @@ TEST(SettingsStore, ChangesHeldWhileTheFolderCannotBeWrittenReadBackAndReachTheF
                           !inSection.empty())
                     << section.toStdString();
             }
-            if (fileShut)
+            if (fileShut) {
                 EXPECT_EQ(fileEntries(file), shut) << "the file is left as it was";
+            }
         };
 
         save("Config", "Polus", "60");
