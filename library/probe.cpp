@@ -138,11 +138,15 @@ SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value 
     return fit;
 }
 
-// Points the frequency of the first harmonic is looked for over: a longer range is averaged over
-// blocks of rows down to about this many. A block's mean weakens waves near the first harmonic
-// alike, so that the frequency where the fit is largest stays where it was, and a wave folding
-// onto it from above is at a zero of the block's response.
+// The frequency of the first harmonic is looked for over means of blocks of rows: blocks short
+// against the highest frequency searched (at least kMeansPerWave of them to its wave), and no more
+// than kSearchPoints means, nor fewer than kFewestPoints where the range has them. A block's mean
+// weakens waves near the first harmonic alike (by under 1 %), so that the frequency where the fit
+// is largest stays where it was, and a wave folding onto it from above is at a zero of the block's
+// response. The fit itself takes every row.
 constexpr int64_t kSearchPoints = 65536;
+constexpr int64_t kFewestPoints = 64;
+constexpr double kMeansPerWave = 16.0;
 
 // The part of the energy of `points` (block means of `block` rows, `rate` rows a second) that the
 // fit at f Hz takes; -1 where there is no fit.
@@ -205,7 +209,17 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
 {
     const int64_t v = stop - start + 1;
     auto code = [&](int64_t row) { return static_cast<double>(samples[sampleIndex(row, ch)]); };
-    const int64_t block = (v + kSearchPoints - 1) / kSearchPoints;
+    // Within three quarters of a line of the peak's line, above half a wave over the range and
+    // below half the rate.
+    const double spacing = rate / static_cast<double>(v); // one wave over the range
+    const double lo = std::max(peak - 0.75 * lineStep, 0.5 * spacing);
+    const double hi = std::min(peak + 0.75 * lineStep, 0.45 * rate);
+    if (!(hi > lo))
+        return 0;
+    const double shortBlock = std::floor(rate / (kMeansPerWave * hi));
+    const int64_t block = std::max((v + kSearchPoints - 1) / kSearchPoints,
+                                   std::min(std::max<int64_t>(1, v / kFewestPoints),
+                                            std::max<int64_t>(1, static_cast<int64_t>(std::min(shortBlock, 1e9)))));
     std::vector<double> points;
     try {
         points.resize(static_cast<std::size_t>(v / block));
@@ -228,13 +242,6 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     for (double &p : points)
         p -= mean;
 
-    // Within three quarters of a line of the peak's line, above half a wave over the range and
-    // below half the rate.
-    const double spacing = rate / static_cast<double>(v); // one wave over the range
-    const double lo = std::max(peak - 0.75 * lineStep, 0.5 * spacing);
-    const double hi = std::min(peak + 0.75 * lineStep, 0.45 * rate);
-    if (!(hi > lo))
-        return 0;
     // The first harmonic's own frequency, unless the wave lies elsewhere: where the fit there takes
     // less than 98 % of what it takes at its best (its amplitude some 1 % less), the unit turns at
     // another speed than the one set. Waves beside the first harmonic move the best frequency a
