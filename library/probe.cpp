@@ -1,9 +1,11 @@
 // Spectral peaks with phase: the first harmonic and up to seven probe frequencies of one channel,
 // found in the amplitude spectrum that the spectrum kernel left.
 #include "library/Varnetrix.h"
+#include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -91,43 +93,55 @@ struct SineFit {
     bool ok = false;
 };
 
-// The fit at `cycles` cycles per unit of time over `count` points at times t0 + i x dt, of values
-// value(i). The wave is carried on by rotation, its exact value taken again every 512 points so
-// that the rounding of the rotation does not add up over a long range.
+// The sums a fit of a wave at angular speed omega takes, over the points from .. to - 1 at times
+// t0 + i x dt, of values value(i). The wave is carried on by rotation, its exact value taken again
+// at the first point and every 512th, so that the rounding of the rotation does not add up over a
+// long range and a range cut at multiples of 512 points sums as the whole does.
+struct SineSums {
+    double sx = 0.0, sc = 0.0, ss = 0.0, scc = 0.0, sss = 0.0, scs = 0.0, sxc = 0.0, sxs = 0.0;
+    void add(const SineSums &o)
+    {
+        sx += o.sx, sc += o.sc, ss += o.ss, scc += o.scc, sss += o.sss, scs += o.scs, sxc += o.sxc, sxs += o.sxs;
+    }
+};
+
 template <class Value>
-SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value &value)
+SineSums sineSums(int64_t from, int64_t to, double t0, double dt, double omega, const Value &value)
 {
-    SineFit fit;
-    if (count < 3)
-        return fit;
-    const double omega = 2.0 * kPi * cycles;
+    SineSums m;
     const double cr = std::cos(omega * dt), sr = std::sin(omega * dt);
     double c = 0.0, s = 0.0;
-    double sx = 0.0, sc = 0.0, ss = 0.0, scc = 0.0, sss = 0.0, scs = 0.0, sxc = 0.0, sxs = 0.0;
-    for (int64_t i = 0; i < count; ++i) {
-        if ((i & 511) == 0) {
+    for (int64_t i = from; i < to; ++i) {
+        if (i == from || (i & 511) == 0) {
             const double angle = omega * (t0 + static_cast<double>(i) * dt);
             c = std::cos(angle);
             s = std::sin(angle);
         }
         const double x = value(i);
-        sx += x;
-        sc += c;
-        ss += s;
-        scc += c * c;
-        sss += s * s;
-        scs += c * s;
-        sxc += x * c;
-        sxs += x * s;
+        m.sx += x;
+        m.sc += c;
+        m.ss += s;
+        m.scc += c * c;
+        m.sss += s * s;
+        m.scs += c * s;
+        m.sxc += x * c;
+        m.sxs += x * s;
         const double next = c * cr - s * sr;
         s = s * cr + c * sr;
         c = next;
     }
+    return m;
+}
+
+// The fit from the sums over `count` points.
+SineFit solveSine(const SineSums &m, int64_t count)
+{
+    SineFit fit;
     // The constant taken out first: the wave's two terms about their means.
     const double n = static_cast<double>(count);
-    const double mc = sc / n, ms = ss / n, mx = sx / n;
-    const double pcc = scc - n * mc * mc, pss = sss - n * ms * ms, pcs = scs - n * mc * ms;
-    const double pxc = sxc - n * mx * mc, pxs = sxs - n * mx * ms;
+    const double mc = m.sc / n, ms = m.ss / n, mx = m.sx / n;
+    const double pcc = m.scc - n * mc * mc, pss = m.sss - n * ms * ms, pcs = m.scs - n * mc * ms;
+    const double pxc = m.sxc - n * mx * mc, pxs = m.sxs - n * mx * ms;
     const double det = pcc * pss - pcs * pcs;
     if (!(det > 1e-9 * pcc * pss) || !std::isfinite(det))
         return fit;
@@ -136,6 +150,32 @@ SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value 
     fit.explained = fit.a * pxc + fit.b * pxs;
     fit.ok = true;
     return fit;
+}
+
+// Points worth spreading a walk over the rows over the library's threads.
+constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
+
+// The fit at `cycles` cycles per unit of time over `count` points at times t0 + i x dt, of values
+// value(i); a long range is summed in runs of whole 512-point stretches side by side.
+template <class Value>
+SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value &value)
+{
+    if (count < 3)
+        return SineFit{};
+    const double omega = 2.0 * kPi * cycles;
+    const int parts = vnx::partsFor(count, kRowsWorthThreads);
+    if (parts <= 1)
+        return solveSine(sineSums(0, count, t0, dt, omega, value), count);
+    std::array<SineSums, vnx::kMaxThreads> partSums{};
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(count, parts, k, 512);
+        if (from < to)
+            partSums[static_cast<std::size_t>(k)] = sineSums(from, to, t0, dt, omega, value);
+    });
+    SineSums all;
+    for (int k = 0; k < parts; ++k)
+        all.add(partSums[static_cast<std::size_t>(k)]);
+    return solveSine(all, count);
 }
 
 // The frequency of the first harmonic is looked for over means of blocks of rows: blocks short
@@ -226,16 +266,27 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     } catch (const std::bad_alloc &) {
         return kNoMemory;
     }
-    // The block means, about the range's mean, which the whole walk gives too.
+    // The block means, about the range's mean, which the whole walk gives too; a long range in
+    // runs of blocks side by side.
+    const auto count = static_cast<int64_t>(points.size());
+    const int parts = vnx::partsFor(count * block, kRowsWorthThreads);
+    std::array<double, vnx::kMaxThreads> partTotals{};
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(count, parts, k);
+        double partTotal = 0.0;
+        for (int64_t i = from; i < to; ++i) {
+            double sum = 0.0;
+            const int64_t first = start + i * block;
+            for (int64_t r = first; r < first + block; ++r)
+                sum += code(r);
+            points[static_cast<std::size_t>(i)] = sum / static_cast<double>(block);
+            partTotal += sum;
+        }
+        partTotals[static_cast<std::size_t>(k)] = partTotal;
+    });
     double total = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        double sum = 0.0;
-        const int64_t first = start + static_cast<int64_t>(i) * block;
-        for (int64_t r = first; r < first + block; ++r)
-            sum += code(r);
-        points[i] = sum / static_cast<double>(block);
-        total += sum;
-    }
+    for (int k = 0; k < parts; ++k)
+        total += partTotals[static_cast<std::size_t>(k)];
     for (int64_t r = start + static_cast<int64_t>(points.size()) * block; r <= stop; ++r)
         total += code(r);
     const double mean = total / static_cast<double>(v);
