@@ -257,10 +257,8 @@ int itemNotAbove(const std::vector<double> &items, double value)
 int cyclicSamplesItem(int32_t had, int32_t polus, int32_t freqSety, int32_t numberRotorRecord, int32_t channelsOn)
 {
     const std::vector<int32_t> items = samplesItems();
-    if (had > 0)
-        return itemNotAbove(std::vector<double>(items.begin(), items.end()), had);
-    if (polus <= 0 || freqSety <= 0 || numberRotorRecord <= 0)
-        return itemNotAbove(std::vector<double>(items.begin(), items.end()), 32768);
+    if (had > 0 || polus <= 0 || freqSety <= 0 || numberRotorRecord <= 0)
+        return itemNotAbove(std::vector<double>(items.begin(), items.end()), had > 0 ? had : 32768);
     // The rate grows with the count: the last count not above the range.
     int item = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
