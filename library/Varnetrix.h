@@ -308,9 +308,12 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
 // first row, at f = f1, unless the unit turns at another speed: where the fit takes at least 2 %
 // more of the signal's energy at the frequency where it takes the most within three quarters of a
 // line of the largest line AccountProbe searches about f1 (a line of the spectrum given by step,
-// lines and amp; at least half a wave over the range), f is that frequency (a range of more than
-// 65536 rows is averaged over blocks of rows to find it). ampl[0] becomes the wave's peak-to-peak in the channel's units (whole,
-// truncated), phase[0] the negative of its angle at the first row, in whole degrees 0..359, where
+// lines and amp; at least half a wave over the range), f is that frequency. It is looked for over
+// means of blocks of rows: rate / (16 fh) rows a block (whole), fh the highest frequency searched,
+// but no more than a 64th of the range and at least enough for 65536 means or fewer. So the search
+// averages whenever rate / (16 fh) is 2 or more and the range holds 128 rows or more, and always
+// over a range of more than 65536 rows; the fit itself takes every row. ampl[0] becomes the wave's
+// peak-to-peak in the channel's units (whole, truncated), phase[0] the negative of its angle at the first row, in whole degrees 0..359, where
 // the amplitude exceeds 1 (else 0), as AccountProbe gives them for a line. Over 3 revolutions and
 // more this is the amplitude of the fitted first harmonic within the rounding; over fewer the wave
 // is told ever less well from the constant and from its neighbours, and below half a revolution it

@@ -43,6 +43,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,21 @@ using vnx::kEndReadData;
 using vnx::kEndWait;
 constexpr int32_t kEndWrite = 4;
 
+// Who has the record's files (RecordContext::owner).
+enum Owner : int32_t {
+    kNobody = 0,
+    kRecording = 1,
+    kWritingOut = 2,
+};
+
+// Takes the record's files for `who`; false when a record or a write-out has them.
+template <typename Context>
+bool takeFiles(Context &c, int32_t who)
+{
+    int32_t nobody = kNobody;
+    return c.owner.compare_exchange_strong(nobody, who, std::memory_order_acq_rel, std::memory_order_acquire);
+}
+
 // What the module dropped during a record.
 struct RecordLoss {
     int64_t frames = 0;      // in all
@@ -140,12 +156,15 @@ struct RecordContext {
     std::string path; // the name the file was created under
     // The file of the last record closed when it had no name any more: kept open, since its
     // content can be reached through nothing else, until SaveFileRDTF has written it out or the
-    // next record starts. Changed only by the caller's record calls, which come one at a time;
-    // atomic so that FileGoneRDTF may ask while a write-out runs on another thread.
+    // next record starts; atomic so that FileGoneRDTF may ask while a write-out runs.
     std::atomic<int> heldFile{-1};
-    // The write-out of the held file: whether one runs, the bytes written and to write, a request
-    // to give up (SaveProgressRDTF), and the write-outs tried since the file became held.
-    std::atomic<bool> saving{false};
+    // Who has the record's files: nobody, a record (from its start until its stop), or a
+    // write-out of the held file. One exchange decides, so that a record and a write-out started
+    // at once from two threads never both run: the record would close the held file (and the
+    // system reuse its descriptor) under the copy.
+    std::atomic<int32_t> owner{kNobody};
+    // The write-out of the held file: the bytes written and to write, a request to give up
+    // (SaveProgressRDTF), and the write-outs tried since the file became held.
     std::atomic<int64_t> savedBytes{0};
     std::atomic<int64_t> saveTotal{0};
     std::atomic<bool> saveCancel{false};
@@ -400,9 +419,19 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
 {
     RecordContext &c = ctx();
     // One record at a time, and none while the last one's file is being written out (it would let
-    // that file go under the copy).
-    if (c.active || c.saving.load(std::memory_order_acquire))
+    // that file go under the copy). The files are the record's from here until its stop, or given
+    // back by a start that fails.
+    if (!takeFiles(c, kRecording))
         return vnx::kThread;
+    struct Claim {
+        RecordContext &c;
+        bool kept = false;
+        ~Claim()
+        {
+            if (!kept)
+                c.owner.store(kNobody, std::memory_order_release);
+        }
+    } claim{c};
 
     // The context of the last record cleared.
     c.wordsPerBlock = wordsPerBlock;
@@ -501,6 +530,7 @@ VARNETRIX_API int32_t ReadDataToFile(const char *fileName, int32_t headerSize, i
     // What the last record left unsaved goes once this one runs; a start that failed keeps it.
     closeHeld(c);
     c.active = true;
+    claim.kept = true;
     return vnx::kOk;
 }
 
@@ -527,6 +557,7 @@ VARNETRIX_API int32_t StopRDTF(void)
     closeFile(c);
     c.active = false;
     c.closedStatus = result;
+    c.owner.store(kNobody, std::memory_order_release);
     return result;
 }
 
@@ -699,50 +730,164 @@ bool reserveRoom(int fd, int64_t size, int64_t attempt, int &error)
     return false;
 }
 
-// Puts the finished file `from` under `to` unless something is there already. Where the file
-// system cannot rename without replacing, the file gets a second name under `to` (which fails on
-// an existing name just as such a rename does) and loses its first one: never a plain rename,
-// which would replace a file that has appeared under `to` meanwhile.
-bool renameNew(const std::string &from, const char *to, int &error)
+// A test hook: the n-th request for memory of a write-out fails ("SaveMemory#n"), as an
+// allocation that finds none would.
+void askMemory(int64_t &requests)
+{
+    if (vnx::faultInjectedAt("SaveMemory", ++requests))
+        throw std::bad_alloc();
+}
+
+// The copy of a write-out as it is made: the target's folder (open, so that every name is taken
+// in that folder and the folder synced, with nothing to ask for once the copy is under way), the
+// temporary file beside the target, and the target's name once it carries the copy. What is not
+// kept goes when it ends: the temporary file, and the name if it was taken but not kept.
+struct WriteOut {
+    int folder = -1;
+    int out = -1;
+    std::string part;   // the temporary file's name in the folder
+    std::string target; // the target's name in the folder
+    bool partMade = false;
+    bool named = false;
+    bool kept = false;
+
+    WriteOut() = default;
+    WriteOut(const WriteOut &) = delete;
+    WriteOut &operator=(const WriteOut &) = delete;
+    ~WriteOut()
+    {
+        if (out >= 0)
+            ::close(out);
+        if (partMade)
+            ::unlinkat(folder, part.c_str(), 0);
+        if (named && !kept)
+            ::unlinkat(folder, target.c_str(), 0);
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+// Puts the finished copy under the target's name unless something is there already. Where the
+// file system cannot rename without replacing, the copy gets a second name (which fails on an
+// existing name just as such a rename does) and loses its first one: never a plain rename, which
+// would replace a file that has appeared under the name meanwhile.
+bool takeName(WriteOut &w, int &error)
 {
     // A test hook: a file system without the refusing rename ("RenameNoReplace").
     if (!vnx::faultInjected("RenameNoReplace")) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        if (::renameat2(w.folder, w.part.c_str(), w.folder, w.target.c_str(), RENAME_NOREPLACE) == 0) {
+            w.partMade = false;
+            w.named = true;
             return true;
+        }
         error = errno;
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
             return false;
     }
-    if (::link(from.c_str(), to) != 0) {
+    if (::linkat(w.folder, w.part.c_str(), w.folder, w.target.c_str(), 0) != 0) {
         error = errno;
         return false;
     }
-    ::unlink(from.c_str());
+    w.named = true;
+    if (::unlinkat(w.folder, w.part.c_str(), 0) != 0) {
+        error = errno;
+        return false;
+    }
+    w.partMade = false;
     return true;
 }
 
-// Syncs the folder that holds `fileName`, so that a name it has just been given outlasts a power
-// cut. A file system that cannot sync a folder has nothing more to do.
-bool syncFolder(const char *fileName, int &error)
+// Syncs the target's folder, so that the name just given outlasts a power cut. A file system that
+// cannot sync a folder (EINVAL, EROFS) has nothing more to do: the name counts as synced.
+bool syncFolder(const WriteOut &w, int &error)
 {
-    const std::string name(fileName);
-    const std::size_t slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
     int r;
     do
-        r = ::fsync(fd);
+        r = ::fsync(w.folder);
     while (r != 0 && errno == EINTR);
-    const int why = errno;
-    ::close(fd);
-    if (r == 0 || why == EINVAL || why == EROFS)
+    if (r == 0 || errno == EINVAL || errno == EROFS)
         return true;
-    error = why;
+    error = errno;
     return false;
+}
+
+// The write-out itself (SaveFileRDTF), with the files the caller has taken for it. Everything it
+// asks memory for is asked before anything is made on the disk; every step that cannot be done
+// fails it, leaves nothing behind and keeps the file held.
+int32_t writeOutHeld(RecordContext &c, const char *fileName, int held, int32_t *failure)
+{
+    auto failed = [&](int32_t status, int error) {
+        if (failure)
+            *failure = status == kSaveCancelled ? kFailNone : failureOf(error);
+        return status;
+    };
+    const int64_t attempt = ++c.saveAttempts;
+    int64_t requests = 0;
+
+    // The size to copy: a held file whose size cannot be had is not written out (a copy of
+    // nothing would take the name and let the record go).
+    struct stat st{};
+    if (vnx::faultInjected("SaveFileSize"))
+        return failed(kFileNotRead, EIO);
+    if (::fstat(held, &st) != 0)
+        return failed(kFileNotRead, errno);
+    const auto size = static_cast<int64_t>(st.st_size);
+    c.saveTotal.store(size, std::memory_order_release);
+
+    // The folder and the names in it. Written beside the name first and put under it only when
+    // whole, so that no half file ever carries the name; a temporary of a name of its own, never
+    // one that exists.
+    WriteOut w;
+    askMemory(requests);
+    const std::string name(fileName);
+    const std::size_t slash = name.find_last_of('/');
+    askMemory(requests);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    askMemory(requests);
+    w.target = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (w.target.empty())
+        return failed(kRecreate, EISDIR);
+    w.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (w.folder < 0)
+        return failed(kRecreate, errno);
+    askMemory(requests);
+    w.part.reserve(w.target.size() + 40);
+    for (int n = 0; w.out < 0 && n < 100; ++n) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".part%ld_%d", static_cast<long>(::getpid()), n);
+        w.part.assign(w.target).append(suffix);
+        w.out = ::openat(w.folder, w.part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (w.out < 0 && errno != EEXIST)
+            break;
+    }
+    if (w.out < 0)
+        return failed(kRecreate, errno);
+    w.partMade = true;
+
+    int32_t status = vnx::kOk;
+    int error = 0;
+    if (!reserveRoom(w.out, size, attempt, error))
+        return failed(kFileNotWritten, error);
+    askMemory(requests);
+    if (!copyWhole(c, held, w.out, size, status, error))
+        return failed(status, error);
+    struct stat copy{};
+    if (::fsync(w.out) != 0 || ::fstat(w.out, &copy) != 0)
+        return failed(kFileNotWritten, errno);
+    if (copy.st_size != st.st_size)
+        return failed(kFileNotWritten, EIO);
+    const int out = std::exchange(w.out, -1);
+    if (::close(out) != 0)
+        return failed(kFileNotWritten, errno);
+    if (!takeName(w, error))
+        return failed(kRecreate, error);
+    // A name that might not outlast a power cut is not reported as saved: the name goes again
+    // and the file stays held.
+    if (!syncFolder(w, error))
+        return failed(kFileNotWritten, error);
+    w.kept = true;
+    closeHeld(c);
+    return vnx::kOk;
 }
 
 } // namespace
@@ -752,87 +897,36 @@ VARNETRIX_API int32_t SaveFileRDTF(const char *fileName, int32_t *failure)
     RecordContext &c = ctx();
     if (failure)
         *failure = kFailNone;
-    if (c.active)
-        return vnx::kThread;
     if (!fileName || !*fileName)
         return vnx::kBadParameters;
-    const int held = c.heldFile.load();
-    if (held < 0)
-        return kNoFileHeld;
-    // One write-out at a time.
-    if (bool idle = false; !c.saving.compare_exchange_strong(idle, true, std::memory_order_acq_rel))
+    // One write-out at a time, and none while a record runs (or starts).
+    if (!takeFiles(c, kWritingOut))
         return vnx::kThread;
     struct Done {
         RecordContext &c;
-        ~Done() { c.saving.store(false, std::memory_order_release); }
+        ~Done() { c.owner.store(kNobody, std::memory_order_release); }
     } done{c};
+    const int held = c.heldFile.load();
+    if (held < 0)
+        return kNoFileHeld;
     c.saveCancel.store(false, std::memory_order_release);
     c.savedBytes.store(0, std::memory_order_release);
-    struct stat st{};
-    const int64_t size = ::fstat(held, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    c.saveTotal.store(size, std::memory_order_release);
-    const int64_t attempt = ++c.saveAttempts;
-
-    auto failed = [&](int32_t status, int error) {
+    c.saveTotal.store(0, std::memory_order_release);
+    // No exception leaves the library: a write-out without memory fails as any other, leaving
+    // nothing behind and the file held.
+    try {
+        return writeOutHeld(c, fileName, held, failure);
+    } catch (...) {
         if (failure)
-            *failure = status == kSaveCancelled ? kFailNone : failureOf(error);
-        return status;
-    };
-    // Written beside the name first and put under it only when whole, so that no half file ever
-    // carries the name; a temporary of a name of its own, never one that exists.
-    std::string part;
-    int out = -1;
-    for (int n = 0; out < 0 && n < 100; ++n) {
-        try {
-            part = std::string(fileName) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(n);
-        } catch (const std::bad_alloc &) {
-            return failed(kRecreate, ENOMEM); // no memory for the temporary's name: nothing made
-        }
-        out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out < 0 && errno != EEXIST)
-            break;
+            *failure = failureOf(ENOMEM);
+        return kRecreate;
     }
-    if (out < 0)
-        return failed(kRecreate, errno);
-
-    int32_t status = vnx::kOk;
-    int error = 0;
-    bool ok = reserveRoom(out, size, attempt, error);
-    if (!ok)
-        status = kFileNotWritten;
-    ok = ok && copyWhole(c, held, out, size, status, error);
-    if (ok && ::fsync(out) != 0) {
-        status = kFileNotWritten;
-        error = errno;
-        ok = false;
-    }
-    if (::close(out) != 0 && ok) {
-        status = kFileNotWritten;
-        error = errno;
-        ok = false;
-    }
-    if (ok && !renameNew(part, fileName, error)) {
-        status = kRecreate;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(part.c_str());
-        return failed(status, error);
-    }
-    // A name that might not outlast a power cut is not reported as saved: the copy goes again
-    // and the file stays held.
-    if (!syncFolder(fileName, error)) {
-        ::unlink(fileName);
-        return failed(kFileNotWritten, error);
-    }
-    closeHeld(c);
-    return vnx::kOk;
 }
 
 VARNETRIX_API int32_t SaveProgressRDTF(double *written, double *total, int32_t cancel)
 {
     RecordContext &c = ctx();
-    const bool running = c.saving.load(std::memory_order_acquire);
+    const bool running = c.owner.load(std::memory_order_acquire) == kWritingOut;
     if (running && cancel == 1)
         c.saveCancel.store(true, std::memory_order_release);
     if (written)

@@ -1,14 +1,23 @@
 #include "platform/settings/settings.h"
 
+#include "platform/settings/iniFormat.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace settings {
@@ -28,16 +37,27 @@ struct Section {
     std::map<QString, Key> keys; // by name in lower case
 };
 
-struct Application {
-    QString file;
-    std::map<QString, Section> sections; // by name in lower case
-    // What the file lacks of the program's store: the keys stored or deleted since the last write
-    // ("Section/Key" as spelled in the file, by section and key in lower case), or, after a failed
-    // write or a change of whole sections, everything (the next write writes the whole store).
-    std::map<std::pair<QString, QString>, QString> touched;
-    bool whole = false;
+using Sections = std::map<QString, Section>; // by name in lower case
 
-    bool written() const { return !whole && touched.empty(); }
+struct Application {
+    QString name; // as first asked for
+    QString file;
+    Sections sections;
+    // Whether the file has been read (or found not to exist). Until it has, the store holds only
+    // the program's own changes, and the file is written only once it can be read again: what it
+    // holds is kept, with the changes on top.
+    bool read = false;
+    bool tried = false;
+    std::chrono::steady_clock::time_point lastTry{};
+    // What the file lacks of the program's store, gone out with the next write: whether anything
+    // changed since the last write, whether the whole application was replaced (deleted, or a
+    // configuration restored: nothing of the file stays), and the sections and keys deleted (by
+    // name in lower case). Each write reads the file again and writes it whole: what it holds
+    // that the program neither changed nor deleted stays.
+    bool changed = false;
+    bool replaced = false;
+    std::set<QString> deletedSections;
+    std::set<std::pair<QString, QString>> deletedKeys;
 };
 
 struct Store {
@@ -94,51 +114,178 @@ QString fileOf(const QString &folder, const QString &application)
     return dir.filePath(existing.isEmpty() ? name : existing);
 }
 
-QString text(const QVariant &value)
-{
-    // A hand-edited value with commas reads back as a list; keep it as the one text it was.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
-
-// Splits a QSettings key "Section/Key" (a key outside any section has no "/").
-std::pair<QString, QString> split(const QString &path)
-{
-    const qsizetype slash = path.indexOf(QLatin1Char('/'));
-    return slash < 0 ? std::pair{QString(), path} : std::pair{path.left(slash), path.mid(slash + 1)};
-}
-
 QString pathOf(const Section &section, const Key &key)
 {
     return section.name.isEmpty() ? key.name : section.name + QLatin1Char('/') + key.name;
 }
 
-// The sections of a store file (read by QSettings); names that differ only in case are one section,
-// of the spelling QSettings lists first.
-std::map<QString, Section> readFile(QSettings &file)
+// A store file's sections; names that differ only in case are one section (and one key), of the
+// spelling that sorts first.
+Sections sectionsOf(const ini::Entries &entries)
 {
-    std::map<QString, Section> sections;
-    for (const QString &path : file.allKeys()) {
-        const auto [section, key] = split(path);
+    Sections sections;
+    for (const auto &[path, text] : entries) {
+        const auto [section, key] = ini::splitPath(path);
         Section &s = sections.try_emplace(section.toLower(), Section{section, {}}).first->second;
-        s.keys.try_emplace(key.toLower(), Key{key, text(file.value(path))});
+        s.keys.try_emplace(key.toLower(), Key{key, text});
     }
     return sections;
 }
 
+ini::Entries entriesOf(const Sections &sections)
+{
+    ini::Entries entries;
+    for (const auto &[sid, section] : sections)
+        for (const auto &[kid, key] : section.keys)
+            entries[pathOf(section, key)] = key.text;
+    return entries;
+}
+
+// The bytes of a file, read by the store itself so that it knows whether the read worked: false
+// when the file is there and cannot be read (its folder not reachable, no permission, not a plain
+// file, a read error). A file that does not exist reads as empty.
+constexpr qint64 kMaxFileBytes = qint64{16} << 20;
+
+bool readBytes(const QString &file, QByteArray &bytes)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, n);
+        ok = bytes.size() <= kMaxFileBytes;
+    }
+    ::close(fd);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Puts `bytes` under `file` as the store itself checks every step: a temporary file of a name of
+// its own beside it, written whole and synced, renamed over the file, the folder synced (a file
+// system that cannot sync a folder has nothing more to do). False, with the file as it was and
+// nothing left beside it, when a step fails.
+bool writeWhole(const QString &file, const QByteArray &bytes)
+{
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    static std::atomic<unsigned> serial{0};
+    QByteArray temporary;
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        temporary = QFile::encodeName(file) + ".tmp" + QByteArray::number(::getpid()) + '_' +
+                    QByteArray::number(serial.fetch_add(1));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // The file keeps the permissions it had.
+    struct stat old{};
+    if (::stat(QFile::encodeName(file).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(file).constData()) == 0;
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    int r;
+    do
+        r = ::fsync(folder);
+    while (r != 0 && errno == EINTR);
+    const int why = errno;
+    ::close(folder);
+    return r == 0 || why == EINVAL || why == EROFS;
+}
+
+// The program's store over what the file holds now: the file's sections and keys, less what the
+// program deleted since its last write (all of it where the application was replaced), with every
+// key the program holds on top (in the file's spelling where the file has it).
+Sections merged(const Application &app, Sections file)
+{
+    if (app.replaced)
+        file.clear();
+    for (const QString &section : app.deletedSections)
+        file.erase(section);
+    for (const auto &[section, key] : app.deletedKeys) {
+        const auto s = file.find(section);
+        if (s == file.end())
+            continue;
+        s->second.keys.erase(key);
+        if (s->second.keys.empty())
+            file.erase(s);
+    }
+    for (const auto &[sid, section] : app.sections) {
+        Section &s = file.try_emplace(sid, Section{section.name, {}}).first->second;
+        for (const auto &[kid, key] : section.keys) {
+            auto [k, added] = s.keys.try_emplace(kid, key);
+            if (!added)
+                k->second.text = key.text;
+        }
+    }
+    return file;
+}
+
+// Reads the application's file (again) where it has not been read yet: the store then holds what
+// the file holds with the program's changes on top. A file that cannot be read is tried again
+// at most every two seconds (reads) or at every write.
+void readApplication(Store &st, Application &app, bool now)
+{
+    if (app.read)
+        return;
+    const auto clock = std::chrono::steady_clock::now();
+    if (!now && app.tried && clock - app.lastTry < std::chrono::seconds(2))
+        return;
+    app.tried = true;
+    app.lastTry = clock;
+    app.file = fileOf(folderOf(st), app.name);
+    QByteArray bytes;
+    if (!readBytes(app.file, bytes))
+        return;
+    app.sections = merged(app, sectionsOf(ini::parse(bytes).entries));
+    app.read = true;
+}
+
 Application &application(Store &st, const QString &name)
 {
-    const QString id = name.toLower();
-    auto it = st.applications.find(id);
-    if (it == st.applications.end()) {
-        Application app;
-        app.file = fileOf(folderOf(st), name);
-        QSettings file(app.file, QSettings::IniFormat);
-        app.sections = readFile(file);
-        it = st.applications.emplace(id, std::move(app)).first;
-    }
-    return it->second;
+    Application &app = st.applications.try_emplace(name.toLower()).first->second;
+    if (app.name.isEmpty())
+        app.name = name;
+    readApplication(st, app, false);
+    return app;
 }
 
 const Key *find(const Application &app, const QString &section, const QString &key)
@@ -150,53 +297,31 @@ const Key *find(const Application &app, const QString &section, const QString &k
     return k == s->second.keys.end() ? nullptr : &k->second;
 }
 
-// Writes through a QSettings of its own made for this one write, so that its status tells how this
-// write went. A file that cannot be read as a store gives the first object made on it a format
-// error that it keeps for good and that would hide a failed write: then a second one, made while
-// the first lives (objects on one file in one process share what they hold), starts without it.
-bool writeFile(const QString &file, const std::function<void(QSettings &)> &change)
+// Writes what the file lacks of an application: the file is read again and written whole with the
+// program's changes on top (see merged), so that nothing it holds is lost, not even when it could
+// not be read before. A file that cannot be read now is not written (unless the whole application
+// was replaced): a write that fails leaves everything to the next one.
+bool flush(Store &st, Application &app)
 {
-    auto writer = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    std::unique_ptr<QSettings> first;
-    if (writer->status() != QSettings::NoError) {
-        first = std::move(writer);
-        writer = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    }
-    change(*writer);
-    writer->sync();
-    return writer->status() != QSettings::AccessError;
-}
-
-// The whole store written over whatever the file holds.
-void writeWhole(QSettings &file, const std::map<QString, Section> &sections)
-{
-    file.clear();
-    for (const auto &[sid, section] : sections)
-        for (const auto &[kid, key] : section.keys)
-            file.setValue(pathOf(section, key), key.text);
-}
-
-// Writes what the file lacks of an application: the keys touched since the last write, or the whole
-// store. A write that fails leaves the whole store to the next one.
-bool flush(Application &app)
-{
-    if (app.written())
+    if (!app.changed)
         return true;
-    const bool ok = writeFile(app.file, [&app](QSettings &file) {
-        if (app.whole) {
-            writeWhole(file, app.sections);
-            return;
-        }
-        for (const auto &[id, path] : app.touched) {
-            if (const Key *key = find(app, id.first, id.second))
-                file.setValue(path, key->text);
-            else
-                file.remove(path);
-        }
-    });
-    app.touched.clear();
-    app.whole = !ok;
-    return ok;
+    Sections file;
+    if (!app.replaced) {
+        QByteArray bytes;
+        app.file = fileOf(folderOf(st), app.name);
+        if (!readBytes(app.file, bytes))
+            return false;
+        file = sectionsOf(ini::parse(bytes).entries);
+    }
+    Sections result = merged(app, std::move(file));
+    if (!writeWhole(app.file, ini::text(entriesOf(result))))
+        return false;
+    app.sections = std::move(result);
+    app.read = true;
+    app.changed = app.replaced = false;
+    app.deletedSections.clear();
+    app.deletedKeys.clear();
+    return true;
 }
 
 // Writes every application the file of which lacks something; false when one could not be written.
@@ -204,7 +329,7 @@ bool flushAll(Store &st)
 {
     bool ok = true;
     for (auto &[id, app] : st.applications)
-        ok = flush(app) && ok;
+        ok = flush(st, app) && ok;
     return ok;
 }
 
@@ -290,31 +415,27 @@ void SaveSetting(const QString &app, const QString &section, const QString &key,
 {
     change(app, [&](Application &a) {
         Section &s = a.sections.try_emplace(section.toLower(), Section{section, {}}).first->second;
-        Key &k = s.keys.try_emplace(key.toLower(), Key{key, text}).first->second;
-        k.text = text;
-        // A key deleted and stored again in another spelling before the write: the whole store
-        // goes out, so that the file keeps one spelling.
-        QString &touched = a.touched[{section.toLower(), key.toLower()}];
-        if (!touched.isEmpty() && touched != pathOf(s, k))
-            a.whole = true;
-        touched = pathOf(s, k);
+        s.keys.try_emplace(key.toLower(), Key{key, text}).first->second.text = text;
+        a.changed = true;
         return true;
     });
 }
 
+// A delete is kept for the next write even where the store does not hold the key: when the file
+// could not be read, the key may be in it.
 void DeleteSetting(const QString &app, const QString &section, const QString &key)
 {
     change(app, [&](Application &a) {
-        const auto s = a.sections.find(section.toLower());
-        if (s == a.sections.end())
+        bool held = false;
+        if (const auto s = a.sections.find(section.toLower()); s != a.sections.end()) {
+            held = s->second.keys.erase(key.toLower()) > 0;
+            if (s->second.keys.empty())
+                a.sections.erase(s);
+        }
+        if (!held && a.read)
             return false;
-        const auto k = s->second.keys.find(key.toLower());
-        if (k == s->second.keys.end())
-            return false;
-        a.touched[{section.toLower(), key.toLower()}] = pathOf(s->second, k->second);
-        s->second.keys.erase(k);
-        if (s->second.keys.empty())
-            a.sections.erase(s);
+        a.deletedKeys.insert({section.toLower(), key.toLower()});
+        a.changed = true;
         return true;
     });
 }
@@ -322,9 +443,12 @@ void DeleteSetting(const QString &app, const QString &section, const QString &ke
 void DeleteSetting(const QString &app, const QString &section)
 {
     change(app, [&](Application &a) {
-        if (a.sections.erase(section.toLower()) == 0)
+        if (a.sections.erase(section.toLower()) == 0 && a.read)
             return false;
-        a.whole = true;
+        a.deletedSections.insert(section.toLower());
+        // Keys of the section deleted before it need not be.
+        std::erase_if(a.deletedKeys, [&section](const auto &k) { return k.first == section.toLower(); });
+        a.changed = true;
         return true;
     });
 }
@@ -333,7 +457,9 @@ void DeleteSetting(const QString &app)
 {
     change(app, [](Application &a) {
         a.sections.clear();
-        a.whole = true;
+        a.replaced = a.changed = true;
+        a.deletedSections.clear();
+        a.deletedKeys.clear();
         return true;
     });
 }
@@ -369,21 +495,30 @@ bool exportApplication(const QString &app, const QString &path)
 {
     Store &st = store();
     const Lock lock(st.lock);
-    const Application &a = application(st, app);
-    return writeFile(path, [&a](QSettings &file) { writeWhole(file, a.sections); });
+    Application &a = application(st, app);
+    // A store that could not read its file holds only part of the configuration.
+    readApplication(st, a, true);
+    if (!a.read && !a.replaced)
+        return false;
+    return writeWhole(path, ini::text(entriesOf(a.sections)));
 }
 
 bool importApplication(const QString &app, const QString &path)
 {
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
+    if (!QFileInfo(path).isFile())
         return false;
-    QSettings source(path, QSettings::IniFormat);
-    if (source.status() != QSettings::NoError)
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
         return false;
-    std::map<QString, Section> sections = readFile(source);
+    ini::Parsed parsed = ini::parse(bytes);
+    if (parsed.formatError)
+        return false;
+    Sections sections = sectionsOf(parsed.entries);
     change(app, [&sections](Application &a) {
         a.sections = std::move(sections);
-        a.whole = true;
+        a.replaced = a.changed = true;
+        a.deletedSections.clear();
+        a.deletedKeys.clear();
         return true;
     });
     return true;

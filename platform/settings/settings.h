@@ -34,7 +34,8 @@ QList<QPair<QString, QString>> GetAllSettings(const QString &application, const 
 QStringList GetAllSections(const QString &application);
 
 // Writes an application's whole store, as the program holds it (changes not yet written included),
-// to `path`; false when that file cannot be written. Replaces the application's store with the
+// to `path`; false when that file cannot be written, or when the application's own file could not
+// be read (the store would then hold only part of it). Replaces the application's store with the
 // contents of `path`; false, with the store left as it was, when `path` cannot be read as a store.
 // The replaced store is written as every change is (see lastWriteOk).
 bool exportApplication(const QString &application, const QString &path);
@@ -43,8 +44,13 @@ bool importApplication(const QString &application, const QString &path);
 // False when the last write failed to reach a file. The store holds every application it has read
 // (from its file, when first used) with the program's changes, and every read answers from there: the
 // latest text stored, or the default of what was deleted, whether or not it reached the file and
-// whatever has become of the file. A write that fails leaves the whole application to the next write
-// (of any change, or the end of a batch), which writes it whole. What is still not written when the
+// whatever has become of the file. Every write reads the file again and puts it whole, with the
+// program's changes on top, through a temporary file that is synced and renamed over it, so that
+// nothing the file holds is lost and a failed step leaves the file as it was. A file that cannot be
+// read (its folder not reachable, no permission) is never written: when the first read fails the
+// store starts from the program's changes alone, and the write that finds the file readable again
+// keeps what it holds (and the store reads it from then on). A write that fails leaves its changes
+// to the next write (of any change, or the end of a batch). What is still not written when the
 // folder is changed (setStoreFolder) or the program ends is lost.
 bool lastWriteOk();
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -463,7 +464,7 @@ TEST(Record, LatestRowsAreTheRecordsNewestFramesInOrder)
         constexpr int32_t kRows = 5000; // no divisor of the ring
         std::vector<int16_t> m(static_cast<std::size_t>(kRows) * 32, 0);
         int64_t newest = 0;
-        int copies = 0;
+        int copies = 0, unchecked = 0;
         const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (newest < 3 * 8192 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(3ms);
@@ -478,20 +479,28 @@ TEST(Record, LatestRowsAreTheRecordsNewestFramesInOrder)
             } else if (newest >= 8192 + kRows) {
                 ASSERT_EQ(rows, kRows) << "past the first page the ring holds a whole page's rows";
             }
-            ++copies;
             // Frames the module dropped while the thread was held up (a loaded machine) shift its
-            // counters against the record's frames: the codes name their frames only while none is lost.
+            // counters against the record's frames: the codes name their frames only while none is
+            // lost, and only the copies checked count.
             double lost = 0;
             ASSERT_EQ(LostFramesRDTF(&lost, nullptr, nullptr), 0);
-            if (lost > 0)
+            if (lost > 0) {
+                ++unchecked;
                 continue;
+            }
             for (int32_t row = 0; row < rows; ++row)
                 for (int slot = 0; slot < 3; ++slot)
                     ASSERT_EQ(m[static_cast<std::size_t>(row) * 32 + static_cast<std::size_t>(slot)],
                               counterCode(slot, static_cast<int64_t>(first) + row))
                         << "row " << row << " of a copy from frame " << first;
+            ++copies;
         }
         EXPECT_GE(newest, 3 * 8192);
+        if (copies <= 10 && unchecked > 0) {
+            StopRDTF();
+            GTEST_SKIP() << "the module dropped frames (a loaded machine): " << copies << " copies checked, "
+                         << unchecked << " not";
+        }
         EXPECT_GT(copies, 10);
         EXPECT_EQ(StopRDTF(), 0);
         EXPECT_EQ(CopyLatestRDTF(m.data(), kRows, clear, r.on.data(), &first, &frames), 0) << "after the stop";
@@ -1014,5 +1023,153 @@ TEST(Record, AHeldFileOutlastsFailedWriteOutsAndNeverReplacesAFile)
     expectCounterBody(body, 2);
     EXPECT_EQ(leftovers(top), 0);
     SimulatedModule::setFaults("");
+    fs::remove_all(top);
+}
+
+namespace {
+
+// A record whose file loses its name while it runs and is held after its stop: a few blocks of
+// two counters (1000 frames a block). The held bytes, or 0 where it could not be made.
+double holdARecord(Record &r, int32_t blocks)
+{
+    r.words = 2000;
+    r.maxBlocks = blocks;
+    if (!r.putHeader() || r.start() != 0)
+        return 0;
+    std::remove(r.path.c_str());
+    if (!waitEnd() || FileGoneRDTF() != 1)
+        return 0;
+    return InformationFileData();
+}
+
+int leftoverParts(const std::filesystem::path &folder)
+{
+    int n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        n += entry.path().filename().string().find(".part") != std::string::npos;
+    return n;
+}
+
+void expectWrittenOut(const std::filesystem::path &saved, double held)
+{
+    const std::string bytes = readFile(saved.string());
+    ASSERT_EQ(static_cast<double>(bytes.size()), held);
+    EXPECT_EQ(bytes.substr(0, 64), header(64));
+    std::vector<int16_t> body((bytes.size() - 64) / 2);
+    std::memcpy(body.data(), bytes.data() + 64, body.size() * 2);
+    expectCounterBody(body, 2);
+}
+
+} // namespace
+
+// A write-out that cannot do one of its steps fails, takes no name, leaves nothing behind and keeps
+// the file held: the held file's size not to be had (a copy of nothing would take the name and let
+// the record go), and memory not to be had at any of the write-out's requests for it (no exception
+// leaves the library). Then it is written out whole.
+TEST(Record, AWriteOutThatCannotDoAStepFailsAndKeepsTheFileHeld)
+{
+    namespace fs = std::filesystem;
+    SimulatedModule module(counters(2));
+    char base[] = "/tmp/varnetrix_steps_XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const fs::path top(base);
+    Record r(2);
+    const double held = holdARecord(r, 4);
+    ASSERT_GT(held, 64.0);
+    const fs::path target = top / "saved.vnx";
+    int32_t failure = -1;
+
+    SimulatedModule::setFaults("SaveFileSize");
+    EXPECT_EQ(SaveFileRDTF(target.c_str(), &failure), 36);
+    EXPECT_EQ(failure, 4);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(FileGoneRDTF(), 1) << "held when its size could not be had";
+
+    int request = 1;
+    for (;; ++request) {
+        SCOPED_TRACE(request);
+        SimulatedModule::setFaults("SaveMemory#" + std::to_string(request));
+        int32_t status = -1;
+        EXPECT_NO_THROW(status = SaveFileRDTF(target.c_str(), &failure));
+        if (status == 0)
+            break;
+        EXPECT_EQ(status, 26);
+        EXPECT_EQ(failure, 7);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(leftoverParts(top), 0);
+        EXPECT_EQ(FileGoneRDTF(), 1) << "held without memory";
+        ASSERT_LT(request, 20);
+    }
+    EXPECT_GT(request, 4) << "each request for memory failed once";
+    SimulatedModule::setFaults("");
+    EXPECT_EQ(FileGoneRDTF(), 0);
+    expectWrittenOut(target, held);
+    EXPECT_EQ(leftoverParts(top), 0);
+    fs::remove_all(top);
+}
+
+// A record and a write-out of the held file started at once from two threads: one of them runs,
+// the other is refused (13), and the held file is never closed under the copy: a write-out that
+// runs writes every byte out, or none at all. Some rounds keep the copy's first chunk waiting, so
+// that a start running beside it would have time to let the file go.
+TEST(Record, ARecordAndAWriteOutStartedAtOnceNeverShareTheHeldFile)
+{
+    namespace fs = std::filesystem;
+    SimulatedModule module(counters(2));
+    char base[] = "/tmp/varnetrix_race_XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const fs::path top(base);
+    int savedFirst = 0, startedFirst = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        Record r(2);
+        const double held = holdARecord(r, 3);
+        ASSERT_GT(held, 64.0);
+        Record next(1);
+        ASSERT_TRUE(next.putHeader());
+        next.words = 2048;
+        next.maxBlocks = 1;
+        SimulatedModule::setFaults(round < 4 ? "SaveStall#1" : "");
+        const fs::path target = top / ("saved" + std::to_string(round) + ".vnx");
+        std::atomic<int> ready{0};
+        int32_t saved = -1, started = -1;
+        const auto delay = std::chrono::microseconds(50 * (round % 6));
+        std::thread writeOut([&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            if (round % 2 == 1)
+                std::this_thread::sleep_for(delay);
+            saved = SaveFileRDTF(target.c_str(), nullptr);
+        });
+        std::thread record([&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            if (round % 2 == 0)
+                std::this_thread::sleep_for(delay);
+            started = next.start();
+        });
+        writeOut.join();
+        record.join();
+        if (started == 0) {
+            EXPECT_TRUE(waitEnd());
+            EXPECT_EQ(StopRDTF(), 0);
+        }
+        EXPECT_TRUE(saved == 0 || saved == 13 || saved == 35) << saved;
+        EXPECT_TRUE(started == 0 || started == 13) << started;
+        EXPECT_TRUE(saved == 0 || started == 0) << "one of them runs";
+        if (saved == 0) {
+            expectWrittenOut(target, held);
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_EQ(FileGoneRDTF(), 0) << "written out, or let go by the record";
+        savedFirst += saved == 0 && started == 13;
+        startedFirst += started == 0 && saved != 0;
+    }
+    SimulatedModule::setFaults("");
+    EXPECT_EQ(leftoverParts(top), 0);
+    std::printf("write-out first %d, record first %d of 24 rounds\n", savedFirst, startedFirst);
     fs::remove_all(top);
 }

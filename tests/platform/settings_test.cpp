@@ -183,8 +183,8 @@ SwitchableFolder switchableFolder(Way way, const TempSettingsStore &temp, SmallF
 
 // A store whose folder cannot be written: on a read-only disk of its own (where one can be mounted
 // here; root writes through any file mode) or under a file, where no folder can be made. Every write
-// that fails is told with the folder, a batch once at its end; what was stored reads back for the
-// session; and once the folder can be written again, the next write takes every change made
+// that fails is told with the folder, a batch once at its end; what was stored reads back while the
+// program runs; and once the folder can be written again, the next write takes every change made
 // meanwhile to the file.
 TEST(SettingsStore, WritesThatFailAreToldAndKeptUntilTheFolderTakesThemAll)
 {
@@ -424,4 +424,249 @@ TEST(SettingsStore, ThreadsStoringAtOnceKeepEveryText)
             else
                 EXPECT_TRUE(it != inFile.end() && it->second == QString::number(t * 1000 + k)) << path.toStdString();
         }
+}
+
+// The first read of an application that cannot be had (its folder not reachable, something that is
+// no file in the file's place) costs the file nothing: the store starts from the program's changes,
+// a write while the file still cannot be read fails and is told, and the write that finds the file
+// again keeps every key it holds, with the changes (stores and deletes) on top; from then on the
+// store reads what the file holds.
+TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
+{
+    enum class Shut { FolderUnreachable, NoFileInItsPlace };
+    for (const Shut shut : {Shut::FolderUnreachable, Shut::NoFileInItsPlace}) {
+        SCOPED_TRACE(shut == Shut::FolderUnreachable ? "folder unreachable" : "no file in its place");
+        TempSettingsStore temp;
+        const QString share = temp.path() + "/share", folder = share + "/store";
+        const QString file = folder + "/Varnetrix.ini";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            // The file as the store of earlier versions (plain QSettings) wrote it.
+            QSettings before(file, QSettings::IniFormat);
+            before.setValue("Config/Polus", "72");
+            before.setValue("Channel/Ku1", "10");
+            before.setValue("Channel/Place 1", "ВГП, верх");
+            before.setValue("Recent/1", "a.vnx");
+            before.setValue("Recent/2", "b.vnx");
+        }
+        const QString away = temp.path() + "/away";
+        const auto reachable = [&](bool on) {
+            if (shut == Shut::FolderUnreachable) {
+                // A share that has gone: a file where its folder was.
+                if (on) {
+                    ASSERT_TRUE(QFile::remove(share));
+                    ASSERT_TRUE(QDir().rename(away, share));
+                } else {
+                    ASSERT_TRUE(QDir().rename(share, away));
+                    ASSERT_TRUE(QFile(share).open(QIODevice::WriteOnly));
+                }
+            } else {
+                // The file put aside and a folder of its name in its place.
+                if (on) {
+                    ASSERT_TRUE(QDir(file).removeRecursively());
+                    ASSERT_TRUE(QFile::rename(away, file));
+                } else {
+                    ASSERT_TRUE(QFile::rename(file, away));
+                    ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+                }
+            }
+        };
+        reachable(false);
+        settings::setStoreFolder(folder);
+        int told = 0;
+        const auto previous = settings::setWriteFailureHandler([&told](const QString &) { ++told; });
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), "none") << "not read";
+        SaveSetting("Varnetrix", "Config", "A", "1");
+        EXPECT_FALSE(settings::lastWriteOk()) << "a file that cannot be read is not written";
+        DeleteSetting("Varnetrix", "Recent", "2");
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "A"), "1");
+        if (shut == Shut::NoFileInItsPlace) {
+            EXPECT_TRUE(QFileInfo(file + "/inside").isDir()) << "what stands in the file's place is left alone";
+        }
+
+        reachable(true);
+        SaveSetting("Varnetrix", "Config", "B", "2");
+        EXPECT_TRUE(settings::lastWriteOk());
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), "72") << "read with the write";
+        settings::setWriteFailureHandler(previous);
+
+        const std::map<QString, QString> expected{{"Config/Polus", "72"},   {"Channel/Ku1", "10"},
+                                                  {"Recent/1", "a.vnx"},    {"Config/A", "1"},
+                                                  {"Config/B", "2"},        {"Channel/Place%201", "\"ВГП, верх\""}};
+        EXPECT_EQ(fileEntries(file), expected);
+        settings::setStoreFolder(folder);
+        EXPECT_EQ(GetSetting("Varnetrix", "Channel", "Place 1"), "ВГП, верх");
+        EXPECT_EQ(GetSetting("Varnetrix", "Recent", "2", "gone"), "gone");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Varnetrix.ini"}) << "nothing left beside it";
+        settings::setStoreFolder(temp.path());
+    }
+}
+
+// A write that does not fit on its disk fails and is told, and the file keeps what it held, whole
+// (the new text goes to a file of its own first, and takes the file's place only once written and
+// synced); nothing is left beside it. Once there is room, the change is written.
+TEST(SettingsStore, AWriteThatDoesNotFitLeavesTheFileWhole)
+{
+    TempSettingsStore temp;
+    SmallFileSystem disk(64 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason();
+    const QString folder = QString::fromStdString(disk.path("store"));
+    settings::setStoreFolder(folder);
+    SaveSetting("Varnetrix", "Config", "Polus", "72");
+    ASSERT_TRUE(settings::lastWriteOk());
+    const QString file = settings::applicationFile("Varnetrix");
+    QFile filler(QString::fromStdString(disk.path("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    SaveSetting("Varnetrix", "Config", "Long", QString(20000, QLatin1Char('x')));
+    EXPECT_FALSE(settings::lastWriteOk());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the file as it was";
+    f.close();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Varnetrix.ini"});
+
+    ASSERT_TRUE(filler.remove());
+    SaveSetting("Varnetrix", "Config", "Agregat", "2");
+    EXPECT_TRUE(settings::lastWriteOk());
+    settings::setStoreFolder(folder);
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Long").size(), 20000);
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "72");
+    settings::setStoreFolder(temp.path());
+}
+
+namespace {
+
+// A key read through QSettings, as the store before read it (a text split into a list at its
+// commas is the one text it was).
+QString qsettingsText(QSettings &file, const QString &path)
+{
+    const QVariant value = file.value(path);
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ") : value.toString();
+}
+
+} // namespace
+
+// Files already on users' machines were written by QSettings' INI form: the store reads them as
+// QSettings reads them, writes files QSettings reads back the same, and, for the same keys, writes
+// the very bytes QSettings writes (names with blanks, Cyrillic and slashes; texts with quotes,
+// commas, escapes, control characters, NUL, non-BMP characters, a leading `@`; keys outside any
+// section and a section named General). Hand-edited files (comments, blanks round `=`, quotes,
+// lines continued, keys given twice, a section given twice) read as QSettings reads them too.
+TEST(SettingsStore, FilesReadAndWriteAsTheIniFormatOfEarlierVersions)
+{
+    TempSettingsStore temp;
+    const std::vector<std::pair<QString, QString>> entries{
+        {"Config/Polus", "72"},
+        {"Config/Place 1", "ВГП"},
+        {"Config/Ключ с пробелом", "строка\nвторая"},
+        {"Config/Path", "C:\\Data\\run 1.vnx"},
+        {"Config/List", "a, b,c"},
+        {"Config/At", "@Variant(x)"},
+        {"Config/Quoted", " lead; \"q\" = 1 "},
+        {"Config/Trailing", "x "},
+        {"Config/Decimal", "0,25"},
+        {"Config/Bracket", "[x]"},
+        {"Config/Empty", ""},
+        {"Config/Controls", QString("\t\a\x01") + "2f\x7f"},
+        {"Config/Nul", QString("a") + QChar(0) + "1b"},
+        {"Config/Wide", QString::fromUtf8("€ 𝄞 ё")},
+        {"Config/Semicolon", ";x"},
+        {"General/G", "gen"},
+        {"Раздел 2/k", "v"},
+        {"a/b/c", "deep"},
+        {"Top", "outside any section"},
+    };
+    const QString byQt = temp.path() + "/qt/Varnetrix.ini";
+    {
+        QSettings qt(byQt, QSettings::IniFormat);
+        for (const auto &[path, text] : entries)
+            qt.setValue(path, text);
+    }
+    // Read by the store.
+    settings::setStoreFolder(temp.path() + "/qt");
+    for (const auto &[path, text] : entries) {
+        const auto [section, key] = std::pair{path.section('/', 0, 0), path.section('/', 1)};
+        const bool outside = !path.contains('/');
+        EXPECT_EQ(GetSetting("Varnetrix", outside ? QString() : section, outside ? path : key, "<none>"), text)
+            << path.toStdString();
+    }
+    // Written by the store: the same bytes, read back by QSettings the same.
+    settings::setStoreFolder(temp.path() + "/store");
+    {
+        const settings::Batch batch;
+        for (const auto &[path, text] : entries) {
+            const bool outside = !path.contains('/');
+            SaveSetting("Varnetrix", outside ? QString() : path.section('/', 0, 0), outside ? path : path.section('/', 1),
+                        text);
+        }
+    }
+    ASSERT_TRUE(settings::lastWriteOk());
+    const QString byStore = settings::applicationFile("Varnetrix");
+    QFile a(byQt), b(byStore);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), a.readAll());
+    {
+        QSettings qt(byStore, QSettings::IniFormat);
+        EXPECT_EQ(qt.status(), QSettings::NoError);
+        for (const auto &[path, text] : entries)
+            EXPECT_EQ(qsettingsText(qt, path), text) << path.toStdString();
+    }
+
+    // Hand-edited: every key as QSettings reads it.
+    const QString edited = temp.path() + "/edited/Varnetrix.ini";
+    ASSERT_TRUE(QDir().mkpath(temp.path() + "/edited"));
+    QFile e(edited);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.write("\xEF\xBB\xBF; a comment\n"
+            "top = 1\n"
+            "[Config]\n"
+            "  Polus  =  48  \n"
+            "Name=\"  quoted  \" ; and a comment\n"
+            "Cut=a;b\n"
+            "List = x , \"y, z\" ,w\n"
+            "Escapes=\\x41\\101\\q\\\\\\\"\n"
+            "Continued=one\\\r\ntwo\n"
+            "Twice=1\n"
+            "Twice=2\n"
+            "no equals sign here\n"
+            "Cyr=\xD0\xB2\xD0\xB5\xD1\x80\xD1\x85\n"
+            "Invalid=@Invalid()\n"
+            "Bytes=@ByteArray(abc)\n"
+            "[general]\n"
+            "g=root\n"
+            "[%General]\n"
+            "h=named\n"
+            "[Config]\n"
+            "Again=3\n"
+            "[With%20Blank]\n"
+            "k%U0439=4\n");
+    e.close();
+    settings::setStoreFolder(temp.path() + "/edited");
+    QSettings qt(edited, QSettings::IniFormat);
+    const QStringList keys = qt.allKeys();
+    EXPECT_GE(keys.size(), 15);
+    for (const QString &path : keys) {
+        const bool outside = !path.contains('/');
+        EXPECT_EQ(GetSetting("Varnetrix", outside ? QString() : path.section('/', 0, 0),
+                             outside ? path : path.section('/', 1), "<none>"),
+                  qsettingsText(qt, path))
+            << path.toStdString();
+    }
+    int held = 0;
+    for (const QString &section : settings::GetAllSections("Varnetrix"))
+        held += GetAllSettings("Varnetrix", section).size();
+    held += GetAllSettings("Varnetrix", QString()).size();
+    EXPECT_EQ(held, keys.size()) << "no key QSettings does not read";
+    settings::setStoreFolder(temp.path());
 }

@@ -400,8 +400,8 @@ TEST_F(RecordModeRun, PageTimesAfterTheStopCountPagesOfTheRecordLength)
 // cursor's read-out give each row its frame's time, none in the future; the page field shows the
 // page being recorded; the window values end on the newest row. With the previous data cleared at
 // each page (SolidClerData) the rows are those of the page being recorded, from its first. Then the
-// issue's case: pages of 1048576 rows, input 1 alone at 100000 frames a second, past the display
-// ring's first wrap.
+// program's largest continuous page: pages of 1048576 rows, input 1 alone at 100000 frames a
+// second, past the display ring's first wrap.
 TEST_F(RecordModeRun, WhileARecordRunsItShowsItsLatestRowsWithTheirOwnTimes)
 {
     struct Case {
