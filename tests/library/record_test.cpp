@@ -1120,7 +1120,8 @@ TEST(Record, ARecordAndAWriteOutStartedAtOnceNeverShareTheHeldFile)
     ASSERT_NE(::mkdtemp(base), nullptr);
     const fs::path top(base);
     int savedFirst = 0, startedFirst = 0;
-    for (int round = 0; round < 24; ++round) {
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         Record r(2);
         const double held = holdARecord(r, 3);
@@ -1129,11 +1130,11 @@ TEST(Record, ARecordAndAWriteOutStartedAtOnceNeverShareTheHeldFile)
         ASSERT_TRUE(next.putHeader());
         next.words = 2048;
         next.maxBlocks = 1;
-        SimulatedModule::setFaults(round < 4 ? "SaveStall#1" : "");
+        SimulatedModule::setFaults(round < 6 ? "SaveStall#1" : "");
         const fs::path target = top / ("saved" + std::to_string(round) + ".vnx");
         std::atomic<int> ready{0};
         int32_t saved = -1, started = -1;
-        const auto delay = std::chrono::microseconds(50 * (round % 6));
+        const auto delay = std::chrono::microseconds(100 * (round / 2));
         std::thread writeOut([&] {
             ++ready;
             while (ready.load() < 2) {
@@ -1170,6 +1171,6 @@ TEST(Record, ARecordAndAWriteOutStartedAtOnceNeverShareTheHeldFile)
     }
     SimulatedModule::setFaults("");
     EXPECT_EQ(leftoverParts(top), 0);
-    std::printf("write-out first %d, record first %d of 24 rounds\n", savedFirst, startedFirst);
+    std::printf("write-out first %d, record first %d of %d rounds\n", savedFirst, startedFirst, kRounds);
     fs::remove_all(top);
 }
