@@ -2,7 +2,7 @@
 # Builds the libFuzzer harnesses with clang (AddressSanitizer and UndefinedBehaviorSanitizer) in
 # build-fuzz, writes the seeds from the fixture generator and runs each harness for a bounded time.
 # A crash, a sanitizer report or a broken invariant exits non-zero.
-#   FUZZ_SECONDS  seconds per harness (default 30; CI passes 30: five harnesses, about three minutes)
+#   FUZZ_SECONDS  seconds per harness (default 30; CI passes 30: six harnesses, about three and a half minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,7 +15,7 @@ mkdir -p build-fuzz/seeds build-fuzz/artifacts
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each harness with the seeds of its own format.
-for pair in fuzz_datafile:vnx fuzz_znt:znt fuzz_tvl:tvl fuzz_wave:wav fuzz_template:xlsx; do
+for pair in fuzz_datafile:vnx fuzz_znt:znt fuzz_tvl:tvl fuzz_wave:wav fuzz_template:xlsx fuzz_ini:ini; do
   harness="${pair%%:*}"
   format="${pair##*:}"
   mkdir -p "build-fuzz/corpus/$format"

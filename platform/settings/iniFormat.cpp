@@ -1,5 +1,6 @@
 #include "platform/settings/iniFormat.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace settings::ini {
@@ -85,9 +86,10 @@ QString readName(const QByteArray &bytes)
     return name;
 }
 
-void chopBlanks(QString &s)
+// Blanks at the end of an unquoted part go, down to `limit` (what an escape or a quote gave stays).
+void chopBlanks(QString &s, qsizetype limit)
 {
-    while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
+    while (s.size() > limit && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
         s.chop(1);
 }
 
@@ -98,6 +100,7 @@ QString readText(const QByteArray &bytes)
     QStringList parts;
     QString current;
     bool list = false, inQuotes = false, quoted = false;
+    qsizetype chopLimit = 0;
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     auto skipBlanks = [&] {
@@ -111,6 +114,12 @@ QString readText(const QByteArray &bytes)
             if (++i >= n)
                 break;
             const char e = bytes[i++];
+            // Whatever an escape gives is no trailing blank to drop.
+            const struct Mark {
+                QString &text;
+                qsizetype &limit;
+                ~Mark() { limit = text.size(); }
+            } mark{current, chopLimit};
             switch (e) {
             case 'a': current += QChar(u'\a'); continue;
             case 'b': current += QChar(u'\b'); continue;
@@ -150,13 +159,15 @@ QString readText(const QByteArray &bytes)
             inQuotes = !inQuotes;
             if (!inQuotes)
                 skipBlanks();
+            chopLimit = current.size();
             continue;
         }
         if (ch == ',' && !inQuotes) {
             if (!quoted)
-                chopBlanks(current);
+                chopBlanks(current, chopLimit);
             parts << current;
             current.clear();
+            chopLimit = 0;
             list = true;
             quoted = false;
             ++i;
@@ -166,11 +177,13 @@ QString readText(const QByteArray &bytes)
         qsizetype j = i + 1;
         while (j < n && bytes[j] != '\\' && bytes[j] != '"' && bytes[j] != ',')
             ++j;
-        current += QString::fromUtf8(bytes.constData() + i, j - i);
+        // UTF-8, a byte-order mark inside a text kept as the character it is.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        current += utf8(QByteArrayView(bytes.constData() + i, j - i));
         i = j;
     }
     if (!quoted)
-        chopBlanks(current);
+        chopBlanks(current, chopLimit);
     if (list) {
         parts << current;
         return parts.join(QStringLiteral(", "));
@@ -305,21 +318,25 @@ Parsed parse(const QByteArray &given)
                 result.formatError = true;
                 close = trimmed.size();
             }
-            QString name = readName(trimmed.mid(1, close - 1).trimmed());
-            if (name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-                name.clear();
-            else if (name.compare(QLatin1String("%General"), Qt::CaseInsensitive) == 0)
-                name.remove(0, 1);
+            // "General" stands for no section, "%General" for a section of that name, told by the
+            // name as written.
+            const QByteArray written = trimmed.mid(1, close - 1).trimmed();
+            QString name;
+            if (written.compare("%General", Qt::CaseInsensitive) == 0)
+                name = QString::fromLatin1(written.mid(1));
+            else if (written.compare("General", Qt::CaseInsensitive) != 0)
+                name = readName(written);
             section = name.isEmpty() ? QString() : name + QLatin1Char('/');
             continue;
         }
         const qsizetype eq = line.indexOf('=');
         if (eq < 0)
             continue; // neither a section nor a key: nothing to read
-        const QString key = readName(line.left(eq).trimmed());
-        if (key.isEmpty())
+        // The path as the INI reader gives it: `/` at its ends and `/` repeated taken out.
+        const QStringList parts = (section + readName(line.left(eq).trimmed())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.isEmpty())
             continue;
-        result.entries[section + key] = readText(line.mid(eq + 1));
+        result.entries[parts.join(QLatin1Char('/'))] = readText(line.mid(eq + 1));
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 int main(int argc, char **argv)
 {
@@ -120,5 +121,18 @@ int main(int argc, char **argv)
                 ok &= sheet.open(QIODevice::WriteOnly) && sheet.write(e.data) > 0;
             }
     }
+    // ini: a store file as the program writes it, and one edited by hand.
+    const std::string ini = std::string(argv[1]) + "/ini";
+    std::filesystem::create_directories(ini);
+    const auto writeText = [](const std::string &path, const std::string &text) {
+        return fixtures::writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    ok &= writeText(ini + "/store.ini",
+                              "[General]\nTop=1\n\n[%General]\ng=2\n\n[Config]\nPolus=72\nPlace%201=\"\xD0\x92\xD0\x93, x\"\n"
+                              "Nul=@String(a\\0\\x31)\nAt=@@Variant(x)\nLong=\" lead; \\\"q\\\" \"\n\n"
+                              "[%U0420%20s]\nk\\j=\\t\\x1\\x32\n");
+    ok &= writeText(ini + "/edited.ini",
+                              "\xEF\xBB\xBF; comment\n[general]\nx = 1 ; note\n[Config\nList = a , \"b, c\" ,d\n"
+                              "Cont=one\\\r\ntwo\nEsc=\\101\\x41\\q\nTwice=1\nTwice=2\n[%25general]\ny=@Rect(1 2 3 4)\n");
     return ok ? 0 : 1;
 }
