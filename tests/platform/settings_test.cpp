@@ -649,13 +649,17 @@ TEST(SettingsStore, FilesReadAndWriteAsTheIniFormatOfEarlierVersions)
             "h=named\n"
             "[Config]\n"
             "Again=3\n"
+            "Tab=x\\t \n"
+            "Blanks=a ,\\t, \" b \" \n"
             "[With%20Blank]\n"
-            "k%U0439=4\n");
+            "k%U0439=4\n"
+            "[%25general]\n"
+            "p=5\n");
     e.close();
     settings::setStoreFolder(temp.path() + "/edited");
     QSettings qt(edited, QSettings::IniFormat);
     const QStringList keys = qt.allKeys();
-    EXPECT_GE(keys.size(), 15);
+    EXPECT_GE(keys.size(), 18);
     for (const QString &path : keys) {
         const bool outside = !path.contains('/');
         EXPECT_EQ(GetSetting("Varnetrix", outside ? QString() : path.section('/', 0, 0),
