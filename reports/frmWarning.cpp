@@ -123,6 +123,9 @@ frmWarning &frmWarning::Show(QWidget *owner)
 {
     if (!g_instance) {
         g_instance = new frmWarning(owner ? owner : dialogs::dialogParent());
+        // The window exists on the screen from its load, hidden: a modal box already up blocks it
+        // at once, and its closing tells the notice to show.
+        g_instance->winId();
         g_instance->Form_Load();
     }
     return *g_instance;

@@ -144,15 +144,14 @@ CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in)
     std::optional<double> u;
     if (c != 0 && held)
         u = sampleValue(s, c, s.SignalData(c, sample));
-    // The read-out is that of boundValueText, with the cross placed by the same value.
     const int32_t zeroLine = c != 0 ? s.ChannelY(c) : 0;
-    if (u && scaled) {
+    // The value of the sample whether or not the drawing has a scale to put the cross on the trace
+    // (without one the cross stands on the zero line): the same text a later fill reads again.
+    if (u && scaled)
         t.cursorY = clampCross(zeroLine - *u * scale, clampCross(zeroLine, 0));
-        t.valueText = cursorValueText(*u / div, s.UnitDivisor, s.UnitName);
-    } else {
+    else
         t.cursorY = clampCross(zeroLine, 0);
-        t.valueText = cursorValueText(std::nullopt, s.UnitDivisor, s.UnitName);
-    }
+    t.valueText = boundValueText(s, sample).value_or(cursorValueText(std::nullopt, s.UnitDivisor, s.UnitName));
     return t;
 }
 
@@ -294,10 +293,13 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
             value = boundValueText(s, in.cursorSample).value_or(QString());
             f.cursorValueText = value;
         }
-        if (!onData) {
-            panel(PanelCursor).text = name + QStringLiteral("- ");
+        if (!onData)
             value.clear();
-        } else if (s.FreqDesc > 0) {
+        if (s.FreqDesc <= 0) {
+            // No time without a rate: the panel keeps its text.
+        } else if (!onData) {
+            panel(PanelCursor).text = name + QStringLiteral("- ");
+        } else {
             panel(PanelCursor).text =
                 name + FormatSignalTime((static_cast<double>(in.cursorSample) - 1) / s.FreqDesc) + QLatin1Char(' ');
         }

@@ -85,7 +85,9 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
                 // The library's reduction put the lines into columns, each drawn `w` pixels wide:
                 // the lines of the columns whose pen covers X's.
                 const int column = static_cast<int>(std::floor(X));
-                const int lo = column - (w - 1) / 2, hi = column + w / 2;
+                // A graph joins the columns' tops: its steep flanks reach a column further.
+                const int reach = graph ? 1 : 0;
+                const int lo = column - (w - 1) / 2 - reach, hi = column + w / 2 + reach;
                 int64_t first = 0, lastLine = -1;
                 denseLineColumns(W, G, step, count, [&](int32_t n, int32_t at) {
                     if (at > hi)
@@ -107,32 +109,27 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
                 return c;
             }
             if (graph) {
-                // A graph joins the lines' points: a column between two of them lies on the flank
-                // of the nearer one (the pen's own columns around a point are at no distance).
-                const auto distance = [&](double n) {
-                    const double at = drawnAt(n);
-                    return std::max({at - w / 2 - X, X - (at + (w - 1) / 2), 0.0});
-                };
+                // A graph joins the lines' points: a column holds the points drawn in it and the
+                // two ends of every stretch of the polyline that passes through it, the stroke's
+                // width and the rounding of its steep flanks included (reach). The bound cursor
+                // takes the largest of them: on a peak's flank, the peak.
+                const int reach = w / 2 + 1;
                 const double last = lines > 1 ? static_cast<double>(lines - 1) : 1e18;
-                double n = std::clamp(std::floor(f / step), 1.0, last);
-                for (int i = 0; i < kLineSearch && n < last && drawnAt(n + 1) <= X; ++i)
-                    n += 1;
-                for (int i = 0; i < kLineSearch && n > 1 && drawnAt(n) > X; ++i)
-                    n -= 1;
-                // n is the last line drawn at or left of X (or the first line); n + 1 the next one.
-                double nearest = distance(n);
-                if (n < last && distance(n + 1) < nearest) {
-                    n += 1;
-                    nearest = distance(n);
-                }
-                double first = n, lastLine = n;
-                for (int i = 0; i < kLineSearch && first > 1 && distance(first - 1) <= nearest; ++i)
+                double first = std::clamp(std::floor(f / step), 1.0, last);
+                // The first line drawn at or right of X - reach, then the one before it.
+                for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first) >= X - reach; ++i)
                     first -= 1;
-                for (int i = 0; i < kLineSearch && lastLine < last && distance(lastLine + 1) <= nearest; ++i)
+                for (int i = 0; i < kLineSearch && first < last && drawnAt(first) < X - reach; ++i)
+                    first += 1;
+                first = std::max(first - 1, 1.0);
+                // The last line drawn at or left of X + reach, then the one after it.
+                double lastLine = first;
+                for (int i = 0; i < kLineSearch && lastLine < last && drawnAt(lastLine + 1) <= X + reach; ++i)
                     lastLine += 1;
+                lastLine = std::min(lastLine + 1, last);
                 c.firstLine = static_cast<int64_t>(first);
                 c.lastLine = static_cast<int64_t>(lastLine);
-                c.x = axis.x(n * step);
+                c.x = X;
                 c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
                 c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
                 c.cursorX = roundToInt(c.x);

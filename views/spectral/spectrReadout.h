@@ -35,9 +35,9 @@ DecadeBounds decadeBounds(int W, int G);
 // drawn left of it and every other one drawn in that same pixel (firstLine..lastLine; x is the
 // last one's position). A dense spectrum (more lines than pixels in the first decade) is drawn
 // from the library's columns: the lines the reduction put into the columns whose pen covers X's.
-// A graph (`graph`, lines 1..lines - 1) joins the lines' points, so a column
-// between two points lies on the flank of the nearer one: the lines drawn nearest to X's column
-// (x is the position of one of them). Without a step, X is snapped to a whole number of line
+// A graph (`graph`, lines 1..lines - 1) joins the lines' points, so a column holds
+// the points drawn in it and both ends of each stretch of the polyline through it, as wide as the
+// pen draws it (x is X). Without a step, X is snapped to a whole number of line
 // pitches from where the decade's scale puts 0 Hz.
 struct CursorColumn {
     int decade = 0;

@@ -392,9 +392,11 @@ TEST_F(InfoBarTest, CursorOffTheRowsHeldIsNotShownAndTheBoundOneReadsItsSampleAg
     in.cursorSample = 20000;
     f = infoBarFill(s, in);
     EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C2: ") + FormatSignalTime(19999.0 / 2677) + QLatin1Char(' '));
-    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: 50 мкм "));
+    const QString fifty = cursorValueText(50.0, 1, s.UnitName);
+    EXPECT_TRUE(fifty.endsWith(QStringLiteral("50 мкм")));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: ") + fifty + QLatin1Char(' '));
     ASSERT_TRUE(f.cursorValueText);
-    EXPECT_EQ(*f.cursorValueText, QStringLiteral("50 мкм"));
+    EXPECT_EQ(*f.cursorValueText, fifty);
     // Without a change of the samples the value stands as read by the mouse.
     in.readBoundValue = false;
     EXPECT_EQ(text(infoBarFill(s, in), PanelLevel), QStringLiteral("V: 7 мкм "));

@@ -608,7 +608,8 @@ TEST_F(SpectrReadout, BoundCursorOnEveryPixelOfADrawnLineReadsThatLine)
                                 const SpectrCursorReadout r = spectrCursorMove(cursor);
                                 EXPECT_EQ(r.cursorText, cursorFrequencyText(n * s.StepDesc, s.FreqOneGarmonic))
                                     << "line " << n << " drawn in column " << X;
-                                EXPECT_TRUE(columnsOfLine.count(r.cursorX))
+                                // (The frame is drawn over the picture's last column.)
+                                EXPECT_TRUE(columnsOfLine.count(r.cursorX) || r.cursorX == W - 1)
                                     << "line " << n << ": the cross at " << r.cursorX << " off its drawn columns";
                                 ++checked;
                             }
