@@ -246,7 +246,7 @@ TEST_F(SignalStateTest, MarkersOutsideTheRecordAreNotDrawnNorItsOwn)
             return std::nullopt;
         return lines.front().x;
     };
-    // Seconds after the start as the drawing places them: row t x rate (the Part's x), from the
+    // Seconds after the start as the drawing places them: t x rate samples from the
     // window's first row.
     EXPECT_EQ(placeOf(start + 2 * day), 1999);
     EXPECT_EQ(placeOf(start + 32 * day), 31999);
