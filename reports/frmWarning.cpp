@@ -6,6 +6,7 @@
 #include "reports/frmWait.h"
 #include "reports/notice.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -122,6 +123,9 @@ frmWarning &frmWarning::Show(QWidget *owner)
 {
     if (!g_instance) {
         g_instance = new frmWarning(owner ? owner : dialogs::dialogParent());
+        // The window exists on the screen from its load, hidden: a modal box already up blocks it
+        // at once, and its closing tells the notice to show.
+        g_instance->winId();
         g_instance->Form_Load();
     }
     return *g_instance;
@@ -239,9 +243,37 @@ void frmWarning::TextWarning(const QString &Line1, const QString &Line2, const Q
     SetWindowAlpha(this, kAlphaShown);
     CreateCoolForm();
     imgClose_->move(toPixels(layout_.width - 345), 180 / kTwipsPerPixel);
+    if (blockedByModal()) {
+        // Laid out now, shown once the modal box that is up has closed.
+        heldBack_ = true;
+        return;
+    }
     show();
     raise();
     repaint();
+}
+
+bool frmWarning::blockedByModal() const
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != this && !modal->isAncestorOf(this);
+}
+
+bool frmWarning::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked) {
+        if (isVisible()) {
+            heldBack_ = true;
+            hide();
+        }
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        if (heldBack_ && !unloaded_) {
+            heldBack_ = false;
+            show();
+            raise();
+        }
+    }
+    return QWidget::event(event);
 }
 
 void frmWarning::CreateCoolForm()

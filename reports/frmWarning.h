@@ -1,6 +1,7 @@
 // The notice window: a caption-less, round-cornered, half-transparent window with up to three
 // centred lines, shown around long steps ("Подождите, идет обработка данных ..."). One instance
-// exists while it is loaded; its load sets `NoticeShown` and its unload clears it.
+// exists while it is loaded; its load sets `NoticeShown` and its unload clears it. While a modal
+// message box or dialog is up it steps aside (hidden) and comes back when the box closes.
 #pragma once
 
 #include <QImage>
@@ -75,6 +76,7 @@ protected:
     void Form_MouseMove(Qt::MouseButtons button, const QPoint &globalPos);
     void imgClose_Click();
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -93,4 +95,8 @@ private:
     QRect shapeRect_;
     QPoint dragOffset_;
     bool unloaded_ = false;
+    // Hidden while a modal message or dialog blocks the program, shown again when it closes: the
+    // notice stays on top of the program's windows but never over the box the user must answer.
+    bool heldBack_ = false;
+    bool blockedByModal() const;
 };

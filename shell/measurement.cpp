@@ -96,6 +96,9 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
     main.setWaitCursor(true);
     main.setTimersRunning(false);
     main.RestoreIconToTask();
+    // The overload and gap notice warns while the measurement runs; it goes with the run, before
+    // any message of the stop (errors, a record held in memory and its save dialog).
+    CloseNotice();
 
     const bool solid = g_solidRun && recordMode().installed();
     int32_t status;
@@ -116,7 +119,6 @@ void stop(MeasurementSeam &main, int32_t streamStatus, int32_t acquired)
     if (streamStatus > 0)
         dialogs::MsgBox(streamErrorText(streamStatus), dialogs::vbCritical, QStringLiteral("Varnetrix"));
 
-    CloseNotice();
     // A record's last page was read back at the page scale, with the rate of that page.
     if (!solid) {
         keepAcquiredRows(acquired);

@@ -516,6 +516,8 @@ void pass()
         window(Step::ColorPropertyOutInfoColor);
     if (s.ParametersViewShown)
         window(Step::ParametersOutData);
+    if (s.MarkerViewShown)
+        window(Step::MarkerRecordRows);
 
     if (!running && s.NoticeShown) {
         observe(Step::NoticeClose);
@@ -557,6 +559,7 @@ QString stepName(Step step)
         "SetupFilterReload",
         "ColorPropertyOutInfoColor",
         "ParametersOutData",
+        "MarkerRecordRows",
         "NoticeClose",
     };
     const int i = static_cast<int>(step);

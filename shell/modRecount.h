@@ -43,6 +43,7 @@ enum class Step {
     SetupFilterReload,           // frmSetupFilter, the same
     ColorPropertyOutInfoColor,   // frmViewColorProperty.OutInfoColor
     ParametersOutData,           // frmViewParameters.OutData
+    MarkerRecordRows,            // frmViewMarker.ShowRecordMarkers
     NoticeClose,                 // frmWarning unloaded
 };
 QString stepName(Step step);

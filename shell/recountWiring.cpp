@@ -5,6 +5,7 @@
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
 #include "views/signal/frmViewColorProperty.h"
+#include "views/signal/frmViewMarker.h"
 #include "views/signal/frmViewParameters.h"
 #include "views/signal/frmViewSignal.h"
 #include "views/signal/readoutModel.h"
@@ -67,6 +68,10 @@ void connectRecountToWindows()
     setWindowCall(Step::ParametersOutData, [] {
         if (frmViewParameters *v = frmViewParameters::instance())
             v->OutData();
+    });
+    setWindowCall(Step::MarkerRecordRows, [] {
+        if (frmViewMarker *v = frmViewMarker::instance())
+            v->ShowRecordMarkers();
     });
     readout::readoutCalls().recountChannelParameters = RecountChannelParameters;
     signalview::SignalViewHost &signalHost = signalview::signalViewHost();

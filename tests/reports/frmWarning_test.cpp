@@ -3,6 +3,7 @@
 #include "reports/frmWarning.h"
 #include "reports/notice.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -158,4 +159,46 @@ TEST_F(NoticeWindow, LongTasksReachTheWindowsThroughTheNoticeCalls)
     EXPECT_EQ(frmWait::instance(), nullptr);
     EXPECT_FALSE(modValue.WaitShown);
     setNoticeHooks({});
+}
+
+// The notice stays over the program's windows but never over a modal message or dialog: it steps
+// aside while one is up (one shown then, or laid out anew meanwhile) and comes back when it closes.
+TEST_F(NoticeWindow, NeverOverAModalBox)
+{
+    QWidget main;
+    main.show();
+    frmWarning &w = frmWarning::Show(&main);
+    w.TextWarning("ПЕРЕГРУЗКА !!!", "", "");
+    ASSERT_TRUE(w.isVisible());
+
+    for (Qt::WindowModality modality : {Qt::ApplicationModal, Qt::WindowModal}) {
+        SCOPED_TRACE(modality);
+        QDialog box(&main);
+        box.setWindowModality(modality);
+        box.show();
+        EXPECT_FALSE(w.isVisible());
+        // The overload check lays it out again on the next tick: still out of the way.
+        w.TextWarning("ПЕРЕГРУЗКА !!!", "В канале №3 возможно задевание датчика о вал!", "");
+        EXPECT_FALSE(w.isVisible());
+        box.hide();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.layout().lines.size(), 2u);
+    }
+
+    // A notice opened while a modal box is up waits for it to close.
+    frmWarning::Unload();
+    QDialog box(&main);
+    box.setModal(true);
+    box.show();
+    frmWarning &later = frmWarning::Show(&main);
+    later.TextWarning("Подождите, идет чтение файла ...", "", "");
+    EXPECT_FALSE(later.isVisible());
+    box.hide();
+    EXPECT_TRUE(later.isVisible());
+    // A notice closed meanwhile does not come back.
+    box.show();
+    frmWarning::Unload();
+    box.hide();
+    EXPECT_EQ(frmWarning::instance(), nullptr);
+    EXPECT_FALSE(modValue.NoticeShown);
 }

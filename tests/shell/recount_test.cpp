@@ -29,7 +29,7 @@ const std::vector<Step> kWindowSteps = {
     Step::SignalOutStatusBarParameter, Step::TraectoriaBuild,    Step::FormaRotorInitData,
     Step::FormaRotorDiagramInitData, Step::FormaRotorSpectrInitData, Step::FilePropertyOutData,
     Step::PlayerBuildWaveFile, Step::SetupProbeReload,           Step::SetupFilterReload,
-    Step::ColorPropertyOutInfoColor, Step::ParametersOutData,
+    Step::ColorPropertyOutInfoColor, Step::ParametersOutData,   Step::MarkerRecordRows,
 };
 
 void fill(int32_t ch, const std::function<double(int32_t)> &f)

@@ -10,6 +10,7 @@
 #include "reports/frmEditDateTime.h"
 #include "shell/toolbarRules.h"
 #include "views/signal/frmViewSignal.h"
+#include "views/signal/signalDrawing.h"
 #include "views/signal/signalEdit.h"
 #include "views/signal/signalRender.h"
 
@@ -233,6 +234,33 @@ void frmViewMarker::setRow(int row)
     MSFlexGrid1->setItem(t, 2, cell(s.MarkerRemark(row).trimmed(), Qt::AlignLeft));
     MSFlexGrid1->setItem(t, 3, cell(s.MarkerOn(row) != 0 ? QStringLiteral("да") : QStringLiteral("нет"), Qt::AlignHCenter));
     MSFlexGrid1->setItem(t, 4, cell(QString::number(s.MarkerShift(row)), Qt::AlignHCenter));
+    showRecordRow(row);
+}
+
+QString frmViewMarker::outsideRecordTip()
+{
+    return QStringLiteral("Время маркера вне записи");
+}
+
+void frmViewMarker::showRecordRow(int row)
+{
+    const bool inRecord = signalview::markerInRecord(modValue, row);
+    const QBrush text = inRecord ? QBrush() : MSFlexGrid1->palette().brush(QPalette::Disabled, QPalette::Text);
+    const QString tip = inRecord ? QString() : outsideRecordTip();
+    for (int c = 1; c < 5; ++c)
+        if (QTableWidgetItem *item = MSFlexGrid1->item(row - 1, c)) {
+            item->setForeground(text);
+            item->setToolTip(tip);
+        }
+    if (QTableWidgetItem *number = MSFlexGrid1->item(row - 1, 0))
+        number->setToolTip(tip);
+}
+
+void frmViewMarker::ShowRecordMarkers()
+{
+    const int n = std::clamp(modValue.MarkerN, 0, std::min(kMarkerSlots, MSFlexGrid1->rowCount()));
+    for (int r = 1; r <= n; ++r)
+        showRecordRow(r);
 }
 
 void frmViewMarker::setButtons()

@@ -21,6 +21,12 @@ public:
 
     void SetDataFlexGrid();
     void SaveMarker();
+    // Greys the rows of the markers whose time lies outside the record in memory (markerInRecord):
+    // they are not the record's markers, and the oscillogram does not draw them. The recompute step
+    // runs it after every change of the record.
+    void ShowRecordMarkers();
+    // The tip of a marker's cells when its time lies outside the record.
+    static QString outsideRecordTip();
 
     void Form_Load();
     void Form_Activate();
@@ -54,6 +60,7 @@ protected:
 private:
     frmViewMarker(QWidget *owner, std::function<void()> refreshStatusBar);
     void setRow(int row);
+    void showRecordRow(int row);
     void redrawSignal();
     void setButtons();
     // Each column as wide as its design and as its widest text.

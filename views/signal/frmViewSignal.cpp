@@ -396,7 +396,9 @@ void frmViewSignal::ConfigSliderH()
     MeasurementState &s = modValue;
     const int k = SliderH->value();
     setSliderHText(zoomCaption(k));
-    const ZoomSetting z = zoomSetting(s.SignalDataN, k, CenterSample, HScroll1->minimum());
+    // The zoom centres on the rows that hold samples: on a page filled in part, not on its empty rows.
+    const ZoomSetting z =
+        zoomSetting(s.SignalDataN, k, centreOfRowsHeld(s, CenterSample).value_or(CenterSample), HScroll1->minimum());
     s.SignalStep = z.signalStep;
     {
         // The window follows from the setting itself; the bar's own change handler would only
@@ -612,11 +614,15 @@ void frmViewSignal::BuildSignal()
     CursorX = CursorY = -1;
     // The cursor's value of a record or channel no longer in memory (another file, a measurement
     // started, the record setup applied) is not shown over the new one.
-    if (CursorValueRecord != s.RecordSerial || CursorValueChannel != s.FirstChannelActive) {
+    const bool otherRecord = CursorValueRecord != s.RecordSerial || CursorValueChannel != s.FirstChannelActive;
+    if (otherRecord) {
         CursorValueText.clear();
         CursorValueRecord = s.RecordSerial;
         CursorValueChannel = s.FirstChannelActive;
     }
+    // The bound cursor reads its sample of the samples drawn now, unless a selection drag has put
+    // its read-out away.
+    CursorValueStale = CursorSample > 0 && (otherRecord || !CursorValueText.isEmpty());
     QImage &image = pctSignal->image();
     if (image.width() != W || image.height() != H)
         image = QImage(W, H, QImage::Format_RGB32);
@@ -648,12 +654,17 @@ void frmViewSignal::OutInfoToStatusBar()
     in.boundCursor = !in.freeCursor && host.cursorItemChecked && host.cursorItemChecked(1);
     in.cursorSample = CursorSample;
     in.cursorValueText = CursorValueText;
+    in.readBoundValue = CursorValueStale;
     in.dragSelectBegin = DragSelectBegin;
     in.dragSelectEnd = DragSelectEnd;
     in.centerSample = CenterSample;
     const InfoBarFill fill = infoBarFill(modValue, in);
     if (!fill.filled)
         return;
+    if (fill.cursorValueText)
+        CursorValueText = *fill.cursorValueText;
+    if (in.boundCursor)
+        CursorValueStale = false;
     const bool cursorOn = in.freeCursor || in.boundCursor;
     for (int i = 1; i <= kInfoPanels; ++i) {
         const InfoPanelFill &p = fill.panels[static_cast<std::size_t>(i - 1)];
@@ -792,6 +803,7 @@ void frmViewSignal::pctSignal_MouseMove(int Button, int, double X, double Y)
             CursorValueText = t.valueText;
             CursorValueRecord = s.RecordSerial;
             CursorValueChannel = s.FirstChannelActive;
+            CursorValueStale = false;
             if (t.legendWritten && host.redrawLegend)
                 host.redrawLegend();
             invertCursorCross();

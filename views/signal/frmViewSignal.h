@@ -103,6 +103,9 @@ public:
     // memory clears the value.
     uint32_t CursorValueRecord = 0;
     int32_t CursorValueChannel = 0;
+    // A drawing may show other samples than those the cursor's value was read from (a tick, another
+    // page or record): the bound cursor reads its sample again at the next fill of the bar.
+    bool CursorValueStale = false;
     int32_t DragSelectBegin = 0;
     int32_t DragSelectEnd = 0;
     int StatusBarButton = 0;

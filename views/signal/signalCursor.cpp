@@ -145,14 +145,39 @@ CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in)
     if (c != 0 && held)
         u = sampleValue(s, c, s.SignalData(c, sample));
     const int32_t zeroLine = c != 0 ? s.ChannelY(c) : 0;
-    if (u && scaled) {
+    // The value of the sample whether or not the drawing has a scale to put the cross on the trace
+    // (without one the cross stands on the zero line): the same text a later fill reads again.
+    if (u && scaled)
         t.cursorY = clampCross(zeroLine - *u * scale, clampCross(zeroLine, 0));
-        t.valueText = cursorValueText(*u / div, s.UnitDivisor, s.UnitName);
-    } else {
+    else
         t.cursorY = clampCross(zeroLine, 0);
-        t.valueText = cursorValueText(std::nullopt, s.UnitDivisor, s.UnitName);
-    }
+    t.valueText = boundValueText(s, sample).value_or(cursorValueText(std::nullopt, s.UnitDivisor, s.UnitName));
     return t;
+}
+
+std::optional<QString> boundValueText(const MeasurementState &s, int32_t sample)
+{
+    if (sample < 1 || sample > std::min(rowsHeld(s), kRows))
+        return std::nullopt;
+    const int c = currentChannel(s);
+    std::optional<double> u;
+    if (c != 0)
+        u = sampleValue(s, c, s.SignalData(c, sample));
+    if (u)
+        *u /= divisorOf(s.UnitDivisor);
+    return cursorValueText(u, s.UnitDivisor, s.UnitName);
+}
+
+std::optional<int32_t> centreOfRowsHeld(const MeasurementState &s, int32_t centerSample)
+{
+    const int32_t held = std::min(rowsHeld(s), kRows);
+    if (centerSample >= 1 && centerSample <= held)
+        return centerSample;
+    const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
+    const int32_t last = std::min(s.SignalEnd, held);
+    if (last < first)
+        return std::nullopt;
+    return roundLong((static_cast<double>(first) + last) / 2);
 }
 
 std::optional<DragSelection> dragSelection(double x, int32_t anchorX, int32_t W, int32_t signalBegin,
@@ -251,18 +276,36 @@ InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in)
         if (begin && end)
             panel(PanelWindow).text = QStringLiteral("W: ") + *begin + QStringLiteral(" - ") + *end + QLatin1Char(' ');
     }
-    if (const auto centre = sampleTime(in.centerSample))
-        panel(PanelCenter).text = QStringLiteral("F: ") + *centre + QLatin1Char(' ');
+    if (const auto centre = centreOfRowsHeld(s, in.centerSample)) {
+        if (const auto text = sampleTime(*centre))
+            panel(PanelCenter).text = QStringLiteral("F: ") + *text + QLatin1Char(' ');
+    } else {
+        panel(PanelCenter).text = QStringLiteral("F: - ");
+    }
 
     if (in.freeCursor || in.boundCursor) {
-        if (s.FreqDesc > 0)
-            panel(PanelCursor).text = QString::fromLatin1(in.freeCursor ? "C1: " : "C2: ") +
-                                      FormatSignalTime((static_cast<double>(in.cursorSample) - 1) / s.FreqDesc) +
-                                      QLatin1Char(' ');
+        const QString name = QString::fromLatin1(in.freeCursor ? "C1: " : "C2: ");
+        // A cursor off the rows that hold samples (one of a longer record before, or on the empty
+        // rows of a page) stands on no data: neither its time nor a value.
+        const bool onData = in.cursorSample >= 1 && in.cursorSample <= std::min(rowsHeld(s), kRows);
+        QString value = in.cursorValueText;
+        if (onData && in.boundCursor && in.readBoundValue) {
+            value = boundValueText(s, in.cursorSample).value_or(QString());
+            f.cursorValueText = value;
+        }
+        if (!onData)
+            value.clear();
+        if (s.FreqDesc <= 0) {
+            // No time without a rate: the panel keeps its text.
+        } else if (!onData) {
+            panel(PanelCursor).text = name + QStringLiteral("- ");
+        } else {
+            panel(PanelCursor).text =
+                name + FormatSignalTime((static_cast<double>(in.cursorSample) - 1) / s.FreqDesc) + QLatin1Char(' ');
+        }
         // A cursor that has read nothing of the data in memory shows "-".
-        panel(PanelLevel).text =
-            QStringLiteral("V: ") + (in.cursorValueText.isEmpty() ? QStringLiteral("-") : in.cursorValueText) +
-            QLatin1Char(' ');
+        panel(PanelLevel).text = QStringLiteral("V: ") + (value.isEmpty() ? QStringLiteral("-") : value) +
+                                 QLatin1Char(' ');
         panel(PanelLevel).enabled = true;
     } else {
         panel(PanelCursor).text = QStringLiteral("C0: - ");

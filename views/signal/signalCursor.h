@@ -107,6 +107,9 @@ struct InfoBarInput {
     bool boundCursor = false; // mnuSignalCursor(1)
     int32_t cursorSample = 0;
     QString cursorValueText;
+    // The samples have changed since the bound cursor read its value (a drawing of another record,
+    // page or tick): it reads the value at its sample again.
+    bool readBoundValue = false;
     int32_t dragSelectBegin = 0, dragSelectEnd = 0;
     int32_t centerSample = 0;
 };
@@ -119,9 +122,22 @@ struct InfoBarFill {
     std::array<InfoPanelFill, kInfoPanels> panels;
     bool selectionItems = false;  // mnuSignalDelete, Smoothly, Zero, Memory, Paste
     bool beginPointItems = false; // mnuSignalBeginPoint, mnuTraectoriaBeginPoint
+    std::optional<QString> cursorValueText; // the bound cursor's value read again (readBoundValue)
 };
 // The fill of the eleven panels; chooses UnitName and UnitDivisor for the current channel's scale.
+// A cursor whose sample holds no sample of the record in memory (past the rows held, or one of the
+// record before) shows no time and no value ("C2: - ", "V: - "); the zoom centre is that of the rows
+// held (centreOfRowsHeld).
 InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in);
+
+// The bound cursor's read-out at `sample` of the current channel, in UnitName and UnitDivisor as
+// they stand: the value and the unit, "?" without a value; none when the sample holds no sample.
+std::optional<QString> boundValueText(const MeasurementState &s, int32_t sample);
+
+// The zoom centre as far as the rows hold samples: `centerSample` while it lies on a row that holds
+// one; otherwise (the empty rows of a page filled in part) the middle of the window's rows that hold
+// samples, as the window's "W:" reads them; none when the window holds none.
+std::optional<int32_t> centreOfRowsHeld(const MeasurementState &s, int32_t centerSample);
 
 // What a click on a panel does.
 enum class InfoClick { Nothing, SliderV, SliderH, LineCenter, CursorMode, ZeroLine, BeginPoint };

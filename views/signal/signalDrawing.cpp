@@ -208,11 +208,17 @@ std::vector<MarkerLine> markerLines(const MeasurementState &s, double pps, int W
 {
     std::vector<MarkerLine> lines;
     const int32_t markers = std::clamp<int32_t>(s.MarkerN, 0, 100);
+    const double before = secondsBeforeFirstRow(s);
+    const int32_t held = rowsHeld(s);
     for (int32_t i = 1; i <= markers; ++i) {
         if (s.MarkerOn(i) == 0)
             continue;
-        if (const auto x = markerX(markerSeconds(s.FileDateTime, s.MarkerDate(i)), s.FreqDesc, s.SignalBegin,
-                                   secondsBeforeFirstRow(s), pps, W))
+        const std::optional<int64_t> seconds = markerSeconds(s.FileDateTime, s.MarkerDate(i));
+        // A marker of another time than the rows in memory (another record, a page before or after
+        // this one, the empty rows past a record's end) is not this record's.
+        if (!seconds || !markerOnRows(*seconds, s.FreqDesc, before, held))
+            continue;
+        if (const auto x = markerX(*seconds, s.FreqDesc, s.SignalBegin, before, pps, W))
             lines.push_back({*x, s.MarkerShift(i), s.MarkerRemark(i), s.MarkerColor(i)});
     }
     return lines;
@@ -247,19 +253,53 @@ std::vector<SignalCaption> signalCaptions(const std::vector<MarkerLine> &markers
     return captions;
 }
 
-int32_t markerSeconds(double fileDateTime, double markerDate)
+std::optional<int64_t> markerSeconds(double fileDateTime, double markerDate)
 {
-    const double diff = markerDate - fileDateTime;
-    if (!std::isfinite(diff))
-        return 0;
-    // The time of day of the difference as a date value: its fraction, whatever the sign.
-    const double fraction = std::fabs(diff - std::trunc(diff));
-    const int64_t seconds = static_cast<int64_t>(std::nearbyint(fraction * 86400.0)) % 86400;
-    const int64_t hours = seconds / 3600, minutes = seconds / 60 % 60, rest = seconds % 60;
-    return static_cast<int32_t>(3600 * hours + 60 * minutes + rest);
+    // Both dates count days with the time of day as their fraction, so their difference is the
+    // time between them, signed, across midnight and days alike.
+    const double seconds = std::nearbyint((markerDate - fileDateTime) * 86400.0);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 9.0e15)
+        return std::nullopt;
+    return static_cast<int64_t>(seconds);
 }
 
-std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
+bool markerOnRows(int64_t seconds, int32_t freqDesc, double secondsBefore, int32_t rowsHeld)
+{
+    if (freqDesc <= 0 || rowsHeld < 1 || !std::isfinite(secondsBefore))
+        return false;
+    const double last = secondsBefore + static_cast<double>(rowsHeld - 1) / freqDesc;
+    const double t = static_cast<double>(seconds);
+    return t >= secondsBefore && t <= last;
+}
+
+double recordSeconds(const MeasurementState &s)
+{
+    if (s.SolidRecordLoaded) {
+        const int32_t channels = s.ChannelOnCount;
+        if (s.FreqADC <= 0 || channels <= 0)
+            return -1;
+        // The frames of the whole record: those its file holds, or, while it runs, those recorded
+        // up to the last of the rows shown.
+        const double shown = static_cast<double>(s.PageFirstFrame) +
+                             static_cast<double>(rowsHeld(s)) * std::max(s.SolidPageScale, 1);
+        const double frames = std::max(s.SolidSamples, shown);
+        return frames >= 1 ? (frames - 1) / (static_cast<double>(s.FreqADC) / channels) : -1;
+    }
+    if (s.FreqDesc <= 0 || s.SignalDataN < 1)
+        return -1;
+    return static_cast<double>(s.SignalDataN - 1) / s.FreqDesc;
+}
+
+bool markerInRecord(const MeasurementState &s, int marker)
+{
+    if (marker < 1 || marker > 100)
+        return false;
+    const std::optional<int64_t> seconds = markerSeconds(s.FileDateTime, s.MarkerDate(marker));
+    const double last = recordSeconds(s);
+    return seconds && *seconds >= 0 && static_cast<double>(*seconds) <= last;
+}
+
+std::optional<int> markerX(int64_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
                            int W)
 {
     const double x = (static_cast<double>(seconds) * freqDesc - secondsBefore * freqDesc - signalBegin) * pps;

@@ -102,7 +102,7 @@ struct MarkerLine {
     int32_t color = 0;
 };
 // The lines of the shown markers (MarkerOn, at most 100) that fall on a picture W pixels wide,
-// `pps` pixels per sample.
+// `pps` pixels per sample, and on the rows in memory that hold samples (markerOnRows).
 std::vector<MarkerLine> markerLines(const MeasurementState &s, double pps, int W);
 // A threshold's line at y across the tachometer channel `ch`, with its caption.
 struct ThresholdLine {
@@ -127,13 +127,24 @@ std::vector<SignalCaption> signalCaptions(const std::vector<MarkerLine> &markers
                                           const std::vector<ThresholdLine> &thresholds, int W, int H,
                                           const axislabels::TextWidth &width, int textHeight);
 
-// Whole seconds from the record's start to a marker, from the hours, minutes and seconds of the
-// difference.
-int32_t markerSeconds(double fileDateTime, double markerDate);
+// Whole seconds from the record's start (its first row) to a marker, signed: a marker before the
+// record is a negative time; none for a date that is no number.
+std::optional<int64_t> markerSeconds(double fileDateTime, double markerDate);
+// Whether a marker `seconds` after the record's start falls on the rows in memory that hold
+// samples: rows 1..rowsHeld at `freqDesc`, the first one `secondsBefore` into the record.
+bool markerOnRows(int64_t seconds, int32_t freqDesc, double secondsBefore, int32_t rowsHeld);
+// The time from the record's first row to its last, seconds: the rows in memory of a cyclic record,
+// every frame of a continuous one (its file, or while it runs the frames recorded so far); -1 for
+// a record with no row or no rate.
+double recordSeconds(const MeasurementState &s);
+// Whether marker `marker` (1..100) lies within the record in memory, from its first row to its
+// last: the marker table lists the others as not the record's, and the oscillogram does not draw
+// them.
+bool markerInRecord(const MeasurementState &s, int marker);
 // The marker's x, or nothing when it falls at or left of the first pixel or at or right of W. In a
 // continuous record the `secondsBefore` the first row in memory (secondsBeforeFirstRow) count: the
 // pages before the one read, or the frames before the latest rows of a record that runs.
-std::optional<int> markerX(int32_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
+std::optional<int> markerX(int64_t seconds, int32_t freqDesc, int32_t signalBegin, double secondsBefore, double pps,
                            int W);
 
 // A threshold in codes drawn over the zero line of the tachometer channel, `scale` pixels per code.

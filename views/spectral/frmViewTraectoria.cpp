@@ -513,11 +513,12 @@ void frmViewTraectoria::BuildTraectoria()
                [this](int32_t sample) { progressStep(sample); });
     if (w.ProgressShown && plan.last > plan.first)
         ProgressBar1->setValue(whole(static_cast<float>(plan.last) / static_cast<float>(barStep(s.SignalStep))));
+    // The status bar follows every drawing: without an orbit it keeps no value of the one before.
+    OutInfoToStatusBar();
     if (plan.outcome == Outcome::PairUnusable) {
         pctTraectoria->update();
         return;
     }
-    OutInfoToStatusBar();
     BuildDirectionDart();
     pctTraectoria->update();
     ++drawings_;
@@ -537,6 +538,9 @@ void frmViewTraectoria::progressStep(int32_t sample)
 
 void frmViewTraectoria::BuildDirectionDart()
 {
+    // Without an orbit there is no centre to point at.
+    if (!w.OrbitShown)
+        return;
     const QFont f = font();
     if (const auto d = directionDart(w.DrawWidth, w.DrawHeight, w.OrbitCentreX, w.OrbitCentreY, metricsOf(f)))
         renderDart(pctTraectoria->image(), f, *d);

@@ -561,6 +561,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         return p;
     // A full drawing wipes the cursor cross.
     w.CrossX = w.CrossY = -1;
+    w.GridShown = w.AxesShown = w.OrbitShown = false;
     p.W = W;
     p.H = H;
     p.originX = w.OriginX;
@@ -598,6 +599,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         w.OrbitScale = largestStep(s.ScaleSteps, s.ScaleStepsMax);
 
     SelectUnitScale(w.OrbitScale);
+    w.GridShown = true;
 
     const Axes axes = orbitAxes(d1, d2, ch, w.ChannelAxisX, w.ChannelAxisY);
     w.ChannelAxisX = axes.axisX;
@@ -616,8 +618,10 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         return p;
     }
 
+    w.AxesShown = true;
     if (o.firstGarmonic) {
         p.outcome = Outcome::Ellipse;
+        w.OrbitShown = true;
         w.OrbitCentreX = w.OriginX;
         w.OrbitCentreY = w.OriginY;
         auto &recount = orbitViewHost().RecountChannelParameters;
@@ -661,9 +665,15 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
     p.first = std::max<int32_t>(1, w.TraectoriaBegin);
     p.last = std::min(w.TraectoriaEnd, rowsHeld(s));
     if (p.last < p.first) {
+        // No row of the window holds samples: no path, and no centre of one to mark or point at.
         p.first = 0;
         p.last = -1;
+        p.showCentre = false;
+        w.OrbitCentreX = w.OriginX;
+        w.OrbitCentreY = w.OriginY;
+        return p;
     }
+    w.OrbitShown = true;
     p.showMarks = s.TraectoriaOtmetchick;
     if (p.showMarks && p.last >= p.first) {
         const int32_t count = std::clamp<int32_t>(s.MarkCount, 0, 10001);
@@ -724,20 +734,34 @@ StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bo
 {
     StatusTexts t;
     const double divisor = s.UnitDivisor > 0 ? s.UnitDivisor : 1;
-    t.dimension = u("D: ") + numberText(w.OrbitScale / divisor) + QLatin1Char(' ') + s.UnitName + QLatin1Char(' ');
-    t.window = u("W: ") + FormatSampleTime(w.TraectoriaBegin) + u(" - ") + FormatSampleTime(w.TraectoriaEnd) +
-               QLatin1Char(' ');
-    if (cursorMode)
+    if (w.GridShown)
+        t.dimension =
+            u("D: ") + numberText(w.OrbitScale / divisor) + QLatin1Char(' ') + s.UnitName + QLatin1Char(' ');
+    else
+        t.dimension = u("D: - ");
+    // The window as far as its rows hold samples, as the oscillogram's.
+    const int32_t last = std::min(w.TraectoriaEnd, rowsHeld(s));
+    if (last < std::max<int32_t>(w.TraectoriaBegin, 1))
+        t.window = u("W: - ");
+    else
+        t.window = u("W: ") + FormatSampleTime(w.TraectoriaBegin) + u(" - ") + FormatSampleTime(last) + QLatin1Char(' ');
+    if (!cursorMode)
+        t.cursor = u("C0 ");
+    else if (w.GridShown)
         t.cursor = u("C1 = X: ") + w.CursorValueX + u("мкм Y: ") + w.CursorValueY + u("мкм ");
     else
-        t.cursor = u("C0 ");
+        t.cursor = u("C1 = X: - Y: - ");
     auto level = [&](int32_t ch) {
         if (!validChannel(ch))
             return QString();
         // The calibration level was read at ±10 V, whatever the channel's range now.
         return floorText(s.KS(ch) * kMilliVoltsPerCodeWidest / s.Ku(ch));
     };
-    t.beginPoint = u("BP = X: ") + level(w.ChannelAxisX) + u("мкм Y: ") + level(w.ChannelAxisY) + u("мкм ");
+    const QString x = level(w.ChannelAxisX), y = level(w.ChannelAxisY);
+    if (w.AxesShown && !x.isEmpty() && !y.isEmpty())
+        t.beginPoint = u("BP = X: ") + x + u("мкм Y: ") + y + u("мкм ");
+    else
+        t.beginPoint = u("BP = X: - Y: - ");
     return t;
 }
 

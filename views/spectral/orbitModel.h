@@ -49,6 +49,13 @@ struct OrbitWindowState {
     bool LayoutReady = false;
     bool ProgressShown = false;
     int SliderPosition = -1; // SliderV: -1 automatic, else an index into ScaleSteps
+    // What the last drawing showed: the grid of a usable pair (its scale and cursor read-out), the
+    // axes of two perpendicular probes (their begin point), an orbit with its centre (a path of
+    // rows that hold samples, or the ellipse). What it did not show has no value in the status bar,
+    // and without an orbit no arrow points at a centre.
+    bool GridShown = false;
+    bool AxesShown = false;
+    bool OrbitShown = false;
 };
 
 // The options the drawing and the window read from the option model.
@@ -297,6 +304,8 @@ PanBar panBar(double delta, int value, int minimum, int maximum);
 struct StatusTexts {
     QString dimension, window, cursor, beginPoint;
 };
+// The window ends where the rows that hold samples end ("W: - " when it holds none); the scale and
+// the cursor read "-" without a grid, the begin point without the axes of an orbit.
 StatusTexts statusTexts(const OrbitWindowState &w, const MeasurementState &s, bool cursorMode);
 
 } // namespace orbit

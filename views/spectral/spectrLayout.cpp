@@ -168,6 +168,13 @@ int32_t firstDecadeLines(double step, int32_t lines)
     return n < 1 ? 1 : static_cast<int32_t>(n);
 }
 
+bool denseSpectrum(int W, int G, double step, int32_t lines)
+{
+    const FreqAxis axis = freqAxis(W, G);
+    const int32_t n1 = firstDecadeLines(step, std::clamp(lines, 0, kMaxSpectrLines));
+    return axis.valid() && n1 > 0 && axis.D1 / n1 < 1;
+}
+
 // ---- Trace collection ----
 
 void TraceCollector::bar(int x, int base, int top)
@@ -247,10 +254,9 @@ SpectrTrace spectrumTrace(const SpectrTraceInput &in, MeasurementState &s, const
         return t;
     const int B = in.H - 1;
     const double app = in.amplitudePerPixel;
-    const int32_t n1 = firstDecadeLines(step, lines);
     TraceCollector out(t);
 
-    if (axis.D1 / n1 < 1) {
+    if (denseSpectrum(in.W, G, step, lines)) {
         // Dense: the library reduces the lines of each pixel column to their highest point.
         t.dense = true;
         columnTop.assign(static_cast<std::size_t>(in.W) + 1, B);

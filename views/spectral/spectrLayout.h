@@ -130,6 +130,18 @@ struct LinePitches {
 template <class Visit>
 LinePitches placeLines(double d1, double d, double step, int32_t lines, int decades, Visit &&visit);
 
+// Whether the spectrum of lines `step` Hz apart is drawn dense on a picture W pixels wide with G
+// divisions: the first decade holds more than one line per pixel, and the library's column
+// reduction places the lines.
+bool denseSpectrum(int W, int G, double step, int32_t lines);
+
+// The columns the library's column reduction (AccountDataBuildSpectr, with the divisions 10, 9, 9
+// and 9 the picture passes) puts lines 1 .. lines - 1 in, as it computes them: a running position
+// from the first line's pitch on, growing by each section's pitch, the column its whole part.
+// visit(n, column) for each line in order, until it returns false.
+template <class Visit>
+void denseLineColumns(int W, int G, double step, int32_t lines, Visit &&visit);
+
 // The spectrum as drawn: bars (vertical lines from the base row up, the end row not painted) or a
 // graph (one polyline). Columns that several lines share keep what shows: the tallest bar, the
 // first, lowest, highest and last points of the graph.
@@ -210,6 +222,47 @@ LinePitches placeLines(double d1, double d, double step, int32_t lines, int deca
         width = d;
     }
     return out;
+}
+
+template <class Visit>
+void denseLineColumns(int W, int G, double step, int32_t lines, Visit &&visit)
+{
+    if (W < 1 || G <= 0 || !(step > 0) || !std::isfinite(step) || lines < 1)
+        return;
+    const auto pixels = [&](int32_t units) { return static_cast<double>(int64_t(W) * units / G); };
+    int64_t i = 0; // line i + 1
+    double w = 0.0;
+    bool going = true;
+    const auto place = [&](double limit, double pitch) {
+        for (; going && i < limit; ++i, w += pitch) {
+            if (!(pitch > 0.0) || !(w > -1.0 && w < W + 1.0))
+                continue;
+            going = visit(static_cast<int32_t>(i + 1), static_cast<int32_t>(w));
+        }
+    };
+    double T = std::min(10 / step, static_cast<double>(lines));
+    if (T == 0.0)
+        T = 1.0;
+    const double pitch1 = pixels(10) / T;
+    w = pitch1;
+    place(T, pitch1);
+    if (G <= 10 || !going)
+        return;
+    double E2 = (10.0 * 9 + 10.0) / step - 1.0;
+    const double pitch2 = pixels(9) / (E2 - T);
+    E2 = std::min(E2, static_cast<double>(lines));
+    place(E2, pitch2);
+    if (G < 20 || !going)
+        return;
+    double E3 = (100.0 * 9 + 100.0) / step;
+    const double pitch3 = pixels(9) / (E3 - E2);
+    E3 = std::min(E3, static_cast<double>(lines));
+    place(E3, pitch3);
+    if (G <= 28 || !going)
+        return;
+    const double E4 = (1000.0 * 9 + 1000.0) / step;
+    const double pitch4 = pixels(9) / (E4 - E3);
+    place(std::min(E4, static_cast<double>(lines)), pitch4);
 }
 
 } // namespace spectrview

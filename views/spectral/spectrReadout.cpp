@@ -51,7 +51,8 @@ double decadeFrequency(int decade, double u, int W, int G)
     }
 }
 
-CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step, int penWidth)
+CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step, int penWidth,
+                          bool graph, int64_t lines)
 {
     CursorColumn c;
     c.x = X;
@@ -79,6 +80,61 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
             const auto drawnAt = [&](double n) { return pixel(axis.x(n * step)); };
             const int w = std::clamp(penWidth, 1, 1 << 10);
             const double f = decadeFrequency(c.decade, X, W, G);
+            const int32_t count = static_cast<int32_t>(std::clamp<int64_t>(lines, 0, kMaxSpectrLines));
+            if (count > 0 && denseSpectrum(W, G, step, count)) {
+                // The library's reduction put the lines into columns, each drawn `w` pixels wide:
+                // the lines of the columns whose pen covers X's.
+                const int column = static_cast<int>(std::floor(X));
+                // A graph joins the columns' tops: its steep flanks reach a column further.
+                const int reach = graph ? 1 : 0;
+                const int lo = column - (w - 1) / 2 - reach, hi = column + w / 2 + reach;
+                int64_t first = 0, lastLine = -1;
+                denseLineColumns(W, G, step, count, [&](int32_t n, int32_t at) {
+                    if (at > hi)
+                        return false;
+                    if (at >= lo) {
+                        if (lastLine < first)
+                            first = n;
+                        lastLine = n;
+                    }
+                    return true;
+                });
+                c.dense = true;
+                c.firstLine = first;
+                c.lastLine = lastLine;
+                c.x = column;
+                c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
+                c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
+                c.cursorX = column;
+                return c;
+            }
+            if (graph) {
+                // A graph joins the lines' points: a column holds the points drawn in it and the
+                // two ends of every stretch of the polyline that passes through it, the stroke's
+                // width and the rounding of its steep flanks included (reach). The bound cursor
+                // takes the largest of them: on a peak's flank, the peak.
+                const int reach = w / 2 + 1;
+                const double last = lines > 1 ? static_cast<double>(lines - 1) : 1e18;
+                double first = std::clamp(std::floor(f / step), 1.0, last);
+                // The first line drawn at or right of X - reach, then the one before it.
+                for (int i = 0; i < kLineSearch && first > 1 && drawnAt(first) >= X - reach; ++i)
+                    first -= 1;
+                for (int i = 0; i < kLineSearch && first < last && drawnAt(first) < X - reach; ++i)
+                    first += 1;
+                first = std::max(first - 1, 1.0);
+                // The last line drawn at or left of X + reach, then the one after it.
+                double lastLine = first;
+                for (int i = 0; i < kLineSearch && lastLine < last && drawnAt(lastLine + 1) <= X + reach; ++i)
+                    lastLine += 1;
+                lastLine = std::min(lastLine + 1, last);
+                c.firstLine = static_cast<int64_t>(first);
+                c.lastLine = static_cast<int64_t>(lastLine);
+                c.x = X;
+                c.flo = decadeFrequency(c.decade, c.x - 0.5, W, G);
+                c.fhi = decadeFrequency(c.decade, c.x + 0.5, W, G);
+                c.cursorX = roundToInt(c.x);
+                return c;
+            }
             // The last line whose pen reaches the pointer's column or lies left of it; the estimate
             // lies within a few pixels of it, the searches are bounded all the same.
             double n = std::max(std::floor(f / step), 0.0);
@@ -111,6 +167,18 @@ CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &p
     }
     c.cursorX = roundToInt(c.x);
     return c;
+}
+
+std::optional<int> denseColumnOf(int W, int G, double step, int64_t lines, int32_t line)
+{
+    std::optional<int> column;
+    denseLineColumns(W, G, step, static_cast<int32_t>(std::clamp<int64_t>(lines, 0, kMaxSpectrLines)),
+                     [&](int32_t n, int32_t at) {
+                         if (n == line)
+                             column = at;
+                         return n < line;
+                     });
+    return column;
 }
 
 double linePhase(double re, double im)
@@ -202,8 +270,8 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
     if (!(in.X > 0 && in.X <= in.W && in.Y > 0 && in.Y <= in.H))
         return r;
     r.moved = true;
-    const CursorColumn col =
-        cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch, s.StepDesc, s.ChannelLineWidthSpectr(ch));
+    const CursorColumn col = cursorColumn(in.X, in.W, s.SpectrGridCount, in.pitch, s.StepDesc,
+                                          s.ChannelLineWidthSpectr(ch), s.SpectrViewType != 0, s.SpectrLines);
     r.cursorX = col.cursorX;
 
     double F = 0;
@@ -218,8 +286,14 @@ SpectrCursorReadout spectrCursorMove(const SpectrCursorInput &in)
         const BoundLine line =
             col.lastLine >= col.firstLine ? boundLineOf(s, col.firstLine, col.lastLine) : boundLine(s, col.flo, col.fhi);
         // The cross stands on the line read, where the drawing put it.
-        if (col.lastLine >= col.firstLine && line.a > 0)
-            r.cursorX = pixel(freqAxis(in.W, s.SpectrGridCount).x(line.f));
+        if (col.lastLine >= col.firstLine && line.a > 0) {
+            if (col.dense)
+                r.cursorX = denseColumnOf(in.W, s.SpectrGridCount, s.StepDesc, s.SpectrLines,
+                                          static_cast<int32_t>(std::nearbyint(line.f / s.StepDesc)))
+                                .value_or(r.cursorX);
+            else
+                r.cursorX = pixel(freqAxis(in.W, s.SpectrGridCount).x(line.f));
+        }
         F = line.f;
         A = line.a;
         phase = line.phase;

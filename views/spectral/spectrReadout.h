@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace spectrview {
 
@@ -32,8 +33,12 @@ DecadeBounds decadeBounds(int W, int G);
 // frequency n x step rounds to, its pen `penWidth` pixels wide covering that pixel - w / 2 to
 // pixel + (w - 1) / 2): every line whose pen covers X's column, or where none does, the last one
 // drawn left of it and every other one drawn in that same pixel (firstLine..lastLine; x is the
-// last one's position). Without it, X is snapped to a whole number of line pitches from where the
-// decade's scale puts 0 Hz.
+// last one's position). A dense spectrum (more lines than pixels in the first decade) is drawn
+// from the library's columns: the lines the reduction put into the columns whose pen covers X's.
+// A graph (`graph`, lines 1..lines - 1) joins the lines' points, so a column holds
+// the points drawn in it and both ends of each stretch of the polyline through it, as wide as the
+// pen draws it (x is X). Without a step, X is snapped to a whole number of line
+// pitches from where the decade's scale puts 0 Hz.
 struct CursorColumn {
     int decade = 0;
     double x = 0;     // snapped X
@@ -42,10 +47,15 @@ struct CursorColumn {
     int cursorX = 0;  // x rounded
     int64_t firstLine = 0; // lines drawn in the snapped column; none when lastLine < firstLine
     int64_t lastLine = -1;
+    bool dense = false;    // the library's column reduction placed the lines (denseSpectrum)
 };
 // pitch[d - 1] is the line pitch of decade d; one of 0 or below (or not a number) leaves X unsnapped.
 CursorColumn cursorColumn(double X, int W, int G, const std::array<double, 4> &pitch, double step = 0,
-                          int penWidth = 1);
+                          int penWidth = 1, bool graph = false, int64_t lines = 0);
+
+// The column the library's reduction of a dense spectrum puts line `line` in; none for a line it
+// does not place.
+std::optional<int> denseColumnOf(int W, int G, double step, int64_t lines, int32_t line);
 
 // The frequency of position u in a decade of the axis.
 double decadeFrequency(int decade, double u, int W, int G);

@@ -206,3 +206,37 @@ TEST_F(MarkerTableTest, ColumnsAreAsWideAsTheirTexts)
     // The window opens as wide as its columns.
     EXPECT_GE(w.MSFlexGrid1->viewport()->width(), columns);
 }
+
+// Markers whose time lies outside the record in memory are listed as not the record's: greyed,
+// with a tip; they follow the record when the recompute step asks (ShowRecordMarkers).
+TEST_F(MarkerTableTest, MarkersOutsideTheRecordAreNotListedAsItsOwn)
+{
+    MeasurementState &s = modValue;
+    const double day = 1.0 / 86400;
+    s.SignalDataN = 32768;
+    s.FreqDesc = 1000; // 32.767 s
+    s.FileDateTime = 46000.5;
+    s.MarkerN = 3;
+    s.MarkerDate(1) = 46000.5 + 10 * day;  // in the record
+    s.MarkerDate(2) = 46000.5 - 588 * day; // before it
+    s.MarkerDate(3) = 46000.5 + 40 * day;  // after it
+    frmViewMarker &w = open();
+    const auto tip = [&](int row) { return w.MSFlexGrid1->item(row - 1, 2)->toolTip(); };
+    const auto grey = [&](int row) {
+        return w.MSFlexGrid1->item(row - 1, 1)->foreground().color() ==
+               w.MSFlexGrid1->palette().color(QPalette::Disabled, QPalette::Text);
+    };
+    EXPECT_EQ(tip(1), QString());
+    EXPECT_EQ(w.MSFlexGrid1->item(0, 1)->foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(tip(2), frmViewMarker::outsideRecordTip());
+    EXPECT_TRUE(grey(2));
+    EXPECT_EQ(tip(3), frmViewMarker::outsideRecordTip());
+    EXPECT_EQ(w.cellText(2, 2), s.MarkerRemark(2).trimmed()); // still listed, for editing
+
+    // Another record, 60 s long: marker 3 is now its own.
+    s.SignalDataN = 60001;
+    w.ShowRecordMarkers();
+    EXPECT_EQ(tip(3), QString());
+    EXPECT_EQ(w.MSFlexGrid1->item(2, 1)->foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(tip(2), frmViewMarker::outsideRecordTip());
+}

@@ -360,6 +360,99 @@ TEST_F(InfoBarTest, CursorAndSelection)
     EXPECT_TRUE(f.selectionItems);
 }
 
+// A cursor is shown only on rows that hold samples of the record in memory: one left from a longer
+// record before (20.477 s at 8 kHz, then a cyclic record of 12.24 s at 2677 Hz) or on the empty rows
+// of a page reads "-" for its time and value; one inside the rows held reads its time, and the bound
+// cursor reads its value there again once the samples have changed.
+TEST_F(InfoBarTest, CursorOffTheRowsHeldIsNotShownAndTheBoundOneReadsItsSampleAgain)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 2677;
+    s.ChannelYm(1) = 100;
+    s.SignalData(1, 20000) = 40; // 50 мкм at Ku 1 on range 0
+    in.boundCursor = true;
+    in.cursorSample = 163817;  // 20.477 s at 8 kHz: past the 32,768 rows of this record
+    in.cursorValueText = QStringLiteral("7 мкм");
+    in.readBoundValue = true;
+    InfoBarFill f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C2: - "));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: - "));
+    EXPECT_FALSE(f.cursorValueText);
+    in.freeCursor = true;
+    in.boundCursor = false;
+    EXPECT_EQ(text(infoBarFill(s, in), PanelCursor), QStringLiteral("C1: - "));
+    EXPECT_EQ(text(infoBarFill(s, in), PanelLevel), QStringLiteral("V: - "));
+    in.cursorSample = 0; // no cursor tracked yet
+    EXPECT_EQ(text(infoBarFill(s, in), PanelCursor), QStringLiteral("C1: - "));
+
+    // Inside the rows: the time, and the bound cursor's value read from the samples now in memory
+    // (the text of the record before is not kept).
+    in.freeCursor = false;
+    in.boundCursor = true;
+    in.cursorSample = 20000;
+    f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C2: ") + FormatSignalTime(19999.0 / 2677) + QLatin1Char(' '));
+    const QString fifty = cursorValueText(50.0, 1, s.UnitName);
+    EXPECT_TRUE(fifty.endsWith(QStringLiteral("50 мкм")));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: ") + fifty + QLatin1Char(' '));
+    ASSERT_TRUE(f.cursorValueText);
+    EXPECT_EQ(*f.cursorValueText, fifty);
+    // Without a change of the samples the value stands as read by the mouse.
+    in.readBoundValue = false;
+    EXPECT_EQ(text(infoBarFill(s, in), PanelLevel), QStringLiteral("V: 7 мкм "));
+
+    // The last page of a continuous record holds 1000 of its 32,768 rows: a cursor on the empty
+    // rows stands on no data.
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = 1000;
+    in.readBoundValue = true;
+    in.cursorSample = 1001;
+    f = infoBarFill(s, in);
+    EXPECT_EQ(text(f, PanelCursor), QStringLiteral("C2: - "));
+    EXPECT_EQ(text(f, PanelLevel), QStringLiteral("V: - "));
+    in.cursorSample = 1000;
+    EXPECT_TRUE(text(infoBarFill(s, in), PanelCursor).startsWith(QStringLiteral("C2: 00:00:00.373")));
+    EXPECT_EQ(boundValueText(s, 1001), std::nullopt);
+    EXPECT_EQ(boundValueText(s, 0), std::nullopt);
+}
+
+// The zoom centre "F:" lies within the rows held, as "W:" does: on the last page of a record (rows
+// 1..106,496 of 1,048,576 at 6250 Hz) the page's own middle is replaced by the middle of the rows
+// the window holds; a centre on a row that holds samples stays, wherever the window stands.
+TEST_F(InfoBarTest, CentreOfAPageFilledInPartIsThatOfItsRowsHeld)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 6250;
+    s.SignalDataN = 1048576;
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = 106496; // 17.039 s
+    struct Case {
+        int32_t begin, end, centre;
+        std::optional<int32_t> shown;
+    };
+    const Case cases[] = {
+        {1, 1048576, 524288, 53248},       // the page's middle: the middle of rows 1..106,496
+        {1, 1048576, 1000, 1000},          // a selection's centre on the rows held
+        {100001, 200000, 150000, 103248},  // the window reaches past the rows held
+        {200001, 300000, 250000, std::nullopt}, // a window on empty rows only
+        {200001, 300000, 5000, 5000},      // panned away from a centre that holds a sample
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.centre);
+        s.SignalBegin = c.begin;
+        s.SignalEnd = c.end;
+        in.centerSample = c.centre;
+        EXPECT_EQ(centreOfRowsHeld(s, c.centre), c.shown);
+        const QString expected =
+            c.shown ? QStringLiteral("F: ") + FormatSampleTime(*c.shown) + QLatin1Char(' ') : QStringLiteral("F: - ");
+        EXPECT_EQ(text(infoBarFill(s, in), PanelCenter), expected);
+    }
+    EXPECT_EQ(text(infoBarFill(s, in), PanelWindow), QStringLiteral("W: - "));
+    // Every row held: the centre as it stands.
+    s.PageRowsHeld = kEveryRowHeld;
+    EXPECT_EQ(centreOfRowsHeld(s, 524288), 524288);
+}
+
 TEST_F(InfoBarTest, SelectionReadsNoTimeOutsideTheRecord)
 {
     // 32768 samples at 1000 Hz: the record ends at 32.767 s.

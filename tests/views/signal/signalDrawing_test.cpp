@@ -1,6 +1,8 @@
 #include "tests/views/signal/signalFixture.h"
 #include "views/signal/signalDrawing.h"
 
+#include <cmath>
+
 using namespace signalview;
 
 TEST_F(SignalStateTest, CodeIsDrawnAtItsValueOverTheScale)
@@ -193,6 +195,8 @@ TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
     const double day = 1.0 / 86400;
     EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 2 * day), 2);
     EXPECT_EQ(markerSeconds(45000.5, 45000.5 + 3723.4 * day), 3723);
+    EXPECT_EQ(markerSeconds(45000.5, 45000.5 - 588 * day), -588); // before the record: not its mirror
+    EXPECT_EQ(markerSeconds(45000.5, std::nan("")), std::nullopt);
     EXPECT_EQ(markerX(2, 1000, 1, 0.0, pps, 800), static_cast<int>(std::nearbyint(1999 * pps)));
     EXPECT_EQ(markerX(0, 1000, 1, 0.0, pps, 800), std::nullopt); // left of the window
     EXPECT_EQ(markerX(40, 1000, 1, 0.0, pps, 800), std::nullopt); // right of it
@@ -217,6 +221,70 @@ TEST(SignalDrawingGeometry, MarkersCentreMarksAndBand)
     EXPECT_FALSE(b.line);
     EXPECT_EQ(std::min(a.x1, a.x2), std::min(b.x1, b.x2));
     EXPECT_EQ(std::max(a.x1, a.x2), std::max(b.x1, b.x2));
+}
+
+// A marker is drawn only where its time lies on the rows in memory. A marker set at 8:18:52 in a
+// record started at 8:28:40 lies 9 min 48 s before it (it was drawn at 00:09:48, the difference's
+// hours, minutes and seconds whatever its sign); markers after the end, across midnight, on the
+// empty rows of a continuous record's last page and on another page of it.
+TEST_F(SignalStateTest, MarkersOutsideTheRecordAreNotDrawnNorItsOwn)
+{
+    MeasurementState &s = modValue;
+    showChannels({1}, 32768); // 32.767 s at 1000 Hz
+    const double day = 1.0 / 86400;
+    const double start = 46000 + (8 * 3600 + 28 * 60 + 40) * day;
+    s.FileDateTime = start;
+    const int W = 32768; // one pixel a row
+    const double pps = 1;
+    const auto placeOf = [&](double date) -> std::optional<int> {
+        s.MarkerN = 1;
+        s.MarkerOn(1) = 1;
+        s.MarkerDate(1) = date;
+        const std::vector<MarkerLine> lines = markerLines(s, pps, W);
+        EXPECT_LE(lines.size(), 1u);
+        if (lines.empty())
+            return std::nullopt;
+        return lines.front().x;
+    };
+    // Seconds after the start as the drawing places them: t x rate samples from the
+    // window's first row.
+    EXPECT_EQ(placeOf(start + 2 * day), 1999);
+    EXPECT_EQ(placeOf(start + 32 * day), 31999);
+    EXPECT_TRUE(markerInRecord(s, 1));
+    EXPECT_EQ(placeOf(start - 588 * day), std::nullopt); // 8:18:52, another record's
+    EXPECT_FALSE(markerInRecord(s, 1));
+    EXPECT_EQ(placeOf(start + 33 * day), std::nullopt); // after the last row
+    EXPECT_FALSE(markerInRecord(s, 1));
+    EXPECT_EQ(placeOf(start + 1 + 2 * day), std::nullopt); // a day later
+    EXPECT_EQ(placeOf(start - 1 + 2 * day), std::nullopt); // a day before
+
+    // A record started at 23:59:50: a marker 20 s on lies after midnight and is drawn there; one at
+    // 23:59:45 the day before lies before the start.
+    s.FileDateTime = 46000 + (86400 - 10) * day;
+    EXPECT_EQ(placeOf(46001 + 10 * day), 19999);
+    EXPECT_TRUE(markerInRecord(s, 1));
+    EXPECT_EQ(placeOf(46000 + (86400 - 15) * day), std::nullopt);
+    EXPECT_FALSE(markerInRecord(s, 1));
+
+    // A continuous record of 3 pages of 32,768 rows at 1000 Hz, 80,000 frames in all: its last
+    // page holds rows 1..14,464 (65.536 s to 79.999 s of the record).
+    s.FileDateTime = start;
+    s.SolidRecordLoaded = true;
+    s.FreqADC = 1000;
+    s.ChannelOnCount = 1;
+    s.SolidSamples = 80000;
+    s.PageFirstFrame = 65536;
+    s.PageRowsHeld = 14464;
+    EXPECT_EQ(placeOf(start + 70 * day), 70000 - 65536 - 1);
+    EXPECT_EQ(placeOf(start + 79 * day), 79000 - 65536 - 1);
+    EXPECT_EQ(placeOf(start + 81 * day), std::nullopt); // on the page's empty rows, past the record
+    EXPECT_FALSE(markerInRecord(s, 1));
+    EXPECT_EQ(placeOf(start + 40 * day), std::nullopt); // the record's, on the page before
+    EXPECT_TRUE(markerInRecord(s, 1));
+    EXPECT_EQ(recordSeconds(s), 79.999);
+    // While the record runs its file is not sized yet: the frames recorded so far count.
+    s.SolidSamples = 0;
+    EXPECT_DOUBLE_EQ(recordSeconds(s), (65536 + 14464 - 1) / 1000.0);
 }
 
 TEST(SignalDrawingGeometry, RotorSpeedText)

@@ -101,8 +101,9 @@ TEST_F(SignalMouseTest, TrackingInvertsOneCrossWithoutARedraw)
 }
 
 // The cursor's value belongs to the data it was read from: another record in memory (the record
-// setup applied, a measurement started, a file read) or another current channel leaves "V: - " at
-// the next drawing until the cursor reads the new data; a drawing of the same data keeps it.
+// setup applied, a measurement started, a file read) or another current channel leaves the free
+// cursor's "V: - " at the next drawing until it reads the new data, while the bound cursor reads
+// its sample of the new data there; a drawing of the same data keeps the value.
 TEST_F(SignalMouseTest, ValueOfDataThatIsGoneIsNotShown)
 {
     MeasurementState &s = modValue;
@@ -126,8 +127,18 @@ TEST_F(SignalMouseTest, ValueOfDataThatIsGoneIsNotShown)
                 s.ChannelOn(2) = s.Active(2) = 1;
                 s.FirstChannelActive = 2;
             }
+            // The new data differ at the cursor's sample from what it read.
+            int16_t &code = s.SignalData(s.FirstChannelActive, v.CursorSample);
+            code = static_cast<int16_t>(s.SignalData(1, v.CursorSample) + (otherRecord ? 400 : -400));
             v.BuildSignal();
-            EXPECT_EQ(panel("Level"), "V: - ") << otherRecord;
+            if (item == 0) {
+                EXPECT_EQ(panel("Level"), "V: - ") << otherRecord;
+            } else {
+                const std::optional<QString> read = boundValueText(s, v.CursorSample);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(panel("Level"), "V: " + *read + " ") << otherRecord;
+                EXPECT_NE(panel("Level"), level);
+            }
         }
         s.ChannelOn(2) = s.Active(2) = 0;
         s.FirstChannelActive = 1;

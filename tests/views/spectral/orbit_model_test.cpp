@@ -835,6 +835,7 @@ TEST_F(OrbitModel, StatusTexts)
 {
     MeasurementState &s = modValue;
     s.FreqDesc = 1000;
+    s.SignalDataN = 2000;
     s.KS(1) = 803;
     s.KS(2) = -803;
     s.Ku(1) = s.Ku(2) = 1.0f;
@@ -857,5 +858,65 @@ TEST_F(OrbitModel, StatusTexts)
     EXPECT_EQ(statusTexts(w, s, true).cursor, u("C1 = X: 40мкм Y: -3мкм "));
     // Before any drawing chose the axes: no level, no crash.
     OrbitWindowState fresh;
-    EXPECT_EQ(statusTexts(fresh, s, false).beginPoint, u("BP = X: мкм Y: мкм "));
+    EXPECT_EQ(statusTexts(fresh, s, false).beginPoint, u("BP = X: - Y: - "));
+    EXPECT_EQ(statusTexts(fresh, s, false).dimension, u("D: - "));
+}
+
+// Without an orbit the status bar shows none of its values, those of the pair before included,
+// and no arrow points at a centre; the window ends where the rows that hold samples end.
+TEST_F(OrbitModel, NoOrbitNoValuesNoArrow)
+{
+    MeasurementState &s = modValue;
+    s.FreqDesc = 1000;
+    s.SignalDataN = 2000;
+    s.KS(1) = 202;
+    s.KS(2) = 197;
+    s.Ku(1) = s.Ku(2) = 1.0f;
+    s.SignalMean(1) = s.SignalMean(2) = 100000; // a centre far off the picture: an arrow
+    manualScale(200);
+    w.TraectoriaBegin = 1;
+    w.TraectoriaEnd = 2000;
+    ASSERT_EQ(plan().outcome, Outcome::Raw);
+    EXPECT_TRUE(w.OrbitShown);
+    EXPECT_TRUE(directionDart(w.DrawWidth, w.DrawHeight, w.OrbitCentreX, w.OrbitCentreY, fixedMetrics()));
+    EXPECT_EQ(statusTexts(w, s, false).beginPoint, u("BP = X: 252мкм Y: 246мкм "));
+
+    // The next pair cannot form an orbit: the values of the pair before go.
+    s.ChannelType(2) = 1;
+    ASSERT_EQ(plan().outcome, Outcome::PairUnusable);
+    EXPECT_FALSE(w.OrbitShown);
+    StatusTexts t = statusTexts(w, s, true);
+    EXPECT_EQ(t.beginPoint, u("BP = X: - Y: - "));
+    EXPECT_EQ(t.dimension, u("D: - "));
+    EXPECT_EQ(t.cursor, u("C1 = X: - Y: - "));
+    EXPECT_EQ(t.window, u("W: 00:00:00.000 - 00:00:01.999 "));
+
+    // Directions that are not perpendicular: the grid and its scale, but no orbit, no begin point
+    // and no arrow toward the centre of the orbit drawn before.
+    s.ChannelType(2) = 0;
+    ASSERT_EQ(plan().outcome, Outcome::Raw);
+    s.Direct(2) = u("-");
+    ASSERT_EQ(plan().outcome, Outcome::NotPerpendicular);
+    EXPECT_FALSE(w.OrbitShown);
+    t = statusTexts(w, s, false);
+    EXPECT_EQ(t.dimension, u("D: 200 мкм "));
+    EXPECT_EQ(t.beginPoint, u("BP = X: - Y: - "));
+
+    // A continuous record of 23.593 s on a page of 1,048,576 rows: the window ends at its last row
+    // held; a page with no row held has neither a window, nor a path, nor a centre to point at.
+    s.Direct(2) = u("ВБ");
+    s.SignalDataN = 1048576;
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = 23594;
+    w.TraectoriaEnd = 1048576;
+    ASSERT_EQ(plan().outcome, Outcome::Raw);
+    EXPECT_EQ(statusTexts(w, s, false).window, u("W: 00:00:00.000 - 00:00:23.593 "));
+    s.PageRowsHeld = 0;
+    const Plan p = plan();
+    EXPECT_EQ(p.last, -1);
+    EXPECT_FALSE(p.showCentre);
+    EXPECT_FALSE(w.OrbitShown);
+    EXPECT_FALSE(directionDart(w.DrawWidth, w.DrawHeight, w.OrbitCentreX, w.OrbitCentreY, fixedMetrics()));
+    EXPECT_EQ(statusTexts(w, s, false).window, u("W: - "));
+    EXPECT_EQ(statusTexts(w, s, false).beginPoint, u("BP = X: 252мкм Y: 246мкм ")); // the probes' levels
 }

@@ -2,12 +2,14 @@
 #include "core/modValue.h"
 #include "views/spectral/spectrLayout.h"
 #include "views/spectral/spectrReadout.h"
+#include "views/spectral/spectrRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace spectrview;
@@ -499,4 +501,121 @@ TEST_F(SpectrReadout, ProbePanels)
     // No current channel: nothing to show.
     s.FirstChannelActive = 33;
     EXPECT_FALSE(probeBarTexts(s, 600).valid);
+}
+
+namespace {
+
+// The pixels the spectrum picture paints for each of a set of peaks: the picture with the peaks
+// against the one without them, in the upper half of the peaks (a bar, or a graph's tip and the
+// steep flanks next to it: lower down a flank runs between two lines), each pixel given to the
+// peak whose line lies nearest by frequency along the axis.
+std::map<int, std::set<int>> peakColumns(MeasurementState &s, int W, int H, const std::vector<int> &peaks,
+                                         const QImage &without, SpectrDrawResult &drawn)
+{
+    SpectrDrawInput in;
+    in.backColor = Qt::white;
+    std::vector<int32_t> columns;
+    for (int n : peaks)
+        s.SpectrAmp(n) = 300 + n % 7; // a different amplitude each, so that a read-out tells them apart
+    QImage with(W, H, QImage::Format_RGB32);
+    drawn = renderSpectr(with, in, s, libraryKernels(), columns);
+    const FreqAxis axis = freqAxis(W, s.SpectrGridCount);
+    std::map<int, std::set<int>> out;
+    const int half = H - 1 - static_cast<int>(std::ceil(150 / drawn.amplitudePerPixel));
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y) || with.pixel(x, y) != qRgb(255, 0, 0))
+                continue;
+            int best = -1;
+            double nearest = 1e9;
+            for (int n : peaks)
+                if (const double d = std::abs(axis.x(n * s.StepDesc) - x); d < nearest) {
+                    nearest = d;
+                    best = n;
+                }
+            out[best].insert(x);
+        }
+    return out;
+}
+
+} // namespace
+
+// Every pixel the picture paints for a spectral line reads that line under the bound cursor, as
+// the drawing itself placed it: a cyclic record of 32,768 rows at 2677 Hz (its 1X of 1.389 Hz on
+// line 17) at each frequency range, on pictures of both screens' tilings (a dense spectrum among
+// them, whose columns the library's reduction fills), pens 1 to 3 pixels wide, bars and graph.
+// Before, the graph's flank next to a peak's tip (its left pixel) read the line before it.
+TEST_F(SpectrReadout, BoundCursorOnEveryPixelOfADrawnLineReadsThatLine)
+{
+    MeasurementState &s = modValue;
+    s.ChannelType(1) = 1;
+    s.ChannelColor(1) = 0x0000FF;
+    s.BlockSizeFFT = s.BlockSizeFFTa = 32768;
+    s.StepDesc = 2677.0 / 32768;
+    s.SpectrLines = 16384;
+    s.SpectrMax = 400;
+    s.FreqOneGarmonic = 17 * s.StepDesc;
+    const auto flatten = [&] {
+        for (int n = 1; n < s.SpectrLines; ++n) {
+            s.SpectrAmp(n) = 1 + n % 3;
+            s.SpectrSaveRe(n) = 1;
+            s.SpectrSaveIm(n) = 0;
+        }
+    };
+    flatten();
+    int checked = 0, dense = 0;
+    for (int G : {10, 19, 28, 37})
+        for (int W : {262, 331, 452, 563, 682, 1010, 1290})
+            for (int width : {1, 2, 3})
+                for (int graph : {0, 1}) {
+                    SCOPED_TRACE("W " + std::to_string(W) + ", G " + std::to_string(G) + ", pen " +
+                                 std::to_string(width) + (graph ? ", graph" : ", bars"));
+                    s.SpectrGridCount = G;
+                    s.ChannelLineWidthSpectr(1) = width;
+                    s.SpectrViewType = graph;
+                    const int H = 300;
+                    SpectrDrawInput in;
+                    in.backColor = Qt::white;
+                    std::vector<int32_t> columns;
+                    QImage without(W, H, QImage::Format_RGB32);
+                    ASSERT_TRUE(renderSpectr(without, in, s, libraryKernels(), columns).complete());
+                    // Peaks some ten pixels apart, in three sets, one of them through the 1X.
+                    const double pitch = freqAxis(W, G).D1 * s.StepDesc / 10;
+                    const int spacing = std::max(6, static_cast<int>(std::ceil(10 / pitch)));
+                    for (int phase : {0, 1, spacing / 2}) {
+                        std::vector<int> peaks;
+                        for (int n = 1; n * s.StepDesc < 10; ++n)
+                            if ((n - 17 - phase) % spacing == 0)
+                                peaks.push_back(n);
+                        SpectrDrawResult drawn;
+                        const auto pixels = peakColumns(s, W, H, peaks, without, drawn);
+                        ASSERT_TRUE(drawn.complete());
+                        dense += drawn.dense;
+                        SpectrCursorInput cursor;
+                        cursor.W = W;
+                        cursor.H = H;
+                        cursor.Y = H / 2.0;
+                        cursor.amplitudePerPixel = drawn.amplitudePerPixel;
+                        cursor.kind = SpectrCursorKind::Bound;
+                        for (std::size_t d = 0; d < 4; ++d)
+                            cursor.pitch[d] = drawn.pitches.set[d] ? drawn.pitches.pitch[d] : 0;
+                        EXPECT_GE(pixels.size(), peaks.size() - 1);
+                        for (const auto &[n, columnsOfLine] : pixels)
+                            for (int X : columnsOfLine) {
+                                if (X < 1)
+                                    continue; // the picture's first column reads nothing
+                                cursor.X = X;
+                                const SpectrCursorReadout r = spectrCursorMove(cursor);
+                                EXPECT_EQ(r.cursorText, cursorFrequencyText(n * s.StepDesc, s.FreqOneGarmonic))
+                                    << "line " << n << " drawn in column " << X;
+                                // (The frame is drawn over the picture's last column.)
+                                EXPECT_TRUE(columnsOfLine.count(r.cursorX) || r.cursorX == W - 1)
+                                    << "line " << n << ": the cross at " << r.cursorX << " off its drawn columns";
+                                ++checked;
+                            }
+                        flatten();
+                    }
+                }
+    EXPECT_GT(checked, 5000);
+    EXPECT_GT(dense, 0);
 }
