@@ -303,16 +303,17 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     plan.markerText = {formatStandard(A), QPoint(mk.x() + 10, mk.y()), mc};
 
     // Labels that can be read, inside the frame. The labels within the plot need its room: the
-    // mark's value a plot wider than the cross's arm and the value side by side, the ring labels
-    // the outer ring's square, the spoke numbers the ring between the innermost circle and the
-    // outer one (near the centre they would stand over the middle of the plot, not at their
-    // spokes' ends); where the plot is smaller they give way rather than cover it. No label but a
-    // pole's own value lies on the outline or its points: written on the picture's ground, it
-    // would hide the trace there. A ring label the trace or a spoke meets at its place moves to
-    // its ring's other places beside the vertical line through the centre before it gives way. The order is their precedence:
-    // the mark's value, the pole values (the first and every k-th after it, apart from one
-    // another), the nominal ring's "0", the spoke numbers (on their own spokes), the other rings
-    // outside in, the pole numbers in their order.
+    // mark's value a plot wider than the cross's arm and the value side by side, the pole values
+    // a plot four of them across, the ring labels the outer ring's square, the spoke numbers the
+    // band between the nominal ring and the outer one, which only a deviation above the nominal
+    // reaches (nearer the centre they would stand over the trace, not at their spokes' ends);
+    // where the plot is smaller they give way rather than cover it. No label but a pole's own
+    // value lies on the outline or its points: written on the picture's ground, it would hide
+    // the trace there. A ring label the trace or a spoke meets at its place moves to its ring's
+    // other places beside the vertical line through the centre, a spoke number along its spoke,
+    // before it gives way. The order is their precedence: the mark's value, the pole values (the
+    // first and every k-th after it, apart from one another), the nominal ring's "0", the spoke
+    // numbers, the other rings outside in, the pole numbers in their order.
     {
         if (Rmax < 10 + tm.width(plan.markerText.text))
             plan.markerText.text.clear();
@@ -339,7 +340,11 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         keepOf({&plan.markerText}, false);
         {
             // The values sit on the outline by design: they keep apart from one another and from
-            // the labels before them, not off the trace.
+            // the labels before them, not off the trace. A plot less than four of a value across
+            // has no room for them: there they would cover the whole trace.
+            for (Text &t : plan.values)
+                if (Rmax < 2 * tm.width(t.text))
+                    t.text.clear();
             keepEveryKth(plan.values, tm);
             axislabels::Room r = room;
             r.strokes.clear();
@@ -382,8 +387,8 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         if (plan.ringLabels.size() > 1)
             placeRing(plan.ringLabels[1]);
         // A spoke number the trace meets at its place moves along its spoke, a pixel at a time
-        // out and in by turns up to a digit's width, while it stays between the innermost
-        // ring and the outer one.
+        // out and in by turns up to a digit's width, while it stays between the nominal ring and
+        // the outer one.
         for (std::size_t j = 0; j < plan.spokeNumbers.size() && j < plan.spokes.size(); ++j) {
             Text &t = plan.spokeNumbers[j];
             if (t.text.isEmpty())
@@ -399,7 +404,7 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
                                                  : QPoint(pixel(cx + (Rmax - d + shift) * std::cos(a) - w0),
                                                           pixel(cy + (Rmax - d + shift) * std::sin(a) - h0 / 2.0));
                     const QRect box = axislabels::textBox(at, t.text, tm.width, tm.height);
-                    if (insideRing(box, QPoint(cx, cy), R, Rmax) && axislabels::apart({box}, room)[0]) {
+                    if (insideRing(box, QPoint(cx, cy), R5, Rmax) && axislabels::apart({box}, room)[0]) {
                         t.at = at;
                         room.texts.push_back(box);
                         placed = true;
