@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -197,6 +198,11 @@ void drawBackgroundGradient(QImage &surface, int W, int H, int32_t mode, const f
     }
 }
 
+bool smallPictureNoticeFits(int W, int H, int textWidth, int textHeight)
+{
+    return textWidth <= W && textHeight <= H;
+}
+
 void PaintBackground(PictureBox &picture, int32_t mode)
 {
     const MeasurementState &s = modValue;
@@ -212,11 +218,17 @@ void PaintBackground(PictureBox &picture, int32_t mode)
     if (W < 51 || H < 51) {
         picture.clearPicture();
         picture.Cls();
-        QPainter p(&picture.image());
-        p.setPen(picture.foreColor());
-        p.setFont(picture.font());
-        p.drawText(QPoint(0, p.fontMetrics().ascent()), tr8("Окно мало!"));
-        p.end();
+        // Written only where the picture holds it whole: a notice cut by the picture's edge (a
+        // strip a few pixels high under a view's bars) reads as a broken label.
+        const QFontMetrics fm(picture.font());
+        const QString notice = tr8("Окно мало!");
+        if (smallPictureNoticeFits(W, H, fm.horizontalAdvance(notice), fm.height())) {
+            QPainter p(&picture.image());
+            p.setPen(picture.foreColor());
+            p.setFont(picture.font());
+            p.drawText(QPoint(0, fm.ascent()), notice);
+            p.end();
+        }
         picture.update();
         return;
     }

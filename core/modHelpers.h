@@ -79,8 +79,11 @@ void CloseAllViews();
 
 // Paints the selected background set into the picture in mode 0 (mirrored about the middle),
 // 1 (top to bottom) or 2 (concentric rectangles) and keeps it as the picture's background;
-// set 0 removes the background; below 51 pixels the picture shows "Окно мало!".
+// set 0 removes the background; below 51 pixels the picture shows "Окно мало!" where it holds
+// the notice whole (smallPictureNoticeFits), else nothing.
 void PaintBackground(PictureBox &picture, int32_t mode);
+// The notice of a small picture, textWidth x textHeight pixels, fits a picture W x H.
+bool smallPictureNoticeFits(int W, int H, int textWidth, int textHeight);
 // The drawing step of PaintBackground on a surface W x H pixels, with the start colour and
 // increments of a background set (components above 255 count as 255, below 0 as 0).
 void drawBackgroundGradient(QImage &surface, int W, int H, int32_t mode, const float start[3],

@@ -414,6 +414,22 @@ TEST_F(Background, ComponentsClampAndSmallOrPlainPictures)
             dark += qGray(at(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 10) << "\"Окно мало!\" is written at the top left";
     EXPECT_EQ(at(199, 49), qRgb(255, 255, 255));
+
+    // A strip lower than a line of the font, or narrower than the notice, shows no part of it.
+    const QFontMetrics fm(box.font());
+    const int noticeWidth = fm.horizontalAdvance(QString::fromUtf8("Окно мало!"));
+    for (const QSize size : {QSize(200, fm.height() - 1), QSize(noticeWidth - 1, 50), QSize(200, 3)}) {
+        box.resize(size);
+        PaintBackground(box, 0);
+        int ink = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ink += qGray(at(x, y)) < 128 ? 1 : 0;
+        EXPECT_EQ(ink, 0) << size.width() << " x " << size.height();
+    }
+    EXPECT_TRUE(smallPictureNoticeFits(100, 15, 100, 15));
+    EXPECT_FALSE(smallPictureNoticeFits(99, 15, 100, 15));
+    EXPECT_FALSE(smallPictureNoticeFits(100, 14, 100, 15));
 }
 
 TEST(HandleFileDrag, AcceptsFilesAndHandsTheDropOn)

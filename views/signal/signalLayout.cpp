@@ -166,19 +166,25 @@ SignalLayout signalLayout(const SignalLayoutInput &in)
     // Across: the controls' column right of the picture and of the parameter bar.
     const int column = in.controls ? std::min(std::max(in.vscrollWidth, 0), W0) : 0;
     const int W = W0 - column;
-    // Down: the parameter bar over the picture's width, the bottom row, the information bar.
+    // Down: the parameter bar over the picture's width, the bottom row, the information bar. A bar
+    // takes its room only while the window holds all its rows, in that order; one it cannot hold
+    // whole is left out (0 high) rather than cut by the window's edge.
     const int barHeight = !in.parameterBar          ? 0
                           : in.parameterBarHeightAt ? std::max(in.parameterBarHeightAt(W), 0)
                                                     : std::max(in.parameterBarHeight, 0);
-    if (in.parameterBar)
-        out.pictureTop = barHeight + kTwipsPerPixel;
-    const int row = in.controls ? std::max(in.hscrollHeight, 0) : 0;
-    const int info = in.statusBar ? std::max(in.statusBarHeight, 0) : 0;
-    const int H = std::max(H0 - out.pictureTop - row - info, 0);
+    const bool barShown = in.parameterBar && barHeight <= H0;
+    if (barShown)
+        out.pictureTop = std::min(barHeight + kTwipsPerPixel, H0);
+    const int below = H0 - out.pictureTop;
+    const int rowWanted = in.controls ? std::max(in.hscrollHeight, 0) : 0;
+    const int row = rowWanted <= below ? rowWanted : 0;
+    const int infoWanted = in.statusBar ? std::max(in.statusBarHeight, 0) : 0;
+    const int info = infoWanted <= below - row ? infoWanted : 0;
+    const int H = std::max(below - row - info, 0);
 
     out.picture = {0, out.pictureTop, W, H};
     // A hidden parameter bar keeps the picture's width too: its panels share that width.
-    out.parameterBar = {0, 0, W, barHeight};
+    out.parameterBar = {0, 0, W, barShown ? barHeight : 0};
     const int t = out.pictureTop + H;
     if (in.controls) {
         // The scale slider keeps its own height while the column has it; the zero-line bar takes
@@ -190,10 +196,9 @@ SignalLayout signalLayout(const SignalLayoutInput &in)
         out.sliderH = {0, t, wv, row};
         out.hscroll = {wv, t, W - wv, row};
     }
-    // At the window's bottom, never above the rows over it (a window too short for its bars cuts
-    // the information bar off rather than laying it over them).
+    // At the window's bottom, under the rows over it.
     if (in.statusBar)
-        out.statusBar = {0, std::max(H0 - info, t + row), W0, info};
+        out.statusBar = {0, H0 - info, W0, info};
 
     out.sized = W > 10 && H > 10;
     if (out.sized) {

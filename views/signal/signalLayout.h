@@ -86,7 +86,9 @@ QString scaleSliderCaption(int32_t ym, int32_t unitDivisor, const QString &unitN
 // The window's layout, in twips. Inputs are the window's inner size and the sizes of its bars and
 // controls; outputs the places of the bars and controls and the picture's size in pixels. The bars
 // and controls take the room they need first and the picture gets what is left, down to nothing:
-// no bar or control ever lies over the picture.
+// no bar or control ever lies over the picture. A window too short for all of them keeps the
+// parameter bar, then the bottom row, then the information bar while it holds each whole; one it
+// cannot hold whole is left out (0 high), never cut by the window's edge.
 struct SignalLayoutInput {
     int innerWidth = 0;  // twips
     int innerHeight = 0; // twips

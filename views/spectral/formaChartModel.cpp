@@ -155,8 +155,8 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
     }
 
     // Labels that can be read: the zero line's scale labels first, then outward by turns above and
-    // below (the two of a line stay or go together); then the pole numbers from the left, pole 1's
-    // and every k-th after it, off every bar, mark, point and line of the plot.
+    // below (the two of a line stay or go together); then the values; then the pole numbers from
+    // the left, pole 1's and every k-th after it, off every bar, mark, point and line of the plot.
     {
         std::vector<Text *> order;
         std::vector<int> together;
@@ -173,8 +173,14 @@ DiagramPlan planFormaRotorDiagram(const MeasurementState &s, int W, int H, int k
         axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width);
         for (const QRect &box : clearCrowded(order, room, tm, together))
             room.texts.push_back(box);
-        for (const Text &t : plan.values)
-            room.texts.push_back(textBox(t, tm));
+        // The values stand at their bars' ends, so on the plot by design: pole 1's and every k-th
+        // after it, apart from one another and from the scale labels, inside the picture.
+        keepEveryKth(plan.values, tm);
+        std::vector<Text *> values;
+        for (Text &t : plan.values)
+            values.push_back(&t);
+        for (const QRect &box : clearCrowded(values, room, tm))
+            room.texts.push_back(box);
         for (const std::vector<Box> *boxes : {&plan.bars, &plan.ranges, &plan.points})
             for (const Box &b : *boxes)
                 room.drawn.push_back(axislabels::cornersBox(b.a, b.b).adjusted(-(b.width / 2), -(b.width / 2),

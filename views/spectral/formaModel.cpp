@@ -303,27 +303,28 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
     plan.markerText = {formatStandard(A), QPoint(mk.x() + 10, mk.y()), mc};
 
     // Labels that can be read, inside the frame. The labels within the plot need its room: the
-    // mark's value a plot wider than the cross's arm and the value side by side, the ring labels
-    // the outer ring's square, the spoke numbers the ring between the innermost circle and the
-    // outer one (near the centre they would stand over the middle of the plot, not at their
-    // spokes' ends); where the plot is smaller they give way rather than cover it. The pole values, always written, and the spokes and the mark's
-    // cross keep them off; first the mark's value, then the nominal ring's "0", then the spoke
-    // numbers (on their own spokes), then the other rings outside in, then the poles in their order.
+    // mark's value a plot wider than the cross's arm and the value side by side, the pole values
+    // a plot four of them across, the ring labels the outer ring's square, the spoke numbers the
+    // band between the nominal ring and the outer one, which only a deviation above the nominal
+    // reaches (nearer the centre they would stand over the trace, not at their spokes' ends);
+    // where the plot is smaller they give way rather than cover it. No label but a pole's own
+    // value lies on the outline or its points: written on the picture's ground, it would hide
+    // the trace there. A ring label the trace or a spoke meets at its place moves to its ring's
+    // other places beside the vertical line through the centre, a spoke number along its spoke,
+    // before it gives way. The order is their precedence: the mark's value, the pole values (the
+    // first and every k-th after it, apart from one another), the nominal ring's "0", the spoke
+    // numbers, the other rings outside in, the pole numbers in their order.
     {
         if (Rmax < 10 + tm.width(plan.markerText.text))
             plan.markerText.text.clear();
         const QRect square(QPoint(cx - pixel(Rmax), cy - pixel(Rmax)), QPoint(cx + pixel(Rmax), cy + pixel(Rmax)));
-        for (Text &t : plan.ringLabels)
-            if (!square.contains(textBox(t, tm)))
-                t.text.clear();
-        for (Text &t : plan.spokeNumbers)
-            if (!insideRing(textBox(t, tm), QPoint(cx, cy), R, Rmax))
-                t.text.clear();
         axislabels::Room room = axislabels::roomFor(axislabels::insideFrame(W, H), tm.width);
-        for (const QRect &box : clearCrowded({&plan.markerText}, room, tm))
-            room.texts.push_back(box);
-        for (const Text &t : plan.values)
-            room.texts.push_back(textBox(t, tm));
+        for (const Line &l : plan.outline)
+            room.strokes.push_back({QLine(l.a, l.b), l.width});
+        for (const Circle &c : plan.dots) {
+            const int reach = c.radius + c.width / 2;
+            room.drawn.push_back(QRect(c.centre - QPoint(reach, reach), c.centre + QPoint(reach, reach)));
+        }
         std::vector<axislabels::Stroke> lines;
         for (const Line &l : plan.spokes)
             lines.push_back({QLine(l.a, l.b), l.width});
@@ -332,21 +333,91 @@ PolarPlan planFormaRotor(const MeasurementState &s, int W, int H, int N, int V, 
         const auto keepOf = [&](std::vector<Text *> order, bool offLines) {
             axislabels::Room r = room;
             if (offLines)
-                r.strokes = lines;
+                r.strokes.insert(r.strokes.end(), lines.begin(), lines.end());
             for (const QRect &box : clearCrowded(order, r, tm))
                 room.texts.push_back(box);
         };
+        keepOf({&plan.markerText}, false);
+        {
+            // The values sit on the outline by design: they keep apart from one another and from
+            // the labels before them, not off the trace. A plot less than four of a value across
+            // has no room for them: there they would cover the whole trace.
+            for (Text &t : plan.values)
+                if (Rmax < 2 * tm.width(t.text))
+                    t.text.clear();
+            keepEveryKth(plan.values, tm);
+            axislabels::Room r = room;
+            r.strokes.clear();
+            r.drawn.clear();
+            std::vector<Text *> values;
+            for (Text &t : plan.values)
+                values.push_back(&t);
+            for (const QRect &box : clearCrowded(values, r, tm))
+                room.texts.push_back(box);
+        }
+        // A ring label at the first of its places where it can stand: right of the vertical line
+        // through the centre or left of it, above the centre or below it; on each side under its
+        // ring's line (inside the ring) or over it, and where the trace or its points lie there,
+        // up to three pixels farther from the line.
+        const auto placeRing = [&](Text &t) {
+            if (t.text.isEmpty())
+                return;
+            const int w = tm.width(t.text), h = tm.height;
+            const int radius = std::max(cy - t.at.y(), 0);
+            const int right = t.at.x(), left = cx - kRingLabelShift + 1 - w;
+            axislabels::Room r = room;
+            r.strokes.insert(r.strokes.end(), lines.begin(), lines.end());
+            for (const bool below : {false, true})
+                for (const int x : {right, left})
+                    for (const bool over : {false, true})
+                        for (int k = 0; k <= 3; ++k) {
+                            // Inside the ring the box's top row on the line above the centre, its
+                            // bottom row on it below; over the ring the box clear of the line.
+                            const int y = !over ? (below ? cy + radius - h + 1 - k : cy - radius + k)
+                                                : (below ? cy + radius + 1 + k : cy - radius - h - k);
+                            const QRect box = axislabels::textBox(QPoint(x, y), t.text, tm.width, h);
+                            if (square.contains(box) && axislabels::apart({box}, r)[0]) {
+                                t.at = QPoint(x, y);
+                                room.texts.push_back(box);
+                                return;
+                            }
+                        }
+            t.text.clear();
+        };
         if (plan.ringLabels.size() > 1)
-            keepOf({&plan.ringLabels[1]}, true);
-        std::vector<Text *> spokes;
-        for (Text &t : plan.spokeNumbers)
-            spokes.push_back(&t);
-        keepOf(spokes, false);
-        std::vector<Text *> order;
+            placeRing(plan.ringLabels[1]);
+        // A spoke number the trace meets at its place moves along its spoke, a pixel at a time
+        // out and in by turns up to a digit's width, while it stays between the nominal ring and
+        // the outer one.
+        for (std::size_t j = 0; j < plan.spokeNumbers.size() && j < plan.spokes.size(); ++j) {
+            Text &t = plan.spokeNumbers[j];
+            if (t.text.isEmpty())
+                continue;
+            const QPoint end = plan.spokes[j].b - QPoint(cx, cy);
+            const double a = std::atan2(end.y(), end.x());
+            bool placed = false;
+            for (int k = 0; k <= std::max(w0, 1) && !placed; ++k)
+                for (const int shift : {k, -k}) {
+                    if (placed || (k == 0 && shift < 0))
+                        continue;
+                    const QPoint at = shift == 0 ? t.at
+                                                 : QPoint(pixel(cx + (Rmax - d + shift) * std::cos(a) - w0),
+                                                          pixel(cy + (Rmax - d + shift) * std::sin(a) - h0 / 2.0));
+                    const QRect box = axislabels::textBox(at, t.text, tm.width, tm.height);
+                    if (insideRing(box, QPoint(cx, cy), R5, Rmax) && axislabels::apart({box}, room)[0]) {
+                        t.at = at;
+                        room.texts.push_back(box);
+                        placed = true;
+                    }
+                }
+            if (!placed)
+                t.text.clear();
+        }
         for (std::size_t i = 0; i < plan.ringLabels.size(); ++i)
             if (i != 1)
-                order.push_back(&plan.ringLabels[i]);
+                placeRing(plan.ringLabels[i]);
         keepEveryKth(plan.poleNumbers, tm);
+        std::vector<Text *> order;
         for (Text &t : plan.poleNumbers)
             order.push_back(&t);
         keepOf(order, true);

@@ -309,26 +309,31 @@ Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int s
     // the columns' left of their lines left of the origin and right of them right of it. The cells
     // next to the axes are the codes', and the labels of the lines at the same distance either side
     // of the origin stand alike. The rows' labels keep the frame's column and a pixel of air free
-    // at the left, as "ПБ" does, and two at the right, as "ЛБ" does.
+    // at the left, as "ПБ" does, and two at the right, as "ЛБ" does. A row's label that the
+    // picture's edge would cut by a pixel moves that pixel toward its line, its box's edge row on
+    // the line's row (the text's ink stands clear of both): the outermost rows either side of the
+    // origin keep their labels alike although the origin lies half a pixel off the middle.
     int64_t v = q;
     int line = 1;
     for (double d = s; d <= H + std::abs(static_cast<double>(originY)); d += s, ++line) {
         const int above = pixel(originY - d);
         if (above > 0 && above <= H) {
             g.rows.push_back(above);
-            if (sY != 0 && above > hs) {
+            if (sY != 0 && above >= hs - 1) {
                 const QString L = label(-sY, v);
-                g.labels.push_back({L, 1, above - hs, line, false});
-                g.labels.push_back({L, W - tm.width(L) - 2, above - hs, line, false});
+                const int y = std::max(above - hs, 0);
+                g.labels.push_back({L, 1, y, line, false});
+                g.labels.push_back({L, W - tm.width(L) - 2, y, line, false});
             }
         }
         const int below = pixel(originY + d);
         if (below > 0 && below <= H) {
             g.rows.push_back(below);
-            if (sY != 0 && below < H - hs) {
+            if (sY != 0 && below <= H - hs) {
                 const QString L = label(sY, v);
-                g.labels.push_back({L, 1, below + 1, line, false});
-                g.labels.push_back({L, W - tm.width(L) - 2, below + 1, line, false});
+                const int y = std::min(below + 1, H - hs);
+                g.labels.push_back({L, 1, y, line, false});
+                g.labels.push_back({L, W - tm.width(L) - 2, y, line, false});
             }
         }
         v = static_cast<int64_t>(std::nearbyint(fifth + static_cast<double>(v)));
@@ -393,18 +398,20 @@ std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, in
         step[column] = axislabels::evenStep(boxes, lines, room.gap);
     }
     // The grid writes each line's labels in pairs (left and right of a row, top and bottom of a
-    // column): the two scales show the same lines.
+    // column): the two scales show the same lines. The lines at the same distance either side of
+    // the origin keep or lose their labels together too, so that the scales read alike both ways
+    // (a "1600" at the top without its "-1600" at the bottom).
     std::vector<GridText> chosen;
     std::vector<QRect> boxes;
-    std::vector<int> pairs;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i].line % step[labels[i].column] != 0)
+    std::vector<int> groups;
+    for (const GridText &l : labels) {
+        if (l.line % step[l.column] != 0)
             continue;
-        chosen.push_back(labels[i]);
-        boxes.push_back(box(labels[i].text, labels[i].x, labels[i].y));
-        pairs.push_back(static_cast<int>(i / 2));
+        chosen.push_back(l);
+        boxes.push_back(box(l.text, l.x, l.y));
+        groups.push_back(2 * std::max(l.line, 0) + (l.column ? 1 : 0));
     }
-    const std::vector<bool> keep = axislabels::apart(boxes, room, pairs);
+    const std::vector<bool> keep = axislabels::apart(boxes, room, groups);
     std::vector<GridText> out;
     for (std::size_t i = 0; i < chosen.size(); ++i)
         if (keep[i])

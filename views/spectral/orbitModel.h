@@ -185,7 +185,8 @@ struct Grid {
 };
 // Each line's two labels stand beside it on the side away from the origin: a row's at the left and
 // right edges, above it above the origin and under it below; a column's at the top and bottom
-// edges, left of it left of the origin and right of it right. The lines of an axis whose sense is
+// edges, left of it left of the origin and right of it right; a row's label the picture's edge
+// would cut by a pixel moves onto its line's row. The lines of an axis whose sense is
 // not known (0: its probe's direction is none of the four codes) carry no numbers, which could
 // only read 0.
 Grid orbitGrid(int W, int H, int originX, int originY, int32_t orbitScale, int sX, int sY, int32_t unitDivisor,
@@ -197,7 +198,8 @@ struct DirectionCode;
 // labels of every k-th line from the origin, k as small as keeps them apart from one another and
 // from the codes beside them ("ПБ" by the rows, "ВБ" by the columns), and of those each
 // inside the picture and apart from the labels before it and from the direction codes; a line's
-// pair of labels stays or goes together. The others are left out (their lines stay).
+// labels, and those of the line as far from the origin on its other side, stay or go together.
+// The others are left out (their lines stay).
 std::vector<GridText> labelsApart(const std::vector<GridText> &labels, int W, int H,
                                   const std::vector<DirectionCode> &codes, const TextMetrics &tm);
 

@@ -213,11 +213,17 @@ TEST(SignalLayoutTwips, BarsBesideThePictureAtEverySize)
                 SCOPED_TRACE(std::to_string(options) + ": " + std::to_string(width) + "x" + std::to_string(height));
 
                 const int column = in.controls ? std::min(17, width) : 0;
-                const int bars = (in.parameterBar ? parameterRows + 1 : 0) + (in.controls ? 17 : 0) +
-                                 (in.statusBar ? infoHeight : 0);
+                // Each bar while the window holds it whole, in their order; the picture the rest.
+                const bool parameterShown = in.parameterBar && parameterRows <= height;
+                const int top = parameterShown ? std::min(parameterRows + 1, height) : 0;
+                const bool rowShown = in.controls && 17 <= height - top;
+                const bool infoShown = in.statusBar && infoHeight <= height - top - (rowShown ? 17 : 0);
+                const int bars = top + (rowShown ? 17 : 0) + (infoShown ? infoHeight : 0);
                 const QRect picture = px(L.picture);
-                EXPECT_EQ(picture, QRect(0, in.parameterBar ? parameterRows + 1 : 0, width - column,
-                                         std::max(height - bars, 0)));
+                EXPECT_EQ(picture, QRect(0, top, width - column, std::max(height - bars, 0)));
+                EXPECT_EQ(px(L.parameterBar).height(), parameterShown ? parameterRows : 0);
+                EXPECT_EQ(px(L.statusBar).height(), infoShown ? infoHeight : 0);
+                EXPECT_EQ(px(L.hscroll).height(), rowShown ? 17 : 0);
                 EXPECT_EQ(L.parameterBar.width, (width - column) * kTwipsPerPixel);
                 EXPECT_EQ(L.sized, picture.width() > 0 && picture.height() > 0);
                 if (L.sized) {
@@ -234,6 +240,6 @@ TEST(SignalLayoutTwips, BarsBesideThePictureAtEverySize)
                                             {"SliderH", px(L.sliderH)},
                                             {"HScroll1", px(L.hscroll)},
                                             {"information bar", px(L.statusBar)}},
-                                           height >= bars && width >= column);
+                                           width >= column);
             }
 }

@@ -1,7 +1,9 @@
 #include "core/modValue.h"
 #include "tests/support/LayoutChecks.h"
 #include "views/spectral/formaChartModel.h"
+#include "views/spectral/formaRender.h"
 
+#include <QFont>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,6 +316,51 @@ TEST_F(ChartPlan, PoleNumbersStandClearOfTheChart)
         }
         EXPECT_EQ(shown, 24);
     }
+}
+
+// At every width and height of a range (the tiles of eight views side by side and one above the
+// other), in the examples' metrics and in the pictures' own font, with the values shown: the scale
+// labels, the values and the pole numbers stand inside the picture, none on another or closer than
+// a character beside it; the pole numbers stand off every bar, point and line of the plot.
+TEST_F(ChartPlan, ValuesAndNumbersGiveWayAtEverySize)
+{
+    MeasurementState &s = modValue;
+    for (int i = 1; i <= 72; ++i)
+        s.FormaPolusPercent(0, i) = static_cast<float>(-6 + 12 * std::fabs(std::sin(i * 0.37)));
+    std::vector<QSize> sizes;
+    for (int n = 50; n <= 400; ++n)
+        for (const int other : {60, 170, 700})
+            sizes.insert(sizes.end(), {QSize(n, other), QSize(other, n)});
+    const TextMetrics font = metricsOf(QFont());
+    for (const bool bars : {true, false})
+        for (const TextMetrics &tm : {metrics(), font})
+            for (const QSize size : sizes) {
+                SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (bars ? " bars" : " line")
+                                                << (&tm == &font ? ", font" : ""));
+                DiagramOptions o;
+                o.bars = bars;
+                o.values = true;
+                const DiagramPlan p = planFormaRotorDiagram(s, size.width(), size.height(), 0, 5, o, tm);
+                ASSERT_TRUE(p.draw);
+                std::vector<QRect> labels, numbers;
+                for (const std::vector<Text> *group : {&p.scaleLabels, &p.values, &p.poleNumbers})
+                    for (const Text &t : *group)
+                        if (!t.text.isEmpty())
+                            labels.push_back(textBox(t, tm));
+                for (const Text &t : p.poleNumbers)
+                    if (!t.text.isEmpty())
+                        numbers.push_back(textBox(t, tm));
+                expectLabelsReadable(labels, size, axislabels::characterGap(tm.width));
+                std::vector<QRect> drawn;
+                for (const std::vector<Box> *boxes : {&p.bars, &p.points})
+                    for (const Box &b : *boxes)
+                        drawn.push_back(outline(b).adjusted(-(b.width / 2), -(b.width / 2), b.width / 2, b.width / 2));
+                std::vector<PictureLine> lines;
+                for (const std::vector<Line> *group : {&p.axes, &p.scaleLines, &p.polyline})
+                    for (const Line &l : *group)
+                        lines.push_back({QLine(l.a, l.b), l.width});
+                expectLabelsReadable(numbers, size, axislabels::characterGap(tm.width), {}, drawn, lines);
+            }
 }
 
 TEST_F(ChartPlan, SpectrumOfShapes)

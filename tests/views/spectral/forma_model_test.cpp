@@ -1,7 +1,9 @@
 #include "core/modValue.h"
 #include "tests/support/LayoutChecks.h"
 #include "views/spectral/formaModel.h"
+#include "views/spectral/formaRender.h"
 
+#include <QFont>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,15 +97,19 @@ TEST_F(PolarPlanTest, RingsAndLabels)
     EXPECT_DOUBLE_EQ(p.R, 21.5);
     EXPECT_EQ(p.R5, 108);
     const int radii[] = {129, 108, 86, 64, 43, 22, 0};
-    // The centre's "-25" gives way to the first-harmonic mark's cross, there at an amplitude of 0.
-    const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", ""};
+    const char *labels[] = {"5", "0", "-5", "-10", "-15", "-20", "-25"};
+    // Right of the vertical line through the centre, clear of a spoke 3 pixels wide along it, under
+    // its ring's line. The outline of a shape without deviations runs on the nominal ring: its "0"
+    // stands three pixels lower, clear of the outline and of pole 2's point beside it (on the line
+    // it would hide them). The centre's "-25" stands left of the line and under the centre, clear
+    // of the first-harmonic mark's cross, there at an amplitude of 0.
+    const QPoint places[] = {{203, 21}, {203, 45}, {203, 64}, {203, 86}, {203, 107}, {203, 128}, {200 - 2 - 21, 151}};
     ASSERT_EQ(p.rings.size(), 7u);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(p.rings[i].radius, radii[i]) << i;
         EXPECT_EQ(p.rings[i].width, i == 1 ? 2 : 1) << i;
         EXPECT_EQ(p.ringLabels[i].text, QString::fromLatin1(labels[i])) << i;
-        // Right of the vertical line through the centre, clear of a spoke 3 pixels wide along it.
-        EXPECT_EQ(p.ringLabels[i].at, QPoint(203, 150 - radii[i])) << i;
+        EXPECT_EQ(p.ringLabels[i].at, places[i]) << i;
     }
     EXPECT_EQ(p.frame.size(), 4u);
     EXPECT_EQ(p.frame[1].b, QPoint(399, 299));
@@ -398,6 +404,81 @@ TEST_F(PolarPlanTest, SmallPicturesAndWideMargins)
     EXPECT_TRUE(p.erase);
     EXPECT_TRUE(p.rings.empty());
     EXPECT_TRUE(p.frame.empty());
+}
+
+// At every size of a range (tiles down to 50 pixels, the 83 to 88 pixel pictures of short tiles and
+// the 300 to 316 pixel wide ones), in the examples' metrics and in the pictures' own font, with a
+// trace that runs over the whole plot (deviations from far below the scale to beyond it, values,
+// spokes, tolerance rings and the mark shown): every label stands inside the frame with a pixel of
+// air (its box's own), none on another or closer than a character beside it, none but a pole's own value on the
+// outline or its points (written on the picture's ground, it would hide the trace), none on a
+// spoke but a spoke's number; a ring label on its own ring's line, beside the vertical line
+// through the centre.
+TEST_F(PolarPlanTest, LabelsGiveWayAtEverySize)
+{
+    MeasurementState &s = modValue;
+    s.FormaGarmonicAmpl(0, 1) = 1.16;
+    s.FormaGarmonicPhase(0, 1) = 200;
+    for (int i = 1; i <= 72; ++i)
+        s.FormaPolusPercent(0, i) = static_cast<float>(-27 + 34 * std::fabs(std::sin(i * 0.37)));
+    PolarOptions o;
+    o.values = true;
+    o.tolerance = true;
+    std::vector<QSize> sizes;
+    for (int n = 50; n <= 330; ++n)
+        for (const int other : {88, 316, 600})
+            sizes.insert(sizes.end(), {QSize(n, other), QSize(other, n)});
+    for (int n = 83; n <= 88; ++n)
+        sizes.push_back(QSize(n, n));
+    const TextMetrics font = metricsOf(QFont());
+    for (const TextMetrics &tm : {metrics(), font})
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (&tm == &font ? ", font" : ""));
+            const PolarPlan p = planFormaRotor(s, size.width(), size.height(), 0, 5, o, {8, 1, 1, 1}, tm);
+            ASSERT_TRUE(p.draw);
+            std::vector<QRect> labels;
+            std::vector<QRect> offTrace, offSpokes;
+            const auto take = [&](const Text &t, bool trace, bool spokes) {
+                if (t.text.isEmpty())
+                    return;
+                labels.push_back(textBox(t, tm));
+                if (trace)
+                    offTrace.push_back(labels.back());
+                if (spokes)
+                    offSpokes.push_back(labels.back());
+            };
+            for (const Text &t : p.ringLabels)
+                take(t, true, true);
+            for (const Text &t : p.poleNumbers)
+                take(t, true, true);
+            for (const Text &t : p.spokeNumbers)
+                take(t, true, false);
+            take(p.markerText, true, true);
+            for (const Text &t : p.values)
+                take(t, false, false);
+            const int gap = axislabels::characterGap(tm.width);
+            // Inside the frame (columns and rows 0 and W - 1, H - 1).
+            for (const QRect &r : labels)
+                EXPECT_TRUE(QRect(1, 1, size.width() - 2, size.height() - 2).contains(r))
+                    << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            expectLabelsReadable(labels, size, gap);
+            std::vector<PictureLine> trace, spokes;
+            for (const Line &l : p.outline)
+                trace.push_back({QLine(l.a, l.b), l.width});
+            std::vector<QRect> dots;
+            for (const Circle &c : p.dots)
+                dots.push_back(QRect(c.centre - QPoint(c.radius, c.radius), c.centre + QPoint(c.radius, c.radius)));
+            for (const std::vector<Line> *group : {&p.spokes, &p.markerLines})
+                for (const Line &l : *group)
+                    spokes.push_back({QLine(l.a, l.b), l.width});
+            expectLabelsReadable(offTrace, size, gap, {}, dots, trace);
+            expectLabelsReadable(offSpokes, size, gap, {}, {}, spokes);
+            for (const Text &t : p.ringLabels)
+                if (!t.text.isEmpty()) {
+                    const QRect r = textBox(t, tm);
+                    EXPECT_TRUE(r.left() == p.cx + 3 || r.right() == p.cx - 3) << t.text.toStdString();
+                }
+        }
 }
 
 } // namespace

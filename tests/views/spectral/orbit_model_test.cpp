@@ -1,9 +1,12 @@
+#include "core/modFormat.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "views/spectral/orbitHost.h"
 #include "tests/support/LayoutChecks.h"
 #include "views/spectral/orbitModel.h"
+#include "views/spectral/orbitRender.h"
 
+#include <QFont>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -919,4 +922,76 @@ TEST_F(OrbitModel, NoOrbitNoValuesNoArrow)
     EXPECT_FALSE(directionDart(w.DrawWidth, w.DrawHeight, w.OrbitCentreX, w.OrbitCentreY, fixedMetrics()));
     EXPECT_EQ(statusTexts(w, s, false).window, u("W: - "));
     EXPECT_EQ(statusTexts(w, s, false).beginPoint, u("BP = X: 252мкм Y: 246мкм ")); // the probes' levels
+}
+
+// At every size of a range (the tiles of four to eight views, side by side and one above the
+// other), in the examples' metrics and in the pictures' own font, with an orbit and with the
+// message that none can be drawn: the message lines, the direction codes and the grid labels stand
+// inside the picture, none on another or closer than a character beside it; and the scales are
+// symmetric: a line's labels on one side of the origin stand with those of the line as far on the
+// other side wherever that one fits beside its line (a row's box may take its line's row).
+TEST_F(OrbitModel, LabelsGiveWayAtEverySize)
+{
+    MeasurementState &s = modValue;
+    std::vector<QSize> sizes;
+    for (int n = 50; n <= 330; ++n) {
+        for (const int other : {60, 147, 229})
+            sizes.push_back(QSize(n, other));
+        for (const int other : {229, 1600})
+            sizes.push_back(QSize(other, n));
+    }
+    const TextMetrics font = metricsOf(QFont());
+    for (const bool message : {false, true}) {
+        s.Direct(1) = message ? QString() : u("ЛБ");
+        s.Direct(2) = message ? QString() : u("ВБ");
+        for (const TextMetrics &tm : {fixedMetrics(), font})
+            for (const QSize size : sizes) {
+                const int W = size.width(), H = size.height();
+                SCOPED_TRACE(testing::Message() << W << " x " << H << (message ? ", message" : "")
+                                                << (&tm == &font ? ", font" : ""));
+                manualScale(2000);
+                w.DrawWidth = W;
+                w.DrawHeight = H;
+                w.OriginX = static_cast<int>(std::nearbyint(W / 2.0));
+                w.OriginY = static_cast<int>(std::nearbyint(H / 2.0));
+                const Plan p = planTraectoria(w, s, {}, tm);
+                ASSERT_EQ(p.outcome, message ? Outcome::NotPerpendicular : Outcome::Raw);
+                const auto box = [&tm](const QString &t, int x, int y) { return QRect(x, y, tm.width(t), tm.height); };
+                std::vector<QRect> labels, texts;
+                for (const GridText &l : p.grid.labels)
+                    labels.push_back(box(l.text, l.x, l.y));
+                for (const DirectionCode &c : p.codes)
+                    texts.push_back(box(c.text, c.x, c.y));
+                EXPECT_EQ(!p.messageLines.empty(), message);
+                for (const GridText &l : p.messageLines) {
+                    const QRect r = box(l.text, l.x, l.y);
+                    EXPECT_TRUE(QRect(0, 0, W, H).contains(r)) << l.text.toStdString();
+                    texts.push_back(r);
+                }
+                expectLabelsReadable(texts, size, 0);
+                expectLabelsReadable(labels, size, tm.width(QStringLiteral("0")), texts);
+
+                const double step = std::min(W, H) / 10.0;
+                std::set<int> above, below, left, right;
+                for (const GridText &l : p.grid.labels) {
+                    if (l.column)
+                        (l.x < w.OriginX ? left : right).insert(l.line);
+                    else
+                        (l.y < w.OriginY ? above : below).insert(l.line);
+                }
+                const auto has = [](const std::set<int> &lines, int n) { return lines.count(n) > 0; };
+                for (int n = 1; n * step < std::max(W, H); ++n) {
+                    const int up = pixel(w.OriginY - n * step), down = pixel(w.OriginY + n * step);
+                    if (up > 0 && down <= H && up + 1 >= tm.height && down + tm.height <= H) {
+                        EXPECT_EQ(has(above, n), has(below, n)) << "row " << n;
+                    }
+                    const int l = pixel(w.OriginX - n * step), r = pixel(w.OriginX + n * step);
+                    // "ЛБ"-"ВБ": negative values left of the origin, positive right of it.
+                    const int leftWidth = tm.width(numberText(-400.0 * n)), rightWidth = tm.width(numberText(400.0 * n));
+                    if (l > 0 && r <= W && l - 1 - leftWidth > 0 && r + 2 + rightWidth < W) {
+                        EXPECT_EQ(has(left, n), has(right, n)) << "column " << n;
+                    }
+                }
+            }
+    }
 }
