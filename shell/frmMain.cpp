@@ -1047,6 +1047,7 @@ bool frmMain::OpenFile()
     modValue.DataFileInMemory = modValue.PathFileData;
     // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
+    modValue.RecordEmpty = false;
     ++modValue.RecordSerial;
     // The new record is analysed whole from here on, as the oscillogram's reset below shows it, and
     // so also when no oscillogram is open: its values (the protocols' among them) and its marks do
