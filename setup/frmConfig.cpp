@@ -335,6 +335,10 @@ void frmConfig::cmdOpen_Click()
     openedOverRecord();
     if (host_.reload)
         host_.reload();
+    // The line spacing of the empty record's rows at its rate: the one stored is that of whatever
+    // record was shown when the configuration was saved.
+    int32_t rows = modValue.SignalDataN;
+    modRecount::AccountStepDesc(rows);
     // The oscillogram at 1:1 over the whole new record.
     if (modValue.SignalViewShown)
         commands::callView(commands::ViewMethod::SignalResetZoom);

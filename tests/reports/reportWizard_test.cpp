@@ -665,9 +665,14 @@ TEST_F(ReportWizard, RevolutionsOfAnUncutRecordAreThoseItsMarksSpan)
 
     // Cut to whole revolutions: the cut's count.
     modValue.NumberRotorCut = 12;
-    const auto cut = protocol();
-    EXPECT_EQ(cut.first, "12");
-    EXPECT_EQ(cut.second, "12");
+    EXPECT_EQ(parameterValue(modValue, "Количество оборотов", 2), "12");
+    spreadsheet::Workbook standard;
+    reports::writeStandardChannel(standard, 0, 2, modValue, 2);
+    EXPECT_EQ(standard.text({3, 4}), "12");
+    // The wizard reads its file again: the samples read are not cut, and count as their marks do.
+    const auto again = protocol();
+    EXPECT_EQ(again.first, expected);
+    EXPECT_EQ(again.second, expected);
 }
 
 TEST_F(ReportWizard, CancelKeepsTheRowsWritten)

@@ -1,5 +1,6 @@
 // Named configurations: the name check and the list as plain values; the dialog's Save, Open,
 // Delete and Rename over a temporary store and a temporary Configs folder.
+#include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modValue.h"
 #include "platform/settings/settings.h"
@@ -167,7 +168,20 @@ void setUp(int channels, int32_t rate, int32_t rows)
         s.ChannelOn(c) = c <= channels ? 1 : 0;
         s.ChannelType(c) = c == 1 ? 3 : 0;
         s.Ku(c) = 8;
+        s.ChannelLineWidthSignal(c) = s.ChannelLineWidthSpectr(c) = 1;
+        for (int k = 1; k <= 7; ++k)
+            s.ProbeFreq(k, c) = -1;
     }
+    // The rest as the program's dialogs set them.
+    s.Polus = 72;
+    s.FreqSety = 50;
+    s.FreqRotorN = 83.3;
+    s.FreqOneGarmonic = 1.38;
+    s.NumberRotorRecord = 17;
+    s.TimeRefresh = 0.25f;
+    s.FreqADC = 32000;
+    s.FirstChannelActive = 1;
+    s.SynchroAdChannel = 32;
     s.ChannelOnCount = channels;
     s.SignalDataN = rows;
     s.FreqDesc = s.FreqDescR = rate;
@@ -189,6 +203,7 @@ TEST_F(ConfigWindow, OpenedOverARecordTheRecordGoesWithItsSettings)
     };
     // The configuration: 32 channels at 1 kHz, 32768 rows.
     setUp(32, 1000, 32768);
+    store("Config", "StepDesc", QStringLiteral("0,5"));
     frmConfig *w = openWithLoad();
     boxes.expectInput(QString(), QStringLiteral("32 канала"));
     w->cmdSave_Click();
@@ -248,7 +263,10 @@ TEST_F(ConfigWindow, OpenedOverARecordTheRecordGoesWithItsSettings)
         EXPECT_EQ(s.ChannelOnCount, 32);
         EXPECT_EQ(s.SignalBegin, 1);
         EXPECT_EQ(s.SignalEnd, 32768);
-        EXPECT_DOUBLE_EQ(s.StepDesc * s.SignalDataN, 1000.0);
+        double step = 0;
+        int32_t lines = 0;
+        ASSERT_EQ(dll::AccountSpectrLines(1000, 32768, 1048576, s.BlockSizeFFT, &step, &lines), 0);
+        EXPECT_DOUBLE_EQ(s.StepDesc, step) << "the spacing of these rows at this rate, not the one stored";
         // Nothing of the record before is read through them.
         bool zero = true;
         for (int r = 1; r <= 65536 && zero; ++r)

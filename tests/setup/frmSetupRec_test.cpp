@@ -781,7 +781,10 @@ TEST_F(SetupRecWindow, NothingMeasuredNothingAskedAfterTheChannelTable)
         MeasurementState &s = modValue;
         StartUpMainPrepare();
         s.ReminderFileSave = true;
-        s.KS(1) = 0;
+        for (int c = 1; c <= 4; ++c) {
+            s.ChannelType(c) = 1;
+            s.Ku(c) = 10;
+        }
         if (measured) {
             // A record read from a file: saved, so far.
             s.RecordEmpty = false;
@@ -790,6 +793,7 @@ TEST_F(SetupRecWindow, NothingMeasuredNothingAskedAfterTheChannelTable)
         frmSetupChannels *channels = frmSetupChannels::Show(nullptr);
         channels->cmdOK_Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(s.DataSaved) << "the table applied changes the record's description";
         EXPECT_EQ(unsavedDataAtRisk(s), measured) << measured;
 
         frmSetupRec *w = open();

@@ -736,8 +736,9 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     for (int c : {1, 2, 5, 32}) {
         EXPECT_FLOAT_EQ(s.ProbeFreq(1, c), 12.5f) << c;
         EXPECT_FLOAT_EQ(s.Filter(1, c), 40.0f) << c;
-        EXPECT_FLOAT_EQ(s.ProbeFreq(6, c), -1.0f) << c; // the header's defaults
-        EXPECT_FLOAT_EQ(s.Filter(4, c), -1.0f) << c;
+        // A WAVE file says nothing of probe frequencies or filters: the user's tables stay whole.
+        EXPECT_FLOAT_EQ(s.ProbeFreq(6, c), 3.0f) << c;
+        EXPECT_FLOAT_EQ(s.Filter(4, c), 2.0f) << c;
     }
     EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Братская"));
     EXPECT_EQ(stored("Config", "Polus"), QStringLiteral("48"));
@@ -868,7 +869,7 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
     EXPECT_FLOAT_EQ(s.Ku(2), 1.0f);
     EXPECT_EQ(s.ChannelOn(3), 0);
     EXPECT_EQ(s.SignalDataN, 65536);
-    EXPECT_EQ(s.SignalData(2, 1), waveSample(0, 2));
+    EXPECT_EQ(s.SignalData(2, 1), waveSample(0, 1)) << "the file's second channel";
     ASSERT_TRUE(s.UserSetupHeld);
     EXPECT_EQ(setupChannelsOn(s), 8);
     // The recording settings stay the user's.
