@@ -889,6 +889,12 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
     userTableStored("stored while shown");
     EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Станция"));
     EXPECT_EQ(s.ChannelOnCount, 2) << "the record shown keeps its own table";
+    // The channel shown is the WAVE file's choice: the user's stays stored.
+    const QString active2 = stored("Channel", "Active2"), first = stored("Config", "FirstChannelActive");
+    m.SelectActiveChannel(2);
+    EXPECT_EQ(s.FirstChannelActive, 2);
+    EXPECT_EQ(stored("Channel", "Active2"), active2);
+    EXPECT_EQ(stored("Config", "FirstChannelActive"), first);
 
     // Another WAVE file after it: the same user's set-up is held.
     fixtures::WaveFile mono;
