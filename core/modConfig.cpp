@@ -445,6 +445,21 @@ void resetSettingsWriteNotice()
 
 void SaveConfig()
 {
+    // While a record described by a table made up for it is shown (a WAVE file), the user's set-up
+    // held apart is what is stored, not the record's: it is put in force for the writing only.
+    struct HeldInForce {
+        MeasurementState &s;
+        explicit HeldInForce(MeasurementState &state) : s(state)
+        {
+            if (s.UserSetupHeld)
+                exchangeUserSetup(*s.UserSetupHeld, s);
+        }
+        ~HeldInForce()
+        {
+            if (s.UserSetupHeld)
+                exchangeUserSetup(*s.UserSetupHeld, s);
+        }
+    } held(modValue);
     const MeasurementState &s = modValue;
     settings::Batch batch;
 
@@ -525,6 +540,8 @@ void ResetConfig()
 void StartUpMainPrepare()
 {
     modValue.BlockNumber = 1;
+    // Nothing measured or read yet: the samples in memory hold nothing to lose.
+    modValue.RecordEmpty = true;
     const QString section = QStringLiteral("Varnetrix"), key = QStringLiteral("Start");
     // A counter that is not a number starts again from 0.
     const double starts =

@@ -48,13 +48,15 @@ void LoadConfigReg(ConfigLoadSeam &seam);
 // offers the protected mode (Yes resets the store); then marks the run as running and loads.
 void LoadConfig(ConfigLoadSeam &seam);
 
-// Stores the channel table, the measurement settings and PathFileData at once.
+// Stores the channel table, the measurement settings and PathFileData at once: the user's set-up
+// held apart (UserSetupHeld) in place of the record's while one is held.
 void SaveConfig();
 
 // Empties the application's store except the recent-file list; the next load shows channel 1.
 void ResetConfig();
 
-// The part of the start-up before the main window: page 1, one more launch counted, the tables.
+// The part of the start-up before the main window: page 1, an empty record (nothing to lose), one
+// more launch counted, the tables.
 void StartUpMainPrepare();
 
 // Settings that cannot be written (a settings folder that is read-only, a disk that is full): the

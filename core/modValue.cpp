@@ -68,8 +68,11 @@ void ClearRecordInMemory()
     s.RotorSpeedText.clear();
     s.E140SerialNumber.clear();
     s.FileDateTime = oledate::now();
+    // No cut describes the empty record's rows.
+    s.NumberRotorCut = 0;
     // Nothing is held that could be lost.
     s.DataSaved = true;
+    s.RecordEmpty = true;
 }
 
 double secondsBeforeFirstRow(const MeasurementState &s)
@@ -81,7 +84,77 @@ double secondsBeforeFirstRow(const MeasurementState &s)
 
 bool unsavedDataAtRisk(const MeasurementState &s)
 {
-    return !s.DataSaved && s.ReminderFileSave && !s.SolidRecordLoaded;
+    return !s.DataSaved && s.ReminderFileSave && !s.SolidRecordLoaded && !s.RecordEmpty;
+}
+
+namespace {
+// Every field of the set-up, in the same order for both sides: f(field of UserSetup, field of the state).
+template <typename Setup, typename State, typename F>
+void eachSetupField(Setup &u, State &s, F &&f)
+{
+    f(u.ChannelOn, s.ChannelOn);
+    f(u.Active, s.Active);
+    f(u.ChannelType, s.ChannelType);
+    f(u.Zero, s.Zero);
+    f(u.ChannelVolume, s.ChannelVolume);
+    f(u.ChannelColor, s.ChannelColor);
+    f(u.ChannelY, s.ChannelY);
+    f(u.ChannelYm, s.ChannelYm);
+    f(u.Place, s.Place);
+    f(u.Direct, s.Direct);
+    f(u.SensorName, s.SensorName);
+    f(u.Ku, s.Ku);
+    f(u.KS, s.KS);
+    f(u.ChannelDifferential, s.ChannelDifferential);
+    f(u.ChannelOnCount, s.ChannelOnCount);
+    f(u.FirstChannelActive, s.FirstChannelActive);
+    f(u.Imposition, s.Imposition);
+    f(u.SignalDataN, s.SignalDataN);
+    f(u.FreqDesc, s.FreqDesc);
+    f(u.BlockSizeFFTa, s.BlockSizeFFTa);
+    f(u.ViewStyle, s.ViewStyle);
+    f(u.StepDesc, s.StepDesc);
+    f(u.FreqRotorN, s.FreqRotorN);
+    f(u.FreqOneGarmonic, s.FreqOneGarmonic);
+}
+} // namespace
+
+UserSetup userSetupOf(const MeasurementState &s)
+{
+    UserSetup u;
+    eachSetupField(u, s, [](auto &mine, const auto &theirs) { mine = theirs; });
+    return u;
+}
+
+void exchangeUserSetup(UserSetup &held, MeasurementState &s)
+{
+    eachSetupField(held, s, [](auto &mine, auto &theirs) {
+        using std::swap;
+        swap(mine, theirs);
+    });
+}
+
+void restoreUserSetup(MeasurementState &s)
+{
+    if (!s.UserSetupHeld)
+        return;
+    exchangeUserSetup(*s.UserSetupHeld, s);
+    s.UserSetupHeld.reset();
+}
+
+int32_t setupChannelsOn(const MeasurementState &s)
+{
+    return s.UserSetupHeld ? s.UserSetupHeld->ChannelOnCount : s.ChannelOnCount;
+}
+
+int32_t revolutionsInRange(const MeasurementState &s)
+{
+    return s.MarkCount - 1 >= 1 ? s.MarkCount - 1 : s.NumberRotorRecord;
+}
+
+int32_t recordRevolutions(const MeasurementState &s)
+{
+    return s.NumberRotorCut >= 1 ? s.NumberRotorCut : revolutionsInRange(s);
 }
 
 int32_t inputRangeGain(int32_t range)

@@ -60,6 +60,21 @@ private:
 // PageRowsHeld when no row of the page is known to hold no sample.
 inline constexpr int32_t kEveryRowHeld = std::numeric_limits<int32_t>::max();
 
+// The user's channel table and the measurement values that belong with it, held apart while the
+// record shown is described by a table the program made up for it: a WAVE file carries no channel
+// table, so its channels are shown as voltages with factor 1 and every other channel off. While
+// held, these are what the settings store keeps (SaveConfig writes them), what the next measurement
+// starts with and what the recording setup counts channels by; the record shown keeps its own.
+struct UserSetup {
+    Arr<int32_t, 1, 32> ChannelOn, Active, ChannelType, Zero, ChannelVolume, ChannelColor, ChannelY, ChannelYm;
+    Arr<QString, 1, 32> Place, Direct, SensorName;
+    Arr<float, 1, 32> Ku, KS;
+    int32_t ChannelDifferential = 0, ChannelOnCount = 0, FirstChannelActive = 0;
+    bool Imposition = false;
+    int32_t SignalDataN = 0, FreqDesc = 0, BlockSizeFFTa = 0, ViewStyle = 0;
+    double StepDesc = 0, FreqRotorN = 0, FreqOneGarmonic = 0;
+};
+
 struct MeasurementState {
     // ---- Samples and view window ----
     // Sample matrix of raw signed converter codes, (channel 1..32, sample 1..1048576): one row of
@@ -108,6 +123,14 @@ struct MeasurementState {
     // file that cannot be opened puts PathFileData back to this one. Never stored.
     QString DataFileInMemory;
     bool DataSaved = true;               // the samples in memory are saved
+    // The samples in memory are the empty record: nothing measured, read from a file, imported or
+    // pasted since the program started (StartUpMainPrepare sets it) or since they were last cleared
+    // (ClearRecordInMemory). Such a record holds nothing to lose, whatever DataSaved says after a
+    // setting was changed. Without that knowledge the samples count as data. Never stored.
+    bool RecordEmpty = false;
+    // The user's set-up, while the record shown is described by a table made up for it (a WAVE
+    // file); none otherwise. Never stored itself: the settings store holds it.
+    std::optional<UserSetup> UserSetupHeld;
     int32_t FileVersionMajor = 0;        // program version stored in the loaded file
     int32_t FileVersionMinor = 0;        // header format version (12 current)
     int32_t FileVersionRevision = 0;
@@ -504,7 +527,28 @@ bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k);
 QString volumeFieldText(const MeasurementState &s, int32_t ch, int k, bool max);
 
 // True when replacing the samples in memory would lose data the user has not saved and wants to be
-// asked about: not saved, the reminder on, and not a page of a continuous record (which is on disk).
+// asked about: not saved, the reminder on, not a page of a continuous record (which is on disk) and
+// not the empty record (RecordEmpty: a setting changed over it leaves nothing to save).
 // The one rule of every unsaved-data question (opening a file, the record command, the recording
 // setup's clearing, the exit).
 bool unsavedDataAtRisk(const MeasurementState &s);
+
+// ---- The user's set-up held apart (UserSetup) ----
+// A copy of the state's set-up fields.
+UserSetup userSetupOf(const MeasurementState &s);
+// Exchanges the set-up fields of `held` with those of the state: what was held is in force, and
+// what was in force is held.
+void exchangeUserSetup(UserSetup &held, MeasurementState &s);
+// The held set-up back in force (the record shown goes, or a measurement starts): nothing is held
+// afterwards. Without a held set-up nothing changes.
+void restoreUserSetup(MeasurementState &s);
+// The channels on in the set-up the next measurement takes: the held set-up's while one is held,
+// else ChannelOnCount.
+int32_t setupChannelsOn(const MeasurementState &s);
+// The revolutions the record in memory holds, for the protocols: those of the cut when it was cut
+// to whole revolutions (NumberRotorCut), else those between the first and the last tachometer mark
+// of the analysed range, as the parameter bar counts them (revolutionsInRange).
+int32_t recordRevolutions(const MeasurementState &s);
+// The revolutions between the first and the last tachometer mark of the analysed range (MarkCount
+// - 1); without two marks the revolutions to record (NumberRotorRecord).
+int32_t revolutionsInRange(const MeasurementState &s);

@@ -390,6 +390,7 @@ void frmImport::cmdOK_Click()
     s.ChannelOnCount = vnx::countChannelsOn(s.ChannelOn.data(), s.ChannelDifferential);
     // The assembled record is not on disk yet.
     s.DataSaved = false;
+    s.RecordEmpty = false;
     if (host_.refresh)
         host_.refresh();
     commands::RecountAll();

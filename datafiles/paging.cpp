@@ -169,8 +169,11 @@ int32_t ReadSolidPage(int32_t firstPage)
     s.PageRowsHeld = status == 0 ? pageRowsHeld(frames, s.SignalDataN, firstPage, s.SolidPageScale) : 0;
     // Another page is other samples for every view and read-out (read or not, the matrix no longer
     // holds the page before): nothing found on that page (a cursor's reading, the cascade's blocks
-    // and scale, the rotor shape) is shown over this one.
+    // and scale, the rotor shape) is shown over this one, nor the revolutions a cut of the page
+    // before counted.
     ++s.RecordSerial;
+    s.NumberRotorCut = 0;
+    s.RecordEmpty = false;
     return status;
 }
 

@@ -44,6 +44,15 @@ void setHeaderDefaults(MeasurementState &s)
     // The revolutions of a cut describe the samples they were cut from: the new file's samples are
     // uncut until a reader (or the user) cuts them.
     s.NumberRotorCut = 0;
+    // A data file's channel table is its measurement's own and becomes the stored one: no user's
+    // set-up stays held apart from the table of a record shown before (a WAVE file).
+    s.UserSetupHeld.reset();
+    // Nor do the tachometer marks and the speed of the record before describe the new samples: they
+    // are found again in them (the open does so once the reader is done).
+    s.MarkCount = 0;
+    s.RpmStart = s.RpmEnd = 0;
+    s.RpmStartPct = s.RpmEndPct = 0;
+    s.RotorSpeedText.clear();
 
     for (int c = 1; c <= Channels; ++c) {
         s.Zero(c) = 0;

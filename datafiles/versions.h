@@ -49,8 +49,9 @@ bool channelInUse(const HeaderRecord &record, int version, int channel);
 // SolidMode (from version 11) set: a continuous record.
 bool isContinuous(const HeaderRecord &record, int version);
 
-// The values of the fields a file may lack, in the state (SetHeaderDefaults), and no cut
-// (NumberRotorCut 0): every reader calls it once the file has passed its checks.
+// The values of the fields a file may lack, in the state (SetHeaderDefaults), no cut
+// (NumberRotorCut 0), no tachometer marks nor speed of the record before, and no user's set-up held
+// apart: every reader calls it once the file has passed its checks.
 void setHeaderDefaults(MeasurementState &state);
 
 // The checks on the header's values, for the fields the version holds; lengths are checked by

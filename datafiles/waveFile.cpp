@@ -193,9 +193,33 @@ void commitWave(const WaveRecord &r, double fileDateTime)
 {
     MeasurementState &s = modValue;
     const int32_t n = r.resampling.SignalDataN;
+    // A WAVE file carries no channel table: the table made up for it below serves while it is
+    // shown, and the user's set-up is held apart, to be stored and measured with (that of the WAVE
+    // file shown before, when one replaces another, is still the one held).
+    UserSetup user = s.UserSetupHeld ? *s.UserSetupHeld : userSetupOf(s);
+    // Nor does it say how to record, nor which probe frequencies and filters to look at: those
+    // settings stay the user's.
+    const auto probeFreq = s.ProbeFreq;
+    const auto filter = s.Filter;
+    const int32_t freqDescR = s.FreqDescR, freqADC = s.FreqADC, blockSizeFFTr = s.BlockSizeFFTr;
+    const QString solidFileName = s.SolidFileName;
+    const int16_t inputMode = s.InputMode, synchroAdType = s.SynchroAdType, synchroAdMode = s.SynchroAdMode,
+                  synchroAdChannel = s.SynchroAdChannel, synchroAdPorog = s.SynchroAdPorog;
     // Only the header takes its defaults: the station, unit, poles, mode, remarks and the probe and
     // filter tables stay as they were.
     setHeaderDefaults(s);
+    s.UserSetupHeld = std::move(user);
+    s.ProbeFreq = probeFreq;
+    s.Filter = filter;
+    s.FreqDescR = freqDescR;
+    s.FreqADC = freqADC;
+    s.BlockSizeFFTr = blockSizeFFTr;
+    s.SolidFileName = solidFileName;
+    s.InputMode = inputMode;
+    s.SynchroAdType = synchroAdType;
+    s.SynchroAdMode = synchroAdMode;
+    s.SynchroAdChannel = synchroAdChannel;
+    s.SynchroAdPorog = synchroAdPorog;
     // No sample of the data before shows through: every channel is cleared over the longer of the
     // old and the new record, then the file's channels are written.
     const auto rows = static_cast<std::size_t>(std::clamp<int64_t>(std::max<int64_t>(s.SignalDataN, n), 0, MaxSamples));

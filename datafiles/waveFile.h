@@ -82,7 +82,11 @@ WaveParse parseWave(ByteSource &source);
 // Replaces the measurement in modValue with the record: header defaults, cleared samples (no old one
 // in any row of the old or the new record), one voltage channel per file channel, the record values.
 // What the header does not hold (station, unit, poles, mode, remarks, probe and filter tables, the
-// other channels' settings) stays. The line spacing (AccountStepDesc) is the reader's.
+// other channels' settings) stays. The line spacing (AccountStepDesc) is the reader's. The user's
+// set-up (the channel table and its record values) is held apart in UserSetupHeld while the file
+// is shown, and the recording settings (FreqDescR, FreqADC, BlockSizeFFTr, SolidFileName, the
+// synchronisation) and the probe and filter tables stay the user's: a WAVE file says nothing of
+// them.
 void commitWave(const WaveRecord &record, double fileDateTime);
 
 // ---- Writing ----

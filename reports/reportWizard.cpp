@@ -302,7 +302,7 @@ QString parameterValue(const MeasurementState &s, const QString &name, int32_t c
     if (name == u"Частота вращения")
         return s.RotorSpeedText;
     if (name == u"Количество оборотов")
-        return valueText(s.NumberRotorCut < 1 ? s.NumberRotorRecord : s.NumberRotorCut);
+        return valueText(recordRevolutions(s));
     return {};
 }
 

@@ -96,7 +96,7 @@ int writeStandardChannel(spreadsheet::Workbook &book, int fileIndex, int column,
         book.setValue({value, column + 1}, s.RotorSpeedText);
         book.setValue({label, column + 2}, QStringLiteral("N"));
         book.addNote({label, column + 2}, QStringLiteral("Количество оборотов"));
-        book.setValue({value, column + 2}, s.NumberRotorCut < 1 ? s.NumberRotorRecord : s.NumberRotorCut);
+        book.setValue({value, column + 2}, recordRevolutions(s));
         return 3;
     }
     default:

@@ -1,6 +1,7 @@
 #include "setup/frmConfig.h"
 
 #include "core/modConfig.h"
+#include "core/modValue.h"
 #include "core/settingLimits.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
@@ -315,6 +316,14 @@ void frmConfig::cmdOpen_Click()
         dialogs::MsgBox(QStringLiteral("Во время измерений конфигурацию открыть нельзя."), dialogs::vbExclamation, kTitle);
         return;
     }
+    // The configuration brings its own channel table, rates and row count: the samples in memory
+    // cannot be read through them, so they go. Unsaved ones only when the user says so; No keeps
+    // the samples, the settings in force and the stored ones.
+    if (unsavedDataAtRisk(modValue)
+        && dialogs::MsgBox(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbYesNo + dialogs::vbExclamation,
+                           QStringLiteral("Внимание"))
+               != dialogs::vbYes)
+        return;
     // A configuration whose values no dialog of the program sets is refused whole, naming the value.
     std::optional<settinglimits::Entry> invalid;
     if (!modReg::RestoreRegistryKey(kSettingsApp, path, &invalid)) {
@@ -323,9 +332,27 @@ void frmConfig::cmdOpen_Click()
                         dialogs::vbCritical, kTitle);
         return;
     }
+    openedOverRecord();
     if (host_.reload)
         host_.reload();
+    // The line spacing of the empty record's rows at its rate: the one stored is that of whatever
+    // record was shown when the configuration was saved.
+    int32_t rows = modValue.SignalDataN;
+    modRecount::AccountStepDesc(rows);
+    // The oscillogram at 1:1 over the whole new record.
+    if (modValue.SignalViewShown)
+        commands::callView(commands::ViewMethod::SignalResetZoom);
     commands::RecountAll();
+}
+
+void frmConfig::openedOverRecord()
+{
+    // An empty record of no file, as at a start with these settings: the reload reads its rows, its
+    // rate and its table from the configuration, and no view keeps anything of the record before.
+    // The configuration's table is the user's from now on: none is held apart.
+    MeasurementState &s = modValue;
+    s.UserSetupHeld.reset();
+    ClearRecordInMemory();
 }
 
 void frmConfig::cmdDelete_Click()

@@ -92,6 +92,8 @@ protected:
 
 private:
     frmConfig(QWidget *owner, Host host);
+    // The record in memory goes once a configuration is restored over it (see cmdOpen_Click).
+    void openedOverRecord();
     QString selected() const;
 
     Host host_;

@@ -539,11 +539,16 @@ void frmSetupRec::Form_Load()
     // imported record) shows the largest item not above it.
     int32_t had = s.CyclicSignalDataN;
     bool recordsOwn = false;
-    if (!s.SolidMode && !s.SolidRecordLoaded) {
+    if (s.UserSetupHeld) {
+        // A record described by a table made up for it (a WAVE file) is shown: its rows are no
+        // cyclic count of the user's; the set-up's count is, unless the tab set one up since.
+        if (had <= 0)
+            had = s.UserSetupHeld->SignalDataN;
+    } else if (!s.SolidMode && !s.SolidRecordLoaded) {
         had = s.ShortRecordN > 0 && s.LiveWindowN > 0 ? s.LiveWindowN : s.SignalDataN;
         recordsOwn = true;
     }
-    const int item = cyclicSamplesItem(had, s.Polus, s.FreqSety, s.NumberRotorRecord, s.ChannelOnCount);
+    const int item = cyclicSamplesItem(had, s.Polus, s.FreqSety, s.NumberRotorRecord, setupChannelsOn(s));
     cmbSignalDataN->setCurrentIndex(item);
     const int32_t shown = samplesItems()[static_cast<std::size_t>(item)];
     if (recordsOwn && !locked())
@@ -631,7 +636,7 @@ void frmSetupRec::AccountData()
         return;
     const std::vector<int32_t> samples = samplesItems();
     const int32_t n = samples[static_cast<std::size_t>(std::clamp(cmbSignalDataN->currentIndex(), 0, 11))];
-    const Derived d = derive(*polus, *mains, *revolutions, n, s.ChannelOnCount);
+    const Derived d = derive(*polus, *mains, *revolutions, n, setupChannelsOn(s));
     const bool write = !locked() && !show_only_;
     if (write) {
         s.Polus = *polus;
@@ -713,7 +718,7 @@ void frmSetupRec::sldFreq_Change()
     const QString text = freqText(freq);
     sldFreq->setToolTip(text);
     lblFreqADC->setText(text);
-    lblFreqChannel->setText(channelFreqText(freq, s.ChannelOnCount));
+    lblFreqChannel->setText(channelFreqText(freq, setupChannelsOn(s)));
     OutInfoRecord();
 }
 
@@ -789,7 +794,7 @@ void frmSetupRec::OutInfoRecord()
     if (!disk::GetDiskFreeSpace(dir_path_, counts))
         counts = disk::FreeSpace{};
     s.DiskFreeSpace = disk::freeBytes(counts);
-    QString text = informationText(counts, sliderFreq(sldFreq->value()), s.ChannelOnCount);
+    QString text = informationText(counts, sliderFreq(sldFreq->value()), setupChannelsOn(s));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -820,16 +825,16 @@ void frmSetupRec::cmdApply_Click()
             refuse(nameMessage(verdict), txtSolidFileName);
             return;
         }
-        if (s.ChannelOnCount <= 0) {
+        if (setupChannelsOn(s) <= 0) {
             refuse(noChannelMessage(), nullptr);
             return;
         }
-        s.FreqDescR = static_cast<int32_t>(std::nearbyint(static_cast<double>(s.FreqADC) / s.ChannelOnCount));
+        s.FreqDescR = static_cast<int32_t>(std::nearbyint(static_cast<double>(s.FreqADC) / setupChannelsOn(s)));
         if (s.FreqDescR < 1)
             s.FreqDescR = 1;
         s.SignalDataN = kSolidSamples;
     } else {
-        const int64_t total = static_cast<int64_t>(s.FreqDescR) * s.ChannelOnCount;
+        const int64_t total = static_cast<int64_t>(s.FreqDescR) * setupChannelsOn(s);
         const Rate verdict = rateVerdict(total);
         if (verdict != Rate::Accepted) {
             refuse(rateMessage(verdict), nullptr);
@@ -850,6 +855,17 @@ void frmSetupRec::cmdApply_Click()
 
     setCursor(Qt::WaitCursor);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
+    // A record described by a table made up for it (a WAVE file) goes with its samples: the user's
+    // set-up held apart is in force again, with the rows and the speed this dialog set up.
+    if (s.UserSetupHeld) {
+        const int32_t rows = s.SignalDataN;
+        const double rotor = s.FreqRotorN;
+        restoreUserSetup(s);
+        s.SignalDataN = rows;
+        s.FreqRotorN = rotor;
+        if (host_.RefreshToolbarChannels)
+            host_.RefreshToolbarChannels();
+    }
     // The samples of the old set-up are gone, and with them everything that said which record they
     // were (an empty record now, of no file); the derived rates are those of the new set-up.
     ClearRecordInMemory();

@@ -127,6 +127,9 @@ public:
     struct Host {
         std::function<void()> RefreshToolbarMainMenu;
         std::function<void()> RefreshStatusBar;
+        // The channel toolbar, when Apply put another channel table in force (the user's set-up
+        // held apart while a WAVE file was shown).
+        std::function<void()> RefreshToolbarChannels;
     };
 
     // Opens the dialog (modeless, owned by `owner`) or brings the open one to the front.

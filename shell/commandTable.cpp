@@ -437,7 +437,10 @@ const std::vector<WindowRow> kWindows = {
      []() -> QWidget * { return frmSetupParameters::instance(); }},
     {"frmConfig", &showConfigs, [] { frmConfig::Unload(); }, []() -> QWidget * { return frmConfig::instance(); }},
     {"frmSetupRec",
-     [](frmMain &m) { frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }, [&m] { m.RefreshStatusBar(); }}); },
+     [](frmMain &m) {
+         frmSetupRec::Show(&m, {[&m] { m.RefreshToolbarMainMenu(); }, [&m] { m.RefreshStatusBar(); },
+                                [&m] { m.RefreshToolbarChannels(); }});
+     },
      [] { frmSetupRec::Unload(); }, []() -> QWidget * { return frmSetupRec::instance(); }},
     {"frmSetupProbe", [](frmMain &m) { frmSetupProbe::Show(&m); }, [] { frmSetupProbe::Unload(); },
      []() -> QWidget * { return frmSetupProbe::instance(); }},

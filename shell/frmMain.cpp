@@ -1047,6 +1047,7 @@ bool frmMain::OpenFile()
     modValue.DataFileInMemory = modValue.PathFileData;
     // The samples in memory are now those of a file on disk, another record than before.
     modValue.DataSaved = true;
+    modValue.RecordEmpty = false;
     ++modValue.RecordSerial;
     // The new record is analysed whole from here on, as the oscillogram's reset below shows it, and
     // so also when no oscillogram is open: its values (the protocols' among them) and its marks do
@@ -1139,17 +1140,23 @@ void frmMain::mnuViewImposition_Click()
     item->setChecked(on);
     modValue.Imposition = on;
     const settings::Batch batch;
-    store(QStringLiteral("Config"), QStringLiteral("Imposition"), settingsText::boolText(on));
+    // The overlay and the channels shown of a record described by a table made up for it (a WAVE
+    // file) are that table's: the store keeps the user's.
+    const bool stored = !modValue.UserSetupHeld;
+    if (stored)
+        store(QStringLiteral("Config"), QStringLiteral("Imposition"), settingsText::boolText(on));
     if (!on)
         for (int i = 1; i <= inputCount(); ++i) {
             modValue.Active(i) = 0;
-            store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(i), QStringLiteral("0"));
+            if (stored)
+                store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(i), QStringLiteral("0"));
             menuItem(QStringLiteral("mnuViewChannel"), i)->setChecked(false);
         }
     const int current = modValue.FirstChannelActive;
     if (current >= 1 && current <= 32) {
         modValue.Active(current) = 1;
-        store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(current), QStringLiteral("1"));
+        if (stored)
+            store(QStringLiteral("Channel"), QStringLiteral("Active%1").arg(current), QStringLiteral("1"));
         menuItem(QStringLiteral("mnuViewChannel"), current)->setChecked(true);
     }
     RefreshToolbarChannels();

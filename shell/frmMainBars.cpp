@@ -95,7 +95,9 @@ void frmMain::SelectActiveChannel(int32_t channel)
     for (const auto &[i, checked] : selection.menuChecks)
         if (QAction *item = menuItem(QStringLiteral("mnuViewChannel"), i))
             item->setChecked(checked);
-    {
+    // The channels shown of a record described by a table made up for it (a WAVE file) are that
+    // table's: the store keeps the user's.
+    if (!modValue.UserSetupHeld) {
         const settings::Batch batch;
         for (const SettingWrite &w : selection.writes)
             settings::SaveSetting(kSettingsApp, w.section, w.key, w.value);

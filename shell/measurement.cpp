@@ -198,6 +198,31 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         return;
     }
 
+    // The run measures with the user's set-up: one held apart while a record described by a table
+    // made up for it is shown (a WAVE file) is put in force before anything reads the channel
+    // table, and back apart when the start does not go ahead, so that the record shown keeps its own.
+    std::optional<UserSetup> shownSetup;
+    const int32_t shownBegin = s.SignalBegin, shownEnd = s.SignalEnd;
+    if (s.UserSetupHeld) {
+        exchangeUserSetup(*s.UserSetupHeld, s);
+        shownSetup = std::move(s.UserSetupHeld);
+        s.UserSetupHeld.reset();
+        s.SignalBegin = 1;
+        s.SignalEnd = s.SignalDataN;
+    }
+    const auto refuse = [&] {
+        if (shownSetup) {
+            exchangeUserSetup(*shownSetup, s);
+            s.UserSetupHeld = std::move(shownSetup);
+            s.SignalBegin = shownBegin;
+            s.SignalEnd = shownEnd;
+            main.RefreshToolbarChannels();
+        }
+        refuseStart(main);
+    };
+    if (shownSetup)
+        main.RefreshToolbarChannels();
+
     const bool solid = s.SolidMode;
     // From here the samples in memory become the run's: a page of the continuous record (its
     // header says so) or the live cyclic window. A start that does not go ahead keeps what was loaded.
@@ -205,7 +230,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     s.SolidRecordLoaded = solid;
     if (solid && (!recordMode().installed() || !recordMode().prepare(main))) {
         s.SolidRecordLoaded = loadedBefore;
-        refuseStart(main);
+        refuse();
         return;
     }
 
@@ -224,13 +249,16 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         // Nothing runs: the analysis goes on with the block size it had.
         s.BlockSizeFFT = blockSizeBefore;
         s.SolidRecordLoaded = loadedBefore;
-        refuseStart(main);
+        refuse();
         return;
     }
     s.E140SerialNumber = dll::fromAnsi(serial, 16);
-    // The run's frames are another record than the one in memory before the start; a record's
-    // ring holds its frames undecimated.
+    // The run's frames are another record than the one in memory before the start (nor is it cut:
+    // a cut's revolutions were those of the record before); a record's ring holds its frames
+    // undecimated.
     ++s.RecordSerial;
+    s.NumberRotorCut = 0;
+    s.RecordEmpty = false;
     if (solid) {
         s.SolidPageScale = 1;
         s.PageFirstFrame = 0;

@@ -49,6 +49,8 @@ public:
     virtual void setRecordButtonPressed(bool pressed) = 0;
     virtual void RefreshToolbarMainMenu() = 0;
     virtual void RefreshStatusBar() = 0;
+    // The channel toolbar shows the channel table in force again (another table was put in force).
+    virtual void RefreshToolbarChannels() {}
     // frmMain.ActivateElements: True = no measurement runs.
     virtual void ActivateElements(bool idle) = 0;
     // Timer1 at 1 ms (precise) and TimerIcon at 100 ms, or both stopped.

@@ -43,6 +43,7 @@ public:
     }
     void RefreshToolbarMainMenu() override { m_.RefreshToolbarMainMenu(); }
     void RefreshStatusBar() override { m_.RefreshStatusBar(); }
+    void RefreshToolbarChannels() override { m_.RefreshToolbarChannels(); }
     void ActivateElements(bool idle) override { m_.ActivateElements(idle); }
     void setTimersRunning(bool running) override
     {

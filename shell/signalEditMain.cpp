@@ -83,7 +83,9 @@ void frmMain::mnuSignalPaste_Click()
     if (!signaledit::pasteBuffer(modValue, SignalBuffer))
         return;
     commands::RecountAll();
+    // Samples of another record are in memory now, and on no disk.
     modValue.DataSaved = false;
+    modValue.RecordEmpty = false;
 }
 
 void frmMain::mnuSignalShift_Click()

@@ -173,6 +173,117 @@ TEST_F(MeasurementStateTest, ClearRecordInMemoryLeavesNothingOfTheRecordBefore)
     EXPECT_EQ(s.ChannelType(3), 3);
 }
 
+// The unsaved-data question is asked only where something would be lost: samples that are not
+// saved, of a record that holds some (not the empty one of a start or a clearing), not a page of a
+// continuous record on disk, with the reminder on.
+TEST_F(MeasurementStateTest, OnlyUnsavedSamplesOfARecordAreAtRisk)
+{
+    struct {
+        bool saved, reminder, page, empty, atRisk;
+    } cases[] = {
+        {false, true, false, false, true},  {true, true, false, false, false}, {false, false, false, false, false},
+        {false, true, true, false, false},  {false, true, false, true, false}, {true, true, false, true, false},
+    };
+    for (const auto &c : cases) {
+        MeasurementState &s = modValue;
+        s.DataSaved = c.saved;
+        s.ReminderFileSave = c.reminder;
+        s.SolidRecordLoaded = c.page;
+        s.RecordEmpty = c.empty;
+        EXPECT_EQ(unsavedDataAtRisk(s), c.atRisk) << c.saved << c.reminder << c.page << c.empty;
+    }
+    // A record cleared is the empty one again; one whose emptiness is not known counts as data.
+    modValue.RecordEmpty = false;
+    ClearRecordInMemory();
+    EXPECT_TRUE(modValue.RecordEmpty);
+    modValue.DataSaved = false; // a setting changed over it
+    modValue.ReminderFileSave = true;
+    EXPECT_FALSE(unsavedDataAtRisk(modValue));
+    resetMeasurementState();
+    EXPECT_FALSE(modValue.RecordEmpty);
+}
+
+// The revolutions a protocol states: a cut's, else those between the first and the last mark of
+// the analysed range, else the revolutions to record; a clearing leaves no cut behind.
+TEST_F(MeasurementStateTest, RevolutionsOfTheRecord)
+{
+    MeasurementState &s = modValue;
+    s.NumberRotorRecord = 32;
+    struct {
+        int32_t cut, marks, range, record;
+    } cases[] = {{0, 395, 394, 394}, {0, 2, 1, 1}, {0, 1, 32, 32}, {0, 0, 32, 32}, {12, 395, 394, 12}, {12, 0, 32, 12}};
+    for (const auto &c : cases) {
+        s.NumberRotorCut = c.cut;
+        s.MarkCount = c.marks;
+        EXPECT_EQ(revolutionsInRange(s), c.range) << c.cut << " " << c.marks;
+        EXPECT_EQ(recordRevolutions(s), c.record) << c.cut << " " << c.marks;
+    }
+    ClearRecordInMemory();
+    EXPECT_EQ(s.NumberRotorCut, 0);
+    EXPECT_EQ(recordRevolutions(s), 32);
+}
+
+// The user's set-up held apart: exchanged whole with the state's, and put back in force once.
+TEST_F(MeasurementStateTest, UserSetupHeldApartIsExchangedWhole)
+{
+    MeasurementState &s = modValue;
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c <= 8 ? 1 : 0;
+        s.ChannelType(c) = c % 4;
+        s.Ku(c) = 2.5f * c;
+        s.Place(c) = QStringLiteral("ВБ%1").arg(c);
+        s.SensorName(c) = QStringLiteral("Д-%1").arg(c);
+    }
+    s.ChannelOnCount = 8;
+    s.ChannelDifferential = 1;
+    s.SignalDataN = 32768;
+    s.FreqDesc = 2677;
+    s.ViewStyle = 3;
+    s.FreqADC = 64000; // not part of the set-up held apart
+    const UserSetup user = userSetupOf(s);
+    EXPECT_EQ(setupChannelsOn(s), 8);
+
+    // A record with a table made up for it: two voltage channels with factor 1.
+    s.UserSetupHeld = user;
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c <= 2 ? 1 : 0;
+        s.ChannelType(c) = 5;
+        s.Ku(c) = 1;
+        s.Place(c).clear();
+        s.SensorName(c).clear();
+    }
+    s.ChannelOnCount = 2;
+    s.ChannelDifferential = 0;
+    s.SignalDataN = 65536;
+    s.FreqDesc = 65536;
+    s.ViewStyle = 1;
+    const UserSetup shown = userSetupOf(s);
+    EXPECT_EQ(setupChannelsOn(s), 8) << "the next measurement's channels";
+
+    exchangeUserSetup(*s.UserSetupHeld, s);
+    EXPECT_EQ(userSetupOf(s).Ku, user.Ku);
+    EXPECT_EQ(s.UserSetupHeld->Ku, shown.Ku);
+    exchangeUserSetup(*s.UserSetupHeld, s);
+    EXPECT_EQ(s.ChannelOnCount, 2);
+
+    restoreUserSetup(s);
+    EXPECT_FALSE(s.UserSetupHeld);
+    const UserSetup back = userSetupOf(s);
+    EXPECT_EQ(back.ChannelOn, user.ChannelOn);
+    EXPECT_EQ(back.ChannelType, user.ChannelType);
+    EXPECT_EQ(back.Ku, user.Ku);
+    EXPECT_EQ(back.Place, user.Place);
+    EXPECT_EQ(back.SensorName, user.SensorName);
+    EXPECT_EQ(s.ChannelOnCount, 8);
+    EXPECT_EQ(s.ChannelDifferential, 1);
+    EXPECT_EQ(s.SignalDataN, 32768);
+    EXPECT_EQ(s.FreqDesc, 2677);
+    EXPECT_EQ(s.ViewStyle, 3);
+    EXPECT_EQ(s.FreqADC, 64000);
+    restoreUserSetup(s); // nothing held: nothing changes
+    EXPECT_EQ(s.ChannelOnCount, 8);
+}
+
 TEST_F(MeasurementStateTest, ClearMeasurementDataStaysInsideTheMatrix)
 {
     modValue.SignalDataN = 2000000000;

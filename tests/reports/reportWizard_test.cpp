@@ -11,6 +11,8 @@
 #include "reports/reportWizard.h"
 #include "reports/standardProtocol.h"
 #include "shell/commandTable.h"
+#include "shell/modRecount.h"
+#include "views/signal/parameterBar.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -598,6 +600,79 @@ TEST_F(ReportWizard, RevolutionCountComesFromTheRowsOwnFile)
     const Counts after = protocol();
     EXPECT_EQ(after.wizard, fresh.wizard);
     EXPECT_EQ(after.standard, fresh.standard);
+}
+
+// A record that was not cut states the revolutions its tachometer marks span, as the parameter bar
+// counts them, whatever the revolutions to record say (32 here, as a continuous record of minutes
+// would still say); a cut record states the cut's.
+TEST_F(ReportWizard, RevolutionsOfAnUncutRecordAreThoseItsMarksSpan)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kRows = 32768, kPeriod = 70, kFirst = 35;
+    fixtures::VnxFile vnxFile = fixtures::sample(12, 2, kRows);
+    vnxFile.NumberRotorRecord = 32;
+    ASSERT_EQ(vnxFile.ChannelType[1], 3) << "channel 2 is the tachometer";
+    // Channel 2's body: a 4-row pulse every 70 rows from row 35, nothing between; the revolutions
+    // between the first and the last pulse, counted here.
+    int pulses = 0;
+    for (int r = 1; r <= kRows; ++r) {
+        const bool pulse = r >= kFirst && (r - kFirst) % kPeriod < 4;
+        if (r >= kFirst && (r - kFirst) % kPeriod == 0 && r + 3 <= kRows)
+            ++pulses;
+        vnxFile.body[static_cast<std::size_t>(kRows + r - 1)] = pulse ? 3000 : 0;
+    }
+    const int revolutions = pulses - 1;
+    ASSERT_EQ(revolutions, 467);
+    ASSERT_TRUE(fixtures::writeFile(dir.filePath("r.vnx").toStdString(), fixtures::fileBytes(vnxFile)));
+
+    // The open of File > Open: the reader, then the marks of the whole record.
+    reports::reportHost().openFile = [] {
+        if (!commands::readDataFile(modValue.PathFileData).value_or(false))
+            return false;
+        modValue.SignalBegin = 1;
+        modValue.SignalEnd = modValue.SignalDataN;
+        modRecount::FindMarksAndSpeed();
+        return true;
+    };
+    reports::reportHost().recountChannel = [](int32_t) {};
+    modValue.OtmetchickAuto = 0;
+    modValue.OtmetchickLevel = 1500;
+    modValue.OtmetchickDirect = 1;
+    modValue.OtmetchickDrebezg = 10;
+    modValue.OtmetchickNoise = 100;
+    const auto protocol = [&dir] {
+        const reports::ReportRunScope running;
+        choose({"r.vnx"}, {channelString(modValue, 2)}, {{"Количество оборотов"}});
+        modValue.ReportFolder = dir.path();
+        spreadsheet::Workbook book;
+        ProtocolIo io;
+        io.loadFile = [](const QString &path) { return reports::loadReportFile(path); };
+        io.recount = [](int32_t ch) { reports::recountReportChannel(ch); };
+        EXPECT_TRUE(writeProtocol(modValue, book, io));
+        spreadsheet::Workbook standard;
+        EXPECT_EQ(reports::writeStandardChannel(standard, 0, 2, modValue, 2), 3);
+        return std::make_pair(cell(book, 3, 2), standard.text({3, 4}));
+    };
+    modValue.PathFileData = dir.filePath(QStringLiteral("r.vnx"));
+    ASSERT_TRUE(reports::reportHost().openFile());
+    const auto uncut = protocol();
+    const QString expected = QString::number(revolutions);
+    EXPECT_EQ(uncut.first, expected) << "the wizard's cell";
+    EXPECT_EQ(uncut.second, expected) << "the standard protocol's N";
+    EXPECT_EQ(signalview::parameterBarTexts(modValue, 2).panels[1].text,
+              QStringLiteral("Количество оборотов: ") + expected + QLatin1Char(' '));
+
+    // Cut to whole revolutions: the cut's count.
+    modValue.NumberRotorCut = 12;
+    EXPECT_EQ(parameterValue(modValue, "Количество оборотов", 2), "12");
+    spreadsheet::Workbook standard;
+    reports::writeStandardChannel(standard, 0, 2, modValue, 2);
+    EXPECT_EQ(standard.text({3, 4}), "12");
+    // The wizard reads its file again: the samples read are not cut, and count as their marks do.
+    const auto again = protocol();
+    EXPECT_EQ(again.first, expected);
+    EXPECT_EQ(again.second, expected);
 }
 
 TEST_F(ReportWizard, CancelKeepsTheRowsWritten)

@@ -1,5 +1,6 @@
 // Named configurations: the name check and the list as plain values; the dialog's Save, Open,
 // Delete and Rename over a temporary store and a temporary Configs folder.
+#include "core/libraryBinding.h"
 #include "core/modConfig.h"
 #include "core/modValue.h"
 #include "platform/settings/settings.h"
@@ -140,6 +141,150 @@ TEST_F(ConfigWindow, SaveChangeOpenBringsTheSettingsBack)
     boxes.expectMessage(QStringLiteral("заменить её?"), dialogs::vbOK);
     w->cmdSave_Click();
     EXPECT_TRUE(readFile(folder + QStringLiteral("/Блок 1")).contains("Ku1=9"));
+}
+
+namespace {
+// The settings load of the main window, without its menus and bars.
+class PlainLoadSeam final : public ConfigLoadSeam {
+public:
+    void setMenuChecked(const QString &, bool) override {}
+    bool isMenuChecked(const QString &) const override { return false; }
+    void setMenuEnabled(const QString &, bool) override {}
+    void checkMenuItem(const QString &, int) override {}
+    void setToolbarMainVisible(bool) override {}
+    void setToolbarChannelsVisible(bool) override {}
+    void setStatusBarVisible(bool) override {}
+    void showFilesView() override {}
+    void SpectrViewTypeChange(int16_t) override {}
+    void SpectrumViewTypeChange(int16_t) override {}
+    void mnuViewImposition_Click() override {}
+};
+
+// The set-up of `channels` channels on at `rate` Hz, `rows` rows, in the state and stored.
+void setUp(int channels, int32_t rate, int32_t rows)
+{
+    MeasurementState &s = modValue;
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c <= channels ? 1 : 0;
+        s.ChannelType(c) = c == 1 ? 3 : 0;
+        s.Ku(c) = 8;
+        s.ChannelLineWidthSignal(c) = s.ChannelLineWidthSpectr(c) = 1;
+        for (int k = 1; k <= 7; ++k)
+            s.ProbeFreq(k, c) = -1;
+    }
+    // The rest as the program's dialogs set them.
+    s.Polus = 72;
+    s.FreqSety = 50;
+    s.FreqRotorN = 83.3;
+    s.FreqOneGarmonic = 1.38;
+    s.NumberRotorRecord = 17;
+    s.TimeRefresh = 0.25f;
+    s.FreqADC = 32000;
+    s.FirstChannelActive = 1;
+    s.SynchroAdChannel = 32;
+    s.ChannelOnCount = channels;
+    s.SignalDataN = rows;
+    s.FreqDesc = s.FreqDescR = rate;
+    SaveConfig();
+}
+} // namespace
+
+// A configuration opened over a record reloads every setting (rates, row count, channel table):
+// the samples in memory go with the settings they were read through, asked first when they are not
+// saved. No keeps the samples, the settings in force and the stored ones.
+TEST_F(ConfigWindow, OpenedOverARecordTheRecordGoesWithItsSettings)
+{
+    PlainLoadSeam seam;
+    const auto openWithLoad = [&seam, this] {
+        return frmConfig::Show(nullptr, {[&seam, this] {
+                                   ++reloads;
+                                   LoadConfigReg(seam);
+                               }});
+    };
+    // The configuration: 32 channels at 1 kHz, 32768 rows.
+    setUp(32, 1000, 32768);
+    store("Config", "StepDesc", QStringLiteral("0,5"));
+    frmConfig *w = openWithLoad();
+    boxes.expectInput(QString(), QStringLiteral("32 канала"));
+    w->cmdSave_Click();
+    ASSERT_EQ(w->lstConfig->count(), 1);
+
+    enum class Record { Unsaved, UnsavedNo, ContinuousPage, Saved };
+    for (Record kind : {Record::UnsavedNo, Record::Unsaved, Record::ContinuousPage, Record::Saved}) {
+        // The record: 8 channels at 100 kHz, its marks and speed found, a file behind it or none.
+        MeasurementState &s = modValue;
+        setUp(8, 100000, 65536);
+        s.ReminderFileSave = true;
+        s.RecordEmpty = false;
+        s.DataSaved = kind == Record::Saved || kind == Record::ContinuousPage;
+        s.SolidRecordLoaded = kind == Record::ContinuousPage;
+        s.PageFirstFrame = kind == Record::ContinuousPage ? 3 * 65536 : 0;
+        s.FreqADC = 800000;
+        s.PathFileData = s.DataFileInMemory = kind == Record::Unsaved || kind == Record::UnsavedNo ? QString()
+                                                                                                    : QStringLiteral("/d/r.vnx");
+        for (int r = 1; r <= 65536; ++r)
+            for (int c = 1; c <= 8; ++c)
+                s.SignalData(c, r) = static_cast<int16_t>(c * 100 + r % 50);
+        s.MarkCount = 40;
+        s.RotorSpeedText = QStringLiteral("83,33 об/мин (100%) ");
+        s.SignalBegin = 1000;
+        s.SignalEnd = 9000;
+        const uint32_t serial = ++s.RecordSerial;
+        reloads = recounts = 0;
+
+        select(w, QStringLiteral("32 канала"));
+        if (kind == Record::Unsaved || kind == Record::UnsavedNo)
+            boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"),
+                                kind == Record::UnsavedNo ? dialogs::vbNo : dialogs::vbYes);
+        w->cmdOpen_Click();
+        ASSERT_TRUE(boxes.allUsed());
+
+        if (kind == Record::UnsavedNo) {
+            // Everything as it was, the stored settings included.
+            EXPECT_EQ(reloads, 0);
+            EXPECT_EQ(recounts, 0);
+            EXPECT_EQ(s.SignalData(8, 65536), 8 * 100 + 65536 % 50);
+            EXPECT_EQ(s.SignalDataN, 65536);
+            EXPECT_EQ(s.FreqDesc, 100000);
+            EXPECT_EQ(s.ChannelOnCount, 8);
+            EXPECT_EQ(s.MarkCount, 40);
+            EXPECT_EQ(s.RecordSerial, serial);
+            EXPECT_EQ(stored("Channel", "Channel9"), QStringLiteral("0"));
+            EXPECT_EQ(stored("Config", "FreqDesc"), QStringLiteral("100000"));
+            continue;
+        }
+        // The configuration in force and stored; an empty record of its rows, rate and table.
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(recounts, 1);
+        EXPECT_EQ(stored("Channel", "Channel9"), QStringLiteral("1"));
+        EXPECT_EQ(s.SignalDataN, 32768);
+        EXPECT_EQ(s.FreqDesc, 1000);
+        EXPECT_EQ(s.FreqDescR, 1000);
+        EXPECT_EQ(s.ChannelOnCount, 32);
+        EXPECT_EQ(s.SignalBegin, 1);
+        EXPECT_EQ(s.SignalEnd, 32768);
+        double step = 0;
+        int32_t lines = 0;
+        ASSERT_EQ(dll::AccountSpectrLines(1000, 32768, 1048576, s.BlockSizeFFT, &step, &lines), 0);
+        EXPECT_DOUBLE_EQ(s.StepDesc, step) << "the spacing of these rows at this rate, not the one stored";
+        // Nothing of the record before is read through them.
+        bool zero = true;
+        for (int r = 1; r <= 65536 && zero; ++r)
+            for (int c = 1; c <= 32; ++c)
+                zero = zero && s.SignalData(c, r) == 0;
+        EXPECT_TRUE(zero) << "no sample of the 8-channel record is left";
+        EXPECT_NE(s.RecordSerial, serial) << "another record for every view";
+        EXPECT_FALSE(s.SolidRecordLoaded);
+        EXPECT_EQ(secondsBeforeFirstRow(s), 0.0) << "the time axis starts at 0";
+        EXPECT_EQ(s.MarkCount, 0);
+        EXPECT_TRUE(s.RotorSpeedText.isEmpty());
+        EXPECT_TRUE(s.PathFileData.isEmpty());
+        EXPECT_TRUE(s.DataFileInMemory.isEmpty());
+        EXPECT_FALSE(unsavedDataAtRisk(s)) << "the empty record holds nothing to lose";
+        // The configuration opened again asks nothing.
+        w->cmdOpen_Click();
+        EXPECT_TRUE(boxes.allUsed());
+    }
 }
 
 TEST_F(ConfigWindow, WhatIsNoConfigurationIsRefused)

@@ -5,6 +5,7 @@
 #include "core/modValue.h"
 #include "platform/disk/diskSpace.h"
 #include "platform/settings/settings.h"
+#include "setup/frmSetupChannels.h"
 #include "setup/frmSetupRec.h"
 #include "shell/commandTable.h"
 #include "shell/measurement.h"
@@ -769,4 +770,86 @@ TEST(SetupRecCommands, MenuRowOpensTheDialog)
     EXPECT_TRUE(commands::windowAvailable(u"frmSetupRec"));
     EXPECT_TRUE(commands::available(u"mnuSetupSpectrumAnalyser"));
     EXPECT_TRUE(commands::windowAvailable(u"frmSetupSpectrumAnalyser"));
+}
+
+// A fresh start holds nothing to lose: the channel table applied over it unchanged, then a
+// continuous set-up applied, asks nothing. A record that holds samples is asked about as before.
+TEST_F(SetupRecWindow, NothingMeasuredNothingAskedAfterTheChannelTable)
+{
+    for (const bool measured : {false, true}) {
+        SetUp();
+        MeasurementState &s = modValue;
+        StartUpMainPrepare();
+        s.ReminderFileSave = true;
+        for (int c = 1; c <= 4; ++c) {
+            s.ChannelType(c) = 1;
+            s.Ku(c) = 10;
+        }
+        if (measured) {
+            // A record read from a file: saved, so far.
+            s.RecordEmpty = false;
+            s.DataSaved = true;
+        }
+        frmSetupChannels *channels = frmSetupChannels::Show(nullptr);
+        channels->cmdOK_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(s.DataSaved) << "the table applied changes the record's description";
+        EXPECT_EQ(unsavedDataAtRisk(s), measured) << measured;
+
+        frmSetupRec *w = open();
+        w->SSTab1->setCurrentIndex(1);
+        w->txtSolidFileName->setText(QStringLiteral("Непрерывный"));
+        if (measured)
+            boxes.expectMessage(QStringLiteral("Данные не сохранены, продолжить?"), dialogs::vbNo);
+        w->cmdOK_Click();
+        EXPECT_TRUE(boxes.allUsed()) << measured;
+        EXPECT_EQ(frmSetupRec::instance() == nullptr, !measured) << "No keeps the dialog";
+        EXPECT_EQ(s.SolidMode, !measured) << "a continuous set-up only where applied";
+        TearDown();
+    }
+}
+
+// While a WAVE file is shown with the table made up for it, the recording setup counts the
+// channels of the user's set-up held apart, and its Apply (which clears the record) puts that
+// set-up back in force, with the rows it set up.
+TEST_F(SetupRecWindow, ApplyOverAWaveFilePutsTheUsersTableBack)
+{
+    MeasurementState &s = modValue;
+    for (int c = 1; c <= 8; ++c) {
+        s.ChannelOn(c) = 1;
+        s.ChannelType(c) = 0;
+        s.Ku(c) = 7.5f;
+        s.SensorName(c) = QStringLiteral("Д-%1").arg(c);
+    }
+    s.ChannelOnCount = 8;
+    s.UserSetupHeld = userSetupOf(s);
+    // The WAVE file's own table: one voltage channel, factor 1.
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c == 1 ? 1 : 0;
+        s.ChannelType(c) = 5;
+        s.Ku(c) = 1;
+        s.SensorName(c).clear();
+    }
+    s.ChannelOnCount = 1;
+    s.SignalDataN = 65536;
+    s.FreqDesc = 65536;
+    s.DataSaved = true;
+    s.RecordEmpty = false;
+
+    frmSetupRec *w = open();
+    w->SSTab1->setCurrentIndex(1);
+    w->sldFreq->setValue(3); // 64 000 Hz over the user's 8 channels: 8 000 Hz each
+    EXPECT_EQ(w->lblFreqChannel->text(), QStringLiteral("8 000 Гц"));
+    w->txtSolidFileName->setText(QStringLiteral("Запись"));
+    w->cmdOK_Click();
+    ASSERT_TRUE(boxes.allUsed());
+    EXPECT_FALSE(s.UserSetupHeld);
+    EXPECT_EQ(s.ChannelOnCount, 8);
+    EXPECT_EQ(s.ChannelType(3), 0);
+    EXPECT_FLOAT_EQ(s.Ku(3), 7.5f);
+    EXPECT_EQ(s.SensorName(8), QStringLiteral("Д-8"));
+    EXPECT_EQ(s.FreqDescR, 8000);
+    EXPECT_EQ(s.SignalDataN, 1048576);
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("Ku3")), QStringLiteral("7,5"));
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("Channel8")), QStringLiteral("1"));
 }

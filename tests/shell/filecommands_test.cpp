@@ -1,6 +1,7 @@
 #include "core/modConfig.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "core/settingsText.h"
 #include "core/viewOptions.h"
 #include "datafiles/header.h"
 #include "datafiles/modFile.h"
@@ -735,8 +736,9 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     for (int c : {1, 2, 5, 32}) {
         EXPECT_FLOAT_EQ(s.ProbeFreq(1, c), 12.5f) << c;
         EXPECT_FLOAT_EQ(s.Filter(1, c), 40.0f) << c;
-        EXPECT_FLOAT_EQ(s.ProbeFreq(6, c), -1.0f) << c; // the header's defaults
-        EXPECT_FLOAT_EQ(s.Filter(4, c), -1.0f) << c;
+        // A WAVE file says nothing of probe frequencies or filters: the user's tables stay whole.
+        EXPECT_FLOAT_EQ(s.ProbeFreq(6, c), 3.0f) << c;
+        EXPECT_FLOAT_EQ(s.Filter(4, c), 2.0f) << c;
     }
     EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Братская"));
     EXPECT_EQ(stored("Config", "Polus"), QStringLiteral("48"));
@@ -789,4 +791,141 @@ TEST_F(FileCommandsTest, AFileOpenedFromDiskCountsAsSaved)
         m.runCommand("mnuFileOpen");
     }
     EXPECT_FALSE(modValue.DataSaved);
+}
+
+namespace {
+QByteArray bytesOf(const std::vector<uint8_t> &v)
+{
+    return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
+}
+int16_t waveSample(int64_t frame, int channel)
+{
+    return static_cast<int16_t>((frame * 37 + channel * 1000) % 20000 - 10000);
+}
+} // namespace
+
+// A WAVE file carries no channel table: opened, it is shown through the table made up for it
+// (voltage channels, factor 1), while the settings store keeps the user's table and measurement
+// values, whatever else is stored meanwhile; another WAVE file after it holds the same user's
+// set-up; an own data file's table is its measurement's own and becomes the stored one.
+TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
+{
+    frmMain &m = *main_;
+    MeasurementState &s = modValue;
+    // The user's set-up: 8 calibrated runout channels, differential inputs, 5000 Hz.
+    for (int c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c <= 8 ? 1 : 0;
+        s.ChannelType(c) = 0;
+        s.Ku(c) = 7.5f + c;
+        s.Place(c) = QStringLiteral("ВБ");
+        s.Direct(c) = QStringLiteral("+X");
+        s.SensorName(c) = QStringLiteral("Д-%1").arg(c);
+        s.ChannelVolume(c) = 2;
+        s.KS(c) = 120;
+    }
+    s.ChannelDifferential = 1;
+    s.ChannelOnCount = 8;
+    s.SignalDataN = 32768;
+    s.FreqDesc = s.FreqDescR = 5000;
+    s.FreqADC = 64000;
+    s.SolidFileName = QStringLiteral("Агрегат3");
+    s.InputMode = 3;
+    s.SynchroAdChannel = 5;
+    s.ViewStyle = 3;
+    s.ProbeFreq(7, 3) = 12.5f;
+    s.Filter(4, 3) = 30.0f;
+    SaveConfig();
+    const auto userTableStored = [](const char *when) {
+        EXPECT_EQ(stored("Channel", "Channel8"), "1") << when;
+        EXPECT_EQ(stored("Channel", "Type3"), "0") << when;
+        EXPECT_EQ(stored("Channel", "Ku3"), "10,5") << when;
+        EXPECT_EQ(stored("Channel", "Place3"), "ВБ") << when;
+        EXPECT_EQ(stored("Channel", "Direct3"), "+X") << when;
+        EXPECT_EQ(stored("Channel", "SensorName3"), "Д-3") << when;
+        EXPECT_EQ(stored("Channel", "Volume3"), "2") << when;
+        EXPECT_EQ(stored("Channel", "KS3"), "120") << when;
+        EXPECT_EQ(stored("Channel", "ChannelDifferential"), "1") << when;
+        EXPECT_EQ(stored("Config", "SignalDataN"), "32768") << when;
+        EXPECT_EQ(stored("Config", "FreqDesc"), "5000") << when;
+        EXPECT_EQ(stored("Config", "FreqDescR"), "5000") << when;
+        EXPECT_EQ(stored("Config", "FreqADC"), "64000") << when;
+        EXPECT_EQ(stored("Config", "ViewStyle"), "3") << when;
+        EXPECT_EQ(stored("Synchro", "InputMode"), "3") << when;
+        EXPECT_EQ(stored("ProbeFreq", "ProbeFreq7N3"), "12,5") << when;
+        EXPECT_EQ(stored("Filter", "Filter4N3"), "30") << when;
+    };
+    userTableStored("before");
+
+    fixtures::WaveFile stereo;
+    stereo.channels = 2;
+    stereo.rate = 44100;
+    stereo.data = fixtures::pcm16(44100, 2, &waveSample);
+    const QString wave = put("sound.wav", bytesOf(fixtures::waveBytes(stereo)));
+    s.PathFileData = wave;
+    ASSERT_TRUE(m.OpenFile());
+    // Shown through its own table.
+    EXPECT_EQ(s.ChannelOnCount, 2);
+    EXPECT_EQ(s.ChannelType(1), 5);
+    EXPECT_FLOAT_EQ(s.Ku(2), 1.0f);
+    EXPECT_EQ(s.ChannelOn(3), 0);
+    EXPECT_EQ(s.SignalDataN, 65536);
+    EXPECT_EQ(s.SignalData(2, 1), waveSample(0, 1)) << "the file's second channel";
+    ASSERT_TRUE(s.UserSetupHeld);
+    EXPECT_EQ(setupChannelsOn(s), 8);
+    // The recording settings stay the user's.
+    EXPECT_EQ(s.FreqDescR, 5000);
+    EXPECT_EQ(s.FreqADC, 64000);
+    EXPECT_EQ(s.SolidFileName, QStringLiteral("Агрегат3"));
+    EXPECT_EQ(s.InputMode, 3);
+    EXPECT_FLOAT_EQ(s.ProbeFreq(7, 3), 12.5f) << "nor the probe and filter tables";
+    EXPECT_FLOAT_EQ(s.Filter(4, 3), 30.0f);
+    // The store keeps the user's set-up, and names the WAVE file as the last one opened.
+    userTableStored("a WAVE file opened");
+    EXPECT_EQ(stored("Config", "PathFileData"), wave);
+
+    // Anything stored while it is shown stores the user's table, not the WAVE file's.
+    s.Station = QStringLiteral("Станция");
+    SaveConfig();
+    userTableStored("stored while shown");
+    EXPECT_EQ(stored("Config", "Station"), QStringLiteral("Станция"));
+    EXPECT_EQ(s.ChannelOnCount, 2) << "the record shown keeps its own table";
+    // The channel shown is the WAVE file's choice: the user's stays stored.
+    const QString active2 = stored("Channel", "Active2"), first = stored("Config", "FirstChannelActive");
+    m.SelectActiveChannel(2);
+    EXPECT_EQ(s.FirstChannelActive, 2);
+    EXPECT_EQ(stored("Channel", "Active2"), active2);
+    EXPECT_EQ(stored("Config", "FirstChannelActive"), first);
+
+    // Another WAVE file after it: the same user's set-up is held.
+    fixtures::WaveFile mono;
+    mono.data = fixtures::pcm16(1000, 1, &waveSample);
+    s.PathFileData = put("mono.wav", bytesOf(fixtures::waveBytes(mono)));
+    ASSERT_TRUE(m.OpenFile());
+    EXPECT_EQ(s.ChannelOnCount, 1);
+    ASSERT_TRUE(s.UserSetupHeld);
+    EXPECT_FLOAT_EQ(s.UserSetupHeld->Ku(3), 10.5f);
+    EXPECT_EQ(s.UserSetupHeld->SensorName(8), QStringLiteral("Д-8"));
+    userTableStored("a second WAVE file");
+
+    // A refused WAVE file changes nothing.
+    fixtures::WaveFile bad = mono;
+    bad.bits = 24;
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("24-битного"));
+        s.PathFileData = put("bad.wav", bytesOf(fixtures::waveBytes(bad)));
+        EXPECT_FALSE(m.OpenFile());
+    }
+    EXPECT_EQ(s.ChannelOnCount, 1);
+    EXPECT_TRUE(s.UserSetupHeld);
+    userTableStored("a refused WAVE file");
+
+    // An own data file: its table is its measurement's, and the stored one.
+    fixtures::VnxFile own = fixtures::sample(12, 3, 64);
+    s.PathFileData = put("own.vnx", bytesOf(fixtures::fileBytes(own)));
+    ASSERT_TRUE(m.OpenFile());
+    EXPECT_FALSE(s.UserSetupHeld);
+    EXPECT_EQ(s.ChannelOnCount, 3);
+    EXPECT_EQ(stored("Channel", "Channel4"), "0");
+    EXPECT_EQ(stored("Channel", "Ku1"), settingsText::singleText(s.Ku(1)));
 }

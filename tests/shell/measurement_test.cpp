@@ -235,6 +235,59 @@ TEST_F(Measurement, ARecordClearedBySetupStartsWithoutAQuestion)
     EXPECT_TRUE(boxes.messages().isEmpty());
 }
 
+// A WAVE file shown with the table made up for it: the measurement starts with the user's set-up
+// held apart (its channels, ranges and rows); a start that does not go ahead leaves the WAVE
+// file's own table in force and the user's held.
+TEST_F(Measurement, AStartOverAWaveFileMeasuresWithTheUsersTable)
+{
+    MeasurementState &s = modValue;
+    for (long c = 1; c <= 4; ++c)
+        s.ChannelVolume(c) = 1;
+    s.UserSetupHeld = userSetupOf(s); // 4 vibration channels, 4096 rows
+    for (long c = 1; c <= 32; ++c) {
+        s.ChannelOn(c) = c == 1 ? 1 : 0;
+        s.ChannelType(c) = 5;
+        s.Ku(c) = 1;
+        s.ChannelVolume(c) = 0;
+    }
+    s.ChannelOnCount = 1;
+    s.SignalDataN = 65536;
+    s.SignalEnd = 65536;
+    s.DataSaved = true;
+    s.RecordEmpty = false;
+
+    {
+        SimulatedModule module("", "OpenLDevice");
+        ScriptedDialogs boxes;
+        boxes.expectMessage("Error #3");
+        FakeMain main;
+        main.click();
+        EXPECT_FALSE(main.timer.isActive());
+        EXPECT_EQ(s.ChannelOnCount, 1) << "the WAVE file's table stays in force";
+        EXPECT_EQ(s.SignalDataN, 65536);
+        EXPECT_EQ(s.SignalEnd, 65536);
+        EXPECT_EQ(s.ChannelType(1), 5);
+        ASSERT_TRUE(s.UserSetupHeld);
+        EXPECT_EQ(s.UserSetupHeld->ChannelOnCount, 4);
+    }
+
+    SimulatedModule module;
+    ScriptedDialogs boxes;
+    FakeMain main;
+    main.click();
+    ASSERT_TRUE(main.timer.isActive());
+    EXPECT_FALSE(s.UserSetupHeld);
+    EXPECT_EQ(s.ChannelOnCount, 4);
+    EXPECT_EQ(s.ChannelType(2), 1);
+    EXPECT_FLOAT_EQ(s.Ku(3), 10.0f);
+    EXPECT_EQ(s.ChannelVolume(4), 1);
+    EXPECT_EQ(s.SignalDataN, 4096);
+    EXPECT_EQ(s.SignalEnd, 4096);
+    main.click();
+    ASSERT_TRUE(waitUntil([&] { return !main.timer.isActive(); }));
+    EXPECT_EQ(s.ChannelOnCount, 4);
+}
+
 // The windows' one signal: at a start that goes ahead (the measurement then counts as running) and
 // once its stop has been made (no longer running); a start that is refused, and a stop that is only
 // asked for, say nothing.

@@ -218,12 +218,16 @@ void frmViewSignal::Form_Unload()
     if (s.ColorPropertyShown && signalViewHost().unloadLegend)
         signalViewHost().unloadLegend();
     settings::Batch batch;
+    // While a record described by a table made up for it is shown (a WAVE file), the user's zero
+    // lines and scales held apart are the ones stored.
+    const auto &ym = s.UserSetupHeld ? s.UserSetupHeld->ChannelYm : s.ChannelYm;
+    const auto &y = s.UserSetupHeld ? s.UserSetupHeld->ChannelY : s.ChannelY;
     for (int ch = 1; ch <= channelLimit(s); ++ch) {
         const QString n = QString::number(ch);
         settings::SaveSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("ChannelYm") + n,
-                              settingsText::wholeText(s.ChannelYm(ch)));
+                              settingsText::wholeText(ym(ch)));
         settings::SaveSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("ChannelY") + n,
-                              settingsText::wholeText(s.ChannelY(ch)));
+                              settingsText::wholeText(y(ch)));
     }
 }
 

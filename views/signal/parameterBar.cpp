@@ -104,7 +104,7 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
         line = true;
         break;
     case 3: {
-        const int32_t revolutions = s.MarkCount - 1 >= 1 ? s.MarkCount - 1 : s.NumberRotorRecord;
+        const int32_t revolutions = revolutionsInRange(s);
         set(1, QStringLiteral("Частота вращения: ") + s.RotorSpeedText, QStringLiteral("Частота вращения"));
         set(2, QStringLiteral("Количество оборотов: ") + plain(revolutions) + QLatin1Char(' '),
             QStringLiteral("Количество оборотов"));
