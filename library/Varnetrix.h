@@ -267,7 +267,9 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // used. re and im hold at least the power of two at or above n elements; they end holding
 // saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a worker
 // thread) for the bands could not be had: the three bands and their means are 0 then, and not
-// computed (the swings of the samples are written). No exception leaves the call.
+// computed (the swings of the samples are written); 4 when not even the swings of the samples were
+// computed (volMax and volMean hold what they held, a vibration channel's bands 0). No exception
+// leaves the call.
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
