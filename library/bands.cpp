@@ -882,7 +882,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             // The band edges in radians a row, the range's rate being step x v.
             const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
             const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
-            const bool waves = bands.findWaves(edges);
+            bool waves = bands.findWaves(edges);
             const bool carried = carryOn(bands, samples, ch, start, v, P, bandLines(2 * P), read);
             // A line about the 1 Hz edge (within two lines of the range's spectrum) that the waves
             // taken whole leave standing: the range cannot tell its waves apart there, and a
@@ -890,6 +890,13 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             // mirror image alone, nothing fitted.
             const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
             if (!carried) {
+                // A range carried on by its mirror image: where the waves taken whole leave a strong
+                // line standing anywhere (a line whose frequency wanders, waves too close to tell
+                // apart), the fit rings more than it saves, and nothing is taken whole.
+                if (waves && bands.unexplainedNear(0.0, std::numeric_limits<double>::infinity()) >= kUnexplainedNearEdge) {
+                    bands.setWaves({});
+                    waves = false;
+                }
                 if (waves)
                     bands.transform(samples, ch, start);
                 read(bands, lines);
