@@ -233,6 +233,19 @@ public:
         return all > 0.0 ? near / all : 0.0;
     }
 
+    // Rows first .. first + count - 1 of the two bands' signals from rows from .. from + count - 1 of
+    // another's (signals made in both).
+    void patchRows(const CosineBands &other, int64_t first, int64_t count, int64_t from)
+    {
+        inParts(count, [&](int64_t p, int64_t q) {
+            for (int64_t r = p; r < q; ++r) {
+                const int64_t to = position(first + r + o_), source = other.position(from + r + other.o_);
+                re_[to] = other.re_[source];
+                im_[to] = other.im_[source];
+            }
+        });
+    }
+
     // The waves taken whole, and another's to put back whole in this one's bands.
     const std::vector<Wave> &waves() const { return waves_; }
     void setWaves(const std::vector<Wave> &waves) { waves_ = waves; }
@@ -714,6 +727,8 @@ namespace {
 
 // Ranges carried on beyond their ends by prediction: up to this many rows (from kFewestRowsForWaves).
 constexpr int64_t kMostRowsCarriedOn = int64_t(1) << 17;
+// The rows at each end of a longer range that are carried on by prediction.
+constexpr int64_t kEndRows = int64_t(1) << 16;
 // A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
 // leaves the bands up to 1 Hz and 1-30 Hz to the mirror image.
 constexpr double kUnexplainedNearEdge = 0.005;
@@ -725,37 +740,52 @@ constexpr int64_t kRowsPredictedFrom = 8192;
 // carried on beyond each end by linear prediction to twice the points P of its own transform; read
 // is called with the transform made and its band lines. False (nothing read) for a range too short
 // or too long to be carried on, or without memory for it.
-template <class Read>
-bool carryOn(const CosineBands &bands, const int16_t *samples, int32_t ch, int64_t start, int64_t v, int64_t P,
-             const std::array<Lines, 3> &lines, const Read &read)
+// A stretch of the range's rows, less the waves taken whole, carried on beyond both its ends by
+// linear prediction to `points` rows (the stretch in their middle) and transformed, in memory of its
+// own.
+struct CarriedStretch {
+    std::unique_ptr<double[]> memory;
+    std::unique_ptr<CosineBands> bands;
+};
+
+// Rows first .. first + count - 1 of the range from sample `start` (count >= kFewestRowsForWaves)
+// carried on to `points` rows, its lines up to `top` kept; no bands when there is no memory.
+CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *samples, int32_t ch, int64_t start,
+                            int64_t first, int64_t count, int64_t points, int64_t top)
 {
-    if (v < kFewestRowsForWaves || v > kMostRowsCarriedOn)
-        return false;
-    const int64_t Q = 2 * P;
-    std::unique_ptr<double[]> memory(new (std::nothrow) double[static_cast<std::size_t>(3 * Q)]);
-    if (!memory)
-        return false;
-    double *const rows = memory.get() + 2 * Q;
-    const int64_t before = (Q - v) / 2, after = Q - v - before;
-    double *const range = rows + before;
-    for (int64_t s = 0; s < v; ++s)
-        range[s] = samples[sampleIndex(start + s, ch)];
-    subtractWaves(range, v, bands.waves());
-    const int64_t fitted = std::min(v, kRowsPredictedFrom);
-    predictOn(range + v - fitted, fitted, kPredictorOrder, range + v, after);
+    CarriedStretch c;
+    c.memory.reset(new (std::nothrow) double[static_cast<std::size_t>(3 * points)]);
+    if (!c.memory)
+        return c;
+    // The waves as the stretch's own rows count them: turned by their phase at its first row.
+    std::vector<Wave> own = waves;
+    for (Wave &w : own) {
+        const double phase = w.theta * static_cast<double>(first);
+        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
+        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
+        w.a = a;
+    }
+    double *const rows = c.memory.get() + 2 * points;
+    const int64_t before = (points - count) / 2, after = points - count - before;
+    double *const stretch = rows + before;
+    for (int64_t s = 0; s < count; ++s)
+        stretch[s] = samples[sampleIndex(start + first + s, ch)];
+    subtractWaves(stretch, count, own);
+    const int64_t fitted = std::min(count, kRowsPredictedFrom);
+    predictOn(stretch + count - fitted, fitted, kPredictorOrder, stretch + count, after);
     // Backwards from the first row: the rows reversed, carried on, and turned back.
-    std::vector<double> reversed(range, range + fitted), ahead(static_cast<std::size_t>(before));
+    std::vector<double> reversed(stretch, stretch + fitted), ahead(static_cast<std::size_t>(before));
     std::reverse(reversed.begin(), reversed.end());
     predictOn(reversed.data(), fitted, kPredictorOrder, ahead.data(), before);
     for (int64_t i = 0; i < before; ++i)
         rows[before - 1 - i] = ahead[static_cast<std::size_t>(i)];
-    CosineBands carried(memory.get(), memory.get() + Q, v, Q, before);
-    if (!carried.prepare(lines[2].hi))
-        return false;
-    carried.setWaves(bands.waves());
-    carried.transformRows(rows);
-    read(carried, lines);
-    return true;
+    auto bands = std::make_unique<CosineBands>(c.memory.get(), c.memory.get() + points, count, points, before);
+    if (!bands->prepare(top))
+        return c;
+    bands->setWaves(own);
+    bands->transformRows(rows);
+    c.bands = std::move(bands);
+    return c;
 }
 
 // Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
@@ -859,12 +889,13 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
         const int64_t top = std::max(lines[2].hi, below(truncToInt(300.0 / step), P));
         // Reads the three bands and their means from a transform made (signals before each).
         const auto [from, to] = settledRows(v, P, lines[2].lo);
-        auto read = [&](CosineBands &b, const std::array<Lines, 3> &l) {
+        auto read = [&](CosineBands &b, const std::array<Lines, 3> &l, const auto &patch) {
             // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
             // every row, with its mean over 2-second stretches at the nominal speed (without a
             // rotation speed there are none to average over); the second, as the band above it, where
             // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
             b.signals(l[0], l[1], 1, 2);
+            patch(true);
             volMax[1] = truncToInt(b.swing(true, 0, v) * k);
             const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
             volMean[1] = K > 0 ? truncToInt(meanBlockSwing(b, true, v, K, 0, v) * k) : 0;
@@ -872,6 +903,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             volMean[2] = truncToInt(meanBlockSwing(b, false, v, R, from, to) * k);
             // Band 30-200 Hz.
             b.signals(l[2], Lines{1, 0}, 3, -1);
+            patch(false);
             volMax[3] = truncToInt(b.swing(true, from, to) * k);
             volMean[3] = truncToInt(meanBlockSwing(b, true, v, R, from, to) * k);
         };
@@ -883,29 +915,64 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
             const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
             bool waves = bands.findWaves(edges);
-            const bool carried = carryOn(bands, samples, ch, start, v, P, bandLines(2 * P), read);
-            // A line about the 1 Hz edge (within two lines of the range's spectrum) that the waves
-            // taken whole leave standing: the range cannot tell its waves apart there, and a
-            // prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then those of the
-            // mirror image alone, nothing fitted.
-            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
-            if (!carried) {
-                // A range carried on by its mirror image: where the waves taken whole leave a strong
-                // line standing anywhere (a line whose frequency wanders, waves too close to tell
-                // apart), the fit rings more than it saves, and nothing is taken whole.
+            const auto nothing = [](bool) {};
+            bool read2P = false;
+            if (v >= kFewestRowsForWaves && v <= kMostRowsCarriedOn) {
+                // The whole range carried on by prediction to 2P rows.
+                const std::array<Lines, 3> carriedLines = bandLines(2 * P);
+                const CarriedStretch whole =
+                    carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P, carriedLines[2].hi);
+                if (whole.bands) {
+                    read(*whole.bands, carriedLines, nothing);
+                    read2P = true;
+                    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the
+                    // waves taken whole leave standing: the range cannot tell its waves apart there,
+                    // and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then
+                    // those of the mirror image alone, nothing fitted.
+                    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+                    if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
+                        const int32_t upperMax = volMax[3], upperMean = volMean[3];
+                        bands.setWaves({});
+                        read(bands, lines, nothing);
+                        volMax[3] = upperMax;
+                        volMean[3] = upperMean;
+                    }
+                }
+            }
+            if (!read2P) {
+                // A longer range (or one without memory for the 2P rows) goes by its mirror image.
+                // Where the waves taken whole leave a strong line standing anywhere (a line whose
+                // frequency wanders, waves too close to tell apart), the fit rings more than it
+                // saves, and nothing is taken whole.
                 if (waves && bands.unexplainedNear(0.0, std::numeric_limits<double>::infinity()) >= kUnexplainedNearEdge) {
                     bands.setWaves({});
                     waves = false;
                 }
                 if (waves)
                     bands.transform(samples, ch, start);
-                read(bands, lines);
-            } else if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
-                const int32_t upperMax = volMax[3], upperMean = volMean[3];
-                bands.setWaves({});
-                read(bands, lines);
-                volMax[3] = upperMax;
-                volMean[3] = upperMean;
+                // The rows near each end, where the mirror image rings, from stretches of the range
+                // carried on by prediction: the first and the last kEndRows rows, each read over its
+                // outer half.
+                CarriedStretch head, tail;
+                const std::array<Lines, 3> endLines = bandLines(2 * kEndRows);
+                if (v > kMostRowsCarriedOn) {
+                    head = carryStretch(bands.waves(), samples, ch, start, 0, kEndRows, 2 * kEndRows, endLines[2].hi);
+                    tail = carryStretch(bands.waves(), samples, ch, start, v - kEndRows, kEndRows, 2 * kEndRows,
+                                        endLines[2].hi);
+                }
+                const auto ends = [&](bool first) {
+                    if (!head.bands || !tail.bands)
+                        return;
+                    for (CarriedStretch *c : {&head, &tail}) {
+                        if (first)
+                            c->bands->signals(endLines[0], endLines[1], 1, 2);
+                        else
+                            c->bands->signals(endLines[2], Lines{1, 0}, 3, -1);
+                    }
+                    bands.patchRows(*head.bands, 0, kEndRows / 2, 0);
+                    bands.patchRows(*tail.bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
+                };
+                read(bands, lines, ends);
             }
         }
     }

@@ -747,10 +747,10 @@ std::vector<double> mirrorImageBands(const std::vector<double> &x, int32_t rate)
 
 // Lines whose frequency wanders (a slow swing of their phase, as a unit's speed wanders) and pairs of
 // waves close together, beats among them, in windows at several starts of a long, exactly periodic
-// record: no band reads further from that record's band over the window's rows than the mirror
-// image alone reads it (worked out above) by more than 2 % of the signal's swing; a line wandering
-// by up to 2 % with its swing taking 5 to 20 s, at least 15 % from a band edge, reads every band
-// within 3 % of its swing over 4 s and more.
+// record, at 1000 to 25,000 Hz and over 4 to 60 s: no band reads further from that record's band over
+// the window's rows than the mirror image alone reads it (worked out above) by more than 2 % of the
+// signal's swing; a line wandering by up to 2 % with its swing taking 5 to 20 s, at least 15 % from a
+// band edge, reads every band within 3 % of its swing over 4 s and more.
 TEST(Kernels1Bands, WanderingLinesAndClosePairsReadNoWorseThanTheMirrorImage)
 {
     constexpr int64_t kRows = int64_t(1) << 18;
@@ -773,6 +773,8 @@ TEST(Kernels1Bands, WanderingLinesAndClosePairsReadNoWorseThanTheMirrorImage)
         {1000, {{120.0, 1500.0, 0.015, 0.15}}, {4.0, 9.0}, true},
         {2048, {{250.0, 1500.0, 0.02, 0.05}}, {4.0, 8.0}, true},
         {2048, {{0.6, 1500.0, 0.02, 0.1}}, {8.0, 13.0}, true},
+        {2677, {{45.0, 1500.0, 0.005, 0.05}}, {60.0}, true},  // longer than the rows carried on whole
+        {25000, {{12.0, 1500.0, 0.02, 0.1}}, {4.5, 6.0}, true},
         {1000, {{1.40, 1500.0, 0.0, 0.0}, {1.55, 1500.0, 0.0, 0.0}}, {12.35}, false},
         {1000, {{1.10, 1500.0, 0.0, 0.0}, {1.25, 800.0, 0.0, 0.0}}, {5.0}, false},
         {1000, {{0.97, 1500.0, 0.0, 0.0}, {1.06, 1500.0, 0.0, 0.0}}, {6.0}, false},
