@@ -213,24 +213,20 @@ public:
     }
 
     // The energy of the strongest line about frequency theta (within `width`, both in radians a
-    // row) that the waves taken whole leave standing, over that of the strongest of lines 1..top.
+    // row) that the waves taken whole leave standing (findWaves), over that of the strongest of lines
+    // 1..top.
     double unexplainedNear(double theta, double width) const
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
-        double all = 0.0, near = 0.0;
-        for (int64_t j = 1; j <= top_; ++j) {
-            double r = lines_[j];
-            const double f = static_cast<double>(j) * line;
-            all = std::max(all, r * r);
-            if (std::fabs(f - theta) <= width) {
-                for (const Wave &w : waves_) {
-                    const std::complex<double> t = waveLine(w.theta, j);
-                    r -= w.a * t.real() + w.b * t.imag();
-                }
-                near = std::max(near, r * r);
-            }
-        }
-        return all > 0.0 ? near / all : 0.0;
+        const double *rest = rest_.empty() ? lines_ : rest_.data();
+        double strongest = 0.0, near = 0.0;
+        for (int64_t j = 1; j <= top_; ++j)
+            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        const double lo = std::max(1.0, std::ceil((theta - width) / line));
+        const double hi = std::min(static_cast<double>(top_), std::floor((theta + width) / line));
+        for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
+            near = std::max(near, rest[j] * rest[j]);
+        return strongest > 0.0 ? near / strongest : 0.0;
     }
 
     // Rows first .. first + count - 1 of the two bands' signals from rows from .. from + count - 1 of
@@ -455,8 +451,13 @@ public:
         }
         for (std::size_t i = 0; i < waves.size(); ++i) {
             Wave w = waves[i];
-            if (!holds[i] || !(w.theta > 0.0))
+            if (!holds[i])
                 continue;
+            // A wave not taken whole leaves its lines standing.
+            if (!(w.theta > 0.0)) {
+                giveBack(taken[i]);
+                continue;
+            }
             // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
             // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
             bool clear = true;
@@ -466,11 +467,14 @@ public:
                 gap = std::min(gap, std::fabs(w.theta - e));
             }
             const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
-            if (!clear || (gap < rangeLine && w.theta < rangeLine))
+            if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
+                giveBack(taken[i]);
                 continue;
+            }
             w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
             waves_.push_back(w);
         }
+        rest_ = std::move(rest);
         return !waves_.empty();
     }
 
@@ -599,8 +603,9 @@ private:
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
-    // The waves taken whole (findWaves).
+    // The waves taken whole, and the lines they leave (findWaves).
     std::vector<Wave> waves_;
+    std::vector<double> rest_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
@@ -953,24 +958,25 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
                 // The rows near each end, where the mirror image rings, from stretches of the range
                 // carried on by prediction: the first and the last kEndRows rows, each read over its
                 // outer half.
-                CarriedStretch head, tail;
+                // The two stretches side by side.
+                CarriedStretch stretches[2];
                 const std::array<Lines, 3> endLines = bandLines(2 * kEndRows);
-                if (v > kMostRowsCarriedOn) {
-                    head = carryStretch(bands.waves(), samples, ch, start, 0, kEndRows, 2 * kEndRows, endLines[2].hi);
-                    tail = carryStretch(bands.waves(), samples, ch, start, v - kEndRows, kEndRows, 2 * kEndRows,
-                                        endLines[2].hi);
-                }
+                if (v > kMostRowsCarriedOn)
+                    vnx::runParts(2, [&](int k) {
+                        stretches[k] = carryStretch(bands.waves(), samples, ch, start, k == 0 ? 0 : v - kEndRows,
+                                                    kEndRows, 2 * kEndRows, endLines[2].hi);
+                    });
                 const auto ends = [&](bool first) {
-                    if (!head.bands || !tail.bands)
+                    if (!stretches[0].bands || !stretches[1].bands)
                         return;
-                    for (CarriedStretch *c : {&head, &tail}) {
+                    vnx::runParts(2, [&](int k) {
                         if (first)
-                            c->bands->signals(endLines[0], endLines[1], 1, 2);
+                            stretches[k].bands->signals(endLines[0], endLines[1], 1, 2);
                         else
-                            c->bands->signals(endLines[2], Lines{1, 0}, 3, -1);
-                    }
-                    bands.patchRows(*head.bands, 0, kEndRows / 2, 0);
-                    bands.patchRows(*tail.bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
+                            stretches[k].bands->signals(endLines[2], Lines{1, 0}, 3, -1);
+                    });
+                    bands.patchRows(*stretches[0].bands, 0, kEndRows / 2, 0);
+                    bands.patchRows(*stretches[1].bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
                 };
                 read(bands, lines, ends);
             }
