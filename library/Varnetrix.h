@@ -262,7 +262,10 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // (within two lines of the range's spectrum, with at least 0.5 % of the energy of the strongest
 // line), the range cannot tell the waves there apart and a prediction of them goes astray: the bands
 // up to 1 Hz and 1-30 Hz are then those of the mirror image alone, nothing fitted. A longer range is
-// carried on by its mirror image, with its waves taken whole. What goes by the mirror image goes by
+// carried on by its mirror image, with its waves taken whole unless the fit leaves a line standing
+// anywhere with 0.5 % of the strongest line's energy (then none is), and its first and last 65,536
+// rows are carried on by prediction in stretches of their own (to 131,072 rows, as above), whose
+// outer halves give the bands there. What goes by the mirror image goes by
 // its cosine transform: each line to the band of the nearest line of the cosine transform of the
 // range's own rows (lines at j x step / 2 Hz; a band that holds the spectrum's lines up to L holds
 // that transform's lines up to 2L, L1, L30 and L200 being the whole parts of 1, 30 and 200 Hz over
@@ -275,9 +278,10 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // One FFT of P points forward, in re and im, for the fit; a range carried on by prediction then
 // takes one forward and two inverse FFTs of 2P points in a buffer of its own of 24 bytes a row of
 // the 2P (some 6 MB for 131,072 rows), a longer range a second forward FFT of P points (when a wave
-// is taken) and two back in re and im. The lines kept, up to 300 Hz, take 24 bytes a line (some 5.6
-// MB for 1,048,576 rows at 2677 Hz). blockSize only tells whether there is a spectrum: at 0 or below, for a
-// range of 16 rows or fewer or a step that is no positive number the three bands are 0; lines is not
+// is taken) and two back in re and im, and its two end stretches the same as a range of 65,536 rows
+// (3 MB each); a range without memory for those goes by its mirror image. The lines kept, up to 300 Hz, take 24 bytes a line (some 5.6 MB for 1,048,576 rows at
+// 2677 Hz). blockSize only tells whether there is a spectrum: at 0 or below, for a range of 16 rows or
+// fewer or a step that is no positive number the three bands are 0; lines is not
 // used. re and im hold at least the power of two at or above n elements; they end holding
 // saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a worker
 // thread) for the bands could not be had: the three bands and their means are 0 then, and not

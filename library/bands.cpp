@@ -136,7 +136,9 @@ constexpr double kEdgeShare = 0.02;
 // ringing of the waves about it that the band of a long record would not hold. So the strong waves
 // are fitted to the lines first (findWaves), taken out of the rows before the transform, and each
 // is added back whole, row by row, to the band its frequency lies in (signals): only what is left
-// of the range rings at its ends.
+// of the range rings at its ends. What is left rings less still where the range is carried on by
+// prediction rather than by its mirror image (carryStretch): the same class then transforms the
+// rows it is given, the range lying among them from a row of its own (offset).
 class CosineBands {
 public:
     CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
@@ -355,7 +357,7 @@ public:
         // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
         // the fit holds at least a third of what the lines hold, whatever its own energy there (a
         // wave beside another one, fitted again once the other is taken out).
-        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose, double share = 0.5) {
+        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose) {
             const int64_t peak = nearest((x0 + x3) / 2.0);
             const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
@@ -394,7 +396,7 @@ public:
                 return false;
             if (loose)
                 return explained >= energy / 3.0;
-            return explained >= share * energy && 4.0 * own >= 0.5 * amplitude2;
+            return explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
         };
         const double lowest = 0.05 * line;
 
@@ -441,8 +443,7 @@ public:
                 const double spread = sweep < 2 ? ratio + 0.5 : 0.5;
                 Wave w;
                 const double x0 = std::max(lowest, waves[i].theta - spread * line);
-                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3,
-                                      0.5);
+                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
                 if (holds[i]) {
                     waves[i] = w;
                     take(w, taken[i]);
