@@ -302,7 +302,8 @@ struct MeasurementState {
     Arr<int32_t, 0, 3> VolumeFieldMax;    // largest per-revolution peak-to-peak in four bands
     Arr<int32_t, 0, 3> VolumeFieldMean;   // mean per-revolution peak-to-peak in four bands
     // AccountVolumeField's result for the values above: 0 all computed, 3 no memory for the bands
-    // (only the swings of the samples computed), any other code none (volumeFieldComputed).
+    // (only the swings of the samples computed), any other code none (4: the library computed
+    // nothing; volumeFieldComputed).
     int32_t VolumeFieldResult = 0;
     Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
     Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359

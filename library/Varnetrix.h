@@ -222,8 +222,9 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 
 // Records of any row count from 2 to 1048576. The spectrum of a range that is no power of two is that
 // of the range stretched onto the power of two above it (AccountSpectrFull). The band values are
-// taken from the samples of the range, its strong waves fitted and kept whole and the rest extended
-// by its mirror image, so that they do not depend on where the range starts or ends
+// taken from the samples of the range, its strong waves fitted and kept whole and the rest carried on
+// by linear prediction (or by its mirror image), so that they do not depend on where the range starts
+// or ends
 // (AccountVolumeField). The two filters transform exactly the n rows: the FFT where n is a power of
 // two, otherwise the discrete transform of those n points, made with power-of-two FFTs as a
 // convolution with a chirp (Bluestein's method; buffers of its own of 80 to 144 bytes a row, for the
@@ -249,25 +250,44 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // range tells apart, 1.40 and 1.55 Hz over 12 s, are kept apart); a fit is kept where it holds at
 // least half of what those lines hold and the wave keeps half its energy there. A kept wave whose
 // frequency lies more than 2 % from each band edge (1, 30, 200 Hz), and either a line of the range's
-// spectrum (rate / rows) from each or a whole period in the range, is taken out of the rows before
-// the transform and added back whole, row by row, to the band it lies in (or to none above 200 Hz).
-// What is left (noise, waves near an edge or too close to tell apart, a drift that is no wave) goes
-// by the cosine transform: each line to the band of the nearest line of the cosine transform of the
+// spectrum (rate / rows) from each or a whole period in the range, is taken out of the rows and
+// added back whole, row by row, to the band it lies in (or to none above 200 Hz). What is left of a
+// range of 64 to 131,072 rows is carried on beyond each end by linear prediction instead of its
+// mirror image: a predictor of order 32 fitted by Burg's method to the 8192 rows nearest that end
+// (all of them in a shorter range) continues it, the range lying in the middle of 2P rows, so that a
+// line whose frequency wanders, a beat or a wave the fit left goes on past the ends as it went
+// before them and rings nowhere near the range; the bands are then taken from the cosine transform
+// of those 2P rows (lines at j x rate / 4P Hz, each in the band of the nearest line of the range's
+// own transform as below). Where the waves taken whole leave a line about the 1 Hz edge standing
+// (within two lines of the range's spectrum, with at least 0.5 % of the energy of the strongest
+// line), the range cannot tell the waves there apart and a prediction of them goes astray: the bands
+// up to 1 Hz and 1-30 Hz are then those of the mirror image alone, nothing fitted. A longer range is
+// carried on by its mirror image, with its waves taken whole unless the fit leaves a line standing
+// anywhere with 0.5 % of the strongest line's energy (then none is), and its first and last 65,536
+// rows are carried on by prediction in stretches of their own (to 131,072 rows, as above), whose
+// outer halves give the bands there. What goes by the mirror image goes by
+// its cosine transform: each line to the band of the nearest line of the cosine transform of the
 // range's own rows (lines at j x step / 2 Hz; a band that holds the spectrum's lines up to L holds
 // that transform's lines up to 2L, L1, L30 and L200 being the whole parts of 1, 30 and 200 Hz over
-// step), and it still rings at the ends: the bands 1-30 Hz and 30-200 Hz are read one period of the
-// 30 Hz edge in from each end (every row of a range shorter than three periods), their means over the
-// revolutions (blocks of rows div revolutions rows) that lie there at least half, or over every
-// revolution whole when none does; the band up to 1 Hz is read over every row. A lone wave from 0.1
-// to 250 Hz at least 15 % from an edge thus reads within about 1 % of its swing over 4 s and more.
-// Two FFTs of P points forward (one when no wave is taken) and two back, in re and im; the lines
-// kept, up to 300 Hz, in a buffer of 24 bytes a line (some 5.6 MB for 1,048,576 rows at 2677 Hz), the
-// only large memory taken. blockSize only tells whether there is a spectrum: at 0 or below, for a
-// range of 16 rows or fewer or a step that is no positive number the three bands are 0; lines is not
+// step), and it rings at the ends: the bands 1-30 Hz and 30-200 Hz are read one period of the 30 Hz
+// edge in from each end (every row of a range shorter than three periods), however the range was
+// carried on, their means over the revolutions (blocks of rows div revolutions rows) that lie there
+// at least half, or over every revolution whole when none does; the band up to 1 Hz is read over
+// every row. A lone wave from 0.1 to 250 Hz at least 15 % from an edge thus reads within about 1 %
+// of its swing over 4 s and more, and a line whose frequency wanders by up to 2 % within about 1 %.
+// One FFT of P points forward, in re and im, for the fit; a range carried on by prediction then
+// takes one forward and two inverse FFTs of 2P points in a buffer of its own of 24 bytes a row of
+// the 2P (some 6 MB for 131,072 rows), a longer range a second forward FFT of P points (when a wave
+// is taken) and two back in re and im, and its two end stretches the same as a range of 65,536 rows
+// (3 MB each); a range without memory for those goes by its mirror image. The lines kept, up to 300 Hz, take 24 bytes a line (some 5.6 MB for 1,048,576 rows at
+// 2677 Hz). blockSize only tells whether there is a spectrum: at 0 or below, for a range of 16 rows or
+// fewer or a step that is no positive number the three bands are 0; lines is not
 // used. re and im hold at least the power of two at or above n elements; they end holding
 // saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a worker
 // thread) for the bands could not be had: the three bands and their means are 0 then, and not
-// computed (the swings of the samples are written). No exception leaves the call.
+// computed (the swings of the samples are written); 4 when not even the swings of the samples were
+// computed (volMax and volMean hold what they held, a vibration channel's bands 0). No exception
+// leaves the call.
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
                                          int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,

@@ -5,6 +5,7 @@
 #include "library/spectral_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -23,8 +24,10 @@ namespace {
 // Rows from which a walk over one channel is cut into stripes walked side by side.
 constexpr int64_t kRowsWorthThreads = int64_t(1) << 16;
 
-// AccountVolumeField's result when there was no memory for the bands' transform.
+// AccountVolumeField's results when there was no memory (or no worker) for the bands' transform,
+// the swings of the samples written, and when there was none for anything, nothing written.
 constexpr int32_t kBandsWithoutMemory = 3;
+constexpr int32_t kNothingComputed = 4;
 
 // The most points the FFT's 32-bit length holds as a power of two.
 constexpr int64_t kMostPoints = int64_t(1) << 30;
@@ -54,17 +57,18 @@ int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t l
     if (first > last)
         return 0;
     const int64_t count = last - first + 1;
-    const int parts = vnx::partsFor(count, kRowsWorthThreads);
-    std::vector<CodeRange> ranges(static_cast<std::size_t>(parts), CodeRange{0, 0});
+    const int parts = std::min(vnx::partsFor(count, kRowsWorthThreads), vnx::kMaxThreads);
+    std::array<CodeRange, vnx::kMaxThreads> ranges;
+    ranges.fill(CodeRange{0, 0});
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(count, parts, k);
         if (from < to)
             ranges[static_cast<std::size_t>(k)] = codeRange(samples, ch, first + from, first + to - 1);
     });
     CodeRange all = ranges[0];
-    for (const CodeRange &r : ranges) {
-        all.lo = std::min(all.lo, r.lo);
-        all.hi = std::max(all.hi, r.hi);
+    for (int k = 1; k < parts; ++k) {
+        all.lo = std::min(all.lo, ranges[static_cast<std::size_t>(k)].lo);
+        all.hi = std::max(all.hi, ranges[static_cast<std::size_t>(k)].hi);
     }
     return int64_t(all.hi) - all.lo;
 }
@@ -132,10 +136,18 @@ constexpr double kEdgeShare = 0.02;
 // ringing of the waves about it that the band of a long record would not hold. So the strong waves
 // are fitted to the lines first (findWaves), taken out of the rows before the transform, and each
 // is added back whole, row by row, to the band its frequency lies in (signals): only what is left
-// of the range rings at its ends.
+// of the range rings at its ends. What is left rings less still where the range is carried on by
+// prediction rather than by its mirror image (carryStretch): the same class then transforms the
+// rows it is given, the range lying among them from a row of its own (offset).
 class CosineBands {
 public:
     CosineBands(double *re, double *im, int64_t v) : re_(re), im_(im), v_(v), p_(powerOfTwoAbove(v)) {}
+    // The range's v rows lying from row `offset` of `points` rows (a power of two) that transformRows
+    // is given: the range carried on beyond both its ends by other rows than its mirror image.
+    CosineBands(double *re, double *im, int64_t v, int64_t points, int64_t offset)
+        : re_(re), im_(im), v_(v), p_(points), o_(offset)
+    {
+    }
 
     // Points of the transform.
     int64_t points() const { return p_; }
@@ -183,6 +195,58 @@ public:
                 lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
         });
     }
+
+    // Lines 0..top of the points() rows `rows` (the range from row `offset` on and what carries it
+    // on), each over the points, less nothing: the waves taken whole are already out of them.
+    void transformRows(const double *rows)
+    {
+        inParts(p_, [&](int64_t from, int64_t to) {
+            for (int64_t row = from; row < to; ++row) {
+                re_[position(row)] = rows[row];
+                im_[row] = 0.0;
+            }
+        });
+        FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
+        const double scale = 1.0 / static_cast<double>(p_);
+        inParts(top_ + 1, [&](int64_t from, int64_t to) {
+            for (int64_t j = from; j < to; ++j)
+                lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
+        });
+    }
+
+    // The energy of the strongest line about frequency theta (within `width`, both in radians a
+    // row) that the waves taken whole leave standing (findWaves), over that of the strongest of lines
+    // 1..top.
+    double unexplainedNear(double theta, double width) const
+    {
+        const double line = std::numbers::pi / static_cast<double>(p_);
+        const double *rest = rest_.empty() ? lines_ : rest_.data();
+        double strongest = 0.0, near = 0.0;
+        for (int64_t j = 1; j <= top_; ++j)
+            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        const double lo = std::max(1.0, std::ceil((theta - width) / line));
+        const double hi = std::min(static_cast<double>(top_), std::floor((theta + width) / line));
+        for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
+            near = std::max(near, rest[j] * rest[j]);
+        return strongest > 0.0 ? near / strongest : 0.0;
+    }
+
+    // Rows first .. first + count - 1 of the two bands' signals from rows from .. from + count - 1 of
+    // another's (signals made in both).
+    void patchRows(const CosineBands &other, int64_t first, int64_t count, int64_t from)
+    {
+        inParts(count, [&](int64_t p, int64_t q) {
+            for (int64_t r = p; r < q; ++r) {
+                const int64_t to = position(first + r + o_), source = other.position(from + r + other.o_);
+                re_[to] = other.re_[source];
+                im_[to] = other.im_[source];
+            }
+        });
+    }
+
+    // The waves taken whole, and another's to put back whole in this one's bands.
+    const std::vector<Wave> &waves() const { return waves_; }
+    void setWaves(const std::vector<Wave> &waves) { waves_ = waves; }
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
     // 0..top, each with the waves taken whole that lie in its band: bandA (1..3), bandB (-1: none).
@@ -388,8 +452,13 @@ public:
         }
         for (std::size_t i = 0; i < waves.size(); ++i) {
             Wave w = waves[i];
-            if (!holds[i] || !(w.theta > 0.0))
+            if (!holds[i])
                 continue;
+            // A wave not taken whole leaves its lines standing.
+            if (!(w.theta > 0.0)) {
+                giveBack(taken[i]);
+                continue;
+            }
             // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
             // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
             bool clear = true;
@@ -399,11 +468,14 @@ public:
                 gap = std::min(gap, std::fabs(w.theta - e));
             }
             const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
-            if (!clear || (gap < rangeLine && w.theta < rangeLine))
+            if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
+                giveBack(taken[i]);
                 continue;
+            }
             w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
             waves_.push_back(w);
         }
+        rest_ = std::move(rest);
         return !waves_.empty();
     }
 
@@ -414,6 +486,8 @@ public:
         const double *x = a ? re_ : im_;
         if (from >= to)
             return 0.0;
+        from += o_;
+        to += o_;
         // The even rows lie ascending from the start, the odd rows descending from the end.
         double lo = x[position(from)];
         double hi = lo;
@@ -482,7 +556,7 @@ private:
                     for (int64_t i = 0; i < count; ++i) {
                         const int64_t s = s0 + i;
                         const double value = sum[i / kLanes][i % kLanes];
-                        rows[position(s)] += value;
+                        rows[position(s + o_)] += value;
                         if (mirror && s >= 2 * v_ - p_)
                             rows[position(2 * v_ - 1 - s)] += value;
                     }
@@ -526,11 +600,13 @@ private:
     double *im_;
     int64_t v_;
     int64_t p_;
+    int64_t o_ = 0;
     int64_t top_ = 0;
     std::unique_ptr<double[]> table_;
     double *lines_ = nullptr, *turnRe_ = nullptr, *turnIm_ = nullptr;
-    // The waves taken whole (findWaves).
+    // The waves taken whole, and the lines they leave (findWaves).
     std::vector<Wave> waves_;
+    std::vector<double> rest_;
 };
 
 // Rows of the range where the signals of the bands that meet at 30 Hz are read: one period of that
@@ -584,9 +660,139 @@ double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t block
     return sum / static_cast<double>(counted);
 }
 
+// The coefficients a[1..order] (a[0] = 1) of the predictor x[n] = -(a[1] x[n-1] + ... + a[order]
+// x[n-order]) fitted to x[0..count) by Burg's method: each order's reflection is the one that makes
+// the forward and backward errors of the rows smallest together, which keeps the predictor stable.
+std::vector<double> burgPredictor(const double *x, int64_t count, int order)
+{
+    std::vector<double> f(x, x + count), b(x, x + count), a(static_cast<std::size_t>(order) + 1, 0.0), prev;
+    a[0] = 1.0;
+    for (int m = 1; m <= order && m < count; ++m) {
+        double num = 0.0, den = 0.0;
+        for (int64_t t = m; t < count; ++t) {
+            num += f[t] * b[t - 1];
+            den += f[t] * f[t] + b[t - 1] * b[t - 1];
+        }
+        if (!(den > 0.0))
+            break;
+        const double k = -2.0 * num / den;
+        prev = a;
+        for (int i = 1; i <= m; ++i)
+            a[i] = prev[i] + k * prev[m - i];
+        // Downwards, so that b[t - 1] is still the error of the order before.
+        for (int64_t t = count - 1; t >= m; --t) {
+            const double ft = f[t] + k * b[t - 1];
+            b[t] = b[t - 1] + k * f[t];
+            f[t] = ft;
+        }
+    }
+    return a;
+}
+
+// Rows `more` rows on past x[0..count) (count rows in time order, the nearest last) into out, as
+// the predictor fitted to them (their mean taken out first and added back) carries them on.
+void predictOn(const double *x, int64_t count, int order, double *out, int64_t more)
+{
+    double mean = 0.0;
+    for (int64_t t = 0; t < count; ++t)
+        mean += x[t];
+    mean /= static_cast<double>(count);
+    std::vector<double> y(static_cast<std::size_t>(count + more));
+    for (int64_t t = 0; t < count; ++t)
+        y[static_cast<std::size_t>(t)] = x[t] - mean;
+    order = static_cast<int>(std::min<int64_t>(order, count / 4));
+    const std::vector<double> a = burgPredictor(y.data(), count, order);
+    for (int64_t t = count; t < count + more; ++t) {
+        double sum = 0.0;
+        for (int i = 1; i <= order; ++i)
+            sum -= a[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(t - i)];
+        y[static_cast<std::size_t>(t)] = sum;
+        out[t - count] = sum + mean;
+    }
+}
+
+// Takes the waves a cos(theta s) + b sin(theta s) out of rows s = 0 .. count-1 (turning phasors, set
+// afresh every 1024 rows).
+void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
+{
+    for (const Wave &w : waves) {
+        const std::complex<double> turn = std::polar(1.0, w.theta);
+        std::complex<double> z;
+        for (int64_t s = 0; s < count; ++s) {
+            if (s % 1024 == 0)
+                z = std::polar(1.0, w.theta * static_cast<double>(s));
+            rows[s] -= w.a * z.real() + w.b * z.imag();
+            z *= turn;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
+
+// Ranges carried on beyond their ends by prediction: up to this many rows (from kFewestRowsForWaves).
+constexpr int64_t kMostRowsCarriedOn = int64_t(1) << 17;
+// The rows at each end of a longer range that are carried on by prediction.
+constexpr int64_t kEndRows = int64_t(1) << 16;
+// A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
+// leaves the bands up to 1 Hz and 1-30 Hz to the mirror image.
+constexpr double kUnexplainedNearEdge = 0.005;
+// The predictor's order, and the rows nearest an end it is fitted to.
+constexpr int kPredictorOrder = 32;
+constexpr int64_t kRowsPredictedFrom = 8192;
+
+// The bands of the range (`bands` holding its waves taken whole) from its rows, less those waves,
+// carried on beyond each end by linear prediction to twice the points P of its own transform; read
+// is called with the transform made and its band lines. False (nothing read) for a range too short
+// or too long to be carried on, or without memory for it.
+// A stretch of the range's rows, less the waves taken whole, carried on beyond both its ends by
+// linear prediction to `points` rows (the stretch in their middle) and transformed, in memory of its
+// own.
+struct CarriedStretch {
+    std::unique_ptr<double[]> memory;
+    std::unique_ptr<CosineBands> bands;
+};
+
+// Rows first .. first + count - 1 of the range from sample `start` (count >= kFewestRowsForWaves)
+// carried on to `points` rows, its lines up to `top` kept; no bands when there is no memory.
+CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *samples, int32_t ch, int64_t start,
+                            int64_t first, int64_t count, int64_t points, int64_t top)
+{
+    CarriedStretch c;
+    c.memory.reset(new (std::nothrow) double[static_cast<std::size_t>(3 * points)]);
+    if (!c.memory)
+        return c;
+    // The waves as the stretch's own rows count them: turned by their phase at its first row.
+    std::vector<Wave> own = waves;
+    for (Wave &w : own) {
+        const double phase = w.theta * static_cast<double>(first);
+        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
+        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
+        w.a = a;
+    }
+    double *const rows = c.memory.get() + 2 * points;
+    const int64_t before = (points - count) / 2, after = points - count - before;
+    double *const stretch = rows + before;
+    for (int64_t s = 0; s < count; ++s)
+        stretch[s] = samples[sampleIndex(start + first + s, ch)];
+    subtractWaves(stretch, count, own);
+    const int64_t fitted = std::min(count, kRowsPredictedFrom);
+    predictOn(stretch + count - fitted, fitted, kPredictorOrder, stretch + count, after);
+    // Backwards from the first row: the rows reversed, carried on, and turned back.
+    std::vector<double> reversed(stretch, stretch + fitted), ahead(static_cast<std::size_t>(before));
+    std::reverse(reversed.begin(), reversed.end());
+    predictOn(reversed.data(), fitted, kPredictorOrder, ahead.data(), before);
+    for (int64_t i = 0; i < before; ++i)
+        rows[before - 1 - i] = ahead[static_cast<std::size_t>(i)];
+    auto bands = std::make_unique<CosineBands>(c.memory.get(), c.memory.get() + points, count, points, before);
+    if (!bands->prepare(top))
+        return c;
+    bands->setWaves(own);
+    bands->transformRows(rows);
+    c.bands = std::move(bands);
+    return c;
+}
 
 // Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
 bool volumeFieldWrites(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples, const int32_t *volMax,
@@ -613,7 +819,7 @@ void restoreSpectrum(int32_t n, double *re, double *im, const double *saveRe, co
 int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin,
                     int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re,
                     double *im, const double *saveRe, const double *saveIm, double step, double rpm,
-                    int32_t blockSize, int32_t markCount, const int32_t *marks)
+                    int32_t blockSize, int32_t markCount, const int32_t *marks, bool &swingsWritten)
 {
     if (!volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm))
         return 0;
@@ -629,6 +835,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
 
     if (type == 0) {
         volMax[1] = truncToInt(static_cast<double>(sampleSwing(samples, ch, start, stop)) * k);
+        swingsWritten = true;
         return 0;
     }
 
@@ -636,8 +843,10 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
     volMax[0] = truncToInt(static_cast<double>(sampleSwing(samples, ch, start, stop)) * k);
     // The revolutions' swings, many revolutions side by side (integer sums).
     const int64_t B = (stop - start + 1) / R;
-    const int parts = stop - start + 1 >= kRowsWorthThreads ? std::min<int64_t>(vnx::kernelThreads(), R) : 1;
-    std::vector<int64_t> sums(static_cast<std::size_t>(parts), 0);
+    const int parts = stop - start + 1 >= kRowsWorthThreads
+                          ? static_cast<int>(std::min<int64_t>(std::min(vnx::kernelThreads(), vnx::kMaxThreads), R))
+                          : 1;
+    std::array<int64_t, vnx::kMaxThreads> sums{};
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(R, parts, k);
         for (int64_t r = from; r < to; ++r) {
@@ -653,6 +862,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
     for (int64_t part : sums)
         sum += part;
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
+    swingsWritten = true;
 
     // The bands, from the samples of the range. Line j of the cosine transform of its v rows would lie
     // at j x step / 2 Hz (step being rate / v, the spacing of the range's own spectrum), and each band
@@ -671,14 +881,38 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
         const int64_t L200 = truncToInt(200.0 / step);
         CosineBands bands(re, im, v);
         const int64_t P = bands.points();
-        // The last line over P of a band that takes the lines up to 2L over v: the last j with
-        // j x v / P below 2L + 1/2 (2L itself where P is v).
-        auto below = [&](int64_t L) { return std::min(((4 * L + 1) * P - 1) / (2 * v), P - 1); };
-        const Lines low{0, below(L1)};
-        const Lines middle{below(L1) + 1, below(L30)};
-        const Lines upper{below(L30) + 1, below(L200)};
+        // The last line over `points` of a band that takes the lines up to 2L over v: the last j with
+        // j x v / points below 2L + 1/2 (2L itself where the points are v).
+        auto below = [&](int64_t L, int64_t points) {
+            return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1);
+        };
+        auto bandLines = [&](int64_t points) {
+            return std::array<Lines, 3>{Lines{0, below(L1, points)}, Lines{below(L1, points) + 1, below(L30, points)},
+                                        Lines{below(L30, points) + 1, below(L200, points)}};
+        };
+        const std::array<Lines, 3> lines = bandLines(P);
         // Lines are kept up to 300 Hz, so that waves above the band 30-200 Hz are fitted too.
-        const int64_t top = std::max(upper.hi, below(truncToInt(300.0 / step)));
+        const int64_t top = std::max(lines[2].hi, below(truncToInt(300.0 / step), P));
+        // Reads the three bands and their means from a transform made (signals before each).
+        const auto [from, to] = settledRows(v, P, lines[2].lo);
+        auto read = [&](CosineBands &b, const std::array<Lines, 3> &l, const auto &patch) {
+            // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
+            // every row, with its mean over 2-second stretches at the nominal speed (without a
+            // rotation speed there are none to average over); the second, as the band above it, where
+            // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
+            b.signals(l[0], l[1], 1, 2);
+            patch(true);
+            volMax[1] = truncToInt(b.swing(true, 0, v) * k);
+            const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
+            volMean[1] = K > 0 ? truncToInt(meanBlockSwing(b, true, v, K, 0, v) * k) : 0;
+            volMax[2] = truncToInt(b.swing(false, from, to) * k);
+            volMean[2] = truncToInt(meanBlockSwing(b, false, v, R, from, to) * k);
+            // Band 30-200 Hz.
+            b.signals(l[2], Lines{1, 0}, 3, -1);
+            patch(false);
+            volMax[3] = truncToInt(b.swing(true, from, to) * k);
+            volMean[3] = truncToInt(meanBlockSwing(b, true, v, R, from, to) * k);
+        };
         if (!bands.prepare(top)) {
             result = kBandsWithoutMemory;
         } else {
@@ -686,24 +920,67 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             // The band edges in radians a row, the range's rate being step x v.
             const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
             const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
-            if (bands.findWaves(edges))
-                bands.transform(samples, ch, start);
-            // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
-            // every row, with its mean over 2-second stretches at the nominal speed (without a
-            // rotation speed there are none to average over); the second, as the band above it, where
-            // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            bands.signals(low, middle, 1, 2);
-            volMax[1] = truncToInt(bands.swing(true, 0, v) * k);
-            const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
-            volMean[1] = K > 0 ? truncToInt(meanBlockSwing(bands, true, v, K, 0, v) * k) : 0;
-            const auto [from, to] = settledRows(v, bands.points(), upper.lo);
-            volMax[2] = truncToInt(bands.swing(false, from, to) * k);
-            volMean[2] = truncToInt(meanBlockSwing(bands, false, v, R, from, to) * k);
-
-            // Band 30-200 Hz.
-            bands.signals(upper, Lines{1, 0}, 3, -1);
-            volMax[3] = truncToInt(bands.swing(true, from, to) * k);
-            volMean[3] = truncToInt(meanBlockSwing(bands, true, v, R, from, to) * k);
+            bool waves = bands.findWaves(edges);
+            const auto nothing = [](bool) {};
+            bool read2P = false;
+            if (v >= kFewestRowsForWaves && v <= kMostRowsCarriedOn) {
+                // The whole range carried on by prediction to 2P rows.
+                const std::array<Lines, 3> carriedLines = bandLines(2 * P);
+                const CarriedStretch whole =
+                    carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P, carriedLines[2].hi);
+                if (whole.bands) {
+                    read(*whole.bands, carriedLines, nothing);
+                    read2P = true;
+                    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the
+                    // waves taken whole leave standing: the range cannot tell its waves apart there,
+                    // and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then
+                    // those of the mirror image alone, nothing fitted.
+                    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+                    if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
+                        const int32_t upperMax = volMax[3], upperMean = volMean[3];
+                        bands.setWaves({});
+                        read(bands, lines, nothing);
+                        volMax[3] = upperMax;
+                        volMean[3] = upperMean;
+                    }
+                }
+            }
+            if (!read2P) {
+                // A longer range (or one without memory for the 2P rows) goes by its mirror image.
+                // Where the waves taken whole leave a strong line standing anywhere (a line whose
+                // frequency wanders, waves too close to tell apart), the fit rings more than it
+                // saves, and nothing is taken whole.
+                if (waves && bands.unexplainedNear(0.0, std::numeric_limits<double>::infinity()) >= kUnexplainedNearEdge) {
+                    bands.setWaves({});
+                    waves = false;
+                }
+                if (waves)
+                    bands.transform(samples, ch, start);
+                // The rows near each end, where the mirror image rings, from stretches of the range
+                // carried on by prediction: the first and the last kEndRows rows, each read over its
+                // outer half.
+                // The two stretches side by side.
+                CarriedStretch stretches[2];
+                const std::array<Lines, 3> endLines = bandLines(2 * kEndRows);
+                if (v > kMostRowsCarriedOn)
+                    vnx::runParts(2, [&](int k) {
+                        stretches[k] = carryStretch(bands.waves(), samples, ch, start, k == 0 ? 0 : v - kEndRows,
+                                                    kEndRows, 2 * kEndRows, endLines[2].hi);
+                    });
+                const auto ends = [&](bool first) {
+                    if (!stretches[0].bands || !stretches[1].bands)
+                        return;
+                    vnx::runParts(2, [&](int k) {
+                        if (first)
+                            stretches[k].bands->signals(endLines[0], endLines[1], 1, 2);
+                        else
+                            stretches[k].bands->signals(endLines[2], Lines{1, 0}, 3, -1);
+                    });
+                    bands.patchRows(*stretches[0].bands, 0, kEndRows / 2, 0);
+                    bands.patchRows(*stretches[1].bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
+                };
+                read(bands, lines, ends);
+            }
         }
     }
 
@@ -719,20 +996,22 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
                                          const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
                                          double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
 {
+    bool swingsWritten = false;
     try {
         return volumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe,
-                           saveIm, step, rpm, blockSize, markCount, marks);
+                           saveIm, step, rpm, blockSize, markCount, marks, swingsWritten);
     } catch (...) {
         // No memory (or no worker) for a step: nothing leaves the export. A vibration channel's bands
         // read 0 as when there was no memory for their transform, and the work arrays hold the
-        // spectrum again; the swings of the samples may have been written.
+        // spectrum again. The result says whether the swings of the samples were written before: a
+        // value left from an earlier call must not pass for one computed now.
         if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm)
             && types[ch - 1] == 1) {
             for (int i = 1; i <= 3; ++i)
                 volMax[i] = volMean[i] = 0;
             restoreSpectrum(n, re, im, saveRe, saveIm);
         }
-        return kBandsWithoutMemory;
+        return swingsWritten ? kBandsWithoutMemory : kNothingComputed;
     }
 }
 

@@ -561,15 +561,35 @@ namespace {
 struct PeriodicRecord {
     PeriodicRecord(int32_t rate, int64_t rows, std::vector<Wave> waves) : rate(rate), matrix(rows)
     {
-        std::vector<double> re(static_cast<std::size_t>(rows), 0.0), im(re.size(), 0.0);
+        std::vector<double> x(static_cast<std::size_t>(rows), 0.0);
         for (Wave &w : waves) {
-            w.hertz = std::round(w.hertz * static_cast<double>(rows) / rate) * rate / static_cast<double>(rows);
+            w.hertz = onLine(w.hertz);
             for (int64_t t = 0; t < rows; ++t)
-                re[static_cast<std::size_t>(t)] +=
+                x[static_cast<std::size_t>(t)] +=
                     w.amplitude * std::sin(kTwoPi * w.hertz * static_cast<double>(t) / rate + w.phase);
         }
-        put(matrix, kCh, re);
-        re = take(matrix, kCh);
+        makeBands(x);
+    }
+    // Any signal of the time in seconds, whose frequencies the caller puts on lines (onLine).
+    template <class Signal>
+    PeriodicRecord(int32_t rate, int64_t rows, const Signal &signal) : rate(rate), matrix(rows)
+    {
+        std::vector<double> x(static_cast<std::size_t>(rows));
+        for (int64_t t = 0; t < rows; ++t)
+            x[static_cast<std::size_t>(t)] = signal(static_cast<double>(t) / rate);
+        makeBands(x);
+    }
+    // The frequency of the record's line nearest hertz: a whole number of periods in the record.
+    double onLine(double hertz) const
+    {
+        const auto rows = static_cast<double>(matrix.rows);
+        return std::round(hertz * rows / rate) * rate / rows;
+    }
+    void makeBands(const std::vector<double> &x)
+    {
+        const int64_t rows = matrix.rows;
+        put(matrix, kCh, x);
+        std::vector<double> re = take(matrix, kCh), im(re.size(), 0.0);
         ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(rows), 1, static_cast<int32_t>(rows));
         for (int b = 1; b <= 3; ++b) {
             std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
@@ -665,6 +685,141 @@ TEST(Kernels1Bands, WindowsReadTheBandsOfTheLongPeriodicRecord)
                     EXPECT_LE(got[1], (c.waves.size() == 2 ? 0.01 : 0.1) * oneX);
                     const double middle = rec.swing(2, first, count);
                     EXPECT_NEAR(got[2], middle, 0.06 * middle);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The band values of the range x by its mirror image alone, worked out apart: its v rows carried on
+// to P rows (the power of two at or above v) by their mirror image, and those followed by themselves
+// reversed, 2P rows that repeat without a jump; the transform of those with every line outside a
+// band cleared, and back. Line j lies at j x rate / 2P Hz and goes to the band of the nearest line
+// of the v rows' own cosine transform (j x v / P, a half rounded up), which holds lines up to 2L for
+// the spectrum lines up to L the band holds. The bands above 1 Hz are read one period of the first
+// line above 30 Hz in from each end (every row of a range shorter than three such periods).
+std::vector<double> mirrorImageBands(const std::vector<double> &x, int32_t rate)
+{
+    const auto v = static_cast<int64_t>(x.size());
+    int64_t P = 1;
+    while (P < v)
+        P *= 2;
+    const int64_t N = 2 * P;
+    std::vector<double> re(static_cast<std::size_t>(N)), im(re.size(), 0.0);
+    for (int64_t i = 0; i < P; ++i) {
+        const double y = x[static_cast<std::size_t>(i < v ? i : 2 * v - 1 - i)];
+        re[static_cast<std::size_t>(i)] = y;
+        re[static_cast<std::size_t>(N - 1 - i)] = y;
+    }
+    ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(N), 1, static_cast<int32_t>(N));
+    const double step = static_cast<double>(rate) / static_cast<double>(v);
+    const auto L1 = static_cast<int64_t>(1.0 / step), L30 = static_cast<int64_t>(30.0 / step),
+               L200 = static_cast<int64_t>(200.0 / step);
+    auto bandOf = [&](int64_t j) {
+        const auto nearest = static_cast<int64_t>(std::floor(static_cast<double>(j * v) / P + 0.5));
+        return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
+    };
+    int64_t edge = 1;
+    while (edge < P && bandOf(edge) != 3)
+        ++edge;
+    const auto period = static_cast<int64_t>(std::ceil(2.0 * static_cast<double>(P) / static_cast<double>(edge)));
+    const int64_t margin = period > v / 3 ? 0 : period;
+    std::vector<double> values(4, 0.0);
+    for (int b = 1; b <= 3; ++b) {
+        std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
+        for (int64_t j = 0; j < P; ++j)
+            if (bandOf(j) == b)
+                for (int64_t k : {j, (N - j) % N}) {
+                    r[static_cast<std::size_t>(k)] = re[static_cast<std::size_t>(k)];
+                    i[static_cast<std::size_t>(k)] = im[static_cast<std::size_t>(k)];
+                }
+        ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(N), -1, static_cast<int32_t>(N));
+        const int64_t from = b == 1 ? 0 : margin, to = b == 1 ? v : v - margin;
+        const auto [lo, hi] = std::minmax_element(r.begin() + from, r.begin() + to);
+        values[static_cast<std::size_t>(b)] = (*hi - *lo) / static_cast<double>(N);
+    }
+    return values;
+}
+
+} // namespace
+
+// Lines whose frequency wanders (a slow swing of their phase, as a unit's speed wanders) and pairs of
+// waves close together, beats among them, in windows at several starts of a long, exactly periodic
+// record, at 1000 to 25,000 Hz and over 4 to 60 s: no band reads further from that record's band over
+// the window's rows than the mirror image alone reads it (worked out above) by more than 2 % of the
+// signal's swing; a line wandering by up to 2 % with its swing taking 5 to 20 s, at least 15 % from a
+// band edge, reads every band within 3 % of its swing over 4 s and more.
+TEST(Kernels1Bands, WanderingLinesAndClosePairsReadNoWorseThanTheMirrorImage)
+{
+    constexpr int64_t kRows = int64_t(1) << 18;
+    struct Line {
+        double hertz, amplitude, share, swingHertz; // the frequency wanders by +-share at swingHertz
+    };
+    struct Case {
+        int32_t rate;
+        std::vector<Line> lines;
+        std::vector<double> seconds;
+        bool wanders; // a wandering line at least 15 % from an edge: within 3 % of its swing
+    };
+    const std::vector<Case> cases = {
+        {2677, {{45.0, 1500.0, 0.005, 0.05}}, {4.0, 8.3}, true},
+        {2677, {{28.0, 1500.0, 0.02, 0.2}}, {4.0, 6.0}, false},
+        {2677, {{185.0, 1500.0, 0.01, 0.2}}, {4.0, 7.0}, false},
+        {2677, {{4.7, 1500.0, 0.02, 0.1}}, {6.0, 12.0}, true},
+        {2677, {{12.0, 1500.0, 0.01, 0.2}}, {4.0, 10.0}, true},
+        {2677, {{60.0, 1500.0, 0.02, 0.07}}, {5.0, 15.0}, true},
+        {1000, {{120.0, 1500.0, 0.015, 0.15}}, {4.0, 9.0}, true},
+        {2048, {{250.0, 1500.0, 0.02, 0.05}}, {4.0, 8.0}, true},
+        {2048, {{0.6, 1500.0, 0.02, 0.1}}, {8.0, 13.0}, true},
+        {2677, {{45.0, 1500.0, 0.005, 0.05}}, {60.0}, true},  // longer than the rows carried on whole
+        {25000, {{12.0, 1500.0, 0.02, 0.1}}, {4.5, 6.0}, true},
+        {1000, {{1.40, 1500.0, 0.0, 0.0}, {1.55, 1500.0, 0.0, 0.0}}, {12.35}, false},
+        {1000, {{1.10, 1500.0, 0.0, 0.0}, {1.25, 800.0, 0.0, 0.0}}, {5.0}, false},
+        {1000, {{0.97, 1500.0, 0.0, 0.0}, {1.06, 1500.0, 0.0, 0.0}}, {6.0}, false},
+        {2677, {{10.0, 1500.0, 0.0, 0.0}, {10.15, 1500.0, 0.0, 0.0}}, {8.3}, false},
+        {2677, {{40.0, 1500.0, 0.0, 0.0}, {40.4, 1000.0, 0.0, 0.0}}, {5.0}, false},
+        {2048, {{0.60, 1500.0, 0.0, 0.0}, {0.70, 1500.0, 0.0, 0.0}}, {7.0}, false},
+        {2677, {{150.0, 1500.0, 0.0, 0.0}, {150.2, 1500.0, 0.0, 0.0}}, {6.0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines[0].hertz << " Hz and " << c.lines.size() - 1 << " more at " << c.rate
+                                        << " Hz");
+        std::vector<Line> lines = c.lines;
+        double swing = 0.0;
+        const double rows = static_cast<double>(kRows);
+        auto onLine = [&](double hertz) { return std::round(hertz * rows / c.rate) * c.rate / rows; };
+        for (Line &l : lines) {
+            l.hertz = onLine(l.hertz);
+            l.swingHertz = onLine(l.swingHertz);
+            swing += 2.0 * l.amplitude;
+        }
+        PeriodicRecord rec(c.rate, kRows, [&](double t) {
+            double sum = 0.0;
+            for (const Line &l : lines) {
+                const double wander = l.swingHertz > 0.0
+                                          ? l.share * l.hertz / l.swingHertz * std::sin(kTwoPi * l.swingHertz * t + 0.4)
+                                          : 0.0;
+                sum += l.amplitude * std::sin(kTwoPi * l.hertz * t + wander + l.hertz);
+            }
+            return sum;
+        });
+        const std::vector<double> x = take(rec.matrix, kCh);
+        for (double seconds : c.seconds) {
+            const auto count = static_cast<int64_t>(seconds * c.rate);
+            for (int k = 0; k < 4; ++k) {
+                const int64_t first = 1000 + (int64_t(k) * 61231) % (kRows - count - 2000);
+                SCOPED_TRACE(testing::Message() << count << " rows from " << first);
+                const std::vector<double> got = rec.read(first, count, 0.0);
+                const std::vector<double> plain = mirrorImageBands(
+                    std::vector<double>(x.begin() + (first - 1), x.begin() + (first - 1 + count)), c.rate);
+                for (int b = 1; b <= 3; ++b) {
+                    const double want = rec.swing(b, first, count);
+                    EXPECT_LE(std::fabs(got[b] - want), std::fabs(plain[b] - want) + 0.02 * swing) << "band " << b;
+                    if (c.wanders) {
+                        EXPECT_NEAR(got[b], want, 0.03 * swing) << "band " << b;
+                    }
                 }
             }
         }

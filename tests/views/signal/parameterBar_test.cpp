@@ -194,9 +194,9 @@ TEST_F(ParameterBarTest, FillRecomputesBandsAndWidthsShareTheBar)
     EXPECT_EQ(parameterPanelWidth(1000, 1), 1000);
 }
 
-// Band values the library could not compute (no memory for the bands: result 3; or no call made at
-// all) read "?" as the first harmonic does, never the 0 left in their place; the swing of the
-// samples, which is computed without that memory, keeps its number.
+// Band values the library could not compute (no memory for the bands: result 3; nothing computed:
+// 4; or no call made at all) read "?" as the first harmonic does, never the 0 or the earlier value
+// left in their place; the swing of the samples keeps its number only where it was computed (3).
 TEST_F(ParameterBarTest, BandsNotComputedReadAsNotComputed)
 {
     MeasurementState &s = modValue;
@@ -206,7 +206,10 @@ TEST_F(ParameterBarTest, BandsNotComputedReadAsNotComputed)
                               const int16_t *, int32_t *volMax, int32_t *volMean, int32_t, double *, double *,
                               const double *, const double *, double, int32_t, double, int32_t, int32_t,
                               const int32_t *) -> int32_t {
-        // As the library leaves them: the samples' swings written, the bands 0.
+        // As the library leaves them: the samples' swings written, the bands 0; with nothing
+        // computed (4) the arrays keep what the call before wrote.
+        if (result == 4)
+            return result;
         const int swing = types[ch - 1] == 0 ? 1 : 0;
         for (int b = 0; b <= 3; ++b)
             volMax[b] = volMean[b] = b == swing ? 120 - b : 0;
@@ -229,7 +232,11 @@ TEST_F(ParameterBarTest, BandsNotComputedReadAsNotComputed)
         {1, dll::kNotBound,
          {QStringLiteral("ОУ (0-200Гц): ?"), QStringLiteral("0-1Гц: ?"), QStringLiteral("1-30Гц: ?"),
           QStringLiteral("30-200Гц: ?"), QStringLiteral("1 гарм.: ?")}},
+        {1, 4,
+         {QStringLiteral("ОУ (0-200Гц): ?"), QStringLiteral("0-1Гц: ?"), QStringLiteral("1-30Гц: ?"),
+          QStringLiteral("30-200Гц: ?"), QStringLiteral("1 гарм.: ?")}},
         {0, 3, {QStringLiteral("ОУ (0-20Гц): 119мкм "), QStringLiteral("1 гарм.: ?")}},
+        {0, 4, {QStringLiteral("ОУ (0-20Гц): ?"), QStringLiteral("1 гарм.: ?")}},
         {0, dll::kNotBound, {QStringLiteral("ОУ (0-20Гц): ?"), QStringLiteral("1 гарм.: ?")}},
     };
     for (const Case &c : cases) {
