@@ -199,9 +199,11 @@ TEST_F(ValuesAtEveryRange, ParameterBarReadOutAndProtocols)
         EXPECT_NEAR(wizard::parameterValue(s, QStringLiteral("ОУ (сред.)"), 1).toDouble(), kExpectedMicrons, tolerance);
         EXPECT_NEAR(wizard::parameterValue(s, QStringLiteral("1 гармоника (Амплитуда)"), 1).toDouble(),
                     kExpectedMicrons, tolerance);
-        for (const auto &[key, value] : reports::templateValues(s, 1))
-            if (key == QStringLiteral("ОУ/С") || key == QStringLiteral("А") || key == QStringLiteral("1А"))
+        for (const auto &[key, value] : reports::templateValues(s, 1)) {
+            if (key == QStringLiteral("ОУ/С") || key == QStringLiteral("А") || key == QStringLiteral("1А")) {
                 EXPECT_NEAR(value.toDouble(), kExpectedMicrons, tolerance) << key.toStdString();
+            }
+        }
         spreadsheet::Workbook book;
         ASSERT_EQ(reports::writeStandardChannel(book, 0, 2, s, 1), 12);
         EXPECT_NEAR(numbersIn(book.text({3, 3})).at(0), kExpectedMicrons, tolerance);  // ОУ
