@@ -985,29 +985,35 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
                 if (whole.bands) {
                     read(*whole.bands, carriedLines, nothing);
                     read2P = true;
-                    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the
-                    // waves taken whole leave standing: the range cannot tell its waves apart there,
-                    // and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then
-                    // those of the mirror image alone, nothing fitted.
+                    // The band up to 1 Hz from the range carried on with its slow part predicted from
+                    // it averaged down to about kSlowRate rows a second: a slow line whose frequency
+                    // wanders spans a few of the full-rate predictor's lags and goes astray there.
+                    const int32_t fastMax = volMax[1];
+                    std::optional<std::pair<int32_t, int32_t>> slow;
+                    const auto slowStep = static_cast<int64_t>(step * static_cast<double>(v) / kSlowRate);
+                    if (slowStep > 1) {
+                        const int32_t others[4] = {volMax[2], volMean[2], volMax[3], volMean[3]};
+                        const CarriedStretch low = carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P,
+                                                                carriedLines[2].hi, slowStep);
+                        if (low.bands) {
+                            read(*low.bands, carriedLines, nothing);
+                            slow = std::pair{volMax[1], volMean[1]};
+                        }
+                        volMax[2] = others[0];
+                        volMean[2] = others[1];
+                        volMax[3] = others[2];
+                        volMean[3] = others[3];
+                    }
                     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
                     if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
+                        // A line about the 1 Hz edge (within two lines of the range's spectrum) that
+                        // the waves taken whole leave standing: the range cannot tell its waves apart
+                        // there, or a slow line wanders, and a prediction may go astray. The
+                        // bands 1-30 Hz, and up to 1 Hz unless the range carried on averaged down
+                        // agrees there with the one carried on at the full rate (waves the range
+                        // cannot tell apart carry on differently at the two rates), are those of
+                        // the mirror image alone.
                         const int32_t upperMax = volMax[3], upperMean = volMean[3];
-                        // A slow line that wanders leaves a line standing there too. The range
-                        // carried on with its slow part predicted from it averaged down follows
-                        // such a line; where its band up to 1 Hz agrees with the one carried on at
-                        // the full rate, it is taken rather than the mirror image's. Waves the range
-                        // cannot tell apart carry on differently at the two rates.
-                        const int32_t fastMax = volMax[1];
-                        std::optional<std::pair<int32_t, int32_t>> slow;
-                        const auto slowStep = static_cast<int64_t>(step * static_cast<double>(v) / kSlowRate);
-                        if (slowStep > 1) {
-                            const CarriedStretch low = carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P,
-                                                                    carriedLines[2].hi, slowStep);
-                            if (low.bands) {
-                                read(*low.bands, carriedLines, nothing);
-                                slow = std::pair{volMax[1], volMean[1]};
-                            }
-                        }
                         bands.setWaves({});
                         read(bands, lines, nothing);
                         volMax[3] = upperMax;
@@ -1017,6 +1023,9 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
                             volMax[1] = slow->first;
                             volMean[1] = slow->second;
                         }
+                    } else if (slow) {
+                        volMax[1] = slow->first;
+                        volMean[1] = slow->second;
                     }
                 }
             }
