@@ -260,8 +260,12 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // of those 2P rows (lines at j x rate / 4P Hz, each in the band of the nearest line of the range's
 // own transform as below). Where the waves taken whole leave a line about the 1 Hz edge standing
 // (within two lines of the range's spectrum, with at least 0.5 % of the energy of the strongest
-// line), the range cannot tell the waves there apart and a prediction of them goes astray: the bands
-// up to 1 Hz and 1-30 Hz are then those of the mirror image alone, nothing fitted. A longer range is
+// line), the range cannot tell the waves there apart and a prediction of them goes astray: the band
+// 1-30 Hz is then that of the mirror image alone, nothing fitted. The band up to 1 Hz of such a range
+// comes from the range averaged down to about 64 rows a second and carried on by a predictor of
+// order 8 fitted to it, over which a slow line that wanders spans many lags; where a line stands about
+// the 1 Hz edge that value is kept only if it lies within 3 % of the range's swing of the full-rate
+// prediction's, the mirror image's taken otherwise. A longer range is
 // carried on by its mirror image, with its waves taken whole unless the fit leaves a line standing
 // anywhere with 0.5 % of the strongest line's energy (then none is), and its first and last 65,536
 // rows are carried on by prediction in stretches of their own (to 131,072 rows, as above), whose

@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <optional>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -741,6 +743,52 @@ constexpr double kUnexplainedNearEdge = 0.005;
 // The predictor's order, and the rows nearest an end it is fitted to.
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 8192;
+// The order of the predictor of a range averaged down to about kSlowRate rows a second.
+constexpr int kSlowPredictorOrder = 8;
+constexpr double kSlowRate = 64.0;
+// The share of the range's swing within which the band up to 1 Hz of the range carried on with its
+// slow part averaged down must agree with the one carried on at the full rate to stand for it.
+constexpr double kSlowAgreement = 0.03;
+
+// The slow part of rows carried on past x[0..count) (time order, the nearest last) into ext[0..more),
+// taken from a prediction of the rows averaged down by `step` rows to about 64 a second: each block
+// mean the order-32 prediction gives there is moved to the one an order-8 predictor fitted to the
+// range's own block means gives (the difference drawn between block centres, none at the range's
+// end). A line of about 1 Hz spans a few of the order-32 predictor's lags at the full rate and goes
+// astray when its frequency wanders; averaged down it spans many.
+void carrySlowPartOn(const double *x, int64_t count, double *ext, int64_t more, int64_t step)
+{
+    const int64_t blocks = std::min<int64_t>(count / step, kRowsPredictedFrom);
+    const int64_t ahead = more / step;
+    if (blocks < 32 || ahead < 1)
+        return;
+    std::vector<double> means(static_cast<std::size_t>(blocks)), carried(static_cast<std::size_t>(ahead));
+    for (int64_t i = 0; i < blocks; ++i) {
+        const double *block = x + count - (blocks - i) * step;
+        means[static_cast<std::size_t>(i)] = std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
+    }
+    predictOn(means.data(), blocks, kSlowPredictorOrder, carried.data(), ahead);
+    // The moves at the block centres j x step + (step - 1) / 2 past the end; none at the last block's.
+    std::vector<double> move(static_cast<std::size_t>(ahead) + 1, 0.0);
+    for (int64_t j = 0; j < ahead; ++j) {
+        const double *block = ext + j * step;
+        move[static_cast<std::size_t>(j) + 1] =
+            carried[static_cast<std::size_t>(j)] - std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
+    }
+    const double centre = static_cast<double>(step - 1) / 2.0;
+    for (int64_t t = 0; t < more; ++t) {
+        // Position among the centres, the last block's at 0.
+        const double u = (static_cast<double>(t) + static_cast<double>(step) - centre) / static_cast<double>(step);
+        const auto j = static_cast<int64_t>(std::floor(u));
+        if (j >= ahead) {
+            ext[t] += move[static_cast<std::size_t>(ahead)];
+            continue;
+        }
+        const double w = u - static_cast<double>(j);
+        ext[t] += (1.0 - w) * move[static_cast<std::size_t>(j)] + w * move[static_cast<std::size_t>(j) + 1];
+    }
+}
+
 
 // The bands of the range (`bands` holding its waves taken whole) from its rows, less those waves,
 // carried on beyond each end by linear prediction to twice the points P of its own transform; read
@@ -757,7 +805,7 @@ struct CarriedStretch {
 // Rows first .. first + count - 1 of the range from sample `start` (count >= kFewestRowsForWaves)
 // carried on to `points` rows, its lines up to `top` kept; no bands when there is no memory.
 CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *samples, int32_t ch, int64_t start,
-                            int64_t first, int64_t count, int64_t points, int64_t top)
+                            int64_t first, int64_t count, int64_t points, int64_t top, int64_t slowStep = 0)
 {
     CarriedStretch c;
     c.memory.reset(new (std::nothrow) double[static_cast<std::size_t>(3 * points)]);
@@ -783,6 +831,12 @@ CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *sampl
     std::vector<double> reversed(stretch, stretch + fitted), ahead(static_cast<std::size_t>(before));
     std::reverse(reversed.begin(), reversed.end());
     predictOn(reversed.data(), fitted, kPredictorOrder, ahead.data(), before);
+    if (slowStep > 1) {
+        carrySlowPartOn(stretch, count, stretch + count, after, slowStep);
+        std::vector<double> all(stretch, stretch + count);
+        std::reverse(all.begin(), all.end());
+        carrySlowPartOn(all.data(), count, ahead.data(), before, slowStep);
+    }
     for (int64_t i = 0; i < before; ++i)
         rows[before - 1 - i] = ahead[static_cast<std::size_t>(i)];
     auto bands = std::make_unique<CosineBands>(c.memory.get(), c.memory.get() + points, count, points, before);
@@ -931,17 +985,47 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
                 if (whole.bands) {
                     read(*whole.bands, carriedLines, nothing);
                     read2P = true;
-                    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the
-                    // waves taken whole leave standing: the range cannot tell its waves apart there,
-                    // and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then
-                    // those of the mirror image alone, nothing fitted.
+                    // The band up to 1 Hz from the range carried on with its slow part predicted from
+                    // it averaged down to about kSlowRate rows a second: a slow line whose frequency
+                    // wanders spans a few of the full-rate predictor's lags and goes astray there.
+                    const int32_t fastMax = volMax[1];
+                    std::optional<std::pair<int32_t, int32_t>> slow;
+                    const auto slowStep = static_cast<int64_t>(step * static_cast<double>(v) / kSlowRate);
+                    if (slowStep > 1) {
+                        const int32_t others[4] = {volMax[2], volMean[2], volMax[3], volMean[3]};
+                        const CarriedStretch low = carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P,
+                                                                carriedLines[2].hi, slowStep);
+                        if (low.bands) {
+                            read(*low.bands, carriedLines, nothing);
+                            slow = std::pair{volMax[1], volMean[1]};
+                        }
+                        volMax[2] = others[0];
+                        volMean[2] = others[1];
+                        volMax[3] = others[2];
+                        volMean[3] = others[3];
+                    }
                     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
                     if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
+                        // A line about the 1 Hz edge (within two lines of the range's spectrum) that
+                        // the waves taken whole leave standing: the range cannot tell its waves apart
+                        // there, or a slow line wanders, and a prediction may go astray. The
+                        // bands 1-30 Hz, and up to 1 Hz unless the range carried on averaged down
+                        // agrees there with the one carried on at the full rate (waves the range
+                        // cannot tell apart carry on differently at the two rates), are those of
+                        // the mirror image alone.
                         const int32_t upperMax = volMax[3], upperMean = volMean[3];
                         bands.setWaves({});
                         read(bands, lines, nothing);
                         volMax[3] = upperMax;
                         volMean[3] = upperMean;
+                        if (slow && std::abs(int64_t(slow->first) - fastMax) <=
+                                        static_cast<int64_t>(kSlowAgreement * static_cast<double>(volMax[0]))) {
+                            volMax[1] = slow->first;
+                            volMean[1] = slow->second;
+                        }
+                    } else if (slow) {
+                        volMax[1] = slow->first;
+                        volMean[1] = slow->second;
                     }
                 }
             }
