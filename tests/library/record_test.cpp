@@ -418,8 +418,9 @@ TEST(Record, FilledRowsAreRowsTheCopyHoldsOfItsPage)
             CopySignalDataDllRDTF(m.data(), 8192, &A, &B, r.on.data());
             if (page != B)
                 continue; // the ring wrapped in between
-            if (B > 1 && clear == 0)
+            if (B > 1 && clear == 0) {
                 ASSERT_EQ(filled, 8192) << "the rest of the ring holds the page before";
+            }
             for (int f = 0; f < filled; ++f) {
                 const int16_t v = m[static_cast<std::size_t>(f) * 32];
                 const int64_t frame = static_cast<int64_t>(B - 1) * 8192 + f;
