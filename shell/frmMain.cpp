@@ -11,6 +11,7 @@
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
 #include "reports/protocolOutput.h"
+#include "setup/acquisitionSetup.h"
 #include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
@@ -920,6 +921,8 @@ bool frmMain::askUnsavedData(const QString &question)
 void frmMain::LoadConfig()
 {
     ::LoadConfig(*loadSeam_);
+    // The stored set-up is the next measurement's, read as the recording setup reads it.
+    acquisition::takeStored(modValue);
     syncOptionItems();
     syncBars();
 }
@@ -927,6 +930,7 @@ void frmMain::LoadConfig()
 void frmMain::LoadConfigReg()
 {
     ::LoadConfigReg(*loadSeam_);
+    acquisition::takeStored(modValue);
     syncOptionItems();
     syncBars();
 }
@@ -1018,6 +1022,20 @@ bool frmMain::openRefusedWhileMeasuring()
     return true;
 }
 
+namespace {
+
+// The kind of the record just read: the program's own (by the name's last three letters, as the
+// reader was chosen) and whether it is a continuous one.
+acquisition::FileKind fileKindInMemory()
+{
+    const MeasurementState &s = modValue;
+    if (s.DataFileInMemory.right(3).toLower() != QLatin1String("vnx"))
+        return acquisition::FileKind::Other;
+    return s.SolidRecordLoaded ? acquisition::FileKind::OwnContinuous : acquisition::FileKind::OwnCyclic;
+}
+
+} // namespace
+
 bool frmMain::OpenFile()
 {
     // Every door that opens a file ends here; while a measurement runs none may (the menu items are
@@ -1067,6 +1085,9 @@ bool frmMain::OpenFile()
     SetViewStyle();
     modValue.InitDirOpen = modValue.PathFileData;
     commands::FilesViewInitialDir();
+    // The set-up the record was made with becomes the next measurement's when the recording setup
+    // accepts it whole; the settings stored are the next measurement's set-up either way.
+    acquisition::takeFromFile(modValue, fileKindInMemory());
     SaveConfig();
     commands::RecountAll();
     return true;

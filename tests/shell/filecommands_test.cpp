@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/AppliedSetup.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
@@ -716,6 +717,7 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     for (int k = 1; k <= 8192; ++k)
         s.SignalData(1, k) = s.SignalData(5, k) = -777;
 
+    applyValuesInForce();
     fixtures::WaveFile w;
     w.rate = 8000;
     w.data = fixtures::pcm16(1024, 1, [](int64_t f, int) { return static_cast<int16_t>(f + 1); });
@@ -834,6 +836,7 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
     s.ViewStyle = 3;
     s.ProbeFreq(7, 3) = 12.5f;
     s.Filter(4, 3) = 30.0f;
+    applyValuesInForce();
     SaveConfig();
     const auto userTableStored = [](const char *when) {
         EXPECT_EQ(stored("Channel", "Channel8"), "1") << when;
