@@ -1102,7 +1102,7 @@ void frmMain::mnuFileOpen_Click()
     const QString &last = modValue.InitDirOpen;
     const std::optional<QString> path =
         dialogs::OpenFileDialog(QString::fromUtf16(filecmds::kOpenTitle),
-                                filecmds::dialogStartPath(last, filecmds::presetFileName(last)),
+                                filecmds::dialogStartPath(last, filecmds::presetFileName(last, filecmds::openPatterns())),
                                 filecmds::dialogFilter(filecmds::kOpenFilter));
     if (!path || path->isEmpty())
         return;
