@@ -393,6 +393,8 @@ void frmMain::buildMenus()
 
     // View
     QMenu *view = addMenu(nullptr, QStringLiteral("mnuView"), QStringLiteral("Вид"));
+    // Only the items given a tip show one: the greyed rotor-shape views say what they need.
+    view->setToolTipsVisible(true);
     addItems(view, {{"mnuViewToolbarMain", "Панель инструментов"},
                     {"mnuViewToolbarChannels", "Панель каналов"},
                     {"mnuViewStatusBar", "Информационная строка"},
@@ -937,6 +939,20 @@ void frmMain::LoadConfigReg()
 
 // ---- Command enabling ----
 
+namespace {
+
+// A button's own tip (its caption and key), and while it is greyed for the current channel why.
+QString buttonTip(QAction *button, bool enabled)
+{
+    const char *kOwn = "ownToolTip";
+    if (!button->property(kOwn).isValid())
+        button->setProperty(kOwn, button->toolTip());
+    const QString own = button->property(kOwn).toString();
+    return enabled ? own : own + QLatin1Char('\n') + enabling::formaViewsTip();
+}
+
+} // namespace
+
 void frmMain::RefreshToolbarMainMenu()
 {
     auto apply = [this](const std::vector<enabling::Setting> &settings) {
@@ -944,11 +960,18 @@ void frmMain::RefreshToolbarMainMenu()
             switch (s.target) {
             case enabling::Target::MenuItem:
                 setItemEnabled(s.name, s.index, s.enabled);
+                // A greyed rotor-shape view says what it needs.
+                if (enabling::isFormaView(s.name))
+                    if (QAction *item = menuItem(s.name))
+                        item->setToolTip(s.enabled ? QString() : enabling::formaViewsTip());
                 break;
             case enabling::Target::ToolButton:
                 for (QAction *a : ToolbarMain->actions())
-                    if (a->objectName() == s.name)
+                    if (a->objectName() == s.name) {
                         a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
+                        if (enabling::isFormaView(s.name))
+                            a->setToolTip(buttonTip(a, a->isEnabled()));
+                    }
                 break;
             case enabling::Target::StatusPanel:
                 for (QWidget *panel : StatusBar->findChildren<QWidget *>(s.name))
