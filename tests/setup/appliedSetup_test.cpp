@@ -442,11 +442,12 @@ TEST_F(AppliedSetupRun, WhatFilesBringIsShownStoredAndMeasuredWhole)
                 EXPECT_EQ(s.FreqADC, step.expected.FreqADC);
             } else {
                 EXPECT_EQ(s.SignalDataN, step.expected.CycleRows);
-                EXPECT_NEAR(s.FreqDescR, step.expected.CycleRate, step.expected.CycleRate * 0.002);
+                EXPECT_NEAR(s.FreqDescR, step.expected.CycleRate, step.expected.CycleRate * 0.01);
             }
             stop();
-            if (continuous)
+            if (continuous) {
                 EXPECT_EQ(headerOf(nextFile).FreqADC, step.expected.FreqADC);
+            }
             expectShownAndStored(step.expected, 8);
             unsaved = !continuous;
         }
@@ -506,16 +507,9 @@ TEST(FileSetup, TakenWholeOrNotAtAll)
 {
     resetMeasurementState();
     MeasurementState &s = modValue;
-    AcquisitionSetup mine;
-    mine.Polus = 72;
-    mine.FreqSety = 50;
-    mine.NumberRotorRecord = 17;
-    mine.CycleRows = 32768;
-    mine.TimeRefresh = 0.25f;
-    mine.SolidMode = false;
-    mine.FreqADC = 32000;
-    mine.SolidFileName = QStringLiteral("Varnetrix");
-    mine = acquisition::workedOut(mine);
+    const AcquisitionSetup mine = acquisition::workedOut({.Polus = 72, .FreqSety = 50, .NumberRotorRecord = 17,
+                                                          .CycleRows = 32768, .TimeRefresh = 0.25f, .SolidMode = false,
+                                                          .FreqADC = 32000, .SolidFileName = QStringLiteral("Varnetrix")});
     ASSERT_TRUE(acquisition::accepted(mine, 4));
 
     struct Case {

@@ -214,8 +214,7 @@ TEST_F(FormaInMainWindow, GreyedViewsSayWhichChannelTheyNeed)
     }
     ASSERT_NE(button("FormaRotor"), nullptr);
     EXPECT_EQ(button("FormaRotor")->toolTip(), QStringLiteral("Форма ротора (Ctrl + F5)\n") + tip);
-    EXPECT_TRUE(m.menuItem(QStringLiteral("mnuViewFormaRotor"))->parentWidget() == nullptr
-                || m.menu(QStringLiteral("mnuView"))->toolTipsVisible());
+    EXPECT_TRUE(m.menu(QStringLiteral("mnuView"))->toolTipsVisible()) << "the View menu shows the tips";
     // Not greyed for a vibration channel: no tip on the spectrum.
     EXPECT_NE(m.menuItem(QStringLiteral("mnuViewSpectr"))->toolTip(), tip);
 

@@ -516,8 +516,9 @@ TEST(FormaNotice, EveryReasonIsWholeInAnyPictureHighEnough)
             const QStringList words = reason.split(QLatin1Char(' '));
             const bool wordsFit = std::all_of(words.begin(), words.end(),
                                               [&](const QString &w) { return tm.width(w) <= W - 2 * gap; });
-            if (wordsFit)
+            if (wordsFit) {
                 EXPECT_EQ(lines.join(QLatin1Char(' ')), reason);
+            }
             // One line below another, the block in the middle.
             for (std::size_t i = 1; i < n->lines.size(); ++i)
                 EXPECT_EQ(n->lines[i].at.y() - n->lines[i - 1].at.y(), tm.height);
