@@ -29,6 +29,41 @@ int characterGap(const TextWidth &width)
     return std::max(width ? width(QStringLiteral("0")) : 0, 1);
 }
 
+std::vector<QString> wrappedLines(const QString &text, int room, int maxLines, const TextWidth &width)
+{
+    std::vector<QString> lines;
+    if (room <= 0 || maxLines <= 0 || text.isEmpty())
+        return lines;
+    const QString more = QString(QChar(0x2026));
+    // The text cut short to fit before "…".
+    auto shortened = [&](QString t) {
+        while (!t.isEmpty() && width(t + more) > room)
+            t.chop(1);
+        return t.isEmpty() ? QString() : t + more;
+    };
+    QString line;
+    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString word = width(w) <= room ? w : shortened(w);
+        if (word.isEmpty())
+            continue;
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || width(longer) <= room) {
+            line = longer;
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines.push_back(line);
+    if (lines.size() > static_cast<std::size_t>(maxLines)) {
+        lines.resize(static_cast<std::size_t>(maxLines));
+        const QString last = shortened(lines.back());
+        lines.back() = last.isEmpty() ? more : last;
+    }
+    return lines;
+}
+
 bool meets(const Stroke &stroke, QRect box)
 {
     if (box.isEmpty())

@@ -40,6 +40,11 @@ Label label(QPoint topLeft, const QString &text, const TextWidth &width, int hei
 // as the labels are numbers), at least one pixel.
 int characterGap(const TextWidth &width);
 
+// A message in lines of whole words that fit `room` pixels (a word wider than that keeps as many of
+// its letters as fit before "…"), at most `maxLines` of them (past that the last line kept ends in
+// "…"). No line at all where no room is.
+std::vector<QString> wrappedLines(const QString &text, int room, int maxLines, const TextWidth &width);
+
 // The box with `a` and `b` as opposite corners, both inside it, whichever way round they are given
 // (QRect(a, b).normalized() drops a row or column at each end when b lies above or left of a).
 QRect cornersBox(QPoint a, QPoint b);

@@ -9,6 +9,7 @@
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "setup/acquisitionSetup.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 
@@ -460,6 +461,9 @@ void SaveConfig()
                 exchangeUserSetup(*s.UserSetupHeld, s);
         }
     } held(modValue);
+    // The set-up stored is the one the next measurement takes, never the rows and rates of a record
+    // shown (a file opened, a live record stopped short).
+    const acquisition::AppliedForStoring applied(modValue);
     const MeasurementState &s = modValue;
     settings::Batch batch;
 

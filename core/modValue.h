@@ -75,6 +75,27 @@ struct UserSetup {
     double StepDesc = 0, FreqRotorN = 0, FreqOneGarmonic = 0;
 };
 
+// The set-up of the next measurement: the machine (poles, mains, revolutions), the cyclic record's
+// rows and the rate that fits the revolutions into them, the refresh period, the mode, the
+// converter rate of the continuous record and its file's name, with the values derived from them
+// worked out. It is what the recording setup applied (or the settings load read, or an opened file
+// brought whole); the settings store keeps it, the recording setup shows it, and a measurement's
+// start puts it in force. The state's own fields of the same names describe the record in memory,
+// which may be another one (a file opened, a live record stopped short). Changed only through
+// acquisition::setApplied (setup/acquisitionSetup.h).
+struct AcquisitionSetup {
+    int32_t Polus = 0, FreqSety = 0, NumberRotorRecord = 0;
+    double FreqRotorN = 0;      // FreqSety x 120 / Polus, rpm
+    double FreqOneGarmonic = 0; // FreqRotorN / 60, Hz
+    int32_t CycleRows = 0;      // rows per channel of a cyclic record (the recording setup's cyclic count)
+    int32_t CycleRate = 0;      // per-channel rate of a cyclic record, Hz
+    float TimeRefresh = 0;      // display refresh period, s
+    bool SolidMode = false;     // the next record is a continuous one to a file
+    int32_t FreqADC = 0;        // converter rate of the continuous record, Hz
+    QString SolidFileName;      // base name of the continuous record's file
+    bool operator==(const AcquisitionSetup &) const = default;
+};
+
 struct MeasurementState {
     // ---- Samples and view window ----
     // Sample matrix of raw signed converter codes, (channel 1..32, sample 1..1048576): one row of
@@ -145,9 +166,9 @@ struct MeasurementState {
     bool SolidRecordLoaded = false;      // the samples in memory are a page of a continuous record on disk
                                          // (one opened, or the one being recorded); never stored
     QString SolidFileName;               // base name of the continuous-record file, up to 25 characters
-    // Samples per channel of the cyclic record last set up (the recording setup's cyclic tab), which
-    // that tab shows again while SignalDataN holds another mode's count; 0: none known. Never stored.
-    int32_t CyclicSignalDataN = 0;
+    // The set-up of the next measurement (AcquisitionSetup). None until the settings are loaded (the
+    // program loads them before anything measures); until then the values in force serve.
+    std::optional<AcquisitionSetup> Applied;
     int32_t FreqADC = 0;                 // aggregate converter rate of continuous recording, Hz
     int32_t BlockCount = 0;              // length of a continuous record in pages
     int32_t BlockNumber = 1;             // current page, from 1

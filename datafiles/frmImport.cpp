@@ -254,7 +254,8 @@ void frmImport::cmdOpen_Click()
     if (unsavedDataAtRisk(s) && !ask(QStringLiteral("Данные не сохранены, продолжить?")))
         return;
     const std::optional<QString> chosen = dialogs::OpenFileDialog(
-        kTitle, filecmds::dialogStartPath(s.InitDirOpen, filecmds::presetFileName(s.InitDirOpen)),
+        kTitle,
+        filecmds::dialogStartPath(s.InitDirOpen, filecmds::presetFileName(s.InitDirOpen, filecmds::importPatterns())),
         filecmds::dialogFilter(u"Все поддерживаемые типы|*.tvl;*.znt;*.vnx|Varnetrix (*.vnx)|*.vnx|"
                                u"ЗИНТАР-16 (*.znt)|*.znt|ТОРВИЛ-8 (*.tvl)|*.tvl|Все файлы (*.*)|*.*"));
     if (!chosen) {

@@ -9,6 +9,7 @@
 #include "core/settingsText.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "setup/acquisitionSetup.h"
 #include "shell/commandTable.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
@@ -320,12 +321,14 @@ frmSetupRec::frmSetupRec(QWidget *owner, Host host) : QWidget(owner, Qt::Dialog)
     outer->addWidget(SSTab1);
     outer->addLayout(dialogparts::applyOkCancel(this));
 
-    // A measurement may start or stop while the dialog is open. The values it ran with describe the
-    // record it leaves: Cancel keeps them.
-    modMeasurement::followRunning(this, [this] {
-        LockWhileMeasuring();
-        if (!locked())
-            kept_ = keep();
+    // A measurement may start or stop while the dialog is open: it runs with the applied set-up, and
+    // the edits not applied stay in the fields, locked while it runs.
+    modMeasurement::followRunning(this, [this] { LockWhileMeasuring(); });
+    // Another set-up applied elsewhere (an opened file brought its own, a configuration was opened):
+    // the fields show the one the next measurement takes.
+    connect(&acquisition::Notifier::instance(), &acquisition::Notifier::appliedChanged, this, [this] {
+        if (!applying_ && !(acquisition::applied(modValue) == loaded_))
+            Form_Load();
     });
 }
 
@@ -465,58 +468,6 @@ frmSetupRec *frmSetupRec::Show(QWidget *owner, Host host)
     return showOne([owner, &host] { return new frmSetupRec(owner, std::move(host)); }, &frmSetupRec::Form_Load);
 }
 
-frmSetupRec::Kept frmSetupRec::keep()
-{
-    const MeasurementState &s = modValue;
-    Kept k;
-    k.Polus = s.Polus;
-    k.FreqSety = s.FreqSety;
-    k.FreqRotorN = s.FreqRotorN;
-    k.NumberRotorRecord = s.NumberRotorRecord;
-    k.SignalDataN = s.SignalDataN;
-    k.FreqDescR = s.FreqDescR;
-    k.RefreshBlock = s.RefreshBlock;
-    k.SignalBegin = s.SignalBegin;
-    k.SignalEnd = s.SignalEnd;
-    k.TimeRefresh = s.TimeRefresh;
-    k.SolidMode = s.SolidMode;
-    k.SolidFileName = s.SolidFileName;
-    k.FreqADC = s.FreqADC;
-    k.InitDirSave = s.InitDirSave;
-    return k;
-}
-
-void frmSetupRec::restoreKeepingWindow()
-{
-    MeasurementState &s = modValue;
-    const int32_t begin = s.SignalBegin;
-    const int32_t end = s.SignalEnd;
-    restore(kept_);
-    if (begin >= 1 && begin <= end && end <= s.SignalDataN) {
-        s.SignalBegin = begin;
-        s.SignalEnd = end;
-    }
-}
-
-void frmSetupRec::restore(const Kept &k)
-{
-    MeasurementState &s = modValue;
-    s.Polus = k.Polus;
-    s.FreqSety = k.FreqSety;
-    s.FreqRotorN = k.FreqRotorN;
-    s.NumberRotorRecord = k.NumberRotorRecord;
-    s.SignalDataN = k.SignalDataN;
-    s.FreqDescR = k.FreqDescR;
-    s.RefreshBlock = k.RefreshBlock;
-    s.SignalBegin = k.SignalBegin;
-    s.SignalEnd = k.SignalEnd;
-    s.TimeRefresh = k.TimeRefresh;
-    s.SolidMode = k.SolidMode;
-    s.SolidFileName = k.SolidFileName;
-    s.FreqADC = k.FreqADC;
-    s.InitDirSave = k.InitDirSave;
-}
-
 bool frmSetupRec::locked() const
 {
     return modRecount::measurementRunning();
@@ -526,47 +477,25 @@ void frmSetupRec::Form_Load()
 {
     MeasurementState &s = modValue;
     CountChannelsOn();
-    // The kept copy, which Cancel writes back; the derived values wait for the lists.
+    // The fields show the applied set-up; nothing of the state changes until an Apply.
     accepted_ = true;
-    kept_ = keep();
+    loaded_ = acquisition::applied(s);
+    shown_ = loaded_;
     ready_ = false;
-    cmbData[0]->setEditText(QString::number(s.Polus));
-    cmbData[1]->setEditText(QString::number(s.FreqSety));
-    cmbData[2]->setEditText(QString::number(s.NumberRotorRecord));
-    // The cyclic count the user had: that of a cyclic record in memory (the window of a live record
-    // stopped short), else the one the cyclic tab last set up; never the count of a continuous record
-    // (1048576 rows, far beyond the rate limits of a cycle). A count the list lacks (a cut or
-    // imported record) shows the largest item not above it.
-    int32_t had = s.CyclicSignalDataN;
-    bool recordsOwn = false;
-    if (s.UserSetupHeld) {
-        // A record described by a table made up for it (a WAVE file) is shown: its rows are no
-        // cyclic count of the user's; the set-up's count is, unless the tab set one up since.
-        if (had <= 0)
-            had = s.UserSetupHeld->SignalDataN;
-    } else if (!s.SolidMode && !s.SolidRecordLoaded) {
-        had = s.ShortRecordN > 0 && s.LiveWindowN > 0 ? s.LiveWindowN : s.SignalDataN;
-        recordsOwn = true;
-    }
-    const int item = cyclicSamplesItem(had, s.Polus, s.FreqSety, s.NumberRotorRecord, setupChannelsOn(s));
-    cmbSignalDataN->setCurrentIndex(item);
-    const int32_t shown = samplesItems()[static_cast<std::size_t>(item)];
-    if (recordsOwn && !locked())
-        s.CyclicSignalDataN = shown;
-    // A count that is not the record's is shown, not written: the record in memory keeps its rows
-    // and its rate until an Apply replaces it.
-    show_only_ = shown != s.SignalDataN;
-    cmbTimeRefresh->setCurrentIndex(itemNotAbove(asDoubles(refreshValues()), s.TimeRefresh));
+    cmbData[0]->setEditText(QString::number(shown_.Polus));
+    cmbData[1]->setEditText(QString::number(shown_.FreqSety));
+    cmbData[2]->setEditText(QString::number(shown_.NumberRotorRecord));
+    cmbSignalDataN->setCurrentIndex(itemNotAbove(asDoubles(samplesItems()), shown_.CycleRows));
+    cmbTimeRefresh->setCurrentIndex(itemNotAbove(asDoubles(refreshValues()), shown_.TimeRefresh));
     cmbTimeRefresh_Click();
     // The lists are filled: the derived values follow the fields from here on.
     ready_ = true;
     AccountData();
-    show_only_ = false;
-    txtSolidFileName->setText(trimBlanks(s.SolidFileName));
-    // The slider at the stored rate; a rate it lacks gives its first position.
+    txtSolidFileName->setText(trimBlanks(shown_.SolidFileName));
+    // The slider at the set-up's rate; a rate it lacks gives its first position.
     {
         const QSignalBlocker block(sldFreq);
-        sldFreq->setValue(sliderPosition(s.FreqADC));
+        sldFreq->setValue(sliderPosition(shown_.FreqADC));
     }
     sldFreq_Change();
     // A path naming a file opens its folder; a folder that is missing leaves the list as it is.
@@ -586,7 +515,7 @@ void frmSetupRec::Form_Load()
     // The tab shown is the mode.
     {
         const QSignalBlocker block(SSTab1);
-        SSTab1->setCurrentIndex(s.SolidMode ? 1 : 0);
+        SSTab1->setCurrentIndex(shown_.SolidMode ? 1 : 0);
     }
     LockWhileMeasuring();
 }
@@ -627,8 +556,9 @@ void frmSetupRec::AccountData()
 {
     if (!ready_)
         return;
-    MeasurementState &s = modValue;
-    // Every field must hold a usable number: an empty or 0 field would divide by 0.
+    const MeasurementState &s = modValue;
+    // Every field must hold a usable number: an empty or 0 field would divide by 0. Until they all
+    // do, the values last worked out stand.
     const std::optional<int32_t> polus = fieldWhole(cmbData[0]->currentText());
     const std::optional<int32_t> mains = fieldWhole(cmbData[1]->currentText());
     const std::optional<int32_t> revolutions = fieldWhole(cmbData[2]->currentText());
@@ -637,15 +567,13 @@ void frmSetupRec::AccountData()
     const std::vector<int32_t> samples = samplesItems();
     const int32_t n = samples[static_cast<std::size_t>(std::clamp(cmbSignalDataN->currentIndex(), 0, 11))];
     const Derived d = derive(*polus, *mains, *revolutions, n, setupChannelsOn(s));
-    const bool write = !locked() && !show_only_;
-    if (write) {
-        s.Polus = *polus;
-        s.FreqSety = *mains;
-        s.FreqRotorN = d.freqRotorN;
-        s.NumberRotorRecord = *revolutions;
-        s.SignalDataN = n;
-        s.FreqDescR = d.freqDescR;
-    }
+    shown_.Polus = *polus;
+    shown_.FreqSety = *mains;
+    shown_.NumberRotorRecord = *revolutions;
+    shown_.CycleRows = n;
+    shown_.FreqRotorN = d.freqRotorN;
+    shown_.FreqOneGarmonic = d.freqRotorN / 60.0;
+    shown_.CycleRate = d.freqDescR;
     const Texts t = texts(d, *revolutions, n);
     lblFR->setText(t.fr);
     lblOneRotor->setText(t.oneRotor);
@@ -658,11 +586,13 @@ void frmSetupRec::AccountData()
     rate_ok_ = verdict == Rate::Accepted;
     setRateRed(!rate_ok_);
     refreshOK();
-    if (write)
-        modMeasurement::AccountRefreshBlock();
-    // Shown only: the block of the rate shown, not that of the record in memory.
-    lblBuffer->setText(
-        QString::number(show_only_ ? modMeasurement::refreshBlock(s.TimeRefresh, d.freqDescR) : s.RefreshBlock));
+    showRefreshBlock();
+}
+
+void frmSetupRec::showRefreshBlock()
+{
+    // The block of a cycle at the rate the fields give.
+    lblBuffer->setText(QString::number(modMeasurement::refreshBlock(shown_.TimeRefresh, shown_.CycleRate)));
 }
 
 void frmSetupRec::cmbData_Change(int index)
@@ -686,39 +616,33 @@ void frmSetupRec::cmbSignalDataN_Click()
 
 void frmSetupRec::cmbTimeRefresh_Click()
 {
-    MeasurementState &s = modValue;
     const std::vector<float> values = refreshValues();
     const int i = cmbTimeRefresh->currentIndex();
-    if (i >= 0 && !locked()) {
-        s.TimeRefresh = values[static_cast<std::size_t>(i)];
-        modMeasurement::AccountRefreshBlock();
-    }
-    lblBuffer->setText(QString::number(s.RefreshBlock));
+    if (i >= 0)
+        shown_.TimeRefresh = values[static_cast<std::size_t>(i)];
+    showRefreshBlock();
 }
 
 void frmSetupRec::SSTab1_Click()
 {
-    MeasurementState &s = modValue;
     if (locked()) {
-        // The running measurement's mode stays.
+        // The running measurement's mode stays shown.
         const QSignalBlocker block(SSTab1);
-        SSTab1->setCurrentIndex(s.SolidMode ? 1 : 0);
+        SSTab1->setCurrentIndex(shown_.SolidMode ? 1 : 0);
         return;
     }
-    s.SolidMode = SSTab1->currentIndex() != 0;
+    shown_.SolidMode = SSTab1->currentIndex() != 0;
     refreshOK();
 }
 
 void frmSetupRec::sldFreq_Change()
 {
-    MeasurementState &s = modValue;
     const int32_t freq = sliderFreq(sldFreq->value());
-    if (!locked())
-        s.FreqADC = freq;
+    shown_.FreqADC = freq;
     const QString text = freqText(freq);
     sldFreq->setToolTip(text);
     lblFreqADC->setText(text);
-    lblFreqChannel->setText(channelFreqText(freq, setupChannelsOn(s)));
+    lblFreqChannel->setText(channelFreqText(freq, setupChannelsOn(modValue)));
     OutInfoRecord();
 }
 
@@ -782,8 +706,6 @@ void frmSetupRec::setDirPath(const QString &path)
 void frmSetupRec::Dir1_Change(const QString &path)
 {
     dir_path_ = path;
-    if (!locked())
-        modValue.InitDirSave = path;
     OutInfoRecord();
 }
 
@@ -811,15 +733,15 @@ void frmSetupRec::refuse(const QString &message, QWidget *focus)
 
 void frmSetupRec::cmdApply_Click()
 {
-    // The running measurement owns these values.
+    // The running measurement owns the set-up.
     if (locked())
         return;
     MeasurementState &s = modValue;
     takeShownTab();
+    AcquisitionSetup pending = shown_;
+    const QString name = trimBlanks(txtSolidFileName->text());
 
-    if (s.SolidMode) {
-        const QString name = trimBlanks(txtSolidFileName->text());
-        s.SolidFileName = name;
+    if (pending.SolidMode) {
         const Name verdict = nameVerdict(name);
         if (verdict != Name::Ok) {
             refuse(nameMessage(verdict), txtSolidFileName);
@@ -829,66 +751,56 @@ void frmSetupRec::cmdApply_Click()
             refuse(noChannelMessage(), nullptr);
             return;
         }
-        s.FreqDescR = static_cast<int32_t>(std::nearbyint(static_cast<double>(s.FreqADC) / setupChannelsOn(s)));
-        if (s.FreqDescR < 1)
-            s.FreqDescR = 1;
-        s.SignalDataN = kSolidSamples;
     } else {
-        const int64_t total = static_cast<int64_t>(s.FreqDescR) * setupChannelsOn(s);
+        const int64_t total = static_cast<int64_t>(pending.CycleRate) * setupChannelsOn(s);
         const Rate verdict = rateVerdict(total);
         if (verdict != Rate::Accepted) {
             refuse(rateMessage(verdict), nullptr);
             return;
         }
     }
+    // A name that could not build the record's path is not taken (the cyclic tab does not check it).
+    if (!name.isEmpty() && nameVerdict(name) == Name::Ok)
+        pending.SolidFileName = name;
 
     // The samples are about to be cleared: unsaved ones only when the user says so. No applies
-    // nothing: the samples stay, and so do the values that describe them (the dialog's edits are
-    // taken back out of the state); the dialog stays open with the edits shown.
+    // nothing: the samples stay with the values that describe them, and the dialog stays open with
+    // the edits shown.
     if (unsavedDataAtRisk(s)
         && dialogs::MsgBox(unsavedQuestion(), dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание"))
                != dialogs::vbYes) {
-        restoreKeepingWindow();
         accepted_ = false;
         return;
     }
 
     setCursor(Qt::WaitCursor);
+    if (!dir_path_.isEmpty())
+        s.InitDirSave = dir_path_;
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("InitDirSave"), s.InitDirSave);
     // A record described by a table made up for it (a WAVE file) goes with its samples: the user's
-    // set-up held apart is in force again, with the rows and the speed this dialog set up.
+    // set-up held apart is in force again.
     if (s.UserSetupHeld) {
-        const int32_t rows = s.SignalDataN;
-        const double rotor = s.FreqRotorN;
         restoreUserSetup(s);
-        s.SignalDataN = rows;
-        s.FreqRotorN = rotor;
         if (host_.RefreshToolbarChannels)
             host_.RefreshToolbarChannels();
     }
-    // The samples of the old set-up are gone, and with them everything that said which record they
-    // were (an empty record now, of no file); the derived rates are those of the new set-up.
+    // The set-up of the next measurement, and in force: the samples of the old set-up are gone, and
+    // with them everything that said which record they were (an empty record now, of no file), which
+    // the new set-up describes.
+    applying_ = true;
+    acquisition::setApplied(s, pending);
+    applying_ = false;
+    loaded_ = pending;
+    acquisition::putInForce(s, pending);
     ClearRecordInMemory();
-    s.FreqOneGarmonic = s.FreqRotorN / 60.0;
-    s.FreqDesc = s.FreqDescR;
-    s.RecordDuration = s.FreqDescR > 0 ? static_cast<double>(s.SignalDataN) / s.FreqDescR : 0.0;
     // The oscillogram back at 1:1 over the whole new record.
     if (s.SignalViewShown)
         commands::callView(commands::ViewMethod::SignalResetZoom);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SliderH"), QStringLiteral("0"));
-    s.SignalBegin = 1;
-    s.SignalEnd = s.SignalDataN;
-    int32_t n = s.SignalDataN;
-    modRecount::AccountStepDesc(n);
-    if (!dir_path_.isEmpty())
-        s.InitDirSave = dir_path_;
-    // A name that could not build the record's path is not stored (the cyclic tab does not check it).
+    acquisition::describeEmptyRecord(s, pending);
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SolidMode"), settingsText::boolText(s.SolidMode));
-    const QString name = trimBlanks(txtSolidFileName->text());
-    if (!name.isEmpty() && nameVerdict(name) == Name::Ok) {
-        s.SolidFileName = name;
+    if (!name.isEmpty() && nameVerdict(name) == Name::Ok)
         settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("SolidFileName"), name);
-    }
     settings::SaveSetting(kSettingsApp, kConfig, QStringLiteral("FreqADC"), settingsText::wholeText(s.FreqADC));
     SaveConfig();
     if (host_.RefreshToolbarMainMenu)
@@ -897,68 +809,38 @@ void frmSetupRec::cmdApply_Click()
     if (host_.RefreshStatusBar)
         host_.RefreshStatusBar();
     commands::RecountAll();
-    // The kept copy is taken once every value of this Apply is in place; the cyclic tab shows this
-    // count again after a continuous Apply. The empty record left is saved as it is (nothing to
-    // lose).
-    kept_ = keep();
-    if (!s.SolidMode)
-        s.CyclicSignalDataN = s.SignalDataN;
     accepted_ = true;
     unsetCursor();
 }
 
 void frmSetupRec::takeShownTab()
 {
-    MeasurementState &s = modValue;
-    s.SolidMode = solidTabShown();
-    // The other tab's Apply, the record a measurement just made, or a No to the unsaved-data
-    // question (which takes the edits back out of the state) may have changed these since the
-    // fields were last edited.
+    // The tab shown is the mode; the fields as they stand (a field that holds no usable number leaves
+    // the value last worked out).
+    shown_.SolidMode = solidTabShown();
     const int refresh = cmbTimeRefresh->currentIndex();
     if (refresh >= 0)
-        s.TimeRefresh = refreshValues()[static_cast<std::size_t>(refresh)];
-    modMeasurement::AccountRefreshBlock();
-    if (!s.SolidMode) {
-        AccountData();
-        return;
-    }
-    // The continuous record is made on the machine the cyclic tab describes; its rate is the
-    // slider's.
-    const std::optional<int32_t> polus = fieldWhole(cmbData[0]->currentText());
-    const std::optional<int32_t> mains = fieldWhole(cmbData[1]->currentText());
-    const std::optional<int32_t> revolutions = fieldWhole(cmbData[2]->currentText());
-    if (polus && mains && revolutions) {
-        s.Polus = *polus;
-        s.FreqSety = *mains;
-        s.NumberRotorRecord = *revolutions;
-        s.FreqRotorN = derive(*polus, *mains, *revolutions, 1, 1).freqRotorN;
-    }
-    s.FreqADC = sliderFreq(sldFreq->value());
+        shown_.TimeRefresh = refreshValues()[static_cast<std::size_t>(refresh)];
+    AccountData();
+    shown_.FreqADC = sliderFreq(sldFreq->value());
 }
 
 void frmSetupRec::cmdOK_Click()
 {
     cmdApply_Click();
-    if (accepted_ && !locked()) {
-        closing_ = true;
+    if (accepted_ && !locked())
         close();
-    }
 }
 
 void frmSetupRec::cmdCancel_Click()
 {
-    if (!locked())
-        restore(kept_);
-    closing_ = true;
+    // The edits were never in force: closing leaves the set-up as it was applied.
     close();
 }
 
 void frmSetupRec::closeEvent(QCloseEvent *event)
 {
-    // Closed by its title bar: as Cancel, so that no unchecked edit stays.
-    if (!closing_ && !locked())
-        restore(kept_);
-    closing_ = true;
+    // Closed by its title bar: as Cancel.
     releaseInstance();
     QWidget::closeEvent(event);
 }

@@ -4,25 +4,22 @@
 // continuous record to a file (converter rate, folder, file name, with the disk information). The tab
 // shown is the mode.
 //
-// The field handlers write the measurement state while the user edits; the dialog keeps a copy of
-// the fourteen values it may change, which Cancel (or closing the window) writes back and an
-// accepted Apply renews, as does the stop of a measurement (whose record those values then
-// describe). While a measurement runs (also one started after the dialog opened) every input, Apply
-// and OK are locked and the handlers write nothing: the running measurement owns these values.
-//
-// The cyclic tab never starts from another mode's count: while the record in memory is a
-// continuous one (or a live record stopped short, or one whose count the list lacks), the load
-// shows the cyclic count the user had, or the largest that fits the rate limits, and leaves the
-// state of the record in memory as it is.
+// The dialog shows the set-up of the next measurement (acquisition::applied) and edits a copy of it:
+// nothing the user types, chooses or moves reaches the measurement state, the settings or a
+// measurement until Apply accepts it, which makes it the applied set-up, puts it in force over an
+// empty record and stores it. Cancel (or closing the window) leaves the set-up as it was applied.
+// A measurement started while the dialog is open runs with the applied set-up; the edits not
+// applied stay in the fields, locked while it runs. When a set-up is applied elsewhere (an opened
+// file brought its own, a configuration was opened), the fields show that one.
 //
 // Apply clears the samples: where they are not saved (and the user wants to be asked), it asks
-// first; No keeps the samples, puts the kept values back into the state (so that they still
-// describe those samples) and leaves the dialog open with the user's edits shown.
+// first; No applies nothing and leaves the dialog open with the user's edits shown.
 //
 // Modeless, one instance, owned by the main window, which opens it through its command row.
 #pragma once
 
 #include "core/blanks.h"
+#include "core/modValue.h"
 #include "platform/disk/diskSpace.h"
 #include "views/toolWindow.h"
 
@@ -192,27 +189,12 @@ protected:
 
 private:
     frmSetupRec(QWidget *owner, Host host);
-    struct Kept {
-        int32_t Polus = 0, FreqSety = 0;
-        double FreqRotorN = 0;
-        int32_t NumberRotorRecord = 0, SignalDataN = 0, FreqDescR = 0, RefreshBlock = 0, SignalBegin = 0,
-                SignalEnd = 0;
-        float TimeRefresh = 0;
-        bool SolidMode = false;
-        QString SolidFileName;
-        int32_t FreqADC = 0;
-        QString InitDirSave;
-    };
-    static Kept keep();
-    static void restore(const Kept &k);
-    // The kept values back in the state while the samples they describe stay: the window shown
-    // stays where the views have moved it, when it still lies inside the record.
-    void restoreKeepingWindow();
     bool locked() const;
-    // What the tab shown holds, written into the state before Apply checks and stores it: the
-    // mode and the refresh period; on the cyclic tab the fields and the values derived from them,
-    // on the continuous tab the machine's fields (poles, mains, revolutions) and the slider's rate.
+    // What the tab shown holds, taken into the edited set-up before Apply checks it: the mode and the
+    // refresh period, the fields and the values derived from them, the slider's rate.
     void takeShownTab();
+    // The refresh block of a cycle at the edited rate.
+    void showRefreshBlock();
     void refuse(const QString &message, QWidget *focus);
     void setRateRed(bool red);
     void refreshOK();
@@ -223,14 +205,14 @@ private:
     void buildSolidTab(QWidget *tab);
 
     Host host_;
-    Kept kept_;
+    // The set-up the fields were loaded with (the applied one then), and the one they show now.
+    AcquisitionSetup loaded_;
+    AcquisitionSetup shown_;
+    bool applying_ = false; // this dialog's own Apply is making its set-up the applied one
     bool ready_ = false;
-    // The load shows the cyclic tab's values without writing them: its count is not the record's.
-    bool show_only_ = false;
     bool accepted_ = true;
     bool rate_red_ = false;
     bool rate_ok_ = true;
-    bool closing_ = false;  // OK or Cancel closes: no restore on the close event
     bool setting_dir_ = false; // the folder list is being set from code
     QString dir_path_;
     QFileSystemModel *dirModel_ = nullptr;

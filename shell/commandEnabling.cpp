@@ -65,6 +65,21 @@ std::vector<Setting> byChannelType(const MeasurementState &s)
     return out;
 }
 
+QString formaViewsTip()
+{
+    return QStringLiteral("Форма ротора строится по каналу витка: выберите текущим канал типа «Виток» "
+                          "(нужен и включенный канал отметчика)");
+}
+
+bool isFormaView(const QString &name)
+{
+    for (const char *n : {"mnuViewFormaRotor", "mnuViewFormaRotorDiagram", "mnuViewFormaRotorSpectr", "FormaRotor",
+                          "FormaRotorDiagram", "FormaRotorSpectr"})
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
 bool tachometerChannelOn(const MeasurementState &s)
 {
     const int n = s.ChannelDifferential == 1 ? 16 : 32;

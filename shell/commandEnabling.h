@@ -28,6 +28,13 @@ struct Setting {
 // keep what the previous call left.
 std::vector<Setting> byChannelType(const MeasurementState &s);
 
+// The rotor-shape views are drawn from the pole-passage coil's channel and the tachometer's: while the
+// current channel is of another type their commands are greyed, and their menu items and buttons
+// tell why with this tip.
+QString formaViewsTip();
+// Whether `name` (a menu item or a toolbar button key) opens one of the rotor-shape views.
+bool isFormaView(const QString &name);
+
 // True when some channel that is on (among the 16 or 32 inputs in use) is a tachometer channel.
 bool tachometerChannelOn(const MeasurementState &s);
 

@@ -57,29 +57,66 @@ QString dialogFilter(QStringView filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-QString presetFileName(const QString &path)
+namespace {
+
+bool listedBy(const QString &name, const QStringList &patterns)
+{
+    return QDir::match(patterns, name);
+}
+
+// The folder `path` stands for: itself when it ends in a separator, else the folder of the file it
+// names; empty when neither exists.
+QString folderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const bool folderForm = path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
+    if (folderForm)
+        return info.isDir() ? path : QString();
+    return info.isFile() ? info.absolutePath() : QString();
+}
+
+QString firstListed(const QString &folder, const QStringList &patterns)
+{
+    if (folder.isEmpty())
+        return {};
+    const QStringList files = QDir(folder).entryList(patterns, QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : files.front();
+}
+
+} // namespace
+
+QString presetFileName(const QString &path, const QStringList &patterns)
 {
     if (path.isEmpty())
         return {};
     const QFileInfo info(path);
-    if (info.isFile())
+    if (info.isFile() && listedBy(info.fileName(), patterns))
         return info.fileName();
-    const bool folderForm = path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
-    if (folderForm && info.isDir()) {
-        const QStringList files = QDir(path).entryList(QDir::Files, QDir::Name);
-        return files.isEmpty() ? QString() : files.front();
-    }
-    return {};
+    return firstListed(folderOf(path), patterns);
 }
 
-QString exportPresetName(const QString &initDirOpen)
+QString savePresetName(const QString &path, const QString &extension)
 {
-    const QString name = presetFileName(initDirOpen);
-    if (name.isEmpty())
-        return name;
-    const QFileInfo info(name);
-    const QString base = info.suffix().isEmpty() ? name : info.completeBaseName();
-    return base + QStringLiteral(".wav");
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        const QString name = info.fileName();
+        const QString base = info.suffix().isEmpty() ? name : info.completeBaseName();
+        return base + QLatin1Char('.') + extension;
+    }
+    return firstListed(folderOf(path), {QStringLiteral("*.") + extension});
+}
+
+QStringList openPatterns()
+{
+    return {QStringLiteral("*.tvl"), QStringLiteral("*.znt"), QStringLiteral("*.vnx"), QStringLiteral("*.wav")};
+}
+
+QStringList importPatterns()
+{
+    // The import takes the program's own files only.
+    return {QStringLiteral("*.vnx")};
 }
 
 QString replaceQuestion(const QString &path, bool exportWave)
@@ -122,15 +159,15 @@ struct WaitCursor {
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// The save and export dialogs: the file name of the file opened last (as a WAVE name for the
-// export), the folder chosen last for saving; the chosen path becomes InitDirSave. A path that names an existing file is used only
+// The save and export dialogs: the name of the file opened last as a data file or a WAVE file (or
+// the first such file of its folder), the folder chosen last for saving; the chosen path becomes InitDirSave. A path that names an existing file is used only
 // after the replace question; Cancel there shows the dialog again. The old file stays on disk: the
 // writer replaces it only once the new one is complete.
 std::optional<QString> chooseTarget(const QString &title, QStringView filter, bool exportWave)
 {
     MeasurementState &s = modValue;
-    QString start = dialogStartPath(s.InitDirSave, exportWave ? exportPresetName(s.InitDirOpen)
-                                                              : presetFileName(s.InitDirOpen));
+    QString start = dialogStartPath(
+        s.InitDirSave, savePresetName(s.InitDirOpen, exportWave ? QStringLiteral("wav") : QStringLiteral("vnx")));
     for (;;) {
         const std::optional<QString> path = dialogs::SaveFileDialog(title, start, dialogFilter(filter));
         if (!path || path->isEmpty())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -38,13 +39,22 @@ inline constexpr char16_t kExportFilter[] = u"WAVE (*.wav)|*.wav|Все файл
 // the entry's own patterns; "*.*" becomes "*", so that names without a dot are listed too.
 QString dialogFilter(QStringView filter);
 
-// The file name a directory search for `path` gives: the name of the file when `path` names one,
-// the first file of the folder (by name) when `path` is a folder ending in a separator, else empty.
-QString presetFileName(const QString &path);
+// The name an open dialog proposes from `path` (the file opened last, or a folder ending in a
+// separator), among the names `patterns` list (the dialog's first filter entry, "*.vnx"; compared
+// without regard to case, as the opening compares the ending): the file's own name when they list
+// it, else the first file of its folder (by name) that they list; nothing when there is none. A name
+// they do not list is never proposed.
+QString presetFileName(const QString &path, const QStringList &patterns);
 
-// The name the Export dialog proposes: the name of the file opened last (presetFileName) with the
-// extension ".wav" in place of its own.
-QString exportPresetName(const QString &initDirOpen);
+// The name a save dialog proposes for a file of the kind `extension` ("vnx", "wav") from `path` (the
+// file opened last, or a folder ending in a separator): the file's own name with that extension in
+// place of its own (a record keeps its name in another kind), else the first file of the folder (by
+// name) with that extension; nothing when there is none.
+QString savePresetName(const QString &path, const QString &extension);
+
+// The names the open dialogs list first: every kind the program opens, and what an import takes.
+QStringList openPatterns();
+QStringList importPatterns();
 
 // The question asked before an existing file is replaced by Save or Export. Export names the file
 // when it is a data file of the program's other kinds (its last three letters "vnx", "znt" or

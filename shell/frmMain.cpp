@@ -11,6 +11,7 @@
 #include "platform/help/help.h"
 #include "platform/settings/settings.h"
 #include "reports/protocolOutput.h"
+#include "setup/acquisitionSetup.h"
 #include "setup/setupHost.h"
 #include "shell/commandEnabling.h"
 #include "shell/commandTable.h"
@@ -392,6 +393,8 @@ void frmMain::buildMenus()
 
     // View
     QMenu *view = addMenu(nullptr, QStringLiteral("mnuView"), QStringLiteral("Вид"));
+    // Only the items given a tip show one: the greyed rotor-shape views say what they need.
+    view->setToolTipsVisible(true);
     addItems(view, {{"mnuViewToolbarMain", "Панель инструментов"},
                     {"mnuViewToolbarChannels", "Панель каналов"},
                     {"mnuViewStatusBar", "Информационная строка"},
@@ -920,6 +923,8 @@ bool frmMain::askUnsavedData(const QString &question)
 void frmMain::LoadConfig()
 {
     ::LoadConfig(*loadSeam_);
+    // The stored set-up is the next measurement's, read as the recording setup reads it.
+    acquisition::takeStored(modValue);
     syncOptionItems();
     syncBars();
 }
@@ -927,11 +932,26 @@ void frmMain::LoadConfig()
 void frmMain::LoadConfigReg()
 {
     ::LoadConfigReg(*loadSeam_);
+    acquisition::takeStored(modValue);
     syncOptionItems();
     syncBars();
 }
 
 // ---- Command enabling ----
+
+namespace {
+
+// A button's own tip (its caption and key), and while it is greyed for the current channel why.
+QString buttonTip(QAction *button, bool enabled)
+{
+    const char *kOwn = "ownToolTip";
+    if (!button->property(kOwn).isValid())
+        button->setProperty(kOwn, button->toolTip());
+    const QString own = button->property(kOwn).toString();
+    return enabled ? own : own + QLatin1Char('\n') + enabling::formaViewsTip();
+}
+
+} // namespace
 
 void frmMain::RefreshToolbarMainMenu()
 {
@@ -940,11 +960,18 @@ void frmMain::RefreshToolbarMainMenu()
             switch (s.target) {
             case enabling::Target::MenuItem:
                 setItemEnabled(s.name, s.index, s.enabled);
+                // A greyed rotor-shape view says what it needs.
+                if (enabling::isFormaView(s.name))
+                    if (QAction *item = menuItem(s.name))
+                        item->setToolTip(s.enabled ? QString() : enabling::formaViewsTip());
                 break;
             case enabling::Target::ToolButton:
                 for (QAction *a : ToolbarMain->actions())
-                    if (a->objectName() == s.name)
+                    if (a->objectName() == s.name) {
                         a->setEnabled(s.enabled && commands::available(menuItemOfButton(s.name)));
+                        if (enabling::isFormaView(s.name))
+                            a->setToolTip(buttonTip(a, a->isEnabled()));
+                    }
                 break;
             case enabling::Target::StatusPanel:
                 for (QWidget *panel : StatusBar->findChildren<QWidget *>(s.name))
@@ -1018,6 +1045,20 @@ bool frmMain::openRefusedWhileMeasuring()
     return true;
 }
 
+namespace {
+
+// The kind of the record just read: the program's own (by the name's last three letters, as the
+// reader was chosen) and whether it is a continuous one.
+acquisition::FileKind fileKindInMemory()
+{
+    const MeasurementState &s = modValue;
+    if (s.DataFileInMemory.right(3).toLower() != QLatin1String("vnx"))
+        return acquisition::FileKind::Other;
+    return s.SolidRecordLoaded ? acquisition::FileKind::OwnContinuous : acquisition::FileKind::OwnCyclic;
+}
+
+} // namespace
+
 bool frmMain::OpenFile()
 {
     // Every door that opens a file ends here; while a measurement runs none may (the menu items are
@@ -1067,6 +1108,9 @@ bool frmMain::OpenFile()
     SetViewStyle();
     modValue.InitDirOpen = modValue.PathFileData;
     commands::FilesViewInitialDir();
+    // The set-up the record was made with becomes the next measurement's when the recording setup
+    // accepts it whole; the settings stored are the next measurement's set-up either way.
+    acquisition::takeFromFile(modValue, fileKindInMemory());
     SaveConfig();
     commands::RecountAll();
     return true;
@@ -1081,7 +1125,7 @@ void frmMain::mnuFileOpen_Click()
     const QString &last = modValue.InitDirOpen;
     const std::optional<QString> path =
         dialogs::OpenFileDialog(QString::fromUtf16(filecmds::kOpenTitle),
-                                filecmds::dialogStartPath(last, filecmds::presetFileName(last)),
+                                filecmds::dialogStartPath(last, filecmds::presetFileName(last, filecmds::openPatterns())),
                                 filecmds::dialogFilter(filecmds::kOpenFilter));
     if (!path || path->isEmpty())
         return;

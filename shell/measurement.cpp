@@ -6,6 +6,7 @@
 #include "core/oledate.h"
 #include "platform/dialogs/dialogs.h"
 #include "reports/notice.h"
+#include "setup/acquisitionSetup.h"
 #include "shell/commandTable.h"
 #include "shell/modRecount.h"
 #include "shell/overload.h"
@@ -210,7 +211,21 @@ void mnuFileRecord_Click(MeasurementSeam &main)
         s.SignalBegin = 1;
         s.SignalEnd = s.SignalDataN;
     }
+    // The run is made with the applied set-up (the one the recording setup shows and the settings
+    // store keeps), its derived values worked out, whatever record was shown before: the rows and the
+    // rates of that record (a file opened, a live record stopped short) are no set-up. A start that
+    // does not go ahead puts that record's values back.
+    const acquisition::FieldsInForce shownFields(s);
+    int32_t setupRows = 0;
+    if (s.Applied) {
+        acquisition::putInForce(s, *s.Applied);
+        setupRows = acquisition::rowsOf(*s.Applied);
+    }
+    const int32_t rowsShown = s.SignalDataN;
+    if (setupRows >= 1)
+        s.SignalDataN = setupRows;
     const auto refuse = [&] {
+        shownFields.restore(s);
         if (shownSetup) {
             exchangeUserSetup(*shownSetup, s);
             s.UserSetupHeld = std::move(shownSetup);
@@ -241,7 +256,7 @@ void mnuFileRecord_Click(MeasurementSeam &main)
 
     char serial[17] = {};
     g_solidRun = solid;
-    const int32_t liveRows = liveWindowRows(s);
+    const int32_t liveRows = setupRows >= 1 ? setupRows : liveWindowRows(s);
     const int32_t status = solid ? recordMode().start(main, serial) : startLive(serial, liveRows);
 
     if (status != 0) {
@@ -269,9 +284,10 @@ void mnuFileRecord_Click(MeasurementSeam &main)
     if (!solid) {
         main.setDataFilePath(QString());
         s.FileDateTime = oledate::now();
-        if (liveRows != s.SignalDataN)
-            setRecordLength(liveRows);
     }
+    // A record of other rows than the one shown before: the views' windows start again over it.
+    if (s.SignalDataN != rowsShown || liveRows != s.SignalDataN)
+        setRecordLength(solid ? s.SignalDataN : liveRows);
     s.LiveWindowN = s.ShortRecordN = 0;
     // The marks and the speed found in the record before are not this run's: none is known until
     // they are found in its frames.

@@ -2,9 +2,11 @@
 // information as plain values; the window's load, edits, Apply, OK, Cancel and the lock while a
 // measurement runs.
 #include "core/modConfig.h"
+#include "core/modHelpers.h"
 #include "core/modValue.h"
 #include "platform/disk/diskSpace.h"
 #include "platform/settings/settings.h"
+#include "setup/acquisitionSetup.h"
 #include "setup/frmSetupChannels.h"
 #include "setup/frmSetupRec.h"
 #include "shell/commandTable.h"
@@ -211,12 +213,11 @@ TEST_F(SetupRecWindow, LoadShowsTheDerivedValues)
     EXPECT_EQ(w->lblFR->text(), QStringLiteral("83,33"));
     EXPECT_EQ(w->lblStepDesc->text(), QStringLiteral("0,082"));
     EXPECT_EQ(w->lblTimeRec->text(), QStringLiteral("00:00:12.241"));
-    EXPECT_EQ(s.FreqDescR, 2677);
-    EXPECT_DOUBLE_EQ(s.FreqRotorN, 6000.0 / 72);
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("2 677"));
     EXPECT_EQ(w->lblFreqDescADC->text(), QStringLiteral("10 708"));
     EXPECT_FALSE(w->rateOutOfRange());
-    EXPECT_EQ(s.RefreshBlock, 512);
     EXPECT_EQ(w->lblBuffer->text(), QStringLiteral("512"));
+    EXPECT_EQ(s.FreqDescR, 999) << "the load writes nothing";
     EXPECT_EQ(w->cmbTimeRefresh->currentText(), QStringLiteral("0,25"));
     EXPECT_EQ(w->SSTab1->currentIndex(), 0);
     EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("32 000 Гц"));
@@ -225,24 +226,27 @@ TEST_F(SetupRecWindow, LoadShowsTheDerivedValues)
     EXPECT_EQ(s.DiskFreeSpace, 4096000000.0);
     EXPECT_TRUE(w->cmdOK->isEnabled());
 
-    // A revolution count that is no power of two is used as typed.
+    // A revolution count that is no power of two is used as typed; the edits stay in the dialog.
     type(w->cmbData[2], QStringLiteral("34"));
-    EXPECT_EQ(s.NumberRotorRecord, 34);
-    EXPECT_EQ(s.FreqDescR, 1339);
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("1 339"));
+    EXPECT_EQ(s.NumberRotorRecord, 17);
+    EXPECT_EQ(s.FreqDescR, 999);
     // A field that holds no usable number leaves the derived values as they were.
     for (const char *bad : {"", "0", "abc"}) {
         type(w->cmbData[0], QString::fromLatin1(bad));
-        EXPECT_EQ(s.Polus, 72) << bad;
-        EXPECT_EQ(s.FreqDescR, 1339) << bad;
+        EXPECT_EQ(w->lblFR->text(), QStringLiteral("83,33")) << bad;
+        EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("1 339")) << bad;
     }
     // Too low a rate: red, and OK locked on the cyclic tab.
     type(w->cmbData[0], QStringLiteral("2"));
     type(w->cmbData[2], QStringLiteral("524288"));
-    EXPECT_EQ(s.FreqDescR, 3); // 32768 samples over 10485.76 s
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("3")); // 32768 samples over 10485.76 s
     EXPECT_TRUE(w->rateOutOfRange());
     EXPECT_EQ(w->lblFreqDescADC->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_FALSE(w->cmdOK->isEnabled());
     EXPECT_TRUE(boxes.messages().isEmpty());
+    EXPECT_EQ(s.Polus, 72);
+    EXPECT_EQ(s.FreqDescR, 999);
 }
 
 TEST_F(SetupRecWindow, ManySamplesWarnButStay)
@@ -256,13 +260,14 @@ TEST_F(SetupRecWindow, ManySamplesWarnButStay)
     w->cmbSignalDataN_Click();
     ASSERT_EQ(boxes.messages().size(), 1);
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Внимание"));
-    EXPECT_EQ(modValue.SignalDataN, 65536);
     EXPECT_EQ(w->cmbSignalDataN->currentText(), QStringLiteral("65536"));
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("5 354"));
+    EXPECT_EQ(modValue.SignalDataN, 32768) << "not applied";
 
     w->cmbSignalDataN->setCurrentIndex(6);
     w->cmbSignalDataN_Click();
     EXPECT_EQ(boxes.messages().size(), 1) << "32768 warns not";
-    EXPECT_EQ(modValue.SignalDataN, 32768);
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("2 677"));
 }
 
 TEST_F(SetupRecWindow, CyclicApplyStoresAndCancelRestoresTheAppliedValues)
@@ -288,12 +293,13 @@ TEST_F(SetupRecWindow, CyclicApplyStoresAndCancelRestoresTheAppliedValues)
     EXPECT_EQ(config("FreqADC"), QStringLiteral("32000"));
     EXPECT_EQ(config("InitDirSave"), QDir::cleanPath(folder.path()));
 
-    // Edits after the Apply, then Cancel: the applied values come back, nothing is stored.
+    // Edits after the Apply, then Cancel: the applied values stay, nothing is stored.
     type(w->cmbData[0], QStringLiteral("96"));
     w->cmbTimeRefresh->setCurrentIndex(5);
     w->cmbTimeRefresh_Click();
-    EXPECT_EQ(s.Polus, 96);
-    EXPECT_FLOAT_EQ(s.TimeRefresh, 2.5f);
+    EXPECT_EQ(w->lblFR->text(), QStringLiteral("62,50"));
+    EXPECT_EQ(s.Polus, 48);
+    EXPECT_FLOAT_EQ(s.TimeRefresh, 0.25f);
     w->cmdCancel_Click();
     EXPECT_EQ(frmSetupRec::instance(), nullptr);
     EXPECT_EQ(s.Polus, 48);
@@ -306,11 +312,16 @@ TEST_F(SetupRecWindow, CyclicApplyStoresAndCancelRestoresTheAppliedValues)
 TEST_F(SetupRecWindow, CyclicApplyRefusesARateOutOfRange)
 {
     MeasurementState &s = modValue;
+    // A cycle of 512 rows applied over 4 channels (168 Hz), 3 of them switched off since.
+    s.SignalDataN = 512;
+    CountChannelsOn();
+    s.Applied = acquisition::fromState(s);
+    ASSERT_EQ(s.Applied->CycleRows, 512);
     for (int c = 2; c <= 4; ++c)
         s.ChannelOn(c) = 0;
-    s.SignalDataN = 512;
     frmSetupRec *w = open(); // 1 channel x 42 Hz
-    ASSERT_EQ(s.FreqDescR, 42);
+    ASSERT_EQ(w->lblFreqDescADC->text(), QStringLiteral("42"));
+    ASSERT_TRUE(w->rateOutOfRange());
     boxes.expectMessage(QStringLiteral("меньше допустимого значения - 122 Гц"));
     w->cmdOK_Click();
     ASSERT_EQ(boxes.messages().size(), 1);
@@ -327,9 +338,9 @@ TEST_F(SetupRecWindow, ContinuousApplyChecksTheNameAndTheChannels)
     MeasurementState &s = modValue;
     frmSetupRec *w = open();
     w->SSTab1->setCurrentIndex(1);
-    EXPECT_TRUE(s.SolidMode);
+    EXPECT_FALSE(s.SolidMode) << "until applied";
     w->sldFreq->setValue(3);
-    EXPECT_EQ(s.FreqADC, 64000);
+    EXPECT_EQ(s.FreqADC, 32000);
     EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("64 000 Гц"));
 
     struct {
@@ -342,7 +353,8 @@ TEST_F(SetupRecWindow, ContinuousApplyChecksTheNameAndTheChannels)
         w->txtSolidFileName->setText(c.name);
         w->cmdApply_Click();
         EXPECT_FALSE(w->accepted()) << c.name.toStdString();
-        EXPECT_EQ(s.SolidFileName, sr::trimBlanks(c.name)) << "held until Cancel or a later Apply";
+        EXPECT_EQ(s.SolidFileName, QStringLiteral("Varnetrix")) << "a refused name is taken nowhere";
+        EXPECT_FALSE(s.SolidMode);
     }
     EXPECT_EQ(recounts, 0);
     EXPECT_EQ(config("SolidFileName"), QString());
@@ -414,7 +426,8 @@ TEST_F(SetupRecWindow, ARateTheSliderLacksComesBackOnCancel)
     modValue.FreqADC = 32768;
     frmSetupRec *w = open();
     EXPECT_EQ(w->sldFreq->value(), 1);
-    EXPECT_EQ(modValue.FreqADC, 100000);
+    EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("100 000 Гц"));
+    EXPECT_EQ(modValue.FreqADC, 32768) << "shown, not written";
     w->cmdCancel_Click();
     EXPECT_EQ(modValue.FreqADC, 32768);
 }
@@ -424,7 +437,7 @@ TEST_F(SetupRecWindow, ClosingByTheTitleBarActsAsCancel)
     frmSetupRec *w = open();
     type(w->cmbData[0], QStringLiteral("12"));
     w->SSTab1->setCurrentIndex(1);
-    EXPECT_EQ(modValue.Polus, 12);
+    EXPECT_EQ(modValue.Polus, 72);
     w->close();
     EXPECT_EQ(modValue.Polus, 72);
     EXPECT_FALSE(modValue.SolidMode);
@@ -486,9 +499,12 @@ TEST_F(SetupRecWindow, FolderListFollowsTheStoredFolder)
     modValue.InitDirSave = file.fileName();
     frmSetupRec *w = open();
     EXPECT_EQ(w->dirPath(), QDir::cleanPath(folder.path()));
-    EXPECT_EQ(modValue.InitDirSave, QDir::cleanPath(folder.path()));
+    EXPECT_EQ(modValue.InitDirSave, file.fileName()) << "until applied";
     EXPECT_FALSE(w->Drive1->currentText().isEmpty());
 
+    w->cmdApply_Click();
+    EXPECT_EQ(modValue.InitDirSave, QDir::cleanPath(folder.path()));
+    EXPECT_EQ(config("InitDirSave"), QDir::cleanPath(folder.path()));
     // A folder that does not exist stays as it is.
     w->cmdCancel_Click();
     modValue.InitDirSave = folder.filePath(QStringLiteral("missing/deeper"));
@@ -652,21 +668,28 @@ TEST_F(SetupRecWindow, ApplyAsksNothingWhereNothingIsLost)
     }
 }
 
-// The stop of a measurement started while the dialog was open: the values it ran with describe the
-// record it made, and Cancel leaves them.
-TEST_F(SetupRecWindow, CancelAfterAMeasurementKeepsTheValuesItRanWith)
+// A measurement started while the dialog holds edits not applied runs with the applied set-up; the
+// edits stay in the fields, and Cancel after its stop leaves the values of the record it made.
+TEST_F(SetupRecWindow, EditsNotAppliedStayInTheDialogAcrossAMeasurement)
 {
     frmSetupRec *w = open();
     type(w->cmbData[0], QStringLiteral("48"));
-    ASSERT_EQ(modValue.FreqDescR, 4016);
+    ASSERT_EQ(w->lblFreqDesc->text(), QStringLiteral("4 016"));
     running = true;
     emit modMeasurement::MeasurementControl::instance().runningChanged(true);
-    modValue.FreqDescR = 4012; // the rate the module delivered
+    EXPECT_FALSE(w->cmbData[0]->isEnabled());
+    EXPECT_EQ(w->cmbData[0]->currentText(), QStringLiteral("48"));
+    modValue.FreqDescR = 2676; // the rate the module delivered
     running = false;
     emit modMeasurement::MeasurementControl::instance().runningChanged(false);
+    EXPECT_TRUE(w->cmbData[0]->isEnabled());
+    EXPECT_EQ(w->cmbData[0]->currentText(), QStringLiteral("48")) << "the edit is still there";
+    EXPECT_EQ(w->lblFreqDesc->text(), QStringLiteral("4 016"));
     w->cmdCancel_Click();
-    EXPECT_EQ(modValue.Polus, 48);
-    EXPECT_EQ(modValue.FreqDescR, 4012);
+    EXPECT_EQ(modValue.Polus, 72);
+    EXPECT_EQ(modValue.FreqDescR, 2676);
+    w = open();
+    EXPECT_EQ(w->cmbData[0]->currentText(), QStringLiteral("72")) << "Cancel dropped the edit";
 }
 
 // The cyclic tab shows a cycle's count, never the 1048576 rows of a continuous record: the count
@@ -732,9 +755,11 @@ TEST_F(SetupRecWindow, TheCyclicTabShowsACyclicCount)
     w->cmdCancel_Click();
 
     // A continuous record opened while the cyclic mode is chosen: the cyclic tab shows the count
-    // set up before, and the page keeps its rows and rate.
+    // applied before, and the page keeps its rows and rate.
     s.SolidMode = false;
-    s.CyclicSignalDataN = 8192;
+    AcquisitionSetup a = acquisition::fromState(s);
+    a.CycleRows = 8192;
+    s.Applied = acquisition::workedOut(a);
     s.SolidRecordLoaded = true;
     w = open();
     EXPECT_EQ(w->SSTab1->currentIndex(), 0);

@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/AppliedSetup.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 #include "views/spectral/frmSetupSpectrumAnalyser.h"
@@ -69,18 +70,29 @@ TEST(RecentList, UsedFileGoesToTheTop)
         EXPECT_EQ(filecmds::recentAfterUse(c.before, c.used), c.after) << c.used.toStdString();
 }
 
+// Save and Export propose the record's own name in their kind: the file opened last with the
+// extension of the file they write, or where the last opening was of a folder, the first file of
+// that kind in it; never a file of another kind.
 TEST(ExportName, TheOpenFilesNameWithTheWaveExtension)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char *name : {"rec.vnx", "a.b.ZNT", "plain"}) {
+    for (const char *name : {"rec.vnx", "a.b.ZNT", "plain", "varnetrix.err", "print.pdf", "z.wav", "y.vnx"}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("rec.vnx")), "rec.wav");
-    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("a.b.ZNT")), "a.b.wav");
-    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("plain")), "plain.wav");
-    EXPECT_EQ(filecmds::exportPresetName(dir.filePath("gone.vnx")), QString());
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("rec.vnx"), "wav"), "rec.wav");
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("a.b.ZNT"), "wav"), "a.b.wav");
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("plain"), "wav"), "plain.wav");
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("gone.vnx"), "wav"), QString());
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("z.wav"), "vnx"), "z.vnx");
+    EXPECT_EQ(filecmds::savePresetName(dir.filePath("rec.vnx"), "vnx"), "rec.vnx");
+    // A folder (a fresh home): the first file of the kind written, not the first file of the folder.
+    EXPECT_EQ(filecmds::savePresetName(dir.path() + QLatin1Char('/'), "vnx"), "rec.vnx");
+    EXPECT_EQ(filecmds::savePresetName(dir.path() + QLatin1Char('/'), "wav"), "z.wav");
+    QTemporaryDir none;
+    QFile(none.filePath("varnetrix.err")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(filecmds::savePresetName(none.path() + QLatin1Char('/'), "vnx"), QString());
     // The replace question names the data files that a WAVE copy would destroy.
     const QString usual = QStringLiteral("Файл с таким именем уже существует. Заменить?");
     EXPECT_EQ(filecmds::replaceQuestion("/d/x.wav", true), usual);
@@ -124,12 +136,24 @@ TEST(FileDialogs, PresetNameAndStartFolder)
     QDir(folder).mkdir(QStringLiteral("sub"));
     const QString file = folder + QStringLiteral("/b.vnx");
 
-    EXPECT_EQ(filecmds::presetFileName(file), "b.vnx");
-    EXPECT_EQ(filecmds::presetFileName(folder + QLatin1Char('/')), "a.vnx"); // the first file of the folder
-    EXPECT_EQ(filecmds::presetFileName(folder), "");                         // a folder without the separator
-    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/sub/")), ""); // no files
-    EXPECT_EQ(filecmds::presetFileName(QStringLiteral("C:\\")), "");
-    EXPECT_EQ(filecmds::presetFileName(QString()), "");
+    const QStringList vnx{QStringLiteral("*.vnx")};
+    EXPECT_EQ(filecmds::presetFileName(file, vnx), "b.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QLatin1Char('/'), vnx), "a.vnx"); // the first file of the folder
+    EXPECT_EQ(filecmds::presetFileName(folder, vnx), "");                         // a folder without the separator
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/sub/"), vnx), ""); // no files
+    EXPECT_EQ(filecmds::presetFileName(QStringLiteral("C:\\"), vnx), "");
+    EXPECT_EQ(filecmds::presetFileName(QString(), vnx), "");
+
+    // Only names the dialog's filter lists: a file of another kind before them in the folder, or the
+    // last one opened, gives the first listed one.
+    for (const char *name : {"0print.pdf", "00.err", "c.WAV"})
+        QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(filecmds::presetFileName(folder + QLatin1Char('/'), vnx), "a.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/0print.pdf"), vnx), "a.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/c.WAV"), filecmds::openPatterns()), "c.WAV");
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/0print.pdf"), filecmds::openPatterns()), "a.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/c.WAV"), filecmds::importPatterns()), "a.vnx");
+    EXPECT_EQ(filecmds::presetFileName(folder + QStringLiteral("/sub/"), filecmds::openPatterns()), "");
 
     EXPECT_EQ(filecmds::dialogStartPath(file, "x.vnx"), folder + QStringLiteral("/x.vnx"));
     EXPECT_EQ(filecmds::dialogStartPath(folder + QStringLiteral("/gone.vnx"), "x.vnx"),
@@ -174,6 +198,66 @@ protected:
     QTemporaryDir files;
     int recounts = 0;
 };
+
+// A fresh home whose folder holds files of other kinds before the data files (by name): Save, Export, Open
+// and the import window propose only a name their filter lists (the first such file of the folder,
+// or none), never "varnetrix.err" or "print.pdf"; after a file was opened, the record's own name in
+// the kind each writes.
+TEST_F(FileCommandsTest, TheDialogsProposeOnlyNamesTheirFilterLists)
+{
+    const QString home = files.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const auto touch = [&home](const char *name) {
+        QFile f(home + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch("print.pdf");
+    touch("varnetrix.err");
+    MeasurementState &s = modValue;
+    s.InitDirOpen = home + QLatin1Char('/');
+    s.InitDirSave = home + QLatin1Char('/');
+    someSamples();
+    s.ReminderFileSave = false; // no question before the dialogs
+    const auto proposed = [](const dialogs::FileRequest &r) { return QFileInfo(r.startPath).fileName(); };
+    struct Door {
+        const char *command;
+        QString none, withData; // the name proposed without a data file in the folder, and with one
+    };
+    const Door doors[] = {{"mnuFileSave", QString(), QStringLiteral("zapis.vnx")},
+                          {"mnuFileExport", QString(), QStringLiteral("zapis.wav")},
+                          {"mnuFileOpen", QString(), QStringLiteral("zapis.vnx")},
+                          {"mnuFileImport", QString(), QStringLiteral("zapis.vnx")}};
+    for (const bool withData : {false, true}) {
+        if (withData) {
+            touch("zapis.vnx");
+            touch("zapis.wav");
+            touch("zz.vnx");
+        }
+        for (const Door &door : doors) {
+            SCOPED_TRACE(std::string(door.command) + (withData ? ", data files in the folder" : ""));
+            ScriptedDialogs boxes;
+            boxes.expectFile(std::nullopt);
+            main_->runCommand(QString::fromLatin1(door.command));
+            ASSERT_EQ(boxes.files().size(), 1);
+            const QString name = proposed(boxes.files().back());
+            EXPECT_EQ(name, withData ? door.withData : door.none) << boxes.files().back().startPath.toStdString();
+            commands::closeWindow(u"frmImport");
+        }
+    }
+    // A WAVE file opened last: Save proposes its name as a data file, Export its own, the import
+    // window the first data file beside it.
+    s.InitDirOpen = home + QStringLiteral("/zapis.wav");
+    for (const Door &door : {Door{"mnuFileSave", {}, QStringLiteral("zapis.vnx")}, Door{"mnuFileExport", {}, QStringLiteral("zapis.wav")},
+                             Door{"mnuFileImport", {}, QStringLiteral("zapis.vnx")}}) {
+        SCOPED_TRACE(door.command);
+        ScriptedDialogs boxes;
+        boxes.expectFile(std::nullopt);
+        main_->runCommand(QString::fromLatin1(door.command));
+        ASSERT_EQ(boxes.files().size(), 1);
+        EXPECT_EQ(proposed(boxes.files().front()), door.withData);
+        commands::closeWindow(u"frmImport");
+    }
+}
 
 // The program's Open, Save and Export dialogs type the files the program reads as its file
 // properties name them, whatever their ending's case; other files keep the system's description.
@@ -716,6 +800,7 @@ TEST_F(FileCommandsTest, AWaveFileKeepsTheObjectDataAndShowsNoOldSample)
     for (int k = 1; k <= 8192; ++k)
         s.SignalData(1, k) = s.SignalData(5, k) = -777;
 
+    applyValuesInForce();
     fixtures::WaveFile w;
     w.rate = 8000;
     w.data = fixtures::pcm16(1024, 1, [](int64_t f, int) { return static_cast<int16_t>(f + 1); });
@@ -834,6 +919,7 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
     s.ViewStyle = 3;
     s.ProbeFreq(7, 3) = 12.5f;
     s.Filter(4, 3) = 30.0f;
+    applyValuesInForce();
     SaveConfig();
     const auto userTableStored = [](const char *when) {
         EXPECT_EQ(stored("Channel", "Channel8"), "1") << when;

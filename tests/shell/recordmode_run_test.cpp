@@ -83,6 +83,9 @@ protected:
         s.BlockScale = 2; // left from the record looked at before
         s.ReminderFileSave = true;
         s.DataSaved = true; // nothing in memory to ask about before the record replaces it
+        // These tests put the record's values in force themselves, pages of any rows among them: no
+        // set-up is applied (as before the settings are loaded), so a start takes the values in force.
+        s.Applied.reset();
         main->RefreshToolbarMainMenu();
     }
     void TearDown() override

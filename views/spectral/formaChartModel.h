@@ -46,7 +46,7 @@ struct DiagramPlan {
     std::vector<Text> poleNumbers;     // under the plot area
     std::vector<int> ends;             // per pole: the clamped height of its bar end or point
     std::vector<Line> frame;
-    Text notice; // a record without a shape: why (nothing else is drawn)
+    Notice notice; // a record without a shape: why (nothing else is drawn)
 };
 
 // Position of a value v on the chart: yc - u v held within the plot area's edges.
@@ -78,7 +78,7 @@ struct SpectrFormsPlan {
     std::vector<Text> values;
     Text caption;
     std::vector<Line> frame;
-    Text notice; // a record without a shape: why (nothing else is drawn)
+    Notice notice; // a record without a shape: why (nothing else is drawn)
 };
 
 // The margins above and below the plot of a picture H high, for side margins m and text th high:

@@ -96,15 +96,24 @@ void keepEveryKth(std::vector<Text> &texts, const TextMetrics &tm)
 
 // ---- The frame ----
 
-std::optional<Text> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm)
+std::optional<Notice> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm)
 {
     if (formaRotorShapeCurrent(s))
         return std::nullopt;
-    Text t;
-    t.text = formaRotorMissingText(s);
-    t.at = QPoint(std::max(0, whole((W - tm.width(t.text)) / 2.0)), std::max(0, whole((H - tm.height) / 2.0)));
-    t.color = s.ColorGrid;
-    return t;
+    Notice notice;
+    notice.text = formaRotorMissingText(s);
+    const int height = std::max(1, tm.height);
+    const std::vector<QString> lines = axislabels::wrappedLines(
+        notice.text, W - 2 * axislabels::characterGap(tm.width), std::max(0, H / height), tm.width);
+    const int top = std::max(0, whole((H - static_cast<int>(lines.size()) * height) / 2.0));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Text t;
+        t.text = lines[i];
+        t.at = QPoint(std::max(0, whole((W - tm.width(t.text)) / 2.0)), top + static_cast<int>(i) * height);
+        t.color = s.ColorGrid;
+        notice.lines.push_back(t);
+    }
+    return notice;
 }
 
 StatusTexts statusTexts(const MeasurementState &s, int index)

@@ -119,9 +119,16 @@ struct Line {
     int width = 1;
 };
 
-// A record without a rotor shape: the reason in the middle of a W x H picture, in the grid colour.
-// Nothing while the record's shape is there.
-std::optional<Text> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm);
+// A message in the middle of a picture: the whole text, and the lines it is written in.
+struct Notice {
+    QString text;
+    std::vector<Text> lines;
+};
+// A record without a rotor shape: the reason in the middle of a W x H picture, in the grid colour,
+// in lines of whole words that fit the picture's width with one character of air at each side,
+// each line centred (the lines past the picture's height left out, the last one kept ending in
+// "…"). Nothing while the record's shape is there.
+std::optional<Notice> missingShapeNotice(const MeasurementState &s, int W, int H, const TextMetrics &tm);
 
 struct PolarPlan {
     bool draw = false;   // false: the picture is left as it is (below 50 pixels)
@@ -145,7 +152,7 @@ struct PolarPlan {
     std::vector<Line> markerLines;
     Text markerText;
     std::vector<Line> frame;
-    Text notice; // a record without a shape: why (nothing else is drawn)
+    Notice notice; // a record without a shape: why (nothing else is drawn)
 };
 
 // Radius of a deviation p (percent) on the scale V: clamped to -5V..+V.

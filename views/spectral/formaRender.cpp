@@ -75,8 +75,7 @@ void renderPlan(QImage &image, const QFont &font, const Plan &plan, Draw draw)
     p.setFont(font);
     p.setBrush(Qt::NoBrush);
     draw(p);
-    if (!plan.notice.text.isEmpty())
-        paint(p, plan.notice);
+    paintAll(p, plan.notice.lines);
 }
 
 } // namespace

@@ -502,46 +502,8 @@ void placeMessage(Plan &p, const TextMetrics &tm)
 std::vector<GridText> messageLines(int W, int H, const QString &text, const TextMetrics &tm)
 {
     const int gap = axislabels::characterGap(tm.width);
-    const int room = W - 2 * gap;
-    std::vector<QString> lines;
-    if (room <= 0 || text.isEmpty())
-        return {};
-    // A word too wide for the room keeps as many of its letters as fit before "…".
-    auto fitted = [&](QString word) {
-        if (tm.width(word) <= room)
-            return word;
-        const QString more = QString(QChar(0x2026));
-        while (!word.isEmpty() && tm.width(word + more) > room)
-            word.chop(1);
-        return word.isEmpty() ? QString() : word + more;
-    };
-    QString line;
-    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString word = fitted(w);
-        if (word.isEmpty())
-            continue;
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (line.isEmpty() || tm.width(longer) <= room) {
-            line = longer;
-        } else {
-            lines.push_back(line);
-            line = word;
-        }
-    }
-    if (!line.isEmpty())
-        lines.push_back(line);
-    // Lines past the picture's height are left out, the last one kept ending in "…".
-    const auto fit = static_cast<std::size_t>(std::max(0, H / std::max(1, tm.height)));
-    if (lines.size() > fit) {
-        lines.resize(fit);
-        if (!lines.empty()) {
-            QString &last = lines.back();
-            const QString more = QString(QChar(0x2026));
-            while (!last.isEmpty() && tm.width(last + more) > room)
-                last.chop(1);
-            last = last.isEmpty() ? more : last + more;
-        }
-    }
+    const std::vector<QString> lines =
+        axislabels::wrappedLines(text, W - 2 * gap, std::max(0, H / std::max(1, tm.height)), tm.width);
     const int n = static_cast<int>(lines.size());
     const int top = std::max(0, roundToInt((H - n * tm.height) / 3.0));
     std::vector<GridText> out;

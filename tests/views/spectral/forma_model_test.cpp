@@ -1,3 +1,4 @@
+#include "core/formaReport.h"
 #include "core/modValue.h"
 #include "tests/support/LayoutChecks.h"
 #include "views/spectral/formaModel.h"
@@ -482,3 +483,55 @@ TEST_F(PolarPlanTest, LabelsGiveWayAtEverySize)
 }
 
 } // namespace
+
+// Why a record has no rotor shape, in any picture of the three views: in lines of whole words that
+// fit its width with a character's air at each side, centred, together the whole reason wherever
+// the picture is high enough for them (a rotor view tiled small at 1366 x 768 among them); a picture
+// too low for all keeps as many lines as fit, the last ending in "…".
+TEST(FormaNotice, EveryReasonIsWholeInAnyPictureHighEnough)
+{
+    resetMeasurementState();
+    MeasurementState &s = modValue;
+    s.ColorGrid = 0x404040;
+    const TextMetrics tm = metrics(); // 7 pixels a character, 12 a line
+    const int gap = 7;
+    for (int code = 1; code <= 7; ++code) {
+        s.FormaRotorResult = code;
+        s.FormaRotorRecord = s.RecordSerial;
+        const QString reason = formaRotorResultText(code);
+        for (const int W : {50, 90, 160, 250, 330, 420, 800}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", " << W << " pixels wide");
+            const std::optional<Notice> n = missingShapeNotice(s, W, 300, tm);
+            ASSERT_TRUE(n);
+            EXPECT_EQ(n->text, reason);
+            QStringList lines;
+            for (const Text &t : n->lines) {
+                EXPECT_LE(tm.width(t.text), W - 2 * gap) << t.text.toStdString();
+                EXPECT_GE(t.at.x(), gap - 1);
+                EXPECT_LE(std::abs((W - t.at.x() - tm.width(t.text)) - t.at.x()), 1) << "centred";
+                EXPECT_EQ(t.color, 0x404040);
+                lines << t.text;
+            }
+            // Whole words, all of them, wherever the longest word fits.
+            const QStringList words = reason.split(QLatin1Char(' '));
+            const bool wordsFit = std::all_of(words.begin(), words.end(),
+                                              [&](const QString &w) { return tm.width(w) <= W - 2 * gap; });
+            if (wordsFit) {
+                EXPECT_EQ(lines.join(QLatin1Char(' ')), reason);
+            }
+            // One line below another, the block in the middle.
+            for (std::size_t i = 1; i < n->lines.size(); ++i)
+                EXPECT_EQ(n->lines[i].at.y() - n->lines[i - 1].at.y(), tm.height);
+            const int block = static_cast<int>(n->lines.size()) * tm.height;
+            EXPECT_LE(std::abs(n->lines.front().at.y() - (300 - block) / 2), 1);
+        }
+        // Too low for every line: as many as fit, the last one cut short with "…".
+        const std::optional<Notice> low = missingShapeNotice(s, 90, 25, tm);
+        ASSERT_TRUE(low);
+        ASSERT_EQ(low->lines.size(), 2u) << code;
+        EXPECT_TRUE(low->lines.back().text.endsWith(QChar(0x2026)));
+    }
+    // A shape of the record in memory: no notice.
+    s.FormaRotorResult = 0;
+    EXPECT_FALSE(missingShapeNotice(s, 330, 300, metrics()));
+}
