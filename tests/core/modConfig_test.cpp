@@ -702,6 +702,26 @@ TEST_F(ConfigTest, StartUpCountsLaunchesApartFromTheSettings)
     EXPECT_TRUE(settings::GetAllSections(kSettingsApp).isEmpty());
 }
 
+// A launch counter that cannot be read (something that is no file in its file's place) is not
+// counted on: one more than nothing would replace the user's count once the file is back.
+TEST_F(ConfigTest, ALaunchCounterThatCannotBeReadIsLeftAsItIs)
+{
+    settings::SaveSetting(kLaunchCounterApp, "Varnetrix", "Start", "41");
+    const QString file = settings::applicationFile(kLaunchCounterApp), away = file + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(file, away));
+    ASSERT_TRUE(QDir().mkpath(file));
+    settings::setStoreFolder(temp.path()); // the next start
+    StartUpMainPrepare();
+    EXPECT_EQ(modValue.BlockNumber, 1);
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_TRUE(QFile::rename(away, file));
+    settings::SaveSetting(kLaunchCounterApp, "Other", "Key", "1"); // a write once the file is back
+    settings::setStoreFolder(temp.path());
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "41");
+    StartUpMainPrepare();
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "42");
+}
+
 // The reset while the settings cannot be written (a file where the store folder's folder was): the
 // load sees the reset store at once, and the next start too once a write has reached the file.
 TEST_F(ConfigTest, ResetWhileTheStoreCannotBeWrittenIsWhatTheLoadsRead)
