@@ -855,13 +855,8 @@ TEST_F(ConfigTest, AStartWhoseSettingsCannotBeReadCostsTheUserNoValue)
         const QString way = shut == Shut::NoPermission ? QStringLiteral("permission") : QStringLiteral("place");
         SCOPED_TRACE(way.toStdString());
         std::optional<NoOverride> asUser;
-        if (shut == Shut::NoPermission) {
-            asUser.emplace();
-            if (!asUser->works()) {
-                std::cout << "folder without permission left out: " << asUser->reason() << std::endl;
-                continue;
-            }
-        }
+        if (shut == Shut::NoPermission && !withoutOverride(asUser))
+            continue;
         const QString folder = temp.path() + QLatin1Char('/') + way, file = folder + QStringLiteral("/Varnetrix.ini");
         writeUsersSettings(folder, "1");
         const settings::ini::Entries users = entriesOf(file);

@@ -448,13 +448,8 @@ TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
                      : shut == Shut::FolderUnreachable ? "folder unreachable"
                                                        : "no file in its place");
         std::optional<NoOverride> asUser;
-        if (shut == Shut::NoPermission) {
-            asUser.emplace();
-            if (!asUser->works()) {
-                std::cout << "folder without permission left out: " << asUser->reason() << std::endl;
-                continue;
-            }
-        }
+        if (shut == Shut::NoPermission && !withoutOverride(asUser))
+            continue;
         TempSettingsStore temp;
         const QString share = temp.path() + "/share", folder = share + "/store";
         const QString file = folder + "/Varnetrix.ini";

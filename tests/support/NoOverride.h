@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <string>
 
 class NoOverride {
@@ -81,3 +83,14 @@ private:
     bool works_ = false;
     std::string reason_;
 };
+
+// Makes `holder` a NoOverride for a case that needs a folder without permission to stop the test:
+// true when it does here; else false, with a line saying why the case is left out.
+inline bool withoutOverride(std::optional<NoOverride> &holder)
+{
+    holder.emplace();
+    if (holder->works())
+        return true;
+    std::cout << "folder without permission left out: " << holder->reason() << std::endl;
+    return false;
+}
