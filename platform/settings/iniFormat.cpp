@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace settings::ini {
@@ -54,6 +55,8 @@ void appendName(QByteArray &out, const QString &name)
 // A name as read: `%XX`, `%UXXXX` and `\` (for `/`) undone; other bytes stand for themselves.
 QString readName(QByteArrayView bytes)
 {
+    if (!bytes.contains('%') && !bytes.contains('\\'))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());
     const qsizetype n = bytes.size();
@@ -100,8 +103,49 @@ void chopBlanks(QString &s, qsizetype limit)
 // A text as read: escapes undone, quotes taken off, blanks around unquoted parts dropped; commas
 // outside quotes part it into a list, given back joined by ", " (the parts are joined as they are
 // read, so that a long list costs no more than its text).
+// A text that is its own value (no escape, quote or comma, no blank at either end), or one such
+// text in quotes, in ASCII: read as the general reader reads it, without its steps.
+std::optional<QString> plainText(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    const bool quoted = n >= 2 && bytes[0] == '"' && bytes[n - 1] == '"';
+    const QByteArrayView inner = quoted ? bytes.sliced(1, n - 2) : bytes;
+    for (const char ch : inner)
+        if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\\' || ch == '"' || (!quoted && ch == ','))
+            return std::nullopt;
+    if (!quoted && n > 0 && (bytes[0] == ' ' || bytes[0] == '\t' || bytes[n - 1] == ' ' || bytes[n - 1] == '\t'))
+        return std::nullopt;
+    return QString::fromLatin1(inner);
+}
+
+// The forms the INI writer gives texts of other types and texts that would read as one.
+QString typedText(QString current)
+{
+    if (!current.startsWith(QLatin1Char('@')))
+        return current;
+    if (current.startsWith(QLatin1String("@@")))
+        return current.mid(1);
+    if (!current.endsWith(QLatin1Char(')')))
+        return current;
+    if (current.startsWith(QLatin1String("@String(")))
+        return current.mid(8).chopped(1);
+    if (current.startsWith(QLatin1String("@ByteArray(")))
+        return current.mid(11).chopped(1);
+    if (current == QLatin1String("@Invalid()") || current.startsWith(QLatin1String("@Variant(")) ||
+        current.startsWith(QLatin1String("@DateTime(")))
+        return QString();
+    const auto args = [&current](qsizetype open) { return current.mid(open + 1).chopped(1).split(QLatin1Char(' ')).size(); };
+    if ((current.startsWith(QLatin1String("@Rect(")) && args(5) == 4) ||
+        (current.startsWith(QLatin1String("@Size(")) && args(5) == 2) ||
+        (current.startsWith(QLatin1String("@Point(")) && args(6) == 2))
+        return QString();
+    return current;
+}
+
 QString readText(QByteArrayView bytes)
 {
+    if (std::optional<QString> plain = plainText(bytes))
+        return typedText(std::move(*plain));
     QString joined; // the parts before the current one, each followed by ", "
     QString current;
     bool list = false, inQuotes = false, quoted = false;
@@ -192,26 +236,7 @@ QString readText(QByteArrayView bytes)
         chopBlanks(current, chopLimit);
     if (list)
         return joined + current;
-    // The forms the INI writer gives texts of other types and texts that would read as one.
-    if (!current.startsWith(QLatin1Char('@')))
-        return current;
-    if (current.startsWith(QLatin1String("@@")))
-        return current.mid(1);
-    if (!current.endsWith(QLatin1Char(')')))
-        return current;
-    if (current.startsWith(QLatin1String("@String(")))
-        return current.mid(8).chopped(1);
-    if (current.startsWith(QLatin1String("@ByteArray(")))
-        return current.mid(11).chopped(1);
-    if (current == QLatin1String("@Invalid()") || current.startsWith(QLatin1String("@Variant(")) ||
-        current.startsWith(QLatin1String("@DateTime(")))
-        return QString();
-    const auto args = [&current](qsizetype open) { return current.mid(open + 1).chopped(1).split(QLatin1Char(' ')).size(); };
-    if ((current.startsWith(QLatin1String("@Rect(")) && args(5) == 4) ||
-        (current.startsWith(QLatin1String("@Size(")) && args(5) == 2) ||
-        (current.startsWith(QLatin1String("@Point(")) && args(6) == 2))
-        return QString();
-    return current;
+    return typedText(std::move(current));
 }
 
 // A text as written (see the header).
@@ -479,6 +504,7 @@ Document read(const QByteArray &given)
     qsizetype i = doc.bytes.startsWith(kBom) ? 3 : 0;
     QString section; // "" outside any section, else "Name/"
     int32_t header = -1;
+    doc.lines.reserve(static_cast<std::size_t>(doc.bytes.count('\n') + 1));
     while (i < n) {
         // One line: up to a line end that no backslash escapes; a `;` outside quotes begins a
         // comment that runs to the line's end.
@@ -545,7 +571,17 @@ Document read(const QByteArray &given)
         if (eq == contentEnd)
             continue; // neither a section nor a key: nothing to read
         const auto [keyFrom, keyTo] = trimmedRange(p, begin, eq);
-        const QString path = normalPath(section + readName(QByteArrayView(p + keyFrom, keyTo - keyFrom)));
+        const QByteArrayView name(p + keyFrom, keyTo - keyFrom);
+        QString path;
+        if (!name.contains('%') && !name.contains('\\')) {
+            // A plain name: the path in one piece.
+            path.reserve(section.size() + name.size());
+            path += section;
+            path += QLatin1StringView(name);
+        } else {
+            path = section + readName(name);
+        }
+        path = normalPath(std::move(path));
         if (path.isEmpty())
             continue;
         auto entry = doc.entries.insert_or_assign(path, readText(QByteArrayView(p + eq + 1, contentEnd - eq - 1))).first;
@@ -608,6 +644,39 @@ Entries applied(const Entries &entries, const Edits &edits)
     return result;
 }
 
+bool readsAs(const Entries &got, const Entries &entries, const Edits &edits)
+{
+    // In step through both, in the order of their paths: `got` holds what `entries` holds, less
+    // the paths removed and with the texts stored; no copy of either is made.
+    auto g = got.begin();
+    auto e = entries.begin();
+    auto d = edits.begin();
+    for (;;) {
+        // The next path of `entries` and `edits` together, and its text there (none: removed).
+        const QString *path = nullptr;
+        const QString *text = nullptr;
+        const bool fromEntries = e != entries.end() && (d == edits.end() || e->first < d->first);
+        if (fromEntries) {
+            path = &e->first;
+            text = &e->second;
+            ++e;
+        } else if (d != edits.end()) {
+            if (e != entries.end() && e->first == d->first)
+                ++e;
+            path = &d->first;
+            text = d->second ? &*d->second : nullptr;
+            ++d;
+        } else {
+            return g == got.end();
+        }
+        if (!text)
+            continue;
+        if (g == got.end() || g->first != *path || g->second != *text)
+            return false;
+        ++g;
+    }
+}
+
 Written write(const Document &document, const Edits &given, qsizetype limit)
 {
     // Only what changes the file.
@@ -622,16 +691,15 @@ Written write(const Document &document, const Edits &given, qsizetype limit)
         result.unchanged = true;
         return result;
     }
-    const Entries expected = applied(document.entries, edits);
     bool tooLarge = false;
     for (const bool whole : {false, true}) {
-        const QByteArray bytes = whole ? text(expected) : edit(document, edits);
+        const QByteArray bytes = whole ? text(applied(document.entries, edits)) : edit(document, edits);
         if (bytes.size() > limit) {
             tooLarge = true;
             continue;
         }
         Document written = read(bytes);
-        if (written.entries != expected)
+        if (!readsAs(written.entries, document.entries, edits))
             continue;
         result.document = std::move(written);
         result.edited = !whole;

@@ -80,8 +80,9 @@ std::pair<QString, QString> splitPath(const QString &path);
 // every line of the path.
 using Edits = std::map<QString, std::optional<QString>>;
 
-// What `entries` become with `edits` made.
+// What `entries` become with `edits` made; whether `got` is that.
 Entries applied(const Entries &entries, const Edits &edits);
+bool readsAs(const Entries &got, const Entries &entries, const Edits &edits);
 
 // A file edited: the document's text with the edits made, and that text read. A changed key's
 // last line gets the new text (its name as the file writes it), its other lines and every line of

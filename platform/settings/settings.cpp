@@ -299,6 +299,23 @@ void setBase(Application &app, ini::Document document)
     app.read = true;
 }
 
+// The spellings of a file after `edits` were made in it (its paths in the order of their names).
+void applyEdits(std::map<QString, QStringList> &spellings, const ini::Edits &edits)
+{
+    for (const auto &[path, text] : edits) {
+        const QString lower = path.toLower();
+        QStringList &paths = spellings[lower];
+        const auto at = std::lower_bound(paths.begin(), paths.end(), path);
+        const bool there = at != paths.end() && *at == path;
+        if (text && !there)
+            paths.insert(at, path);
+        else if (!text && there)
+            paths.erase(at);
+        if (paths.isEmpty())
+            spellings.erase(lower);
+    }
+}
+
 // Reads the application's file where it has not been read yet: the first time it is used, and
 // again when asked (`again`).
 void readApplication(Store &st, Application &app, bool again)
@@ -434,12 +451,18 @@ WriteFailure flush(Store &st, Application &app)
     if (written.failure != ini::Written::Failure::None)
         return WriteFailure::NotWritten;
     if (written.unchanged) {
-        if (!same)
-            setBase(app, std::move(fresh));
+        if (!same) {
+            app.base = std::move(fresh);
+            app.spellings = std::move(freshSpellings);
+        }
     } else {
         if (!writeWhole(app.file, written.document.bytes))
             return WriteFailure::NotWritten;
-        setBase(app, std::move(written.document));
+        // The file now reads as it did with the edits made: its spellings follow them.
+        std::map<QString, QStringList> spellings = same ? std::move(app.spellings) : std::move(freshSpellings);
+        applyEdits(spellings, edits);
+        app.base = std::move(written.document);
+        app.spellings = std::move(spellings);
     }
     app.read = true;
     app.changes.clear();

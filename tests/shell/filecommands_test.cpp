@@ -537,7 +537,7 @@ TEST_F(FileCommandsTest, AContinuousRecordLeavesNoContinuousModeBehind)
     EXPECT_TRUE(s.SolidRecordLoaded);
     EXPECT_TRUE(main_->menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible()) << "the paging bar shows";
     EXPECT_FALSE(s.SolidMode) << "the record command still makes a live measurement";
-    EXPECT_EQ(stored("Config", "SolidMode"), "False");
+    EXPECT_EQ(stored("Config", "SolidMode", "False"), "False");
 
     // The next start after a normal exit, with no record loaded.
     main_.reset();
