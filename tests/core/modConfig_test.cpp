@@ -985,3 +985,35 @@ TEST_F(ConfigTest, AResetDeletesOnlyTheKeysTheStoreRead)
     EXPECT_EQ(entriesOf(file), expected);
     settings::setStoreFolder(temp.path());
 }
+
+// A change that would take the settings file past what the store reads is not written, and its
+// message says why, once a run: the file would grow too large to be read.
+TEST_F(ConfigTest, AWriteTooLargeForTheFileIsSaidOnce)
+{
+    const QString folder = temp.path() + QStringLiteral("/big");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(folder + QStringLiteral("/Varnetrix.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nBig=" + QByteArray(settings::kMaxFileBytes - 100, 'x') + "\n");
+    }
+    settings::setStoreFolder(folder);
+    resetSettingsWriteNotice();
+    InstallSettingsWriteNotice();
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(settingsTooLargeText(folder));
+        store("Config", "Station", QString(200, QLatin1Char('s')));
+        store("Config", "Mode", QString(200, QLatin1Char('m')));
+        EXPECT_TRUE(boxes.allUsed());
+        ASSERT_EQ(boxes.messages().size(), 1) << "once a run";
+        EXPECT_EQ(boxes.messages()[0].text,
+                  QStringLiteral("Настройки программы не удалось записать в папку:\n") + folder +
+                      QStringLiteral("\nФайл настроек стал бы больше 16 МБ, и программа не смогла бы его прочитать. "
+                                     "Программа продолжает работу с настройками в памяти."));
+    }
+    EXPECT_EQ(stored("Config", "Station").size(), 200) << "kept in memory";
+    settings::setWriteFailureHandler({});
+    resetSettingsWriteNotice();
+    settings::setStoreFolder(temp.path());
+}
