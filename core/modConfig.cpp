@@ -50,11 +50,9 @@ public:
     }
     float single(const QString &key, float def) const { return read(key, def, toSingle, singleText(def)); }
     double real(const QString &key, double def) const { return read(key, def, toDouble, doubleText(def)); }
-    // Booleans' default texts are "1" and "0".
-    bool boolean(const QString &key, bool def) const
-    {
-        return read(key, def, toBool, def ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    // A Boolean's default reads as the text the program writes for it ("True", "False": "1" and
+    // "0" read the same), so that storing the default back is no change.
+    bool boolean(const QString &key, bool def) const { return read(key, def, toBool, boolText(def)); }
     int32_t leading(const QString &key, int32_t def) const { return read(key, def, leadingWhole, wholeText(def)); }
     double date(const QString &key, double def) const { return read(key, def, toDate, wholeText(0)); }
 
@@ -172,13 +170,20 @@ void LoadConfigReg(ConfigLoadSeam &seam)
         s.ChannelColor(i) = channel.leading(num("ChannelColor", i), s.DefaultChannelColors(i - 1));
         s.ChannelLineWidthSignal(i) = channel.leading(num("ChannelLineWidthSignal", i), 1);
         s.ChannelLineWidthSpectr(i) = channel.leading(num("ChannelLineWidthSpectr", i), 1);
+        // The oscillogram's zero lines and scales, which it reads again when it opens: held from
+        // the start, so that a whole-configuration save stores the user's own, not blanks.
+        s.ChannelY(i) = channel.whole(num("ChannelY", i), 1000000);
+        s.ChannelYm(i) = channel.whole(num("ChannelYm", i), -1);
     }
     // A channel that is on takes no conversion factor the channel table refuses.
     for (long i = 1; i <= 32; ++i)
         if (s.ChannelOn(i) == 1 && !settinglimits::factorUsable(s.Ku(i)))
             s.Ku(i) = 10;
-    if (std::none_of(s.Active.begin(), s.Active.end(), [](int32_t a) { return a == 1; }))
+    if (std::none_of(s.Active.begin(), s.Active.end(), [](int32_t a) { return a == 1; })) {
         s.Active(1) = 1;
+        // Derived from what was read (the next load derives it again): no change to store.
+        settings::NoteSetting(kSettingsApp, QStringLiteral("Channel"), QStringLiteral("Active1"), QStringLiteral("1"));
+    }
 
     s.ChannelDifferential = channel.whole("ChannelDifferential", 0);
     seam.CountChannelsOn();
@@ -364,17 +369,23 @@ void LoadConfigReg(ConfigLoadSeam &seam)
 
 void LoadConfig(ConfigLoadSeam &seam)
 {
-    const int32_t goodRun =
-        toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"),
-                                     QStringLiteral("0")))
-            .value_or(0);
-    if (goodRun == 0) {
-        const QString question = QStringLiteral("Последний раз программа ") + dialogs::productTitle() +
-                                 QStringLiteral(" была завершена не корректно.") + QLatin1Char('\n') +
-                                 QStringLiteral("Запустить программу в защищенном режиме?");
-        if (dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание")) ==
-            dialogs::vbYes)
-            ResetConfig();
+    if (!settings::readOk(kSettingsApp)) {
+        // How the last run ended is not known, and the program runs on its defaults: it says so
+        // rather than asking about a last run that may well have ended normally.
+        ShowSettingsNotRead(settings::storeFolder());
+    } else {
+        const int32_t goodRun =
+            toWhole(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"),
+                                         QStringLiteral("0")))
+                .value_or(0);
+        if (goodRun == 0) {
+            const QString question = QStringLiteral("Последний раз программа ") + dialogs::productTitle() +
+                                     QStringLiteral(" была завершена не корректно.") + QLatin1Char('\n') +
+                                     QStringLiteral("Запустить программу в защищенном режиме?");
+            if (dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbExclamation, QStringLiteral("Внимание")) ==
+                dialogs::vbYes)
+                ResetConfig();
+        }
     }
     settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("GoodRun"), QStringLiteral("0"));
     LoadConfigReg(seam);
@@ -382,6 +393,8 @@ void LoadConfig(ConfigLoadSeam &seam)
 
 namespace {
 bool g_settingsNotWrittenShown = false;
+bool g_settingsNotReadShown = false;
+bool g_settingsTooLargeShown = false;
 // The program is ending (a SettingsEnding lives) / the message of that end has been shown.
 int g_ending = 0;
 bool g_settingsLostShown = false;
@@ -400,6 +413,25 @@ QString settingsNotWrittenText(const QString &folder)
                             "доступна для записи.");
 }
 
+QString settingsNotReadText(const QString &folder)
+{
+    return QStringLiteral("Настройки программы не удалось прочитать из папки:") + QLatin1Char('\n')
+           + QDir::toNativeSeparators(folder) + QLatin1Char('\n')
+           + QStringLiteral("Программа работает с параметрами по умолчанию (коэффициенты преобразования каналов, "
+                            "число полюсов ротора и другие), пока настройки не удастся прочитать: откройте доступ "
+                            "к папке и перезапустите программу.")
+           + QLatin1Char('\n')
+           + QStringLiteral("Записанные настройки остаются как есть; изменения, сделанные сейчас, будут записаны в "
+                            "них, когда папка станет доступна.");
+}
+
+QString settingsTooLargeText(const QString &folder)
+{
+    return settingsFolderLines(folder)
+           + QStringLiteral("Файл настроек стал бы больше 16 МБ, и программа не смогла бы его прочитать. Программа "
+                            "продолжает работу с настройками в памяти.");
+}
+
 QString settingsLostText(const QString &folder)
 {
     return settingsFolderLines(folder)
@@ -416,10 +448,31 @@ void ShowSettingsNotWritten(const QString &folder)
         dialogs::MsgBox(settingsLostText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
         return;
     }
+    switch (settings::lastWriteFailure()) {
+    case settings::WriteFailure::NotRead:
+        // The message at start said that the settings are written once they can be read.
+        if (g_settingsNotReadShown)
+            return;
+        break;
+    case settings::WriteFailure::TooLarge:
+        if (g_settingsTooLargeShown)
+            return;
+        g_settingsTooLargeShown = true;
+        dialogs::MsgBox(settingsTooLargeText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
+        return;
+    default:
+        break;
+    }
     if (g_settingsNotWrittenShown)
         return;
     g_settingsNotWrittenShown = true;
     dialogs::MsgBox(settingsNotWrittenText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
+}
+
+void ShowSettingsNotRead(const QString &folder)
+{
+    g_settingsNotReadShown = true;
+    dialogs::MsgBox(settingsNotReadText(folder), dialogs::vbExclamation, QStringLiteral("Внимание"));
 }
 
 SettingsEnding::SettingsEnding()
@@ -441,6 +494,8 @@ void InstallSettingsWriteNotice()
 void resetSettingsWriteNotice()
 {
     g_settingsNotWrittenShown = false;
+    g_settingsNotReadShown = false;
+    g_settingsTooLargeShown = false;
     g_settingsLostShown = false;
 }
 
@@ -525,7 +580,9 @@ void SaveConfig()
     save("Config", QStringLiteral("SaveProbe"), boolText(s.SaveProbe));
     save("Config", QStringLiteral("SaveFilter"), boolText(s.SaveFilter));
     save("Config", QStringLiteral("InitDirOpen"), s.InitDirOpen);
-    save("Config", QStringLiteral("PathFileData"), s.PathFileData);
+    // With no data file in memory there is no path to store: the last one stays for the next start.
+    if (!s.PathFileData.isEmpty())
+        save("Config", QStringLiteral("PathFileData"), s.PathFileData);
 }
 
 void ResetConfig()
@@ -547,9 +604,12 @@ void StartUpMainPrepare()
     // Nothing measured or read yet: the samples in memory hold nothing to lose.
     modValue.RecordEmpty = true;
     const QString section = QStringLiteral("Varnetrix"), key = QStringLiteral("Start");
-    // A counter that is not a number starts again from 0.
-    const double starts =
-        toDouble(settings::GetSetting(kLaunchCounterApp, section, key, QStringLiteral("0"))).value_or(0);
-    settings::SaveSetting(kLaunchCounterApp, section, key, doubleText(starts + 1));
+    // A counter that cannot be read is not counted on: one more than nothing would replace it.
+    if (settings::readOk(kLaunchCounterApp)) {
+        // A counter that is not a number starts again from 0.
+        const double starts =
+            toDouble(settings::GetSetting(kLaunchCounterApp, section, key, QStringLiteral("0"))).value_or(0);
+        settings::SaveSetting(kLaunchCounterApp, section, key, doubleText(starts + 1));
+    }
     InitLookupTables();
 }

@@ -15,122 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace channelImport {
-
-namespace {
-
-QString twoDigit(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QString typeName(const MeasurementState &s, int32_t type)
-{
-    return s.TypeNames.value(type);
-}
-
-QString channelText(int c)
-{
-    return QStringLiteral("Канал №") + twoDigit(c);
-}
-
-} // namespace
-
-int listedChannels(const MeasurementState &s)
-{
-    return s.ChannelDifferential == 1 ? 16 : 32;
-}
-
-std::vector<Item> sourceItems(const vnx::HeaderRecord &source, const MeasurementState &s)
-{
-    std::vector<Item> items;
-    for (int c = 1; c <= listedChannels(s); ++c) {
-        // A channel the source's own inputs do not use has no samples in the file.
-        if (!vnx::channelInUse(source, vnx::ProgramMinor, c))
-            continue;
-        const std::size_t i = static_cast<std::size_t>(c - 1);
-        items.push_back({c, channelText(c) + QLatin1Char(' ') + typeName(s, source.ChannelType[i]) + QLatin1Char(' ') +
-                                vnx::trimBlanks(source.Place[i]) + QLatin1Char(' ') + vnx::trimBlanks(source.Direct[i])});
-    }
-    return items;
-}
-
-std::vector<Item> destinationItems(const MeasurementState &s)
-{
-    std::vector<Item> items;
-    for (int c = 1; c <= listedChannels(s); ++c) {
-        QString text = channelText(c);
-        if (s.ChannelOn(c) == 1)
-            text += QLatin1Char(' ') + typeName(s, s.ChannelType(c)) + QLatin1Char(' ') + s.Place(c) + QLatin1Char(' ') +
-                    s.Direct(c);
-        items.push_back({c, text});
-    }
-    return items;
-}
-
-QString differenceLines(const vnx::HeaderRecord &src, const MeasurementState &s)
-{
-    QString lines;
-    const auto line = [&lines](const char *label, const QString &source, const QString &current) {
-        lines += QString::fromUtf8(label) + source + QLatin1Char('/') + current + QStringLiteral("\r\n");
-    };
-    const auto whole = [&](const char *label, int32_t a, int32_t b) {
-        if (a != b)
-            line(label, QString::number(a), QString::number(b));
-    };
-    const auto pictured = [&](const char *label, double a, double b, const char16_t *picture) {
-        if (a != b)
-            line(label, formatPattern(a, picture), formatPattern(b, picture));
-    };
-    whole("Количество полюсов ротора генератора: ", src.Polus, s.Polus);
-    whole("Частота сети (Гц): ", src.FreqSety, s.FreqSety);
-    whole("Количество оборотов для записи: ", src.NumberRotorRecord, s.NumberRotorRecord);
-    pictured("Шаг дескритизации (Гц): ", src.StepDesc, s.StepDesc, u"0.0000");
-    if (src.RecordDuration != static_cast<float>(s.RecordDuration))
-        line("Продолжительность записи: ", formatPattern(src.RecordDuration, u"0.00"),
-             formatPattern(s.RecordDuration, u"0.00"));
-    whole("Частота приведенной дискретизации (Гц): ", src.FreqDesc, s.FreqDesc);
-    whole("Частота дискретизации (Гц): ", src.FreqDescR, s.FreqDescR);
-    pictured("Частота вращения ротора генератора (об/мин): ", src.FreqRotorN, s.FreqRotorN, u"0.0");
-    pictured("Частота первой гармоники (Гц): ", src.FreqOneGarmonic, s.FreqOneGarmonic, u"0.00");
-    if (vnx::trimBlanks(src.Station) != s.Station)
-        line("Станция: ", src.Station, s.Station);
-    whole("Агрегат: ", src.Agregat, s.Agregat);
-    return lines;
-}
-
-int64_t sampleOffset(int before, int32_t n, int32_t sample)
-{
-    return int64_t{vnx::headerSize(vnx::ProgramMinor)} + 2 * (int64_t{before} * n + sample - 1);
-}
-
-int channelsBefore(const vnx::HeaderRecord &source, int channel)
-{
-    int k = 0;
-    for (int c = 1; c < channel; ++c)
-        if (vnx::channelInUse(source, vnx::ProgramMinor, c))
-            ++k;
-    return k;
-}
-
-int64_t neededLength(const vnx::HeaderRecord &source)
-{
-    return int64_t{vnx::headerSize(vnx::ProgramMinor)} +
-           2 * int64_t{vnx::countChannelsOn(source, vnx::ProgramMinor)} * source.SignalDataN;
-}
-
-QString versionMessage(int32_t major, int32_t minor)
-{
-    if (minor == vnx::ProgramMinor)
-        return {};
-    return QStringLiteral("Файл данных сформирован в %1 версии (v%2.%3) программы, чем текущая.\r\nИмпорт невозможен.")
-        .arg(minor < vnx::ProgramMinor ? QStringLiteral("младшей") : QStringLiteral("старшей"))
-        .arg(major)
-        .arg(minor);
-}
-
-} // namespace channelImport
-
 namespace {
 
 const QString kTitle = QStringLiteral("Импорт");
@@ -276,42 +160,13 @@ void frmImport::cmdOpen_Click()
         failureEnd();
         return;
     }
-    const int32_t size = vnx::headerSize(vnx::ProgramMinor);
-    const QByteArray head = file.read(size);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData());
-    if (!vnx::magicMatches(bytes, static_cast<std::size_t>(head.size()))) {
-        message(QStringLiteral("Указанный файл не является файлом данных Varnetrix!"), dialogs::vbCritical);
+    const Source read = readSource(file.read(vnx::headerSize(vnx::ProgramMinor)), file.size());
+    if (read.refusal != SourceRefusal::None) {
+        message(refusalMessage(read), dialogs::vbCritical);
         failureEnd();
         return;
     }
-    const QString corrupt = QStringLiteral("Файл данных повреждён или неполон.\r\nИмпорт невозможен.");
-    if (head.size() < vnx::IdentitySize) {
-        message(corrupt, dialogs::vbCritical);
-        failureEnd();
-        return;
-    }
-    const vnx::Identity id = vnx::readIdentity(bytes);
-    if (const QString refused = versionMessage(id.major, id.minor); !refused.isEmpty()) {
-        message(refused, dialogs::vbCritical);
-        failureEnd();
-        return;
-    }
-    if (head.size() < size) {
-        message(corrupt, dialogs::vbCritical);
-        failureEnd();
-        return;
-    }
-    const vnx::HeaderRecord source = vnx::decodeHeader(bytes, vnx::ProgramMinor);
-    if (vnx::isContinuous(source, vnx::ProgramMinor)) {
-        message(QStringLiteral("Файл непрерывной записи не может быть источником импорта."), dialogs::vbCritical);
-        failureEnd();
-        return;
-    }
-    if (vnx::checkHeader(source, vnx::ProgramMinor) || file.size() < neededLength(source)) {
-        message(corrupt, dialogs::vbCritical);
-        failureEnd();
-        return;
-    }
+    const vnx::HeaderRecord &source = read.header;
     const QString lines = differenceLines(source, s);
     if (!lines.isEmpty() &&
         !ask(QStringLiteral("Источник отличается от приемника!\r\n\r\n") + lines + QStringLiteral("\r\nПродолжить?"))) {
@@ -356,13 +211,13 @@ void frmImport::cmdOK_Click()
         return;
     }
     // The samples first: a source that changed or vanished meanwhile leaves the measurement as it was.
-    std::vector<int16_t> samples(static_cast<std::size_t>(n));
+    std::vector<int16_t> samples;
     {
         QFile file(source_path_);
         const int64_t at = sampleOffset(channelsBefore(source_, src), n, 1);
-        const qint64 bytes = qint64{n} * 2;
-        if (!file.open(QIODevice::ReadOnly) || file.size() < neededLength(source_) || !file.seek(at) ||
-            file.read(reinterpret_cast<char *>(samples.data()), bytes) != bytes) {
+        if (file.open(QIODevice::ReadOnly) && file.size() >= neededLength(source_) && file.seek(at))
+            samples = channelSamples(source_, file.read(qint64{n} * 2));
+        if (samples.empty()) {
             message(QStringLiteral("Не удалось прочитать файл источника.\r\nИмпорт невозможен."), dialogs::vbCritical);
             return;
         }
@@ -384,10 +239,8 @@ void frmImport::cmdOK_Click()
     if (!s.SaveFilter)
         for (int k = 1; k <= vnx::FilterSlots; ++k)
             s.Filter(k, dst) = source_.filter(k, src);
-    for (int32_t j = 1; j <= n; ++j) {
-        const auto *b = reinterpret_cast<const unsigned char *>(&samples[static_cast<std::size_t>(j - 1)]);
-        s.SignalData(dst, j) = vnx::getInteger(b);
-    }
+    for (int32_t j = 1; j <= n; ++j)
+        s.SignalData(dst, j) = samples[static_cast<std::size_t>(j - 1)];
     s.ChannelOnCount = vnx::countChannelsOn(s.ChannelOn.data(), s.ChannelDifferential);
     // The assembled record is not on disk yet.
     s.DataSaved = false;

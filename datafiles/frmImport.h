@@ -4,50 +4,18 @@
 #pragma once
 
 #include "core/modValue.h"
+#include "datafiles/channelImport.h"
 #include "datafiles/header.h"
 #include "views/toolWindow.h"
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
 class QListWidget;
 class QPushButton;
 
-namespace channelImport {
-
-// The channels listed: 16 with differential inputs of the measurement in memory, else 32.
-int listedChannels(const MeasurementState &s);
-
-struct Item {
-    int channel; // 1..32
-    QString text;
-};
-// The source's channels that are on (among those listed and those its own inputs use):
-// "Канал №03 <type> <place> <direction>".
-std::vector<Item> sourceItems(const vnx::HeaderRecord &source, const MeasurementState &s);
-// Every channel of the measurement: "Канал №05", with type, place and direction when it is on.
-std::vector<Item> destinationItems(const MeasurementState &s);
-
-// The lines "label source/current" of the record values in which the source differs, in order.
-QString differenceLines(const vnx::HeaderRecord &source, const MeasurementState &s);
-
-// The byte of sample `sample` (from 1) of the source channel that has `before` channels on
-// before it, with `n` samples per channel.
-int64_t sampleOffset(int before, int32_t n, int32_t sample);
-// How many channels before `channel` are on in the source (among those its inputs use).
-int channelsBefore(const vnx::HeaderRecord &source, int channel);
-// The length a cyclic source needs: header and one block per channel on.
-int64_t neededLength(const vnx::HeaderRecord &source);
-
-// The version messages: empty when the source's version is the program's.
-QString versionMessage(int32_t major, int32_t minor);
-
-} // namespace channelImport
 
 class frmImport : public QWidget, public ToolWindow<frmImport> {
     Q_OBJECT

@@ -158,6 +158,10 @@ struct RecordContext {
     // content can be reached through nothing else, until SaveFileRDTF has written it out or the
     // next record starts; atomic so that FileGoneRDTF may ask while a write-out runs.
     std::atomic<int> heldFile{-1};
+    // The bytes the record wrote into the held file (its header and every block), counted as it
+    // wrote them: what a write-out copies and checks its copy against, whatever the file system
+    // reports of the file's size.
+    int64_t heldBytes = 0;
     // Who has the record's files: nobody, a record (from its start until its stop), or a
     // write-out of the held file. One exchange decides, so that a record and a write-out started
     // at once from two threads never both run: the record would close the held file (and the
@@ -550,6 +554,7 @@ VARNETRIX_API int32_t StopRDTF(void)
     freeBuffers(c);
     // A file without its name is kept open for SaveFileRDTF: closing it would lose the record.
     if (!underItsName(c, c.file)) {
+        c.heldBytes = c.fileBytes;
         c.heldFile.store(c.file);
         c.file = -1;
         c.saveAttempts = 0;
@@ -707,6 +712,19 @@ bool copyWhole(RecordContext &c, int from, int to, int64_t size, int32_t &status
     }
 }
 
+// Whether the byte before `size` can be read from the copy: the copy is as long as it says.
+bool lastByteThere(int fd, int64_t size)
+{
+    if (size <= 0)
+        return true;
+    char byte = 0;
+    ssize_t n;
+    do
+        n = ::pread(fd, &byte, 1, static_cast<off_t>(size - 1));
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
 // Takes the room of `size` bytes for the copy before anything is written, so that a disk without
 // it is found at once rather than after minutes of copying; a file system that cannot reserve
 // room is written without.
@@ -720,9 +738,11 @@ bool reserveRoom(int fd, int64_t size, int64_t attempt, int &error)
     }
     if (size <= 0)
         return true;
+    // The room is taken without the file growing: a write-out cut short (the program killed) leaves
+    // a file as long as what it had copied, which reads as the record's beginning.
     int r;
     do
-        r = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+        r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
     while (r != 0 && errno == EINTR);
     if (r == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
         return true;
@@ -824,14 +844,19 @@ int32_t writeOutHeld(RecordContext &c, const char *fileName, int held, int32_t *
     const int64_t attempt = ++c.saveAttempts;
     int64_t requests = 0;
 
-    // The size to copy: a held file whose size cannot be had is not written out (a copy of
-    // nothing would take the name and let the record go).
+    // The size to copy is what the record wrote, not what the file system says the file holds: a
+    // size reported short (0 after a fault, a file system that loses track) would copy less and
+    // let the rest of the record go. A held file that cannot even be asked about is not written out.
     struct stat st{};
     if (vnx::faultInjected("SaveFileSize"))
         return failed(kFileNotRead, EIO);
     if (::fstat(held, &st) != 0)
         return failed(kFileNotRead, errno);
-    const auto size = static_cast<int64_t>(st.st_size);
+    // A test hook: a file system that reports the held file's size as 0 ("SaveHeldSizeZero"),
+    // which the copy must not follow.
+    if (vnx::faultInjected("SaveHeldSizeZero"))
+        st.st_size = 0;
+    const int64_t size = c.heldBytes;
     c.saveTotal.store(size, std::memory_order_release);
 
     // The folder and the names in it. Written beside the name first and put under it only when
@@ -856,7 +881,7 @@ int32_t writeOutHeld(RecordContext &c, const char *fileName, int held, int32_t *
         char suffix[40];
         std::snprintf(suffix, sizeof suffix, ".part%ld_%d", static_cast<long>(::getpid()), n);
         w.part.assign(w.target).append(suffix);
-        w.out = ::openat(w.folder, w.part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        w.out = ::openat(w.folder, w.part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (w.out < 0 && errno != EEXIST)
             break;
     }
@@ -871,10 +896,15 @@ int32_t writeOutHeld(RecordContext &c, const char *fileName, int held, int32_t *
     askMemory(requests);
     if (!copyWhole(c, held, w.out, size, status, error))
         return failed(status, error);
+    // A test hook: a file system that loses the tail of the copy it took ("SaveShortCopy").
+    if (vnx::faultInjected("SaveShortCopy") && size > 0 && ::ftruncate(w.out, static_cast<off_t>(size / 2)) != 0)
+        return failed(kFileNotWritten, errno);
+    // The copy holds every byte the record wrote, no fewer and no more: its size, and its last byte
+    // read back from it.
     struct stat copy{};
     if (::fsync(w.out) != 0 || ::fstat(w.out, &copy) != 0)
         return failed(kFileNotWritten, errno);
-    if (copy.st_size != st.st_size)
+    if (copy.st_size != size || !lastByteThere(w.out, size))
         return failed(kFileNotWritten, EIO);
     const int out = std::exchange(w.out, -1);
     if (::close(out) != 0)

@@ -380,6 +380,12 @@ void frmSetupParameters::cmdCancel_Click()
 
 void frmSetupParameters::cmdReset_Click()
 {
+    // Settings that cannot be read cannot be deleted: the program already runs on its defaults, and
+    // a reset now would only seem to have been made (the file would keep them all).
+    if (!settings::readOk(kSettingsApp)) {
+        ShowSettingsNotRead(settings::storeFolder());
+        return;
+    }
     if (dialogs::MsgBox(resetQuestion(), dialogs::vbOKCancel + dialogs::vbExclamation, QStringLiteral("Внимание")) !=
         dialogs::vbOK)
         return;

@@ -160,9 +160,10 @@ void frmStart::Form_Load()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    // The next start shows the next picture.
-    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("StartUpPicture"),
-                          settingsText::wholeText(n + 1));
+    // The next start shows the next picture; a number that could not be read is left as it is.
+    if (settings::readOk(kSettingsApp))
+        settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("StartUpPicture"),
+                              settingsText::wholeText(n + 1));
     // The progress bar runs; the shadow is drawn; the program knows the splash is up.
     Timer1->start(1);
     SetDropShadow(winId());

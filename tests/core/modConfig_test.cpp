@@ -2,15 +2,21 @@
 #include "core/modLookup.h"
 #include "core/modValue.h"
 #include "core/settingsText.h"
+#include "platform/settings/iniFormat.h"
 #include "platform/settings/settings.h"
+#include "tests/support/NoOverride.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempSettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -462,7 +468,8 @@ TEST_F(ConfigTest, SaveConfigRoundTripsThroughTheLoad)
     EXPECT_EQ(a.BlockSizeFFT, 65536);
     EXPECT_EQ(a.SignalEnd, 131072);
     EXPECT_EQ(a.RefreshBlock, 128) << "0,05 s at 4000 Hz: 200 frames";
-    EXPECT_EQ(a.ChannelY(4), 0) << "only the oscillogram reads its zero lines";
+    EXPECT_EQ(a.ChannelY(4), 104) << "the zero lines are held from the load, so that a later save stores them back";
+    EXPECT_EQ(a.ChannelYm(4), -1);
     EXPECT_TRUE(a.PathFileData.isEmpty()) << "read at start by the main window, not by the load";
 }
 
@@ -673,7 +680,8 @@ TEST_F(ConfigTest, ProtectedModeQuestionAfterAnImproperEnd)
             EXPECT_EQ(script.messages()[0].buttons(), dialogs::vbYesNo);
             EXPECT_EQ(script.messages()[0].icon(), dialogs::vbExclamation);
         }
-        EXPECT_EQ(stored("Config", "GoodRun"), "0");
+        // A missing mark read as 0 stays missing (no change to store); the next start reads 0.
+        EXPECT_EQ(stored("Config", "GoodRun", "0"), "0") << "the next start finds this run not ended";
         EXPECT_EQ(modValue.Polus, c.polusAfter);
     }
 }
@@ -692,6 +700,26 @@ TEST_F(ConfigTest, StartUpCountsLaunchesApartFromTheSettings)
     EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "1");
     EXPECT_NE(settings::applicationFile(kLaunchCounterApp), settings::applicationFile(kSettingsApp));
     EXPECT_TRUE(settings::GetAllSections(kSettingsApp).isEmpty());
+}
+
+// A launch counter that cannot be read (something that is no file in its file's place) is not
+// counted on: one more than nothing would replace the user's count once the file is back.
+TEST_F(ConfigTest, ALaunchCounterThatCannotBeReadIsLeftAsItIs)
+{
+    settings::SaveSetting(kLaunchCounterApp, "Varnetrix", "Start", "41");
+    const QString file = settings::applicationFile(kLaunchCounterApp), away = file + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(file, away));
+    ASSERT_TRUE(QDir().mkpath(file));
+    settings::setStoreFolder(temp.path()); // the next start
+    StartUpMainPrepare();
+    EXPECT_EQ(modValue.BlockNumber, 1);
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_TRUE(QFile::rename(away, file));
+    settings::SaveSetting(kLaunchCounterApp, "Other", "Key", "1"); // a write once the file is back
+    settings::setStoreFolder(temp.path());
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "41");
+    StartUpMainPrepare();
+    EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "42");
 }
 
 // The reset while the settings cannot be written (a file where the store folder's folder was): the
@@ -773,4 +801,219 @@ TEST_F(ConfigTest, SettingsNotWrittenSaidWhileRunningAndAtTheEnd)
         EXPECT_EQ(boxes.messages().back().text, settingsLostText(folder));
     }
     resetSettingsWriteNotice();
+}
+
+namespace {
+
+// The settings of a user who set the program up, as earlier versions of the program left them:
+// every key of the whole-configuration save (close to 900), with the user's own values (36 poles, a
+// conversion factor of 7,5 and sensor S-3 on channel 1, station GES-7, the last file), a few
+// option keys, the recent-file list and the mark of a normal end. Written into `folder`.
+void writeUsersSettings(const QString &folder, const char *goodRun)
+{
+    RecordingSeam seam;
+    {
+        // The defaults, loaded from a store of their own that is then forgotten, so that the save
+        // below writes every key.
+        const TempSettingsStore defaults;
+        LoadConfigReg(seam);
+    }
+    settings::setStoreFolder(folder);
+    MeasurementState &s = modValue;
+    s.Polus = 36;
+    s.Ku(1) = 7.5f;
+    s.SensorName(1) = QStringLiteral("S-3");
+    s.Station = QStringLiteral("GES-7");
+    s.PathFileData = QStringLiteral("/data/ГЭС-7/run1.vnx");
+    SaveConfig();
+    store("Signal", "ScaleX", "False");
+    store("Recent", "1", "/data/ГЭС-7/run1.vnx");
+    store("Recent", "2", "/data/ГЭС-7/run0.vnx");
+    store("Config", "GoodRun", goodRun);
+    ASSERT_TRUE(settings::lastWriteOk());
+}
+
+settings::ini::Entries entriesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? settings::ini::parse(f.readAll()).entries : settings::ini::Entries{};
+}
+
+} // namespace
+
+// A start whose settings cannot be read (a folder without permission: run as root, only while the
+// test's thread has no capability to pass it; something that is no file in the file's place) costs
+// the user no value. No question about the last run (how it ended is not known); one message says
+// that the settings could not be read, names the folder and that the program runs on its defaults;
+// the program does run on them. A setup dialog's OK (the whole configuration, at defaults) and an
+// option changed meanwhile write nothing. Once the file can be read, the next change writes this
+// run's changes and nothing else: every other key keeps the user's value.
+TEST_F(ConfigTest, AStartWhoseSettingsCannotBeReadCostsTheUserNoValue)
+{
+    enum class Shut { NoPermission, NoFileInItsPlace };
+    for (const Shut shut : {Shut::NoPermission, Shut::NoFileInItsPlace}) {
+        const QString way = shut == Shut::NoPermission ? QStringLiteral("permission") : QStringLiteral("place");
+        SCOPED_TRACE(way.toStdString());
+        std::optional<NoOverride> asUser;
+        if (shut == Shut::NoPermission && !withoutOverride(asUser))
+            continue;
+        const QString folder = temp.path() + QLatin1Char('/') + way, file = folder + QStringLiteral("/Varnetrix.ini");
+        writeUsersSettings(folder, "1");
+        const settings::ini::Entries users = entriesOf(file);
+        ASSERT_GT(users.size(), 890u);
+        EXPECT_EQ(users.at("Config/Polus"), "36");
+        EXPECT_EQ(users.at("Channel/Ku1"), "7,5");
+        const QString away = folder + QStringLiteral(".away");
+        const auto readable = [&](bool on) {
+            if (shut == Shut::NoPermission) {
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), on ? 0755 : 0), 0);
+            } else if (on) {
+                ASSERT_TRUE(QDir(file).removeRecursively());
+                ASSERT_TRUE(QFile::rename(away, file));
+            } else {
+                ASSERT_TRUE(QFile::rename(file, away));
+                ASSERT_TRUE(QDir().mkpath(file));
+            }
+        };
+
+        // The next start, the settings out of reach.
+        freshState();
+        readable(false);
+        settings::setStoreFolder(folder);
+        resetSettingsWriteNotice();
+        InstallSettingsWriteNotice();
+        {
+            ScriptedDialogs boxes;
+            boxes.expectMessage(settingsNotReadText(folder));
+            LoadConfig(seam);
+            ASSERT_EQ(boxes.messages().size(), 1) << "no question about the last run";
+            EXPECT_EQ(boxes.messages()[0].text,
+                      QStringLiteral("Настройки программы не удалось прочитать из папки:\n") + folder +
+                          QStringLiteral("\nПрограмма работает с параметрами по умолчанию (коэффициенты преобразования "
+                                         "каналов, число полюсов ротора и другие), пока настройки не удастся "
+                                         "прочитать: откройте доступ к папке и перезапустите программу.\nЗаписанные "
+                                         "настройки остаются как есть; изменения, сделанные сейчас, будут записаны в "
+                                         "них, когда папка станет доступна."));
+            EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Внимание"));
+            EXPECT_EQ(boxes.messages()[0].icon(), dialogs::vbExclamation);
+            EXPECT_EQ(modValue.Polus, 72) << "the defaults";
+            EXPECT_FLOAT_EQ(modValue.Ku(1), 10.f);
+            // A setup dialog's OK, and an option of this run.
+            SaveConfig();
+            store("Signal", "ScaleY", "False");
+            EXPECT_EQ(settings::lastWriteFailure(), settings::WriteFailure::NotRead);
+            EXPECT_TRUE(boxes.allUsed()) << "the writes held back are not told again";
+        }
+        if (shut == Shut::NoFileInItsPlace) {
+            EXPECT_TRUE(QFileInfo(file).isDir()) << "what stands in the file's place is left alone";
+        }
+
+        readable(true);
+        store("Spectr", "StatusBar", "False");
+        EXPECT_TRUE(settings::lastWriteOk());
+        settings::ini::Entries expected = users;
+        expected["Config/GoodRun"] = "0";
+        expected["Signal/ScaleY"] = "False";
+        expected["Spectr/StatusBar"] = "False";
+        EXPECT_EQ(entriesOf(file), expected) << "every other key with the user's value";
+        settings::setWriteFailureHandler({});
+        resetSettingsWriteNotice();
+        settings::setStoreFolder(temp.path());
+    }
+}
+
+// A whole-configuration save (a setup dialog's OK) right after the load stores the values it read:
+// the file is not written, not even anew. On an empty store it writes nothing either: the load's
+// defaults are no change, nor is channel 1 made current because none was.
+TEST_F(ConfigTest, SavingTheConfigurationTheLoadReadChangesNothing)
+{
+    const QString folder = temp.path() + QStringLiteral("/user"), file = folder + QStringLiteral("/Varnetrix.ini");
+    writeUsersSettings(folder, "1");
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct stat was{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+    freshState();
+    settings::setStoreFolder(folder);
+    LoadConfigReg(seam);
+    EXPECT_EQ(modValue.Polus, 36);
+    SaveConfig();
+    struct stat now{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "not written";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    const QString empty = temp.path() + QStringLiteral("/empty");
+    settings::setStoreFolder(empty);
+    freshState();
+    LoadConfigReg(seam);
+    SaveConfig();
+    EXPECT_FALSE(QFileInfo::exists(empty + QStringLiteral("/Varnetrix.ini")));
+    settings::setStoreFolder(temp.path());
+}
+
+// The protected mode's reset deletes the keys the store read from the file, and only those: a key
+// another run added while the question was up stays, and so does the recent-file list; channel 1
+// is marked shown.
+TEST_F(ConfigTest, AResetDeletesOnlyTheKeysTheStoreRead)
+{
+    const QString folder = temp.path() + QStringLiteral("/user"), file = folder + QStringLiteral("/Varnetrix.ini");
+    writeUsersSettings(folder, "0");
+    freshState();
+    settings::setStoreFolder(folder);
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(QStringLiteral("Запустить программу в защищенном режиме?"), dialogs::vbYes)
+            .whileShown([&] {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("\n[Other]\nStation=GES-9\n");
+            });
+        LoadConfig(seam);
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    EXPECT_EQ(modValue.Polus, 72);
+    const settings::ini::Entries expected{
+        {"Channel/Active1", "1"},     {"Config/GoodRun", "0"},      {"Other/Station", "GES-9"},
+        {"Recent/1", "/data/ГЭС-7/run1.vnx"}, {"Recent/2", "/data/ГЭС-7/run0.vnx"},
+        {"Recent/3", ""}, {"Recent/4", ""}, {"Recent/5", ""}, {"Recent/6", ""}, {"Recent/7", ""},
+        {"Recent/8", ""}, {"Recent/9", ""}};
+    EXPECT_EQ(entriesOf(file), expected);
+    settings::setStoreFolder(temp.path());
+}
+
+// A change that would take the settings file past what the store reads is not written, and its
+// message says why, once a run: the file would grow too large to be read.
+TEST_F(ConfigTest, AWriteTooLargeForTheFileIsSaidOnce)
+{
+    const QString folder = temp.path() + QStringLiteral("/big");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(folder + QStringLiteral("/Varnetrix.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nBig=" + QByteArray(settings::kMaxFileBytes - 100, 'x') + "\n");
+    }
+    settings::setStoreFolder(folder);
+    resetSettingsWriteNotice();
+    InstallSettingsWriteNotice();
+    {
+        ScriptedDialogs boxes;
+        boxes.expectMessage(settingsTooLargeText(folder));
+        store("Config", "Station", QString(200, QLatin1Char('s')));
+        store("Config", "Mode", QString(200, QLatin1Char('m')));
+        EXPECT_TRUE(boxes.allUsed());
+        ASSERT_EQ(boxes.messages().size(), 1) << "once a run";
+        EXPECT_EQ(boxes.messages()[0].text,
+                  QStringLiteral("Настройки программы не удалось записать в папку:\n") + folder +
+                      QStringLiteral("\nФайл настроек стал бы больше 16 МБ, и программа не смогла бы его прочитать. "
+                                     "Программа продолжает работу с настройками в памяти."));
+    }
+    EXPECT_EQ(stored("Config", "Station").size(), 200) << "kept in memory";
+    settings::setWriteFailureHandler({});
+    resetSettingsWriteNotice();
+    settings::setStoreFolder(temp.path());
 }

@@ -2,7 +2,8 @@
 // of every format version, continuous records of versions 11 and 12, a 16-input file), znt, tvl and
 // wav (8- and 16-bit, stereo, with a LIST chunk, an 18-byte format chunk, a cut data chunk), and
 // xlsx (protocol templates: keys in shared and inline strings, a formula, columns, no styles part,
-// formulas of every kind with stored results on both sheets and a calculation chain).
+// formulas of every kind with stored results on both sheets and a calculation chain), ini (settings
+// files) and ini_edit (a settings file with edits to make).
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/xlsxFixtures.h"
 
@@ -134,5 +135,14 @@ int main(int argc, char **argv)
     ok &= writeText(ini + "/edited.ini",
                               "\xEF\xBB\xBF; comment\n[general]\nx = 1 ; note\n[Config\nList = a , \"b, c\" ,d\n"
                               "Cont=one\\\r\ntwo\nEsc=\\101\\x41\\q\nTwice=1\nTwice=2\n[%25general]\ny=@Rect(1 2 3 4)\n");
+    // ini_edit: a limit byte, a store file, a NUL and the edits (a changed text, a removed key, a new
+    // key in a section the file has and in one it has not).
+    const std::string iniEdit = std::string(argv[1]) + "/ini_edit";
+    std::filesystem::create_directories(iniEdit);
+    const std::string file = "[Channel]\nKu1=\"7,5\"\nList=a,b,,c\n\n[Config]\nPolus=36 ; poles\nStation=GES-7\n";
+    ok &= writeText(iniEdit + "/edits.bin", std::string("\x08", 1) + file + std::string("\0", 1) +
+                                                 "Config/Polus=48\nChannel/List\nConfig/Agregat=2\nSignal/ScaleX=False");
+    ok &= writeText(iniEdit + "/small.bin", std::string("\x00", 1) + file + std::string("\0", 1) + "Config/Big=" +
+                                                std::string(300, 'x'));
     return ok ? 0 : 1;
 }

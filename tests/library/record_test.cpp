@@ -1109,6 +1109,56 @@ TEST(Record, AWriteOutThatCannotDoAStepFailsAndKeepsTheFileHeld)
     fs::remove_all(top);
 }
 
+// A write-out copies what the record wrote and checks its copy against that count, not against
+// the size the file system reports: where the held file's size reads as 0 the copy is still whole.
+// A copy that lost its tail (a file system that dropped it) is no copy: the write-out fails (31,
+// an input-output failure), takes no name, leaves nothing behind and keeps the file held. While a
+// copy runs, its file is as long as what it has copied (the room taken for the rest does not
+// count), so a write-out cut short leaves a file that holds the record's beginning and nothing else.
+TEST(Record, AWriteOutChecksItsCopyAgainstWhatTheRecordWrote)
+{
+    namespace fs = std::filesystem;
+    SimulatedModule module(counters(2));
+    char base[] = "/tmp/varnetrix_copy_XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const fs::path top(base);
+    Record r(2);
+    const double held = holdARecord(r, 70); // past one chunk of 256 KiB
+    ASSERT_GT(held, 262144.0 + 64);
+    const fs::path target = top / "saved.vnx";
+    int32_t failure = -1;
+
+    SimulatedModule::setFaults("SaveShortCopy");
+    EXPECT_EQ(SaveFileRDTF(target.c_str(), &failure), 31);
+    EXPECT_EQ(failure, 4);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(leftoverParts(top), 0);
+    EXPECT_EQ(FileGoneRDTF(), 1) << "held after a short copy";
+
+    // The size the file system gives is 0, and the copy's second chunk waits a second: meanwhile
+    // the copy's file holds the first chunk and is no longer.
+    SimulatedModule::setFaults("SaveHeldSizeZero SaveStall#2");
+    int32_t status = -1;
+    std::thread copy([&] { status = SaveFileRDTF(target.c_str(), &failure); });
+    double written = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((SaveProgressRDTF(&written, nullptr, 0) != 1 || written < 262144) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::uintmax_t partSize = 0;
+    for (const auto &entry : fs::directory_iterator(top))
+        if (entry.path().filename().string().find(".part") != std::string::npos)
+            partSize = fs::file_size(entry.path());
+    copy.join();
+    EXPECT_EQ(partSize, 262144u) << "as long as what was copied";
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(FileGoneRDTF(), 0);
+    expectWrittenOut(target, held);
+    EXPECT_EQ(leftoverParts(top), 0);
+    SimulatedModule::setFaults("");
+    fs::remove_all(top);
+}
+
 // A record and a write-out of the held file started at once from two threads: one of them runs,
 // the other is refused (13), and the held file is never closed under the copy: a write-out that
 // runs writes every byte out, or none at all. Some rounds keep the copy's first chunk waiting, so

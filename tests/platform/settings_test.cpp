@@ -1,4 +1,6 @@
 #include "platform/settings/settings.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/NoOverride.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempSettingsStore.h"
 
@@ -8,10 +10,15 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -426,16 +433,23 @@ TEST(SettingsStore, ThreadsStoringAtOnceKeepEveryText)
         }
 }
 
-// The first read of an application that cannot be had (its folder not reachable, something that is
-// no file in the file's place) costs the file nothing: the store starts from the program's changes,
-// a write while the file still cannot be read fails and is told, and the write that finds the file
-// again keeps every key it holds, with the changes (stores and deletes) on top; from then on the
-// store reads what the file holds.
+// The first read of an application that cannot be had (a folder without permission, its folder not
+// reachable, something that is no file in the file's place) costs the file nothing: the store starts
+// from the program's changes, a write while the file still cannot be read fails and is told, and the
+// write that finds the file again keeps every key it holds, with the changes (stores and deletes) on
+// top; a key the program read as missing and stored back at its default is no change; from then on
+// the store reads what the file holds. Run as root, the folder without permission shuts the file
+// only while the test's thread runs without the capabilities that let root past it (NoOverride).
 TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
 {
-    enum class Shut { FolderUnreachable, NoFileInItsPlace };
-    for (const Shut shut : {Shut::FolderUnreachable, Shut::NoFileInItsPlace}) {
-        SCOPED_TRACE(shut == Shut::FolderUnreachable ? "folder unreachable" : "no file in its place");
+    enum class Shut { NoPermission, FolderUnreachable, NoFileInItsPlace };
+    for (const Shut shut : {Shut::NoPermission, Shut::FolderUnreachable, Shut::NoFileInItsPlace}) {
+        SCOPED_TRACE(shut == Shut::NoPermission        ? "no permission"
+                     : shut == Shut::FolderUnreachable ? "folder unreachable"
+                                                       : "no file in its place");
+        std::optional<NoOverride> asUser;
+        if (shut == Shut::NoPermission && !withoutOverride(asUser))
+            continue;
         TempSettingsStore temp;
         const QString share = temp.path() + "/share", folder = share + "/store";
         const QString file = folder + "/Varnetrix.ini";
@@ -443,15 +457,17 @@ TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
         {
             // The file as the store of earlier versions (plain QSettings) wrote it.
             QSettings before(file, QSettings::IniFormat);
-            before.setValue("Config/Polus", "72");
-            before.setValue("Channel/Ku1", "10");
+            before.setValue("Config/Polus", "36");
+            before.setValue("Channel/Ku1", "7,5");
             before.setValue("Channel/Place 1", "ВГП, верх");
             before.setValue("Recent/1", "a.vnx");
             before.setValue("Recent/2", "b.vnx");
         }
         const QString away = temp.path() + "/away";
         const auto reachable = [&](bool on) {
-            if (shut == Shut::FolderUnreachable) {
+            if (shut == Shut::NoPermission) {
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), on ? 0755 : 0), 0);
+            } else if (shut == Shut::FolderUnreachable) {
                 // A share that has gone: a file where its folder was.
                 if (on) {
                     ASSERT_TRUE(QFile::remove(share));
@@ -473,11 +489,18 @@ TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
         };
         reachable(false);
         settings::setStoreFolder(folder);
+        EXPECT_FALSE(settings::readOk("Varnetrix"));
         int told = 0;
         const auto previous = settings::setWriteFailureHandler([&told](const QString &) { ++told; });
-        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), "none") << "not read";
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "72"), "72") << "not read: the default";
+        EXPECT_EQ(GetSetting("Varnetrix", "Channel", "Ku1", "10"), "10");
+        // A whole-configuration save of what was read: no change.
+        SaveSetting("Varnetrix", "Config", "Polus", "72");
+        SaveSetting("Varnetrix", "Channel", "Ku1", "10");
+        EXPECT_EQ(told, 0) << "nothing to write";
         SaveSetting("Varnetrix", "Config", "A", "1");
         EXPECT_FALSE(settings::lastWriteOk()) << "a file that cannot be read is not written";
+        EXPECT_EQ(settings::lastWriteFailure(), settings::WriteFailure::NotRead);
         DeleteSetting("Varnetrix", "Recent", "2");
         EXPECT_EQ(told, 2);
         EXPECT_EQ(GetSetting("Varnetrix", "Config", "A"), "1");
@@ -489,15 +512,16 @@ TEST(SettingsStore, AFirstReadThatFailsCostsTheFileNoKey)
         SaveSetting("Varnetrix", "Config", "B", "2");
         EXPECT_TRUE(settings::lastWriteOk());
         EXPECT_EQ(told, 2);
-        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), "72") << "read with the write";
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), "36") << "read with the write";
         settings::setWriteFailureHandler(previous);
 
-        const std::map<QString, QString> expected{{"Config/Polus", "72"},   {"Channel/Ku1", "10"},
+        const std::map<QString, QString> expected{{"Config/Polus", "36"},   {"Channel/Ku1", "\"7,5\""},
                                                   {"Recent/1", "a.vnx"},    {"Config/A", "1"},
                                                   {"Config/B", "2"},        {"Channel/Place%201", "\"ВГП, верх\""}};
         EXPECT_EQ(fileEntries(file), expected);
         settings::setStoreFolder(folder);
         EXPECT_EQ(GetSetting("Varnetrix", "Channel", "Place 1"), "ВГП, верх");
+        EXPECT_EQ(GetSetting("Varnetrix", "Channel", "Ku1"), "7,5");
         EXPECT_EQ(GetSetting("Varnetrix", "Recent", "2", "gone"), "gone");
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Varnetrix.ini"}) << "nothing left beside it";
         settings::setStoreFolder(temp.path());
@@ -673,4 +697,283 @@ TEST(SettingsStore, FilesReadAndWriteAsTheIniFormatOfEarlierVersions)
     held += GetAllSettings("Varnetrix", QString()).size();
     EXPECT_EQ(held, keys.size()) << "no key QSettings does not read";
     settings::setStoreFolder(temp.path());
+}
+
+namespace {
+
+// A store folder holding one settings file, as a fresh start of the program finds it.
+struct StoreWithFile {
+    TempSettingsStore temp;
+    QString folder, file;
+    explicit StoreWithFile(const QByteArray &bytes)
+        : folder(temp.path() + QStringLiteral("/store")), file(folder + QStringLiteral("/Varnetrix.ini"))
+    {
+        QDir().mkpath(folder);
+        writeFile(file, bytes);
+        settings::setStoreFolder(folder);
+    }
+};
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// A write changes the lines of the keys the program changed and no other byte: comments, blank lines,
+// blanks round `=`, the order of keys, and texts the form reads as lists stay as they were written.
+// A text stored that the file already gives its key leaves the file alone (not even rewritten); a
+// changed key gets its new text on its own line, a deleted key's line goes, a new key goes into its
+// section among the keys after which its name comes, a new section among the sections by its name.
+TEST(SettingsStore, AWriteChangesOnlyTheLinesOfTheKeysChanged)
+{
+    const QByteArray original = "; settings of unit 2\n"
+                                "[Channel]\n"
+                                "Ku1 = \"7,5\"\n"
+                                "Ku2=10\n"
+                                "SensorName1=S-3\n"
+                                "\n"
+                                "[Config]\n"
+                                "List=a,b,,c\n"
+                                "Commas=,,,,\n"
+                                "Polus=36 ; poles\n"
+                                "Station=GES-7\n";
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QByteArray expected; // empty: the file as it was, not written again
+    };
+    const auto save = [](const char *section, const char *key, const QString &text) {
+        return [=] { SaveSetting("Varnetrix", section, key, text); };
+    };
+    QByteArray withPolus = original, withStation = original, withoutKu2 = original, withAgregat = original,
+               withSignal = original, withColor = original;
+    withPolus.replace("Polus=36 ; poles\n", "Polus=48\n");
+    withStation.replace("Station=GES-7\n", "Station=\"\xD0\x93\xD0\xAD\xD0\xA1-7, 2\"\n");
+    withoutKu2.replace("Ku2=10\n", "");
+    withAgregat.replace("[Config]\n", "[Config]\nAgregat=2\n");
+    withSignal += "\n[Signal]\nScaleX=False\n";
+    withColor.replace("[Config]\n", "[Color]\nColorGrid=255\n\n[Config]\n");
+    const Case cases[] = {
+        {"the text the file gives", save("Config", "Polus", "36"), {}},
+        {"a list as the file gives it", save("Config", "List", "a, b, , c"), {}},
+        {"in another case", save("CONFIG", "polus", "36"), {}},
+        {"a changed text", save("Config", "Polus", "48"), withPolus},
+        {"a text that needs quotes", save("Config", "Station", "ГЭС-7, 2"), withStation},
+        {"a deleted key", [] { DeleteSetting("Varnetrix", "Channel", "Ku2"); }, withoutKu2},
+        {"a new key", save("Config", "Agregat", "2"), withAgregat},
+        {"a new last section", save("Signal", "ScaleX", "False"), withSignal},
+        {"a new section between", save("Color", "ColorGrid", "255"), withColor},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreWithFile store(original);
+        const ino_t before = inodeOf(store.file);
+        c.change();
+        EXPECT_TRUE(settings::lastWriteOk());
+        EXPECT_EQ(readFile(store.file), c.expected.isEmpty() ? original : c.expected);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(inodeOf(store.file), before) << "not written again";
+        }
+    }
+}
+
+// A key the program only read, or read as missing, never reaches the file: storing the text the store
+// gave it (the file's, or the default it asked with) changes nothing, however often. A file that
+// does not exist is not made for it.
+TEST(SettingsStore, StoringWhatWasReadOrDefaultedChangesNothing)
+{
+    TempSettingsStore temp;
+    const QString file = settings::applicationFile("Varnetrix");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "72"), "72");
+    SaveSetting("Varnetrix", "Config", "Polus", "72");
+    SaveSetting("Varnetrix", "Config", "POLUS", "72");
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing to write";
+    SaveSetting("Varnetrix", "Config", "Polus", "36");
+    SaveSetting("Varnetrix", "Config", "Polus", "72");
+    EXPECT_EQ(readFile(file), "[Config]\nPolus=72\n") << "a change back is a change";
+    // A key never read nor stored: stored at once, whatever its text.
+    SaveSetting("Varnetrix", "Config", "Agregat", "1");
+    EXPECT_EQ(readFile(file), "[Config]\nAgregat=1\nPolus=72\n");
+}
+
+// A key edited in the file from outside, or by another run of the program sharing the folder, keeps
+// its edit until this run changes that key: a write of another key reads the file again and puts
+// only its own change over it, a key the outside removed stays removed and one it added stays; a
+// whole-configuration save of the text this run read earlier is no change. The other run is a
+// process of its own that writes through its own store.
+TEST(SettingsStore, AnEditFromOutsideOrAnotherRunKeepsItsEdit)
+{
+    StoreWithFile store("[Config]\nPolus=36\nStation=GES-7\n");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "36");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Station"), "GES-7");
+
+    writeFile(store.file, "[Config]\nPolus=48\nExtra=1\n");
+    SaveSetting("Varnetrix", "Signal", "ScaleX", "False");
+    EXPECT_EQ(readFile(store.file), "[Config]\nPolus=48\nExtra=1\n\n[Signal]\nScaleX=False\n");
+    SaveSetting("Varnetrix", "Config", "Polus", "36");
+    SaveSetting("Varnetrix", "Config", "Station", "GES-7");
+    EXPECT_EQ(readFile(store.file), "[Config]\nPolus=48\nExtra=1\n\n[Signal]\nScaleX=False\n")
+        << "the texts read before the edit, stored back: no change";
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "48") << "the store reads what the write found";
+
+    // Another run, from here on: it sets the station.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        settings::setStoreFolder(store.folder);
+        SaveSetting("Varnetrix", "Config", "Station", "GES-9");
+        ::_exit(settings::lastWriteOk() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    SaveSetting("Varnetrix", "Signal", "ScaleY", "False");
+    SaveSetting("Varnetrix", "Config", "Polus", "40");
+    EXPECT_EQ(readFile(store.file),
+              "[Config]\nPolus=40\nExtra=1\nStation=GES-9\n\n[Signal]\nScaleX=False\nScaleY=False\n");
+}
+
+// Keys whose names differ only in case (a file edited by hand, or written by another program) stay
+// two keys through every write; a read gives the one spelled as asked, else the first, and a store
+// changes that one.
+TEST(SettingsStore, KeysDifferingOnlyInCaseStayTwoKeys)
+{
+    StoreWithFile store("[Config]\nPolus=36\npolus=40\n");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "36");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "polus"), "40");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "POLUS"), "36");
+    SaveSetting("Varnetrix", "Config", "Agregat", "2");
+    EXPECT_EQ(readFile(store.file), "[Config]\nAgregat=2\nPolus=36\npolus=40\n");
+    SaveSetting("Varnetrix", "Config", "polus", "44");
+    EXPECT_EQ(readFile(store.file), "[Config]\nAgregat=2\nPolus=36\npolus=44\n");
+    settings::setStoreFolder(store.folder);
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "polus"), "44");
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "36");
+}
+
+// A settings file that is a symbolic link (to a file in another folder, relative or through a second
+// link, or to a file not there yet) is written through it: the link stays as it was, its target is
+// replaced whole (a new file renamed over it, never written in place), and nothing is left beside
+// either.
+TEST(SettingsStore, AFileBehindALinkIsWrittenThroughIt)
+{
+    struct Case {
+        const char *what;
+        QString link;   // what the store's file links to
+        QString second; // a second link in the store folder, to the target ("" none)
+        bool targetThere;
+    };
+    const Case cases[] = {
+        {"a relative link", "../real/settings.ini", "", true},
+        {"through a second link", "link2", "../real/settings.ini", true},
+        {"to a file not there yet", "../real/settings.ini", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempSettingsStore temp;
+        const QString folder = temp.path() + "/store", real = temp.path() + "/real";
+        const QString target = real + "/settings.ini", file = folder + "/Varnetrix.ini";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(real));
+        if (c.targetThere)
+            writeFile(target, "[Config]\nPolus=36\n");
+        ASSERT_EQ(::symlink(QFile::encodeName(c.link).constData(), QFile::encodeName(file).constData()), 0);
+        if (!c.second.isEmpty())
+            ASSERT_EQ(::symlink(QFile::encodeName(c.second).constData(),
+                                QFile::encodeName(folder + "/link2").constData()), 0);
+        const ino_t before = inodeOf(target);
+        settings::setStoreFolder(folder);
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus", "none"), c.targetThere ? "36" : "none");
+        SaveSetting("Varnetrix", "Config", "Agregat", "2");
+        EXPECT_TRUE(settings::lastWriteOk());
+        EXPECT_TRUE(QFileInfo(file).isSymLink()) << "the link stays";
+        char text[256] = {};
+        EXPECT_EQ(QString::fromUtf8(text, ::readlink(QFile::encodeName(file).constData(), text, sizeof text - 1)), c.link);
+        EXPECT_EQ(QFileInfo(file).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+        EXPECT_EQ(readFile(target), c.targetThere ? "[Config]\nAgregat=2\nPolus=36\n" : "[Config]\nAgregat=2\n");
+        if (c.targetThere) {
+            EXPECT_NE(inodeOf(target), before) << "replaced whole";
+        }
+        EXPECT_EQ(QDir(real).entryList(QDir::Files), QStringList{"settings.ini"});
+        QStringList inStore{"Varnetrix.ini"};
+        if (!c.second.isEmpty())
+            inStore.prepend("link2");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), inStore);
+        settings::setStoreFolder(temp.path());
+    }
+}
+
+// The temporary files that runs killed while writing left beside the file go at the next write:
+// those of processes that no longer run; a running process's, and files of other names, stay. A
+// read alone removes nothing.
+TEST(SettingsStore, TemporariesOfAKilledRunGoAtTheNextWrite)
+{
+    StoreWithFile store("[Config]\nPolus=36\n");
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const QString dead = store.file + QStringLiteral(".tmp%1_3").arg(gone);
+    const QString running = store.file + QStringLiteral(".tmp1_0"); // process 1 always runs
+    const QString other = store.file + QStringLiteral(".tmpnotes");
+    for (const QString &path : {dead, running, other})
+        writeFile(path, QByteArray(4096, 'x'));
+    EXPECT_EQ(GetSetting("Varnetrix", "Config", "Polus"), "36");
+    EXPECT_TRUE(QFileInfo::exists(dead)) << "a read removes nothing";
+    SaveSetting("Varnetrix", "Config", "Polus", "48");
+    EXPECT_TRUE(settings::lastWriteOk());
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+// The store never writes a file its reader would refuse. A text the form reads as a list keeps its
+// bytes, so a file of 9 MiB of commas stays 9 MiB (joined by ", " it would pass the 16 MiB the
+// reader takes). A change that would take the file past that is not written: the write fails and is
+// told as too large, the file stays as it was, and the change is kept and written with the next
+// write that fits. A file larger than the reader takes is not read, and so never written.
+TEST(SettingsStore, NoWriteMakesAFileTheReaderRefuses)
+{
+    {
+        QByteArray commas = "[Config]\nCommas=" + QByteArray(9 << 20, ',') + "\nPolus=36\n";
+        StoreWithFile store(commas);
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Commas").size(), 2 * (9 << 20));
+        SaveSetting("Varnetrix", "Config", "Polus", "48");
+        EXPECT_TRUE(settings::lastWriteOk());
+        commas.replace("Polus=36", "Polus=48");
+        EXPECT_EQ(readFile(store.file), commas);
+    }
+    {
+        const qsizetype room = 40;
+        const QByteArray big =
+            "[Config]\nBig=" + QByteArray(settings::kMaxFileBytes - 23 - room, 'x') + "\nPolus=36\n";
+        ASSERT_EQ(big.size(), settings::kMaxFileBytes - room);
+        StoreWithFile store(big);
+        QStringList told;
+        const auto previous = settings::setWriteFailureHandler([&told](const QString &f) { told << f; });
+        SaveSetting("Varnetrix", "Config", "Station", QString(room, QLatin1Char('s')));
+        EXPECT_FALSE(settings::lastWriteOk());
+        EXPECT_EQ(settings::lastWriteFailure(), settings::WriteFailure::TooLarge);
+        EXPECT_EQ(told, QStringList{store.folder});
+        EXPECT_EQ(readFile(store.file), big);
+        EXPECT_EQ(GetSetting("Varnetrix", "Config", "Station").size(), room) << "held for the program";
+        SaveSetting("Varnetrix", "Config", "Big", "small");
+        EXPECT_TRUE(settings::lastWriteOk());
+        EXPECT_EQ(readFile(store.file), "[Config]\nBig=small\nPolus=36\nStation=" + QByteArray(room, 's') + "\n");
+        settings::setWriteFailureHandler(previous);
+    }
+    {
+        const QByteArray over = "[Config]\nBig=" + QByteArray(settings::kMaxFileBytes, 'x') + "\n";
+        StoreWithFile store(over);
+        EXPECT_FALSE(settings::readOk("Varnetrix"));
+        const auto previous = settings::setWriteFailureHandler({});
+        SaveSetting("Varnetrix", "Config", "Polus", "48");
+        EXPECT_EQ(settings::lastWriteFailure(), settings::WriteFailure::NotRead);
+        EXPECT_EQ(readFile(store.file), over);
+        settings::setWriteFailureHandler(previous);
+    }
 }

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -326,6 +327,39 @@ TEST_F(ParametersWindow, TypesButtonFollowsItsWindow)
     EXPECT_TRUE(w->cmdSelectColorType->isEnabled());
     w->cmdSelectColorType_Click();
     EXPECT_EQ(colorTypes, 1);
+}
+
+// Settings that could not be read cannot be deleted: the reset says so (the message about settings
+// not read, naming the folder), asks nothing and deletes nothing; the program goes on (it already
+// runs on its defaults). Once the file can be read, it holds every key it held.
+TEST_F(ParametersWindow, AResetOfSettingsThatCannotBeReadIsNotMade)
+{
+    const QString folder = tempStore.path() + QStringLiteral("/user"), file = folder + QStringLiteral("/Varnetrix.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Channel]\nKu1=5\n\n[Recent]\n1=/data/a.vnx\n");
+    }
+    const QString away = tempStore.path() + QStringLiteral("/away");
+    ASSERT_TRUE(QFile::rename(file, away));
+    ASSERT_TRUE(QDir().mkpath(file)); // something that is no file in the file's place
+    settings::setStoreFolder(folder);
+    frmSetupParameters *w = open();
+    boxes.expectMessage(settingsNotReadText(folder));
+    w->cmdReset_Click();
+    EXPECT_TRUE(boxes.allUsed());
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, settingsNotReadText(folder));
+    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_TRUE(QFile::rename(away, file));
+    settings::SaveSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("Agregat"), QStringLiteral("2"));
+    EXPECT_TRUE(settings::lastWriteOk());
+    EXPECT_EQ(stored("Channel", "Ku1"), QStringLiteral("5"));
+    EXPECT_EQ(stored("Recent", "1"), QStringLiteral("/data/a.vnx"));
+    settings::setStoreFolder(tempStore.path());
+    resetSettingsWriteNotice();
 }
 
 TEST_F(ParametersWindow, ResetAsksTwice)

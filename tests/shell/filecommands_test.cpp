@@ -33,9 +33,10 @@ namespace {
 
 using filecmds::RecentList;
 
-QString stored(const char *section, const QString &key)
+// The stored text; `def` where none is stored (a value at its default need not be).
+QString stored(const char *section, const QString &key, const QString &def = QStringLiteral("<none>"))
 {
-    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, QStringLiteral("<none>"));
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, def);
 }
 void store(const char *section, const QString &key, const QString &text)
 {
@@ -620,7 +621,7 @@ TEST_F(FileCommandsTest, AContinuousRecordLeavesNoContinuousModeBehind)
     EXPECT_TRUE(s.SolidRecordLoaded);
     EXPECT_TRUE(main_->menu(QStringLiteral("mnuViewBlock"))->menuAction()->isVisible()) << "the paging bar shows";
     EXPECT_FALSE(s.SolidMode) << "the record command still makes a live measurement";
-    EXPECT_EQ(stored("Config", "SolidMode"), "False");
+    EXPECT_EQ(stored("Config", "SolidMode", "False"), "False");
 
     // The next start after a normal exit, with no record loaded.
     main_.reset();
@@ -922,7 +923,8 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
     applyValuesInForce();
     SaveConfig();
     const auto userTableStored = [](const char *when) {
-        EXPECT_EQ(stored("Channel", "Channel8"), "1") << when;
+        // A value at its default (channel 8 on, 32768 rows) may be stored or not: the load reads it.
+        EXPECT_EQ(stored("Channel", "Channel8", "1"), "1") << when;
         EXPECT_EQ(stored("Channel", "Type3"), "0") << when;
         EXPECT_EQ(stored("Channel", "Ku3"), "10,5") << when;
         EXPECT_EQ(stored("Channel", "Place3"), "ВБ") << when;
@@ -931,7 +933,7 @@ TEST_F(FileCommandsTest, AWaveFileLeavesTheUsersChannelTable)
         EXPECT_EQ(stored("Channel", "Volume3"), "2") << when;
         EXPECT_EQ(stored("Channel", "KS3"), "120") << when;
         EXPECT_EQ(stored("Channel", "ChannelDifferential"), "1") << when;
-        EXPECT_EQ(stored("Config", "SignalDataN"), "32768") << when;
+        EXPECT_EQ(stored("Config", "SignalDataN", "32768"), "32768") << when;
         EXPECT_EQ(stored("Config", "FreqDesc"), "5000") << when;
         EXPECT_EQ(stored("Config", "FreqDescR"), "5000") << when;
         EXPECT_EQ(stored("Config", "FreqADC"), "64000") << when;

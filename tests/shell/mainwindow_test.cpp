@@ -325,11 +325,12 @@ TEST_F(MainWindowTest, OptionsAreStoredAtOnceAndComeBackAtTheNextLoad)
     EXPECT_FALSE(m.ToolbarMain->isHidden());
 }
 
-// Settings that cannot be written, from the start (a store folder where none can be made: root
-// writes through any file mode) or only when the program ends (the folder replaced by a file just
-// before the close). While the program runs one message names the folder, once a session, and the
-// program goes on with what it stored; as it ends, a message says that the changes are lost, whether
-// or not the first was shown.
+// Settings that cannot be had, from the start (a store folder where none can be made, under a file:
+// root passes any file mode, not that) or only when the program ends (the folder replaced by a file
+// just before the close). From the start, the one message while the program runs is that the
+// settings could not be read (how the last run ended is not known: no question); the program goes on
+// with what it stored. As it ends, a message says that the changes are lost, whether or not a message
+// was shown before.
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
 {
     InstallSettingsWriteNotice();
@@ -345,9 +346,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
         {
             ScriptedDialogs boxes;
             if (fromStart) {
-                // Nothing stored there: the start asks about the last run, whose mark it cannot write.
-                boxes.expectMessage(QStringLiteral("защищенном режиме"), dialogs::vbNo);
-                boxes.expectMessage(settingsNotWrittenText(folder));
+                boxes.expectMessage(settingsNotReadText(folder));
             } else {
                 store("Config", "GoodRun", "1");
             }
@@ -356,7 +355,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
             EXPECT_EQ(stored("Signal", "LineZero"), "False") << "the store keeps it for the session";
             m.menuItem("mnuSignalScaleX")->trigger(); // a second write: no second message
             EXPECT_EQ(stored("Signal", "ScaleX"), "False");
-            EXPECT_EQ(boxes.messages().size(), fromStart ? 2 : 0);
+            EXPECT_EQ(boxes.messages().size(), fromStart ? 1 : 0);
             if (!fromStart) {
                 // The folder goes, and a file takes its name.
                 ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -366,7 +365,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceAndKeptInMemory)
             EXPECT_TRUE(m.close());
             EXPECT_EQ(stored("Config", "GoodRun"), "1") << "the mark of a normal end, in memory";
             EXPECT_TRUE(boxes.allUsed());
-            ASSERT_EQ(boxes.messages().size(), fromStart ? 3 : 1) << "one message about the settings at the end";
+            ASSERT_EQ(boxes.messages().size(), fromStart ? 2 : 1) << "one message about the settings at the end";
             EXPECT_EQ(boxes.messages().back().text, settingsLostText(folder));
             EXPECT_EQ(boxes.messages().back().title, QStringLiteral("Внимание"));
             EXPECT_EQ(boxes.messages().back().icon(), dialogs::vbExclamation);

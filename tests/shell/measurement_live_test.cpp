@@ -377,8 +377,10 @@ TEST_F(LiveMeasurement, StopBeforeTheWindowIsFullKeepsTheRowsAcquired)
     // The stored settings keep the window, not the rows this stop kept: a setup applied now (which
     // stores the settings) and the next start of the program measure the whole window again.
     SaveConfig();
-    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("SignalDataN"), QString()),
-              QString::number(window));
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QStringLiteral("SignalDataN"),
+                                   QString::number(window)),
+              QString::number(window))
+        << "the window as read, stored again or not";
 
     // The read-outs are those the same rows give when saved and opened again.
     std::vector<QString> shown;

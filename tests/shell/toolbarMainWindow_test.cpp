@@ -22,9 +22,10 @@
 
 namespace {
 
-QString stored(const char *section, const QString &key)
+// The stored text; `def` where none is stored (a value at its default need not be).
+QString stored(const char *section, const QString &key, const QString &def = QStringLiteral("<none>"))
 {
-    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, QStringLiteral("<none>"));
+    return settings::GetSetting(kSettingsApp, QString::fromLatin1(section), key, def);
 }
 
 class ToolbarMainWindow : public MainWindowFixture {
@@ -79,7 +80,7 @@ TEST_F(ToolbarMainWindow, ChannelButtonsSelectShowAndStoreTheCurrentChannel)
     EXPECT_TRUE(itemChecked(9));
     EXPECT_FALSE(itemChecked(5));
     EXPECT_EQ(stored("Channel", "Active9"), "1");
-    EXPECT_EQ(stored("Channel", "Active5"), "0");
+    EXPECT_EQ(stored("Channel", "Active5", "0"), "0") << "not shown: the default, stored or not";
     EXPECT_EQ(stored("Config", "FirstChannelActive"), "9");
     EXPECT_EQ(status().panel("Type")->text(), "Отметчик ");
     EXPECT_EQ(recounts, 1);

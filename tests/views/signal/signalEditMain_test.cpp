@@ -120,7 +120,7 @@ TEST_F(SignalEditCommandsTest, ShiftByAnAngleOfTheShaft)
     m.mnuSignalShift_Click();
     boxes.expectInput(QStringLiteral("Угол сдвига"), QStringLiteral("0"));
     m.mnuSignalShift_Click();
-    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Signal", "Corner", "none"), "0");
+    EXPECT_EQ(settings::GetSetting(kSettingsApp, "Signal", "Corner", "0"), "0") << "the default, stored or not";
     EXPECT_EQ(s.SignalData(1, 1), 1);
     EXPECT_EQ(recounts, 1);
 

@@ -90,9 +90,10 @@ protected:
         modRecount::setMenuCheckedQuery({});
         commands::clearOverrides();
     }
-    static QString config(const char *key)
+    // The stored text; `def` where none is stored (a value at its default need not be).
+    static QString config(const char *key, const QString &def = QString())
     {
-        return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QString::fromLatin1(key));
+        return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QString::fromLatin1(key), def);
     }
     static void store(const char *key, const char *text)
     {
@@ -152,9 +153,9 @@ TEST_F(SpectrumAnalyserWindow, ApplyStoresTheSizesAndPutsOneInUse)
     EXPECT_EQ(s.BlockSizeFFT, 0);
     EXPECT_EQ(config("BlockSizeFFTa"), QStringLiteral("0"));
     EXPECT_EQ(config("BlockSizeFFTr"), QStringLiteral("2048"));
-    EXPECT_EQ(config("SmoothingWindow"), QStringLiteral("0"));
-    EXPECT_EQ(config("AlphaParametr"), QStringLiteral("0"));
-    EXPECT_EQ(config("Overlapping"), QStringLiteral("50"));
+    EXPECT_EQ(config("SmoothingWindow", "0"), QStringLiteral("0"));
+    EXPECT_EQ(config("AlphaParametr", "0"), QStringLiteral("0"));
+    EXPECT_EQ(config("Overlapping", "50"), QStringLiteral("50"));
     EXPECT_EQ(recounts, 1);
     EXPECT_TRUE(s.DataSaved) << "no window: the samples stay";
     EXPECT_EQ(s.SignalData(1, 2), 1000);
