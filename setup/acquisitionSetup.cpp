@@ -47,6 +47,13 @@ bool cycleAccepted(const AcquisitionSetup &a, int32_t channelsOn)
     return setupRec::rateVerdict(d.total) == setupRec::Rate::Accepted;
 }
 
+// Whether a record's rate per channel is the one a cycle gives: the module makes the nearest rate
+// it can, within a few per cent; counts the list offers lie a factor of two apart at least.
+bool rateAgrees(int32_t cycleRate, int32_t recordRate)
+{
+    return cycleRate >= 1 && recordRate >= 1 && std::abs(recordRate - cycleRate) <= cycleRate / 20;
+}
+
 } // namespace
 
 int32_t rowsOf(const AcquisitionSetup &a)
@@ -190,6 +197,11 @@ bool takeFromFile(MeasurementState &s, FileKind kind)
         c.FreqADC = s.FreqADC;
     c = workedOut(c);
     if (!accepted(c, s.ChannelOnCount))
+        return false;
+    // A cyclic record's rows are its cycle only where they and its machine give the rate it was
+    // recorded at: a measurement stopped before its window filled holds fewer rows at the rate of the
+    // whole cycle, and those rows are no cycle anybody set (a listed count or not).
+    if (kind == FileKind::OwnCyclic && !rateAgrees(c.CycleRate, s.FreqDescR))
         return false;
     if (!(c == *s.Applied))
         setApplied(s, c);

@@ -126,9 +126,11 @@ protected:
     {
         store(section, QString::fromLatin1(key), text);
     }
-    static QString stored(const char *key)
+    // What the store answers for a key of the set-up (a key at the program's default is not written,
+    // so the default is given as the program gives it).
+    static QString stored(const char *key, const QString &byDefault = QString())
     {
-        return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QString::fromLatin1(key));
+        return settings::GetSetting(kSettingsApp, QStringLiteral("Config"), QString::fromLatin1(key), byDefault);
     }
     QAction *record() { return m().menuItem(QStringLiteral("mnuFileRecord")); }
 
@@ -263,7 +265,7 @@ TEST_F(AppliedSetupRun, EditsNotAppliedNeverReachAMeasurement)
         w->cmdCancel->click();
         EXPECT_EQ(s.Polus, u.poles);
         EXPECT_EQ(stored("Polus"), QString::number(u.poles));
-        EXPECT_EQ(stored("FreqSety"), QString::number(u.mains));
+        EXPECT_EQ(stored("FreqSety", QStringLiteral("50")), QString::number(u.mains));
         EXPECT_EQ(stored("FreqDescR"), QString::number(rate));
         w = f4();
         EXPECT_EQ(w->cmbData[0]->currentText(), QString::number(u.poles)) << "F4 shows the applied set-up again";
@@ -287,7 +289,7 @@ TEST_F(AppliedSetupRun, EditsNotAppliedNeverReachAMeasurement)
         EXPECT_EQ(c.Polus, u.poles);
         EXPECT_EQ(s.FreqADC, 32000);
         w->cmdCancel->click();
-        EXPECT_EQ(stored("FreqADC"), QStringLiteral("32000"));
+        EXPECT_EQ(stored("FreqADC", QStringLiteral("32000")), QStringLiteral("32000"));
         EXPECT_EQ(stored("SolidMode"), QStringLiteral("True"));
         w = f4();
         EXPECT_EQ(w->lblFreqADC->text(), QStringLiteral("32 000 Гц"));
@@ -517,11 +519,15 @@ TEST(FileSetup, TakenWholeOrNotAtAll)
         acquisition::FileKind kind;
         int polus, mains, revolutions, rows, freqADC, channels;
         bool taken;
+        // The record's rate per channel against the one its rows and machine give as a cycle.
+        double rateOverCycle = 1.0;
     };
     using K = acquisition::FileKind;
     const Case cases[] = {
         {"a cyclic record of another unit", K::OwnCyclic, 14, 50, 17, 32768, 32000, 4, true},
         {"its rows no count the list offers (a live record stopped short)", K::OwnCyclic, 14, 50, 17, 20000, 32000, 4, false},
+        {"a live record stopped short at a count the list offers", K::OwnCyclic, 14, 50, 17, 8192, 32000, 4, false, 4.0},
+        {"a cyclic record at the module's rate a hair off the cycle's", K::OwnCyclic, 48, 50, 17, 65536, 32000, 4, true, 1.004},
         {"its rate over its channels above 100 kHz", K::OwnCyclic, 14, 50, 17, 32768, 32000, 8, false},
         {"its rate over its channels just inside", K::OwnCyclic, 72, 50, 17, 262144, 32000, 4, true},
         {"its rate below 122 Hz", K::OwnCyclic, 2, 50, 524288, 512, 32000, 1, false},
@@ -541,6 +547,15 @@ TEST(FileSetup, TakenWholeOrNotAtAll)
         s.SignalDataN = c.rows;
         s.FreqADC = c.freqADC;
         s.ChannelOnCount = c.channels;
+        {
+            AcquisitionSetup asRecorded = mine;
+            asRecorded.Polus = c.polus;
+            asRecorded.FreqSety = c.mains;
+            asRecorded.NumberRotorRecord = c.revolutions;
+            asRecorded.CycleRows = c.kind == K::OwnCyclic ? c.rows : mine.CycleRows;
+            const double cycleRate = acquisition::workedOut(asRecorded).CycleRate;
+            s.FreqDescR = s.FreqDesc = static_cast<int32_t>(std::nearbyint(cycleRate * c.rateOverCycle));
+        }
         EXPECT_EQ(acquisition::takeFromFile(s, c.kind), c.taken);
         const AcquisitionSetup &a = *s.Applied;
         if (!c.taken) {
