@@ -504,6 +504,7 @@ Document read(const QByteArray &given)
     qsizetype i = doc.bytes.startsWith(kBom) ? 3 : 0;
     QString section; // "" outside any section, else "Name/"
     int32_t header = -1;
+    Entries::iterator after = doc.entries.end();
     doc.lines.reserve(static_cast<std::size_t>(doc.bytes.count('\n') + 1));
     while (i < n) {
         // One line: up to a line end that no backslash escapes; a `;` outside quotes begins a
@@ -584,7 +585,10 @@ Document read(const QByteArray &given)
         path = normalPath(std::move(path));
         if (path.isEmpty())
             continue;
-        auto entry = doc.entries.insert_or_assign(path, readText(QByteArrayView(p + eq + 1, contentEnd - eq - 1))).first;
+        // Files hold their keys mostly in the order of their paths: the place after the last key
+        // is tried first, which makes reading them take time in proportion to the file.
+        const auto entry = doc.entries.insert_or_assign(after, path, readText(QByteArrayView(p + eq + 1, contentEnd - eq - 1)));
+        after = std::next(entry);
         Line line;
         line.begin = begin;
         line.end = end;

@@ -109,9 +109,15 @@ QString pathOf(const QString &section, const QString &key)
 
 std::map<QString, QStringList> spellingsOf(const ini::Entries &entries)
 {
+    // In the order of the paths, which is mostly that of their lower-case forms too: each is tried
+    // after the one before.
     std::map<QString, QStringList> spellings;
-    for (const auto &[path, text] : entries)
-        spellings[path.toLower()].append(path);
+    auto after = spellings.end();
+    for (const auto &[path, text] : entries) {
+        const auto at = spellings.try_emplace(after, path.toLower());
+        at->second.append(path);
+        after = std::next(at);
+    }
     return spellings;
 }
 
