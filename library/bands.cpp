@@ -216,6 +216,9 @@ public:
         });
     }
 
+    // The last line kept.
+    int64_t top() const { return top_; }
+
     // The energy of the strongest line about frequency theta (within `width`, both in radians a
     // row) that the waves taken whole leave standing (findWaves), over that of the strongest of lines
     // 1..top.
@@ -233,17 +236,43 @@ public:
         return strongest > 0.0 ? near / strongest : 0.0;
     }
 
-    // Rows first .. first + count - 1 of the two bands' signals from rows from .. from + count - 1 of
-    // another's (signals made in both).
-    void patchRows(const CosineBands &other, int64_t first, int64_t count, int64_t from)
+    // Lines 0..top (top <= this one's top) from another's, line j weighted by 1 up to line `pass`,
+    // 0 from line `stop` and a raised cosine between; lines past the other's top are 0.
+    void copyLines(const CosineBands &other, int64_t top, double pass, double stop)
     {
-        inParts(count, [&](int64_t p, int64_t q) {
-            for (int64_t r = p; r < q; ++r) {
-                const int64_t to = position(first + r + o_), source = other.position(from + r + other.o_);
-                re_[to] = other.re_[source];
-                im_[to] = other.im_[source];
+        for (int64_t j = 0; j <= top_; ++j) {
+            const auto x = static_cast<double>(j);
+            const double weight = x <= pass ? 1.0 : x >= stop ? 0.0
+                                                               : 0.5 + 0.5 * std::cos(std::numbers::pi * (x - pass) / (stop - pass));
+            lines_[j] = j <= top && j <= other.top_ ? other.lines_[j] * weight : 0.0;
+        }
+    }
+
+    // Row r of the range (any of the points, counted from the range's first row) of band a's
+    // signal (real part) or band b's.
+    double at(bool a, int64_t r) const { return (a ? re_ : im_)[position(r + o_)]; }
+
+    // The smallest and largest value over rows [from, to) of the range of band a's signal or b's,
+    // and their rows (from < to).
+    struct Extremes {
+        double lo, hi;
+        int64_t loAt, hiAt;
+    };
+    Extremes extremes(bool a, int64_t from, int64_t to) const
+    {
+        Extremes e{at(a, from), at(a, from), from, from};
+        for (int64_t r = from + 1; r < to; ++r) {
+            const double x = at(a, r);
+            if (x < e.lo) {
+                e.lo = x;
+                e.loAt = r;
             }
-        });
+            if (x > e.hi) {
+                e.hi = x;
+                e.hiAt = r;
+            }
+        }
+        return e;
     }
 
     // The waves taken whole, and another's to put back whole in this one's bands.
@@ -629,39 +658,6 @@ std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t points, int64_t edge)
     return {margin, v - margin};
 }
 
-// The mean swing of `blocks` consecutive blocks of v div blocks rows: each over its part among the
-// rows [from, to), when that part holds at least half of it; every block whole when none does. The
-// blocks' swings are taken side by side when the range is long, and summed in order.
-double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t blocks, int64_t from, int64_t to)
-{
-    blocks = std::clamp<int64_t>(blocks, 1, v);
-    const int64_t size = v / blocks;
-    std::vector<double> swings(static_cast<std::size_t>(blocks), -1.0);
-    const int parts = v >= kRowsWorthThreads ? static_cast<int>(std::min<int64_t>(vnx::kernelThreads(), blocks)) : 1;
-    auto take = [&](bool clipped) {
-        vnx::runParts(parts, [&](int k) {
-            const auto [first, last] = vnx::partBounds(blocks, parts, k);
-            for (int64_t b = first; b < last; ++b) {
-                const int64_t p = clipped ? std::max(from, b * size) : b * size;
-                const int64_t q = clipped ? std::min(to, (b + 1) * size) : (b + 1) * size;
-                swings[static_cast<std::size_t>(b)] = 2 * (q - p) >= size ? bands.swing(a, p, q) : -1.0;
-            }
-        });
-    };
-    take(true);
-    if (std::none_of(swings.begin(), swings.end(), [](double s) { return s >= 0.0; }))
-        take(false);
-    double sum = 0.0;
-    int64_t counted = 0;
-    for (double s : swings) {
-        if (s >= 0.0) {
-            sum += s;
-            ++counted;
-        }
-    }
-    return sum / static_cast<double>(counted);
-}
-
 // The coefficients a[1..order] (a[0] = 1) of the predictor x[n] = -(a[1] x[n-1] + ... + a[order]
 // x[n-order]) fitted to x[0..count) by Burg's method: each order's reflection is the one that makes
 // the forward and backward errors of the rows smallest together, which keeps the predictor stable.
@@ -713,6 +709,324 @@ void predictOn(const double *x, int64_t count, int order, double *out, int64_t m
     }
 }
 
+} // namespace
+
+namespace {
+
+// What the bands are read from: the range's rows, its rate (Hz), the line spacing of its spectrum
+// (rate / rows), its revolutions and the nominal speed (rpm).
+struct RangeShape {
+    int64_t rows;
+    double rate;
+    double step;
+    int64_t revolutions;
+    double rpm;
+};
+
+// The swings of the three bands (up to 1 Hz, 1-30 Hz, 30-200 Hz) in codes, and their means.
+struct BandValues {
+    double max[3] = {0.0, 0.0, 0.0};
+    double mean[3] = {0.0, 0.0, 0.0};
+};
+
+// The lines of each band in a transform of `points` points of a range of v rows whose spectrum has
+// lines L1, L30 and L200 at 1, 30 and 200 Hz: line j of the cosine transform of the v rows lies at
+// j x step / 2 Hz, and a band that holds the spectrum's lines up to L holds that transform's lines
+// up to 2L. A transform of more points gives each of its lines to the band of the nearest line of
+// the v rows' own transform (the last line below 2L + 1/2), so that a range too short to tell a
+// wave just above 1 Hz from one below reads it where its spectrum shows it.
+struct BandEdges {
+    int64_t v, L1, L30, L200;
+
+    int64_t below(int64_t L, int64_t points) const { return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1); }
+    std::array<Lines, 3> lines(int64_t points) const
+    {
+        const int64_t b1 = below(L1, points), b30 = below(L30, points), b200 = below(L200, points);
+        return {Lines{0, b1}, Lines{b1 + 1, b30}, Lines{b30 + 1, b200}};
+    }
+};
+
+// A range is resampled down by a power of two D to a coarse rate from `lowest` Hz up to twice it,
+// and its band signals read on a grid of U times that rate (U a power of two, at most D), so that a
+// wave at the band's top has some 32 points a period there; with U = D the grid is the rows.
+struct Resampling {
+    int64_t D = 1;
+    int64_t U = 1;
+};
+
+Resampling resamplingFor(double rate, double lowest, double gridRate)
+{
+    Resampling r;
+    while (rate / static_cast<double>(2 * r.D) >= lowest)
+        r.D *= 2;
+    while (r.U < r.D && rate / static_cast<double>(r.D) * static_cast<double>(r.U) < gridRate)
+        r.U *= 2;
+    return r;
+}
+
+// The rows at each end of a range resampled down that the prediction carries on over rather than
+// from: the resampling blurs them with the range's mirror image.
+constexpr int64_t kTrimmedRows = 8;
+// A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
+// leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
+constexpr double kUnexplainedNearEdge = 0.005;
+// The fewest rows a range is resampled down to.
+constexpr int64_t kFewestCoarseRows = 64;
+// The predictor's order and the rows nearest an end it is fitted to.
+constexpr int kPredictorOrder = 32;
+constexpr int64_t kRowsPredictedFrom = 2048;
+// The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
+// 64 a second and more; the band 1-30 Hz by 170-340 rows a second, read on a grid of 500 a second
+// and more (on a grid coarser than the rows, at least 16 points a period of 30 Hz).
+constexpr double kSlowCoarseRate = 16.0, kSlowGridRate = 64.0;
+constexpr double kMiddleCoarseRate = 170.0, kMiddleGridRate = 500.0;
+// The resampling keeps the lines below 40 % of the coarse rate's half whole and none above 90 % of
+// it, a raised cosine between.
+constexpr double kPassShare = 0.4, kStopShare = 0.9;
+
+// Memory of its own for a cosine transform of `points` points over v rows lying from row offset.
+struct OwnBands {
+    OwnBands(int64_t v, int64_t points, int64_t offset)
+        : memory(new double[static_cast<std::size_t>(2 * points)]),
+          bands(memory.get(), memory.get() + points, v, points, offset)
+    {
+    }
+    std::unique_ptr<double[]> memory;
+    CosineBands bands;
+};
+
+// The range (the remainder that `range` holds the lines of) resampled down by D: its values at the
+// centres of blocks of D rows, for the `count` blocks that lie wholly in it. They come from the
+// range's lines below the coarse rate's half, tapered, summed back over P / D points: the cosine
+// transform of P / D points has its rows at those centres.
+std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t count)
+{
+    const int64_t points = range.points() / D;
+    const int64_t top = std::min(points - 1, range.top());
+    OwnBands coarse(points, points, 0);
+    coarse.bands.prepare(top);
+    // Resampled down, the lines are tapered toward the coarse rate's half; the rows themselves keep
+    // every line.
+    const double pass = D > 1 ? kPassShare * static_cast<double>(points) : static_cast<double>(points);
+    const double stop = D > 1 ? kStopShare * static_cast<double>(points) : static_cast<double>(points);
+    coarse.bands.copyLines(range, top, pass, stop);
+    coarse.bands.signals(Lines{0, top}, Lines{1, 0}, -1, -1);
+    std::vector<double> rows(static_cast<std::size_t>(count));
+    for (int64_t m = 0; m < count; ++m)
+        rows[static_cast<std::size_t>(m)] = coarse.bands.at(true, m);
+    return rows;
+}
+
+// The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
+// from row `before`: a predictor of `order` fitted by Burg's method to the rows nearest each end,
+// `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling
+// blurs the range's last rows with its mirror image).
+std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim)
+{
+    const auto count = static_cast<int64_t>(rows.size());
+    trim = std::min(trim, count / 8);
+    const int64_t inner = count - 2 * trim;
+    std::vector<double> all(static_cast<std::size_t>(points));
+    std::copy(rows.begin() + trim, rows.end() - trim, all.begin() + before + trim);
+    const int64_t fitted = std::min(inner, kRowsPredictedFrom);
+    const int64_t after = points - before - count + trim;
+    const double *innerRows = rows.data() + trim;
+    predictOn(innerRows + inner - fitted, fitted, order, all.data() + before + trim + inner, after);
+    // Backwards from the first inner row: the rows reversed, carried on, and turned back.
+    std::vector<double> reversed(innerRows, innerRows + fitted), ahead(static_cast<std::size_t>(before + trim));
+    std::reverse(reversed.begin(), reversed.end());
+    predictOn(reversed.data(), fitted, order, ahead.data(), before + trim);
+    std::reverse_copy(ahead.begin(), ahead.end(), all.begin());
+    return all;
+}
+
+// Band signals of the range read on a grid of G rows: point i of the grid lies at row
+// G i + (G - 1) / 2 of the range (the rows themselves for G = 1).
+struct GridBands {
+    std::unique_ptr<OwnBands> own; // none when the signals lie in another's transform
+    const CosineBands *signals = nullptr;
+    int64_t G = 1;
+
+    // The smallest and largest value of band a (real part) or b over the grid points among rows
+    // [from, to); on a grid coarser than the rows each extreme is taken from the parabola through
+    // it and its two neighbours. Nothing (lo above hi) where no point lies there.
+    std::pair<double, double> extremes(bool a, int64_t from, int64_t to) const
+    {
+        const int64_t first = pointsBefore(from), last = pointsBefore(to);
+        if (first >= last)
+            return {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        const CosineBands &b = *signals;
+        const CosineBands::Extremes e = b.extremes(a, first, last);
+        if (G == 1)
+            return {e.lo, e.hi};
+        auto vertex = [&](int64_t i) {
+            const double y0 = b.at(a, i - 1), y1 = b.at(a, i), y2 = b.at(a, i + 1);
+            const double bend = y0 - 2.0 * y1 + y2;
+            if (i <= first || i >= last - 1 || bend == 0.0)
+                return y1;
+            const double shift = std::clamp((y0 - y2) / (2.0 * bend), -0.5, 0.5);
+            return y1 - 0.25 * (y0 - y2) * shift;
+        };
+        return {vertex(e.loAt), vertex(e.hiAt)};
+    }
+
+    // The grid points that lie before row r (r >= 0): those with 2 G i + G - 1 < 2 r.
+    int64_t pointsBefore(int64_t r) const
+    {
+        const int64_t twice = 2 * r - G + 1;
+        return twice > 0 ? (twice + 2 * G - 1) / (2 * G) : 0;
+    }
+};
+
+// The waves taken whole as a grid of G rows from row `first` counts them: point i at row
+// first + G i + (G - 1) / 2.
+std::vector<Wave> wavesOnGrid(const std::vector<Wave> &waves, int64_t G, int64_t first = 0)
+{
+    std::vector<Wave> grid = waves;
+    for (Wave &w : grid) {
+        const double phase = w.theta * (static_cast<double>(first) + static_cast<double>(G - 1) / 2.0);
+        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
+        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
+        w.a = a;
+        w.theta *= static_cast<double>(G);
+    }
+    return grid;
+}
+
+// Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
+// holds the lines of, each with the waves taken whole that lie in it, from the range resampled down
+// as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
+// that a line whose frequency moves goes on past the ends as it went before them (a predictor at the
+// full rate spans too short a time to follow a slow line). They are read on the grid r gives.
+GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
+                         int64_t reach)
+{
+    const int64_t v = edges.v;
+    // At least kFewestCoarseRows rows resampled down.
+    while (r.D > 1 && v / r.D < kFewestCoarseRows) {
+        r.D /= 2;
+        r.U = std::max<int64_t>(r.U / 2, 1);
+    }
+    const int64_t D = r.D, U = r.U, count = v / D;
+    const std::vector<double> coarse = resampledRows(range, D, count);
+    const int64_t points = powerOfTwoAbove(reach * count);
+    const int64_t before = (points - count) / 2;
+    OwnBands carried(count, points, before);
+    const std::array<Lines, 3> coarseLines = edges.lines(points * D);
+    const int64_t top = coarseLines[static_cast<std::size_t>(std::max(low, high) - 1)].hi;
+    carried.bands.prepare(top);
+    carried.bands.transformRows(carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows).data());
+
+    GridBands grid;
+    grid.G = D / U;
+    // The grid points whose rows lie in the range.
+    const int64_t gridRows = grid.pointsBefore(v);
+    grid.own = std::make_unique<OwnBands>(gridRows, points * U, before * U);
+    grid.signals = &grid.own->bands;
+    CosineBands &fine = grid.own->bands;
+    fine.prepare(top);
+    fine.copyLines(carried.bands, top, static_cast<double>(top + 1), static_cast<double>(top + 1));
+    fine.setWaves(wavesOnGrid(range.waves(), grid.G));
+    const Lines none{1, 0};
+    fine.signals(coarseLines[static_cast<std::size_t>(low - 1)],
+                 high > 0 ? coarseLines[static_cast<std::size_t>(high - 1)] : none, low, high);
+    return grid;
+}
+
+// The swings and means of the three bands.
+BandValues valuesOf(const std::pair<double, double> (&read)[3])
+{
+    BandValues values;
+    for (int b = 0; b < 3; ++b) {
+        values.max[b] = read[b].first;
+        values.mean[b] = read[b].second;
+    }
+    return values;
+}
+
+// A band's signal over the range's rows, pieced together from band signals that each hold some
+// of them: piece k gives rows [from, to) of the range from its own rows counted from `offset`.
+class BandReader {
+public:
+    void add(const GridBands &bands, bool a, int64_t offset, int64_t from, int64_t to)
+    {
+        pieces_.push_back(Piece{&bands, a, offset, from, to});
+    }
+
+    // Largest minus smallest value over the rows [from, to).
+    double swing(int64_t from, int64_t to) const
+    {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const Piece &piece : pieces_) {
+            const int64_t p = std::max(from, piece.from), q = std::min(to, piece.to);
+            if (p >= q)
+                continue;
+            const auto [l, h] = piece.bands->extremes(piece.a, p - piece.offset, q - piece.offset);
+            lo = std::min(lo, l);
+            hi = std::max(hi, h);
+        }
+        return hi >= lo ? hi - lo : 0.0;
+    }
+
+private:
+    struct Piece {
+        const GridBands *bands;
+        bool a;
+        int64_t offset, from, to;
+    };
+    std::vector<Piece> pieces_;
+};
+
+// The mean swing of `blocks` consecutive blocks of v div blocks rows: each over its part among the
+// rows [from, to), when that part holds at least half of it; every block whole when none does.
+// Summed in order.
+double meanBlockSwing(const BandReader &band, int64_t v, int64_t blocks, int64_t from, int64_t to)
+{
+    blocks = std::clamp<int64_t>(blocks, 1, v);
+    const int64_t size = v / blocks;
+    auto mean = [&](bool clipped) -> std::optional<double> {
+        double sum = 0.0;
+        int64_t counted = 0;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t p = clipped ? std::max(from, b * size) : b * size;
+            const int64_t q = clipped ? std::min(to, (b + 1) * size) : (b + 1) * size;
+            if (2 * (q - p) >= size) {
+                sum += band.swing(p, q);
+                ++counted;
+            }
+        }
+        if (counted == 0)
+            return std::nullopt;
+        return sum / static_cast<double>(counted);
+    };
+    const std::optional<double> clipped = mean(true);
+    return clipped ? *clipped : *mean(false);
+}
+
+// The band up to 1 Hz over every row, with its mean over 2-second stretches at the nominal speed
+// (none without a speed).
+std::pair<double, double> slowBand(const BandReader &band, const RangeShape &range)
+{
+    const double swing = band.swing(0, range.rows);
+    if (!(range.rpm > 0.0))
+        return {swing, 0.0};
+    const int64_t K = std::max<int64_t>(truncToInt(30.0 * static_cast<double>(range.revolutions) / range.rpm), 1);
+    return {swing, meanBlockSwing(band, range.rows, K, 0, range.rows)};
+}
+
+// A band over the rows [from, to), with its mean over the revolutions.
+std::pair<double, double> settledBand(const BandReader &band, const RangeShape &range, int64_t from, int64_t to)
+{
+    return {band.swing(from, to), meanBlockSwing(band, range.rows, range.revolutions, from, to)};
+}
+
+// The rows of a stretch of the range carried on by prediction at the full rate for the band
+// 30-200 Hz: about a second, from 4096 to 32,768 rows.
+int64_t stretchRows(double rate)
+{
+    return std::clamp<int64_t>(powerOfTwoAbove(static_cast<int64_t>(rate)), 4096, 32768);
+}
+
 // Takes the waves a cos(theta s) + b sin(theta s) out of rows s = 0 .. count-1 (turning phasors, set
 // afresh every 1024 rows).
 void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
@@ -729,123 +1043,145 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
     }
 }
 
-} // namespace
-
-namespace {
-
-// Ranges carried on beyond their ends by prediction: up to this many rows (from kFewestRowsForWaves).
-constexpr int64_t kMostRowsCarriedOn = int64_t(1) << 17;
-// The rows at each end of a longer range that are carried on by prediction.
-constexpr int64_t kEndRows = int64_t(1) << 16;
-// A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
-// leaves the bands up to 1 Hz and 1-30 Hz to the mirror image.
-constexpr double kUnexplainedNearEdge = 0.005;
-// The predictor's order, and the rows nearest an end it is fitted to.
-constexpr int kPredictorOrder = 32;
-constexpr int64_t kRowsPredictedFrom = 8192;
-// The order of the predictor of a range averaged down to about kSlowRate rows a second.
-constexpr int kSlowPredictorOrder = 8;
-constexpr double kSlowRate = 64.0;
-// The share of the range's swing within which the band up to 1 Hz of the range carried on with its
-// slow part averaged down must agree with the one carried on at the full rate to stand for it.
-constexpr double kSlowAgreement = 0.03;
-
-// The slow part of rows carried on past x[0..count) (time order, the nearest last) into ext[0..more),
-// taken from a prediction of the rows averaged down by `step` rows to about 64 a second: each block
-// mean the order-32 prediction gives there is moved to the one an order-8 predictor fitted to the
-// range's own block means gives (the difference drawn between block centres, none at the range's
-// end). A line of about 1 Hz spans a few of the order-32 predictor's lags at the full rate and goes
-// astray when its frequency wanders; averaged down it spans many.
-void carrySlowPartOn(const double *x, int64_t count, double *ext, int64_t more, int64_t step)
+// The band 30-200 Hz of the `count` rows of the range from its row `first`, less the waves taken
+// whole, carried on beyond both ends by prediction at the full rate to twice as many rows and over,
+// with its waves added back.
+GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const int16_t *samples, int32_t ch,
+                         int64_t start, int64_t first, int64_t count)
 {
-    const int64_t blocks = std::min<int64_t>(count / step, kRowsPredictedFrom);
-    const int64_t ahead = more / step;
-    if (blocks < 32 || ahead < 1)
-        return;
-    std::vector<double> means(static_cast<std::size_t>(blocks)), carried(static_cast<std::size_t>(ahead));
-    for (int64_t i = 0; i < blocks; ++i) {
-        const double *block = x + count - (blocks - i) * step;
-        means[static_cast<std::size_t>(i)] = std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
-    }
-    predictOn(means.data(), blocks, kSlowPredictorOrder, carried.data(), ahead);
-    // The moves at the block centres j x step + (step - 1) / 2 past the end; none at the last block's.
-    std::vector<double> move(static_cast<std::size_t>(ahead) + 1, 0.0);
-    for (int64_t j = 0; j < ahead; ++j) {
-        const double *block = ext + j * step;
-        move[static_cast<std::size_t>(j) + 1] =
-            carried[static_cast<std::size_t>(j)] - std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
-    }
-    const double centre = static_cast<double>(step - 1) / 2.0;
-    for (int64_t t = 0; t < more; ++t) {
-        // Position among the centres, the last block's at 0.
-        const double u = (static_cast<double>(t) + static_cast<double>(step) - centre) / static_cast<double>(step);
-        const auto j = static_cast<int64_t>(std::floor(u));
-        if (j >= ahead) {
-            ext[t] += move[static_cast<std::size_t>(ahead)];
-            continue;
-        }
-        const double w = u - static_cast<double>(j);
-        ext[t] += (1.0 - w) * move[static_cast<std::size_t>(j)] + w * move[static_cast<std::size_t>(j) + 1];
-    }
+    const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
+    std::vector<double> rows(static_cast<std::size_t>(count));
+    for (int64_t s = 0; s < count; ++s)
+        rows[static_cast<std::size_t>(s)] = samples[sampleIndex(start + first + s, ch)];
+    subtractWaves(rows.data(), count, waves);
+    const int64_t points = powerOfTwoAbove(2 * count);
+    const int64_t before = (points - count) / 2;
+    GridBands stretch;
+    stretch.own = std::make_unique<OwnBands>(count, points, before);
+    stretch.signals = &stretch.own->bands;
+    CosineBands &bands = stretch.own->bands;
+    const std::array<Lines, 3> lines = edges.lines(points);
+    bands.prepare(lines[2].hi);
+    bands.transformRows(carriedOn(rows, kPredictorOrder, points, before, 0).data());
+    bands.setWaves(waves);
+    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    return stretch;
 }
 
-
-// The bands of the range (`bands` holding its waves taken whole) from its rows, less those waves,
-// carried on beyond each end by linear prediction to twice the points P of its own transform; read
-// is called with the transform made and its band lines. False (nothing read) for a range too short
-// or too long to be carried on, or without memory for it.
-// A stretch of the range's rows, less the waves taken whole, carried on beyond both its ends by
-// linear prediction to `points` rows (the stretch in their middle) and transformed, in memory of its
-// own.
-struct CarriedStretch {
-    std::unique_ptr<double[]> memory;
-    std::unique_ptr<CosineBands> bands;
-};
-
-// Rows first .. first + count - 1 of the range from sample `start` (count >= kFewestRowsForWaves)
-// carried on to `points` rows, its lines up to `top` kept; no bands when there is no memory.
-CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *samples, int32_t ch, int64_t start,
-                            int64_t first, int64_t count, int64_t points, int64_t top, int64_t slowStep = 0)
+// The three bands of a range too short to be fitted or carried on, from the cosine transform alone
+// (`bands` transformed, lines the bands' lines): the band up to 1 Hz over every row, the bands above
+// over the rows [from, to).
+BandValues mirrorBandValues(CosineBands &bands, const std::array<Lines, 3> &lines, const RangeShape &range,
+                            int64_t from, int64_t to)
 {
-    CarriedStretch c;
-    c.memory.reset(new (std::nothrow) double[static_cast<std::size_t>(3 * points)]);
-    if (!c.memory)
-        return c;
-    // The waves as the stretch's own rows count them: turned by their phase at its first row.
-    std::vector<Wave> own = waves;
-    for (Wave &w : own) {
-        const double phase = w.theta * static_cast<double>(first);
-        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
-        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
-        w.a = a;
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader slow, middle, upper;
+    slow.add(mirror, true, 0, 0, range.rows);
+    middle.add(mirror, false, 0, 0, range.rows);
+    upper.add(mirror, true, 0, 0, range.rows);
+    std::pair<double, double> read[3];
+    bands.signals(lines[0], lines[1], 1, 2);
+    read[0] = slowBand(slow, range);
+    read[1] = settledBand(middle, range, from, to);
+    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    read[2] = settledBand(upper, range, from, to);
+    return valuesOf(read);
+}
+
+// The three bands of channel ch over the range's rows from sample `start`, computed in re and im
+// (which they leave holding other values); none when there is no memory for the transform.
+//
+// The strong waves are fitted to the lines of the range's cosine transform first and taken whole
+// (findWaves): what is left of the range, the remainder, has its lines transformed again. The band
+// 30-200 Hz is the remainder's band of the cosine transform (the mirror image carrying the range
+// on), read one period of the 30 Hz edge in from each end, with its waves added back. The bands
+// below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
+// 1-30 Hz at 170-340 rows a second, up to 1 Hz at 16-32, with their waves added back; the band
+// 1-30 Hz is read over the rows the band above is. The three are made side by side.
+std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
+                                     double *re, double *im)
+{
+    const int64_t v = range.rows;
+    const BandEdges edges{v, truncToInt(1.0 / range.step), truncToInt(30.0 / range.step),
+                          truncToInt(200.0 / range.step)};
+    CosineBands bands(re, im, v);
+    const int64_t P = bands.points();
+    const std::array<Lines, 3> lines = edges.lines(P);
+    const Resampling slow = resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate);
+    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate);
+    // Lines up to 300 Hz, so that waves above the band 30-200 Hz are fitted too, and up to the
+    // coarse rates' half for the resampling.
+    const int64_t top = std::max({lines[2].hi, edges.below(truncToInt(300.0 / range.step), P), P / middle.D - 1});
+    if (!bands.prepare(top))
+        return std::nullopt;
+    bands.transform(samples, ch, start);
+    const auto [from, to] = settledRows(v, P, lines[2].lo);
+    const double radians = 2.0 * std::numbers::pi / range.rate;
+    const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
+    const bool waves = bands.findWaves(waveEdges);
+    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the waves taken
+    // whole leave standing: the range cannot tell its waves apart there (two waves closer than its
+    // lines), and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then those
+    // of the cosine transform alone.
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    const bool untold = bands.unexplainedNear(waveEdges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge;
+    if (untold)
+        bands.setWaves({});
+    else if (waves)
+        bands.transform(samples, ch, start);
+
+    if (v < kFewestRowsForWaves)
+        return mirrorBandValues(bands, lines, range, from, to);
+
+    // The band 30-200 Hz: a range of up to two stretches carried on whole, a longer one by its
+    // mirror image with a stretch at each end carried on, which stands for it there.
+    const int64_t S = stretchRows(range.rate);
+    const bool whole = v <= 2 * S;
+    std::pair<double, double> read[3];
+    GridBands ends[2];
+    vnx::runParts(4, [&](int part) {
+        if (untold && part == 1)
+            return;
+        if (part == 0) {
+            read[0] = [&] {
+                const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
+                BandReader reader;
+                reader.add(slowBands, true, 0, 0, v);
+                return slowBand(reader, range);
+            }();
+        } else if (part == 1) {
+            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2);
+            BandReader reader;
+            reader.add(middleBands, true, 0, 0, v);
+            read[1] = settledBand(reader, range, from, to);
+        } else if (whole) {
+            if (part == 2)
+                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v);
+        } else {
+            ends[part - 2] = carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - S, S);
+        }
+    });
+    if (untold) {
+        const GridBands mirror{nullptr, &bands, 1};
+        BandReader middleReader;
+        middleReader.add(mirror, false, 0, 0, v);
+        bands.signals(lines[0], lines[1], 1, 2);
+        read[1] = settledBand(middleReader, range, from, to);
     }
-    double *const rows = c.memory.get() + 2 * points;
-    const int64_t before = (points - count) / 2, after = points - count - before;
-    double *const stretch = rows + before;
-    for (int64_t s = 0; s < count; ++s)
-        stretch[s] = samples[sampleIndex(start + first + s, ch)];
-    subtractWaves(stretch, count, own);
-    const int64_t fitted = std::min(count, kRowsPredictedFrom);
-    predictOn(stretch + count - fitted, fitted, kPredictorOrder, stretch + count, after);
-    // Backwards from the first row: the rows reversed, carried on, and turned back.
-    std::vector<double> reversed(stretch, stretch + fitted), ahead(static_cast<std::size_t>(before));
-    std::reverse(reversed.begin(), reversed.end());
-    predictOn(reversed.data(), fitted, kPredictorOrder, ahead.data(), before);
-    if (slowStep > 1) {
-        carrySlowPartOn(stretch, count, stretch + count, after, slowStep);
-        std::vector<double> all(stretch, stretch + count);
-        std::reverse(all.begin(), all.end());
-        carrySlowPartOn(all.data(), count, ahead.data(), before, slowStep);
+    BandReader upper;
+    if (whole) {
+        upper.add(ends[0], true, 0, 0, v);
+    } else {
+        bands.signals(lines[2], Lines{1, 0}, 3, -1);
+        const GridBands mirror{nullptr, &bands, 1};
+        upper.add(ends[0], true, 0, 0, S);
+        upper.add(mirror, true, 0, S, v - S);
+        upper.add(ends[1], true, v - S, v - S, v);
+        read[2] = settledBand(upper, range, from, to);
     }
-    for (int64_t i = 0; i < before; ++i)
-        rows[before - 1 - i] = ahead[static_cast<std::size_t>(i)];
-    auto bands = std::make_unique<CosineBands>(c.memory.get(), c.memory.get() + points, count, points, before);
-    if (!bands->prepare(top))
-        return c;
-    bands->setWaves(own);
-    bands->transformRows(rows);
-    c.bands = std::move(bands);
-    return c;
+    if (whole)
+        read[2] = settledBand(upper, range, from, to);
+    return valuesOf(read);
 }
 
 // Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
@@ -918,156 +1254,23 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
     swingsWritten = true;
 
-    // The bands, from the samples of the range. Line j of the cosine transform of its v rows would lie
-    // at j x step / 2 Hz (step being rate / v, the spacing of the range's own spectrum), and each band
-    // would hold the lines of it nearest the lines of that spectrum that the band holds: lines up to
-    // 2L for the spectrum's lines up to L, so that a range too short to tell a wave just above 1 Hz
-    // from one below reads it where its spectrum shows it. The transform is made over P >= v rows,
-    // whose line j lies at j x rate / 2P Hz: each of its lines goes where the line of the transform
-    // of the v rows nearest it goes.
-    const int64_t v = stop - start + 1;
+    // The bands, from the samples of the range.
     for (int i = 1; i <= 3; ++i)
         volMax[i] = volMean[i] = 0;
-    int32_t result = 0;
-    if (blockSize > 0 && v > 16 && step > 0.0 && std::isfinite(step)) {
-        const int64_t L1 = truncToInt(1.0 / step);
-        const int64_t L30 = truncToInt(30.0 / step);
-        const int64_t L200 = truncToInt(200.0 / step);
-        CosineBands bands(re, im, v);
-        const int64_t P = bands.points();
-        // The last line over `points` of a band that takes the lines up to 2L over v: the last j with
-        // j x v / points below 2L + 1/2 (2L itself where the points are v).
-        auto below = [&](int64_t L, int64_t points) {
-            return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1);
-        };
-        auto bandLines = [&](int64_t points) {
-            return std::array<Lines, 3>{Lines{0, below(L1, points)}, Lines{below(L1, points) + 1, below(L30, points)},
-                                        Lines{below(L30, points) + 1, below(L200, points)}};
-        };
-        const std::array<Lines, 3> lines = bandLines(P);
-        // Lines are kept up to 300 Hz, so that waves above the band 30-200 Hz are fitted too.
-        const int64_t top = std::max(lines[2].hi, below(truncToInt(300.0 / step), P));
-        // Reads the three bands and their means from a transform made (signals before each).
-        const auto [from, to] = settledRows(v, P, lines[2].lo);
-        auto read = [&](CosineBands &b, const std::array<Lines, 3> &l, const auto &patch) {
-            // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
-            // every row, with its mean over 2-second stretches at the nominal speed (without a
-            // rotation speed there are none to average over); the second, as the band above it, where
-            // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            b.signals(l[0], l[1], 1, 2);
-            patch(true);
-            volMax[1] = truncToInt(b.swing(true, 0, v) * k);
-            const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
-            volMean[1] = K > 0 ? truncToInt(meanBlockSwing(b, true, v, K, 0, v) * k) : 0;
-            volMax[2] = truncToInt(b.swing(false, from, to) * k);
-            volMean[2] = truncToInt(meanBlockSwing(b, false, v, R, from, to) * k);
-            // Band 30-200 Hz.
-            b.signals(l[2], Lines{1, 0}, 3, -1);
-            patch(false);
-            volMax[3] = truncToInt(b.swing(true, from, to) * k);
-            volMean[3] = truncToInt(meanBlockSwing(b, true, v, R, from, to) * k);
-        };
-        if (!bands.prepare(top)) {
-            result = kBandsWithoutMemory;
-        } else {
-            bands.transform(samples, ch, start);
-            // The band edges in radians a row, the range's rate being step x v.
-            const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
-            const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
-            bool waves = bands.findWaves(edges);
-            const auto nothing = [](bool) {};
-            bool read2P = false;
-            if (v >= kFewestRowsForWaves && v <= kMostRowsCarriedOn) {
-                // The whole range carried on by prediction to 2P rows.
-                const std::array<Lines, 3> carriedLines = bandLines(2 * P);
-                const CarriedStretch whole =
-                    carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P, carriedLines[2].hi);
-                if (whole.bands) {
-                    read(*whole.bands, carriedLines, nothing);
-                    read2P = true;
-                    // The band up to 1 Hz from the range carried on with its slow part predicted from
-                    // it averaged down to about kSlowRate rows a second: a slow line whose frequency
-                    // wanders spans a few of the full-rate predictor's lags and goes astray there.
-                    const int32_t fastMax = volMax[1];
-                    std::optional<std::pair<int32_t, int32_t>> slow;
-                    const auto slowStep = static_cast<int64_t>(step * static_cast<double>(v) / kSlowRate);
-                    if (slowStep > 1) {
-                        const int32_t others[4] = {volMax[2], volMean[2], volMax[3], volMean[3]};
-                        const CarriedStretch low = carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P,
-                                                                carriedLines[2].hi, slowStep);
-                        if (low.bands) {
-                            read(*low.bands, carriedLines, nothing);
-                            slow = std::pair{volMax[1], volMean[1]};
-                        }
-                        volMax[2] = others[0];
-                        volMean[2] = others[1];
-                        volMax[3] = others[2];
-                        volMean[3] = others[3];
-                    }
-                    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
-                    if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
-                        // A line about the 1 Hz edge (within two lines of the range's spectrum) that
-                        // the waves taken whole leave standing: the range cannot tell its waves apart
-                        // there, or a slow line wanders, and a prediction may go astray. The
-                        // bands 1-30 Hz, and up to 1 Hz unless the range carried on averaged down
-                        // agrees there with the one carried on at the full rate (waves the range
-                        // cannot tell apart carry on differently at the two rates), are those of
-                        // the mirror image alone.
-                        const int32_t upperMax = volMax[3], upperMean = volMean[3];
-                        bands.setWaves({});
-                        read(bands, lines, nothing);
-                        volMax[3] = upperMax;
-                        volMean[3] = upperMean;
-                        if (slow && std::abs(int64_t(slow->first) - fastMax) <=
-                                        static_cast<int64_t>(kSlowAgreement * static_cast<double>(volMax[0]))) {
-                            volMax[1] = slow->first;
-                            volMean[1] = slow->second;
-                        }
-                    } else if (slow) {
-                        volMax[1] = slow->first;
-                        volMean[1] = slow->second;
-                    }
-                }
-            }
-            if (!read2P) {
-                // A longer range (or one without memory for the 2P rows) goes by its mirror image.
-                // Where the waves taken whole leave a strong line standing anywhere (a line whose
-                // frequency wanders, waves too close to tell apart), the fit rings more than it
-                // saves, and nothing is taken whole.
-                if (waves && bands.unexplainedNear(0.0, std::numeric_limits<double>::infinity()) >= kUnexplainedNearEdge) {
-                    bands.setWaves({});
-                    waves = false;
-                }
-                if (waves)
-                    bands.transform(samples, ch, start);
-                // The rows near each end, where the mirror image rings, from stretches of the range
-                // carried on by prediction: the first and the last kEndRows rows, each read over its
-                // outer half.
-                // The two stretches side by side.
-                CarriedStretch stretches[2];
-                const std::array<Lines, 3> endLines = bandLines(2 * kEndRows);
-                if (v > kMostRowsCarriedOn)
-                    vnx::runParts(2, [&](int k) {
-                        stretches[k] = carryStretch(bands.waves(), samples, ch, start, k == 0 ? 0 : v - kEndRows,
-                                                    kEndRows, 2 * kEndRows, endLines[2].hi);
-                    });
-                const auto ends = [&](bool first) {
-                    if (!stretches[0].bands || !stretches[1].bands)
-                        return;
-                    vnx::runParts(2, [&](int k) {
-                        if (first)
-                            stretches[k].bands->signals(endLines[0], endLines[1], 1, 2);
-                        else
-                            stretches[k].bands->signals(endLines[2], Lines{1, 0}, 3, -1);
-                    });
-                    bands.patchRows(*stretches[0].bands, 0, kEndRows / 2, 0);
-                    bands.patchRows(*stretches[1].bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
-                };
-                read(bands, lines, ends);
-            }
-        }
+    const RangeShape shape{stop - start + 1, step * static_cast<double>(stop - start + 1), step, R, rpm};
+    if (blockSize <= 0 || shape.rows <= 16 || !(step > 0.0) || !std::isfinite(step)) {
+        restoreSpectrum(n, re, im, saveRe, saveIm);
+        return 0;
     }
-
+    const std::optional<BandValues> values = bandValues(samples, ch, start, shape, re, im);
+    int32_t result = kBandsWithoutMemory;
+    if (values) {
+        for (int i = 1; i <= 3; ++i) {
+            volMax[i] = truncToInt(values->max[i - 1] * k);
+            volMean[i] = truncToInt(values->mean[i - 1] * k);
+        }
+        result = 0;
+    }
     restoreSpectrum(n, re, im, saveRe, saveIm);
     return result;
 }
