@@ -1174,9 +1174,10 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     } else {
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
         const GridBands mirror{nullptr, &bands, 1};
-        upper.add(ends[0], true, 0, 0, S);
-        upper.add(mirror, true, 0, S, v - S);
-        upper.add(ends[1], true, v - S, v - S, v);
+        const int64_t held = 3 * S / 4;
+        upper.add(ends[0], true, 0, 0, held);
+        upper.add(mirror, true, 0, held, v - held);
+        upper.add(ends[1], true, v - S, v - held, v);
         read[2] = settledBand(upper, range, from, to);
     }
     if (whole)
