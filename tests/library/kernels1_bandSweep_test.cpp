@@ -249,10 +249,12 @@ void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst)
         double &excess = worst.excess[static_cast<int>(c.kind)];
         excess = std::max(excess, error - plainError);
         EXPECT_LE(error, plainError + 0.02) << "band " << b << ": " << got[b] << " for " << want[b];
-        if (c.kind == Kind::Steady || c.kind == Kind::Drift)
+        if (c.kind == Kind::Steady || c.kind == Kind::Drift) {
             EXPECT_LE(error, 0.01) << "band " << b << ": " << got[b] << " for " << want[b];
-        if (c.kind == Kind::RunDown && b <= 2 && plainError <= 0.05)
+        }
+        if (c.kind == Kind::RunDown && b <= 2 && plainError <= 0.05) {
             EXPECT_LE(error, 0.03) << "band " << b << ": " << got[b] << " for " << want[b];
+        }
     }
 }
 

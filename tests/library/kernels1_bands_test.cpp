@@ -356,13 +356,7 @@ struct CosineBandsReference {
         std::vector<double> y(static_cast<std::size_t>(P));
         for (int64_t i = 0; i < P; ++i)
             y[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i < v ? i : 2 * v - 1 - i)];
-        const double step = static_cast<double>(rate) / static_cast<double>(v);
-        const auto L1 = static_cast<int64_t>(1.0 / step), L30 = static_cast<int64_t>(30.0 / step),
-                   L200 = static_cast<int64_t>(200.0 / step);
-        auto bandOf = [&](int64_t j) {
-            const auto nearest = static_cast<int64_t>(std::floor(static_cast<double>(j * v) / P + 0.5));
-            return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
-        };
+        auto bandOf = [&](int64_t j) { return cosineLineBand(j, v, P, rate); };
         const double pi = 3.14159265358979323846;
         for (auto &b : bands)
             b.assign(static_cast<std::size_t>(v), 0.0);
@@ -588,25 +582,10 @@ struct PeriodicRecord {
     }
     void makeBands(const std::vector<double> &x)
     {
-        const int64_t rows = matrix.rows;
         put(matrix, kCh, x);
-        std::vector<double> re = take(matrix, kCh), im(re.size(), 0.0);
-        ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(rows), 1, static_cast<int32_t>(rows));
-        for (int b = 1; b <= 3; ++b) {
-            std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
-            for (int64_t k = 1; k < rows / 2; ++k) {
-                const double f = static_cast<double>(k) * rate / static_cast<double>(rows);
-                if (b == 1 ? f <= 1.0 : b == 2 ? f > 1.0 && f < 30.0 : f > 30.0 && f < 200.0)
-                    for (int64_t j : {k, rows - k}) {
-                        r[static_cast<std::size_t>(j)] = re[static_cast<std::size_t>(j)];
-                        i[static_cast<std::size_t>(j)] = im[static_cast<std::size_t>(j)];
-                    }
-            }
-            ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(rows), -1, static_cast<int32_t>(rows));
-            band[b].resize(r.size());
-            for (std::size_t t = 0; t < r.size(); ++t)
-                band[b][t] = r[t] / static_cast<double>(rows);
-        }
+        const std::vector<std::vector<double>> bands = longRecordBandSignals(take(matrix, kCh), rate);
+        for (int b = 1; b <= 3; ++b)
+            band[b] = bands[static_cast<std::size_t>(b)];
     }
     // Swing of band b over rows first .. first + count - 1 (from 1).
     double swing(int b, int64_t first, int64_t count) const
