@@ -311,64 +311,198 @@ public:
         addWaves(re_, bandA, im_, bandB, 1.0, false);
     }
 
-    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole,
-    // with the band each lies in (edges: 1, 30 and 200 Hz in radians a row). Up to eight peaks
-    // (sixteen tried), the highest line first, each down to a fiftieth of the first, are fitted in
-    // frequency, amplitude and phase to the lines about them, the lines the wave gives taken from
-    // those of the next; a peak is not tried twice, but among the lowest lines, where a slow wave and
-    // a drift share their lines. Then each wave is fitted again with the others taken out, four times
-    // over, so that waves closer than their lines' spread (1.40 and 1.55 Hz over 12 s) are told
-    // apart. A wave is kept only where its last fit holds at least half of what its lines hold and
-    // it keeps at least half of its own energy in them (else the fit is one of waves too close to
-    // tell apart); anything else (noise, a shape that is no wave) stays in the lines, as does a wave
-    // that the range cannot put in a band for sure: within 2 % of an edge's frequency, or less than a
-    // line of the range's own spectrum from an edge with less than a whole period in the range. True
-    // when a wave is taken.
+    // Fits the strong waves of the range to its lines (WaveFit: peaks first, then each again with
+    // the others taken out) and keeps those that are to be taken whole, with the band each lies in
+    // (edges: 1, 30 and 200 Hz in radians a row), and what they leave of the lines; anything else
+    // (noise, a shape that is no wave) stays in the lines. Ranges of fewer than 64 rows, or with
+    // fewer than 8 lines kept, are not fitted. True when a wave is taken.
     bool findWaves(const double (&edges)[3])
     {
         waves_.clear();
-        const int64_t top = top_;
-        if (v_ < kFewestRowsForWaves || top < 8)
+        rest_.clear();
+        if (v_ < kFewestRowsForWaves || top_ < 8)
             return false;
-        const double line = std::numbers::pi / static_cast<double>(p_);
-        const double ratio = static_cast<double>(p_) / static_cast<double>(v_);
-        const int64_t half = static_cast<int64_t>(std::ceil(3.0 * ratio)) + 2; // lines fitted each side
-        const int64_t lobe = static_cast<int64_t>(std::ceil(2.0 * ratio)) + 1; // lines a peak spans each side
-        const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
-        // Line 0 holds the constant component too: it is not fitted.
-        std::vector<double> rest(lines_, lines_ + top + 1);
-        rest[0] = 0.0;
-        std::vector<char> tried(rest.size(), 0);
-        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j)]; };
-        auto model = [&](const Wave &w, int64_t j) {
-            const std::complex<double> t = waveLine(w.theta, j);
-            return w.a * t.real() + w.b * t.imag();
+        WaveFit fit(*this);
+        fit.seekPeaks();
+        fit.fitAgain();
+        waves_ = fit.wavesTakenWhole(edges);
+        rest_ = fit.takeRest();
+        return !waves_.empty();
+    }
+
+    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
+    // (real part) or band b's.
+    double swing(bool a, int64_t from, int64_t to) const
+    {
+        const double *x = a ? re_ : im_;
+        if (from >= to)
+            return 0.0;
+        from += o_;
+        to += o_;
+        // The even rows lie ascending from the start, the odd rows descending from the end.
+        double lo = x[position(from)];
+        double hi = lo;
+        auto extremes = [&](int64_t p, int64_t q) {
+            for (int64_t i = p; i < q; ++i) {
+                lo = std::min(lo, x[i]);
+                hi = std::max(hi, x[i]);
+            }
         };
-        auto nearest = [&](double theta) { return static_cast<int64_t>(std::floor(theta / line + 0.5)); };
-        // A wave's lines about it (from line `first`), taken from the rest and given back to it.
+        extremes((from + 1) / 2, (to + 1) / 2);
+        extremes(p_ - to / 2, p_ - from / 2);
+        return hi - lo;
+    }
+
+private:
+    // The fit of waves to lines 0..top of a transform (findWaves): what the waves fitted so far
+    // leave of the lines (the rest; line 0, which holds the constant component too, is not fitted),
+    // the peaks tried, and each wave's lines taken from the rest. Neighbourhoods in lines: `half`
+    // each side of a peak are fitted, `lobe` each side a peak spans, `reach` each side a wave's
+    // lines are taken from.
+    class WaveFit {
+    public:
+        explicit WaveFit(const CosineBands &bands)
+            : b_(bands), top_(bands.top_), line_(std::numbers::pi / static_cast<double>(bands.p_)),
+              ratio_(static_cast<double>(bands.p_) / static_cast<double>(bands.v_)),
+              half_(static_cast<int64_t>(std::ceil(3.0 * ratio_)) + 2),
+              lobe_(static_cast<int64_t>(std::ceil(2.0 * ratio_)) + 1),
+              reach_(std::max(half_, static_cast<int64_t>(std::ceil(64.0 * ratio_)))), lowest_(0.05 * line_),
+              rest_(bands.lines_, bands.lines_ + bands.top_ + 1), tried_(rest_.size(), 0)
+        {
+            rest_[0] = 0.0;
+        }
+
+        // Up to eight peaks (sixteen tried), the highest line first, each down to a fiftieth of the
+        // first, fitted in frequency, amplitude and phase to the lines about them, the lines the
+        // wave gives taken from those of the next. A peak is not tried twice, but among the lowest
+        // lines, where a slow wave and a drift share their lines and the second shows once the
+        // first is taken out.
+        void seekPeaks()
+        {
+            double first = 0.0;
+            for (int tries = 0; tries < kMostPeaksTried && waves_.size() < kMostWaves; ++tries) {
+                int64_t peak = -1;
+                double best = 0.0;
+                for (int64_t j = 1; j <= top_; ++j) {
+                    const double height = std::fabs(at(j));
+                    if (!tried_[static_cast<std::size_t>(j)] && height > best) {
+                        best = height;
+                        peak = j;
+                    }
+                }
+                if (peak < 0 || best < 0.02 * first)
+                    break;
+                first = std::max(first, best);
+                Wave w;
+                const double spread = ratio_ + 0.5;
+                const bool fitted = fitBetween(std::max(lowest_, (static_cast<double>(peak) - spread) * line_),
+                                               (static_cast<double>(peak) + spread) * line_, 1e-2, w, true);
+                if (!fitted || peak > 2 * lobe_)
+                    for (int64_t j = std::max<int64_t>(1, peak - lobe_); j <= std::min(top_, peak + lobe_); ++j)
+                        tried_[static_cast<std::size_t>(j)] = 1;
+                if (!fitted)
+                    continue;
+                waves_.push_back(w);
+                taken_.emplace_back();
+                take(w, taken_.back());
+            }
+            holds_.assign(waves_.size(), 1);
+        }
+
+        // Each wave fitted again with the others taken out, four times over, so that waves closer
+        // than their lines' spread (1.40 and 1.55 Hz over 12 s) are told apart: within the peak's
+        // spread at first, then about the frequency found; to a hundredth of a line, and at last to
+        // a ten-thousandth, where a wave holds only if its fit holds at least half of what its lines
+        // hold and it keeps at least half of its own energy in them.
+        void fitAgain()
+        {
+            for (int sweep = 0; sweep < 4; ++sweep) {
+                for (std::size_t i = 0; i < waves_.size(); ++i) {
+                    if (!holds_[i])
+                        continue;
+                    giveBack(taken_[i]);
+                    const double spread = sweep < 2 ? ratio_ + 0.5 : 0.5;
+                    Wave w;
+                    const double x0 = std::max(lowest_, waves_[i].theta - spread * line_);
+                    holds_[i] =
+                        fitBetween(x0, waves_[i].theta + spread * line_, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
+                    if (holds_[i]) {
+                        waves_[i] = w;
+                        take(w, taken_[i]);
+                    }
+                }
+            }
+        }
+
+        // The waves that hold and that the range can put in a band for sure (edges: 1, 30 and
+        // 200 Hz in radians a row), each with its band: clear of every edge by 2 % of it, and told
+        // from it by the range (at least one line of the range's own spectrum, 2 pi / v, away, or a
+        // whole period of the wave in the range). Any other wave gives its lines back to the rest.
+        std::vector<Wave> wavesTakenWhole(const double (&edges)[3])
+        {
+            std::vector<Wave> whole;
+            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(b_.v_);
+            for (std::size_t i = 0; i < waves_.size(); ++i) {
+                Wave w = waves_[i];
+                if (!holds_[i])
+                    continue;
+                bool clear = w.theta > 0.0;
+                double gap = std::numeric_limits<double>::infinity();
+                for (double e : edges) {
+                    clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
+                    gap = std::min(gap, std::fabs(w.theta - e));
+                }
+                if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
+                    giveBack(taken_[i]);
+                    continue;
+                }
+                w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
+                whole.push_back(w);
+            }
+            return whole;
+        }
+
+        // What the waves taken whole leave of the lines.
+        std::vector<double> takeRest() { return std::move(rest_); }
+
+    private:
+        // A wave's lines about it (from line `first`), taken from the rest.
         struct Taken {
             int64_t first = 0;
             std::vector<double> lines;
         };
-        auto take = [&](const Wave &w, Taken &t) {
+
+        double &at(int64_t j) { return rest_[static_cast<std::size_t>(j)]; }
+        double model(const Wave &w, int64_t j) const
+        {
+            const std::complex<double> t = b_.waveLine(w.theta, j);
+            return w.a * t.real() + w.b * t.imag();
+        }
+        int64_t nearest(double theta) const { return static_cast<int64_t>(std::floor(theta / line_ + 0.5)); }
+
+        void take(const Wave &w, Taken &t)
+        {
             const int64_t peak = nearest(w.theta);
-            t.first = std::max<int64_t>(1, peak - reach);
+            t.first = std::max<int64_t>(1, peak - reach_);
             t.lines.clear();
-            for (int64_t j = t.first; j <= std::min(top, peak + reach); ++j) {
+            for (int64_t j = t.first; j <= std::min(top_, peak + reach_); ++j) {
                 t.lines.push_back(model(w, j));
                 at(j) -= t.lines.back();
             }
-        };
-        auto giveBack = [&](const Taken &t) {
+        }
+        void giveBack(const Taken &t)
+        {
             for (std::size_t i = 0; i < t.lines.size(); ++i)
                 at(t.first + static_cast<int64_t>(i)) += t.lines[i];
-        };
+        }
+
         // Least squares of lines lo..hi of the rest on the wave's cosine and sine lines at theta:
         // the share of the lines' energy the fit holds.
-        auto fit = [&](double theta, int64_t lo, int64_t hi, Wave &w) {
+        double fit(double theta, int64_t lo, int64_t hi, Wave &w)
+        {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
-                const std::complex<double> t = waveLine(theta, j);
+                const std::complex<double> t = b_.waveLine(theta, j);
                 const double r = at(j);
                 cc += t.real() * t.real();
                 cs += t.real() * t.imag();
@@ -383,18 +517,22 @@ public:
             w.a = (rc * ss - rs * cs) / det;
             w.b = (rs * cc - rc * cs) / det;
             return w.a * rc + w.b * rs;
-        };
+        }
+
         // The frequency between x0 and x3 that the lines about it hold best (golden section), the
-        // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
-        // the fit holds at least a third of what the lines hold, whatever its own energy there (a
-        // wave beside another one, fitted again once the other is taken out).
-        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose) {
+        // wave there, and whether it passes as a wave: true when its fit holds at least half of what
+        // the lines hold and it keeps at least half of its own energy in them (else the fit is one
+        // of waves too close to tell apart); with `loose`, when the fit holds at least a third of
+        // what the lines hold, whatever its own energy there (a wave beside another one, fitted
+        // again once the other is taken out).
+        bool fitBetween(double x0, double x3, double tolerance, Wave &w, bool loose)
+        {
             const int64_t peak = nearest((x0 + x3) / 2.0);
-            const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
+            const int64_t lo = std::max<int64_t>(1, peak - half_), hi = std::min(top_, peak + half_);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 48 && x3 - x0 > tolerance * line; ++i) {
+            for (int i = 0; i < 48 && x3 - x0 > tolerance * line_; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
@@ -428,112 +566,20 @@ public:
             if (loose)
                 return explained >= energy / 3.0;
             return explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
-        };
-        const double lowest = 0.05 * line;
-
-        std::vector<Wave> waves;
-        std::vector<Taken> taken;
-        double first = 0.0;
-        for (int tries = 0; tries < kMostPeaksTried && waves.size() < kMostWaves; ++tries) {
-            int64_t peak = -1;
-            double best = 0.0;
-            for (int64_t j = 1; j <= top; ++j) {
-                const double height = std::fabs(at(j));
-                if (!tried[static_cast<std::size_t>(j)] && height > best) {
-                    best = height;
-                    peak = j;
-                }
-            }
-            if (peak < 0 || best < 0.02 * first)
-                break;
-            first = std::max(first, best);
-            Wave w;
-            const double spread = ratio + 0.5;
-            const bool fitted = fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                                           (static_cast<double>(peak) + spread) * line, 1e-2, w, true);
-            // A peak is not tried again, but for a wave among the lowest lines: there a slow wave and
-            // a drift share their lines, and the second shows once the first is taken out.
-            if (!fitted || peak > 2 * lobe)
-                for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
-                    tried[static_cast<std::size_t>(j)] = 1;
-            if (!fitted)
-                continue;
-            waves.push_back(w);
-            taken.emplace_back();
-            take(w, taken.back());
         }
-        // Each wave again with the others taken out.
-        std::vector<char> holds(waves.size(), 1);
-        for (int sweep = 0; sweep < 4; ++sweep) {
-            for (std::size_t i = 0; i < waves.size(); ++i) {
-                if (!holds[i])
-                    continue;
-                giveBack(taken[i]);
-                // Within the peak's spread at first, then about the frequency found; to a hundredth
-                // of a line, and at last to a ten-thousandth.
-                const double spread = sweep < 2 ? ratio + 0.5 : 0.5;
-                Wave w;
-                const double x0 = std::max(lowest, waves[i].theta - spread * line);
-                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
-                if (holds[i]) {
-                    waves[i] = w;
-                    take(w, taken[i]);
-                }
-            }
-        }
-        for (std::size_t i = 0; i < waves.size(); ++i) {
-            Wave w = waves[i];
-            if (!holds[i])
-                continue;
-            // A wave not taken whole leaves its lines standing.
-            if (!(w.theta > 0.0)) {
-                giveBack(taken[i]);
-                continue;
-            }
-            // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
-            // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
-            bool clear = true;
-            double gap = std::numeric_limits<double>::infinity();
-            for (double e : edges) {
-                clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
-                gap = std::min(gap, std::fabs(w.theta - e));
-            }
-            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
-            if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
-                giveBack(taken[i]);
-                continue;
-            }
-            w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
-            waves_.push_back(w);
-        }
-        rest_ = std::move(rest);
-        return !waves_.empty();
-    }
 
-    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
-    // (real part) or band b's.
-    double swing(bool a, int64_t from, int64_t to) const
-    {
-        const double *x = a ? re_ : im_;
-        if (from >= to)
-            return 0.0;
-        from += o_;
-        to += o_;
-        // The even rows lie ascending from the start, the odd rows descending from the end.
-        double lo = x[position(from)];
-        double hi = lo;
-        auto extremes = [&](int64_t p, int64_t q) {
-            for (int64_t i = p; i < q; ++i) {
-                lo = std::min(lo, x[i]);
-                hi = std::max(hi, x[i]);
-            }
-        };
-        extremes((from + 1) / 2, (to + 1) / 2);
-        extremes(p_ - to / 2, p_ - from / 2);
-        return hi - lo;
-    }
+        const CosineBands &b_;
+        int64_t top_;
+        double line_, ratio_;
+        int64_t half_, lobe_, reach_;
+        double lowest_;
+        std::vector<double> rest_;
+        std::vector<char> tried_;
+        std::vector<Wave> waves_;
+        std::vector<Taken> taken_;
+        std::vector<char> holds_;
+    };
 
-private:
     // Adds sign times the waves taken whole that lie in band bandX (-1: all of them) to the rows of x,
     // and those in band bandY to the rows of y (none: y null), both reordered as the transform holds
     // them; with mirror also to the rows past the range that repeat them.
