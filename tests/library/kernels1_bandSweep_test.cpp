@@ -9,11 +9,15 @@
 // Rules, in shares of the window's swing: no band further from the record's band than the mirror
 // image alone by more than 2 %; steady lines, with or without a drift of up to 10 % of the swing,
 // within 1 %; a run-down or run-up (the speed changing by up to 10 % over the window) within 3 % in
-// the bands below 30 Hz wherever the mirror image alone is within 5 %.
+// the bands below 30 Hz wherever the mirror image alone is within 5 %. Against the library before the
+// band values were carried on by prediction (the tree at 3853974): no band that it read within 1 %
+// reads more than 0.5 % further now. Its values for the bounded part are kept in a table here; the
+// longer part reads them from that library when VARNETRIX_BAND_SWEEP_BEFORE names its file.
 //
 // A bounded part runs with the tests (two windows of each class, one below 131,072 rows and one
 // above, at 10,000 Hz and more). A longer part runs on demand: VARNETRIX_BAND_SWEEP=<windows> (and VARNETRIX_BAND_SWEEP_SEED,
-// 1 by default) run that many windows of random classes, up to 400,000 rows.
+// 1 by default) run that many windows of random classes, up to 400,000 rows;
+// VARNETRIX_BAND_SWEEP_BEFORE=<path of libVarnetrix.so built from 3853974> adds the rule against it.
 #include "library/Varnetrix.h"
 #include "tests/library/kernels1_bandsReference.h"
 
@@ -23,6 +27,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,8 +212,12 @@ std::vector<double> makeRecord(const SweepCase &c, std::mt19937_64 &rng)
     return x;
 }
 
-// The library's band values of the window, in codes (ku 0.125: ten units a code).
-std::vector<double> libraryBands(const std::vector<double> &window, double rate)
+using VolumeField = decltype(&AccountVolumeField);
+
+// The library's band values of the window, in codes (ku 0.125: ten units a code), from this
+// library or from another's AccountVolumeField.
+std::vector<double> libraryBands(const std::vector<double> &window, double rate,
+                                 VolumeField volumeField = &AccountVolumeField)
 {
     const auto v = static_cast<int32_t>(window.size());
     const auto n = static_cast<int32_t>(powerOfTwoAtOrAbove(v));
@@ -220,7 +230,7 @@ std::vector<double> libraryBands(const std::vector<double> &window, double rate)
     std::fill(std::begin(ku), std::end(ku), 0.125f);
     std::fill(std::begin(types), std::end(types), 1);
     int32_t volMax[4] = {}, volMean[4] = {};
-    EXPECT_EQ(AccountVolumeField(1, ku, types, 1, v, 0, 0, m.data(), volMax, volMean, n, re.data(), im.data(),
+    EXPECT_EQ(volumeField(1, ku, types, 1, v, 0, 0, m.data(), volMax, volMean, n, re.data(), im.data(),
                                  saveRe.data(), saveIm.data(), rate / v, n / 2, 300.0, 1048576, 0, nullptr),
               0);
     return {0.0, volMax[1] / 10.0, volMax[2] / 10.0, volMax[3] / 10.0};
@@ -231,8 +241,26 @@ struct Worst {
     double excess[7] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
-// Checks one case against the rules.
-void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst)
+// The band values of the library before (ten units a code), from a table or from its file.
+using Before = std::optional<std::vector<double>>;
+
+// AccountVolumeField of the library file VARNETRIX_BAND_SWEEP_BEFORE names (none when it names none).
+VolumeField volumeFieldBefore()
+{
+    const char *path = std::getenv("VARNETRIX_BAND_SWEEP_BEFORE");
+    if (!path || !*path)
+        return nullptr;
+    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        ADD_FAILURE() << dlerror();
+        return nullptr;
+    }
+    return reinterpret_cast<VolumeField>(dlsym(library, "AccountVolumeField"));
+}
+
+// Checks one case against the rules (and against the library before, when its values are given).
+void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
+               VolumeField volumeField = nullptr)
 {
     const std::vector<double> record = makeRecord(c, rng);
     const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
@@ -241,6 +269,7 @@ void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst)
     const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
     const std::vector<double> plain = mirrorImageBands(window, static_cast<int32_t>(std::lround(c.rate)));
     const std::vector<double> got = libraryBands(window, c.rate);
+    const Before then = volumeField ? Before(libraryBands(window, c.rate, volumeField)) : before;
     SCOPED_TRACE(testing::Message() << nameOf(c.kind) << ", " << c.lines[0].hertz << " Hz first, at " << c.rate
                                     << " Hz, " << c.count << " rows from " << c.first << " of " << c.N);
     for (int b = 1; b <= 3; ++b) {
@@ -255,10 +284,36 @@ void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst)
         if (c.kind == Kind::RunDown && b <= 2 && plainError <= 0.05) {
             EXPECT_LE(error, 0.03) << "band " << b << ": " << got[b] << " for " << want[b];
         }
+        if (then) {
+            const double thenError = std::fabs((*then)[b] - want[b]) / swing;
+            if (thenError <= 0.01) {
+                EXPECT_LE(error, thenError + 0.005) << "band " << b << ": " << got[b] << " for " << want[b]
+                                                    << ", before " << (*then)[b];
+            }
+        }
     }
 }
 
 class Kernels1BandSweep : public testing::TestWithParam<Kind> {};
+
+// The band values (up to 1 Hz, 1-30 Hz, 30-200 Hz, in codes) the library before read in the bounded
+// part: per class, its window below 131,072 rows and the one above; then the two long windows at
+// 25,000 Hz.
+constexpr double kBeforeByClass[7][2][3] = {
+    {{0.0, 2979.3, 0.4}, {0.0, 2660.0, 0.3}},         // steady lines
+    {{320.7, 2768.2, 2564.4}, {19.8, 0.6, 1063.5}},   // lines under a drift
+    {{0.0, 1231.2, 1339.2}, {33.1, 1014.8, 1403.3}},  // wandering line
+    {{9.6, 1987.9, 458.1}, {12.8, 2534.9, 711.4}},    // run-down
+    {{0.0, 2707.5, 0.8}, {0.0, 0.0, 4906.1}},         // close pair
+    {{1322.4, 182.0, 456.0}, {2689.1, 103.8, 293.1}}, // noise with a line
+    {{1.3, 2036.7, 1301.5}, {2.6, 72.5, 2214.3}},     // impacts
+};
+constexpr double kBeforeLong[2][3] = {{600.0, 1600.0, 800.2}, {82.6, 2690.8, 827.7}};
+
+Before beforeFrom(const double (&values)[3])
+{
+    return std::vector<double>{0.0, values[0], values[1], values[2]};
+}
 
 } // namespace
 
@@ -268,10 +323,11 @@ TEST_P(Kernels1BandSweep, WindowsReadTheLongRecordsBands)
 {
     const Kind kind = GetParam();
     std::mt19937_64 rng(20261215 + static_cast<uint64_t>(kind));
+    const VolumeField before = volumeFieldBefore();
     Worst worst;
     for (bool longWindow : {false, true}) {
         const SweepCase c = makeCase(rng, kind, longWindow, 160000, longWindow ? 10000.0 : 500.0);
-        checkCase(c, rng, worst);
+        checkCase(c, rng, worst, beforeFrom(kBeforeByClass[static_cast<int>(kind)][longWindow ? 1 : 0]), before);
     }
 }
 
@@ -303,9 +359,10 @@ TEST(Kernels1BandSweepCases, LongWindowsAtTheHighestRate)
                      {onLine(10.0), 300.0, 1.0, 0.0, 0.0, speed},
                      {onLine(40.0), 400.0, 2.0, 0.0, 0.0, speed}};
     runDown.speedStart = (200000.0 + 100000.0) / static_cast<double>(N) - 0.75;
+    const VolumeField before = volumeFieldBefore();
     Worst worst;
-    checkCase(steady, rng, worst);
-    checkCase(runDown, rng, worst);
+    checkCase(steady, rng, worst, beforeFrom(kBeforeLong[0]), before);
+    checkCase(runDown, rng, worst, beforeFrom(kBeforeLong[1]), before);
 }
 
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
@@ -316,12 +373,13 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
         GTEST_SKIP() << "set VARNETRIX_BAND_SWEEP to a number of windows";
     const char *seed = std::getenv("VARNETRIX_BAND_SWEEP_SEED");
     std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 1);
+    const VolumeField before = volumeFieldBefore();
     Worst worst;
     const int count = std::atoi(windows);
     for (int i = 0; i < count; ++i) {
         const Kind kind = kKinds[rng() % 7];
         const SweepCase c = makeCase(rng, kind, rng() % 2 == 0, 400000);
-        checkCase(c, rng, worst);
+        checkCase(c, rng, worst, std::nullopt, before);
     }
     for (Kind kind : kKinds)
         std::printf("%-20s worst excess over the mirror image alone: %.2f %% of the swing\n", nameOf(kind),
