@@ -221,19 +221,30 @@ public:
 
     // The energy of the strongest line about frequency theta (within `width`, both in radians a
     // row) that the waves taken whole leave standing (findWaves), over that of the strongest of lines
-    // 1..top.
+    // 1..top; 0 where it stands level with the lines left beyond (up to twice `width` further on
+    // either side, the stronger side), within half its energy again either way: what a range that
+    // does not end as it began leaks there is a floor, not a line.
     double unexplainedNear(double theta, double width) const
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
         const double *rest = rest_.empty() ? lines_ : rest_.data();
-        double strongest = 0.0, near = 0.0;
+        double strongest = 0.0;
         for (int64_t j = 1; j <= top_; ++j)
             strongest = std::max(strongest, lines_[j] * lines_[j]);
-        const double lo = std::max(1.0, std::ceil((theta - width) / line));
-        const double hi = std::min(static_cast<double>(top_), std::floor((theta + width) / line));
-        for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
-            near = std::max(near, rest[j] * rest[j]);
-        return strongest > 0.0 ? near / strongest : 0.0;
+        auto strongestLeft = [&](double from, double to) {
+            const double lo = std::max(1.0, std::ceil(from / line));
+            const double hi = std::min(static_cast<double>(top_), std::floor(to / line));
+            double energy = 0.0;
+            for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
+                energy = std::max(energy, rest[j] * rest[j]);
+            return energy;
+        };
+        const double near = strongestLeft(theta - width, theta + width);
+        const double beyond = std::max(strongestLeft(theta - 3.0 * width, theta - width),
+                                       strongestLeft(theta + width, theta + 3.0 * width));
+        if (!(strongest > 0.0) || (near <= 1.5 * beyond && beyond <= 1.5 * near))
+            return 0.0;
+        return near / strongest;
     }
 
     // Lines 0..top (top <= this one's top) from another's, line j weighted by 1 up to line `pass`,
@@ -794,15 +805,18 @@ struct BandEdges {
 
 // A range is resampled down by a power of two D to a coarse rate from `lowest` Hz up to twice it,
 // and its band signals read on a grid of U times that rate (U a power of two, at most D), so that a
-// wave at the band's top has some 32 points a period there; with U = D the grid is the rows.
+// wave at the band's top has some 32 points a period there; with U = D the grid is the rows. A range
+// is resampled down to `fewest` rows at least (predictedBands).
 struct Resampling {
     int64_t D = 1;
     int64_t U = 1;
+    int64_t fewest = 64;
 };
 
-Resampling resamplingFor(double rate, double lowest, double gridRate)
+Resampling resamplingFor(double rate, double lowest, double gridRate, int64_t fewest)
 {
     Resampling r;
+    r.fewest = fewest;
     while (rate / static_cast<double>(2 * r.D) >= lowest)
         r.D *= 2;
     while (r.U < r.D && rate / static_cast<double>(r.D) * static_cast<double>(r.U) < gridRate)
@@ -817,7 +831,6 @@ constexpr int64_t kTrimmedRows = 8;
 // leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
 constexpr double kUnexplainedNearEdge = 0.005;
 // The fewest rows a range is resampled down to.
-constexpr int64_t kFewestCoarseRows = 64;
 // The predictor's order and the rows nearest an end it is fitted to.
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
@@ -826,6 +839,11 @@ constexpr int64_t kRowsPredictedFrom = 2048;
 // and more (on a grid coarser than the rows, at least 16 points a period of 30 Hz).
 constexpr double kSlowCoarseRate = 16.0, kSlowGridRate = 64.0;
 constexpr double kMiddleCoarseRate = 170.0, kMiddleGridRate = 500.0;
+// The fewest rows each is resampled down to: a range of a few seconds keeps 2048 rows for the band
+// 1-30 Hz (as many as the predictor is fitted to), where 170 a second would leave it a few hundred
+// and the prediction of a moving line short of rows; the band up to 1 Hz keeps its rate, since a
+// predictor over more rows a second spans too short a time for its slow lines.
+constexpr int64_t kSlowFewestRows = 64, kMiddleFewestRows = kRowsPredictedFrom;
 // The resampling keeps the lines below 40 % of the coarse rate's half whole and none above 90 % of
 // it, a raised cosine between.
 constexpr double kPassShare = 0.4, kStopShare = 0.9;
@@ -948,8 +966,8 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
                          int64_t reach)
 {
     const int64_t v = edges.v;
-    // At least kFewestCoarseRows rows resampled down.
-    while (r.D > 1 && v / r.D < kFewestCoarseRows) {
+    // At least r.fewest rows resampled down.
+    while (r.D > 1 && v / r.D < r.fewest) {
         r.D /= 2;
         r.U = std::max<int64_t>(r.U / 2, 1);
     }
@@ -1134,16 +1152,60 @@ BandValues mirrorBandValues(CosineBands &bands, const std::array<Lines, 3> &line
     return valuesOf(read);
 }
 
+// Whether the range tells its waves apart about the 1 Hz edge (edge, in radians a row): not where a
+// line within two lines of the range's spectrum of it, and within half a hertz, is left standing by
+// the waves taken whole (two waves closer than its lines), since a prediction of them goes astray.
+// (On a range of a few seconds two lines reach down to a slow drift, which is told from the edge
+// well enough.)
+bool toldApartAboutOneHertz(const CosineBands &bands, int64_t v, double edge)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    return bands.unexplainedNear(edge, std::min(2.0 * rangeLine, 0.5 * edge)) < kUnexplainedNearEdge;
+}
+
+// The band 1-30 Hz of the cosine transform alone (`bands` transformed, lines the bands' lines).
+std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::array<Lines, 3> &lines,
+                                             const RangeShape &range, int64_t from, int64_t to)
+{
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader reader;
+    reader.add(mirror, false, 0, 0, range.rows);
+    bands.signals(lines[0], lines[1], 1, 2);
+    return settledBand(reader, range, from, to);
+}
+
+// The band 30-200 Hz: a range of up to two stretches carried on whole (ends[0]), a longer one by
+// its mirror image (`bands`, lines the bands' lines) with the stretch of S rows carried on at each
+// end (ends[0], ends[1]) standing for its first and last three quarters of a stretch.
+std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
+                                    int64_t S, const RangeShape &range, int64_t from, int64_t to)
+{
+    const int64_t v = range.rows;
+    BandReader upper;
+    const GridBands mirror{nullptr, &bands, 1};
+    if (v <= 2 * S) {
+        upper.add(ends[0], true, 0, 0, v);
+    } else {
+        bands.signals(lines[2], Lines{1, 0}, 3, -1);
+        const int64_t held = 3 * S / 4;
+        upper.add(ends[0], true, 0, 0, held);
+        upper.add(mirror, true, 0, held, v - held);
+        upper.add(ends[1], true, v - S, v - held, v);
+    }
+    return settledBand(upper, range, from, to);
+}
+
 // The three bands of channel ch over the range's rows from sample `start`, computed in re and im
 // (which they leave holding other values); none when there is no memory for the transform.
 //
 // The strong waves are fitted to the lines of the range's cosine transform first and taken whole
-// (findWaves): what is left of the range, the remainder, has its lines transformed again. The band
-// 30-200 Hz is the remainder's band of the cosine transform (the mirror image carrying the range
-// on), read one period of the 30 Hz edge in from each end, with its waves added back. The bands
+// (findWaves): what is left of the range, the remainder, has its lines transformed again. The bands
 // below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
-// 1-30 Hz at 170-340 rows a second, up to 1 Hz at 16-32, with their waves added back; the band
-// 1-30 Hz is read over the rows the band above is. The three are made side by side.
+// 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
+// back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
+// band 1-30 Hz is the cosine transform's. The band 30-200 Hz comes from the rows carried on at the
+// full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
+// end. The parts are made side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
@@ -1153,8 +1215,8 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     CosineBands bands(re, im, v);
     const int64_t P = bands.points();
     const std::array<Lines, 3> lines = edges.lines(P);
-    const Resampling slow = resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate);
-    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate);
+    const Resampling slow = resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate, kSlowFewestRows);
+    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate, kMiddleFewestRows);
     // Lines up to 300 Hz, so that waves above the band 30-200 Hz are fitted too, and up to the
     // coarse rates' half for the resampling.
     const int64_t top = std::max({lines[2].hi, edges.below(truncToInt(300.0 / range.step), P), P / middle.D - 1});
@@ -1165,13 +1227,8 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
     const bool waves = bands.findWaves(waveEdges);
-    // A line about the 1 Hz edge (within two lines of the range's spectrum) that the waves taken
-    // whole leave standing: the range cannot tell its waves apart there (two waves closer than its
-    // lines), and a prediction of them goes astray. The bands up to 1 Hz and 1-30 Hz are then those
-    // of the cosine transform alone.
-    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
-    const bool untold = bands.unexplainedNear(waveEdges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge;
-    if (untold)
+    const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
+    if (!told)
         bands.setWaves({});
     else if (waves)
         bands.transform(samples, ch, start);
@@ -1179,55 +1236,30 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     if (v < kFewestRowsForWaves)
         return mirrorBandValues(bands, lines, range, from, to);
 
-    // The band 30-200 Hz: a range of up to two stretches carried on whole, a longer one by its
-    // mirror image with a stretch at each end carried on, which stands for it there.
     const int64_t S = stretchRows(range.rate);
-    const bool whole = v <= 2 * S;
     std::pair<double, double> read[3];
     GridBands ends[2];
     vnx::runParts(4, [&](int part) {
-        if (untold && part == 1)
-            return;
         if (part == 0) {
-            read[0] = [&] {
-                const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
-                BandReader reader;
-                reader.add(slowBands, true, 0, 0, v);
-                return slowBand(reader, range);
-            }();
-        } else if (part == 1) {
+            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
+            BandReader reader;
+            reader.add(slowBands, true, 0, 0, v);
+            read[0] = slowBand(reader, range);
+        } else if (part == 1 && told) {
             const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2);
             BandReader reader;
             reader.add(middleBands, true, 0, 0, v);
             read[1] = settledBand(reader, range, from, to);
-        } else if (whole) {
+        } else if (part >= 2 && v <= 2 * S) {
             if (part == 2)
                 ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v);
-        } else {
+        } else if (part >= 2) {
             ends[part - 2] = carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - S, S);
         }
     });
-    if (untold) {
-        const GridBands mirror{nullptr, &bands, 1};
-        BandReader middleReader;
-        middleReader.add(mirror, false, 0, 0, v);
-        bands.signals(lines[0], lines[1], 1, 2);
-        read[1] = settledBand(middleReader, range, from, to);
-    }
-    BandReader upper;
-    if (whole) {
-        upper.add(ends[0], true, 0, 0, v);
-    } else {
-        bands.signals(lines[2], Lines{1, 0}, 3, -1);
-        const GridBands mirror{nullptr, &bands, 1};
-        const int64_t held = 3 * S / 4;
-        upper.add(ends[0], true, 0, 0, held);
-        upper.add(mirror, true, 0, held, v - held);
-        upper.add(ends[1], true, v - S, v - held, v);
-        read[2] = settledBand(upper, range, from, to);
-    }
-    if (whole)
-        read[2] = settledBand(upper, range, from, to);
+    if (!told)
+        read[1] = mirroredMiddleBand(bands, lines, range, from, to);
+    read[2] = upperBand(bands, lines, ends, S, range, from, to);
     return valuesOf(read);
 }
 
