@@ -255,15 +255,17 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 //   two of rows), carried on to four times its rows from 8 rows in from each end, read on a grid of
 //   64 points a second and more (each extreme through the parabola of its neighbours), over every
 //   row;
-// - the band 1-30 Hz the same way at 170-340 rows a second, carried on to twice its rows, read on a
-//   grid of 500 points a second and more (the rows themselves below about 1000 Hz);
+// - the band 1-30 Hz the same way at 170-340 rows a second (2048 rows at least, when the range has
+//   them), carried on to twice its rows, read on a grid of 500 points a second and more (the rows
+//   themselves below about 1000 Hz);
 // - the band 30-200 Hz at the full rate: a range of up to two stretches of about a second (4096 to
 //   32,768 rows, the power of two at or above the rate) carried on whole to twice its rows, a longer
 //   one from its cosine transform with a stretch at each end carried on so, whose outer three
 //   quarters stand for it there.
 // Where the waves taken whole leave a line standing about the 1 Hz edge (within two lines of the
-// range's spectrum, with 0.5 % of the energy of the strongest line or more), the range cannot tell
-// its waves apart there: nothing is taken whole, and the band 1-30 Hz is the cosine transform's alone.
+// range's spectrum and half a hertz, with 0.5 % of the energy of the strongest line or more, and
+// not level with the lines beyond it), the range cannot tell its waves apart there: nothing is
+// taken whole, and the band 1-30 Hz is the cosine transform's alone.
 // A range shorter than 64 rows is neither fitted nor carried on: its bands are the cosine
 // transform's. The bands 1-30 Hz and 30-200 Hz are read one period of the 30 Hz edge in from each
 // end (every row of a range shorter than three periods), their means over the revolutions (blocks of
