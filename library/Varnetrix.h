@@ -237,59 +237,49 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // 30-200 Hz, each with its mean per revolution (the band up to 1 Hz: per 2-second stretch at the
 // nominal speed rpm, 0 without one). The overall swing and its mean are those of the samples. The
 // bands come from the samples as well, not from saveRe/saveIm, and read what the bands of a long
-// record of the same signal read over the range's rows. The range's rows are carried on to the power
-// of two P at or above their count by their own mirror image (the rows after the last repeat the
-// range backwards from it), and the bands are taken from the cosine transform of those rows, that is
-// the discrete transform of them followed by their mirror image, which repeats without a jump. Its
-// lines lie at j x rate / 2P Hz, the range's rate being step x rows (step: the line spacing of the
-// whole range's spectrum, as AccountSpectrFull gives it for an FFT block at least as long as the
-// range). Where a wave's slope does not vanish at an end, the mirror image bends it there, and the
-// bend rings into every band; so the strong waves are fitted first. Up to eight peaks of the
-// transform's lines up to 300 Hz (range of 64 rows and more) are fitted in frequency, amplitude and
-// phase to the lines about them (each fitted again with the others taken out, so that two waves the
-// range tells apart, 1.40 and 1.55 Hz over 12 s, are kept apart); a fit is kept where it holds at
-// least half of what those lines hold and the wave keeps half its energy there. A kept wave whose
-// frequency lies more than 2 % from each band edge (1, 30, 200 Hz), and either a line of the range's
-// spectrum (rate / rows) from each or a whole period in the range, is taken out of the rows and
-// added back whole, row by row, to the band it lies in (or to none above 200 Hz). What is left of a
-// range of 64 to 131,072 rows is carried on beyond each end by linear prediction instead of its
-// mirror image: a predictor of order 32 fitted by Burg's method to the 8192 rows nearest that end
-// (all of them in a shorter range) continues it, the range lying in the middle of 2P rows, so that a
-// line whose frequency wanders, a beat or a wave the fit left goes on past the ends as it went
-// before them and rings nowhere near the range; the bands are then taken from the cosine transform
-// of those 2P rows (lines at j x rate / 4P Hz, each in the band of the nearest line of the range's
-// own transform as below). Where the waves taken whole leave a line about the 1 Hz edge standing
-// (within two lines of the range's spectrum, with at least 0.5 % of the energy of the strongest
-// line), the range cannot tell the waves there apart and a prediction of them goes astray: the band
-// 1-30 Hz is then that of the mirror image alone, nothing fitted. The band up to 1 Hz of such a range
-// comes from the range averaged down to about 64 rows a second and carried on by a predictor of
-// order 8 fitted to it, over which a slow line that wanders spans many lags; where a line stands about
-// the 1 Hz edge that value is kept only if it lies within 3 % of the range's swing of the full-rate
-// prediction's, the mirror image's taken otherwise. A longer range is
-// carried on by its mirror image, with its waves taken whole unless the fit leaves a line standing
-// anywhere with 0.5 % of the strongest line's energy (then none is), and its first and last 65,536
-// rows are carried on by prediction in stretches of their own (to 131,072 rows, as above), whose
-// outer halves give the bands there. What goes by the mirror image goes by
-// its cosine transform: each line to the band of the nearest line of the cosine transform of the
-// range's own rows (lines at j x step / 2 Hz; a band that holds the spectrum's lines up to L holds
-// that transform's lines up to 2L, L1, L30 and L200 being the whole parts of 1, 30 and 200 Hz over
-// step), and it rings at the ends: the bands 1-30 Hz and 30-200 Hz are read one period of the 30 Hz
-// edge in from each end (every row of a range shorter than three periods), however the range was
-// carried on, their means over the revolutions (blocks of rows div revolutions rows) that lie there
-// at least half, or over every revolution whole when none does; the band up to 1 Hz is read over
-// every row. A lone wave from 0.1 to 250 Hz at least 15 % from an edge thus reads within about 1 %
-// of its swing over 4 s and more, and a line whose frequency wanders by up to 2 % within about 1 %.
-// One FFT of P points forward, in re and im, for the fit; a range carried on by prediction then
-// takes one forward and two inverse FFTs of 2P points in a buffer of its own of 24 bytes a row of
-// the 2P (some 6 MB for 131,072 rows), a longer range a second forward FFT of P points (when a wave
-// is taken) and two back in re and im, and its two end stretches the same as a range of 65,536 rows
-// (3 MB each); a range without memory for those goes by its mirror image. The lines kept, up to 300 Hz, take 24 bytes a line (some 5.6 MB for 1,048,576 rows at
-// 2677 Hz). blockSize only tells whether there is a spectrum: at 0 or below, for a range of 16 rows or
-// fewer or a step that is no positive number the three bands are 0; lines is not
-// used. re and im hold at least the power of two at or above n elements; they end holding
-// saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a worker
-// thread) for the bands could not be had: the three bands and their means are 0 then, and not
-// computed (the swings of the samples are written); 4 when not even the swings of the samples were
+// record of the same signal read over the range's rows; the range's rate is step x rows (step: the
+// line spacing of the whole range's spectrum, as AccountSpectrFull gives it for an FFT block at least
+// as long as the range). The range's rows are carried on to the power of two P at or above their
+// count by their own mirror image, and its cosine transform (the discrete transform of those rows
+// followed by their mirror image, lines at j x rate / 2P Hz) gives each line to the band of the
+// nearest line of the cosine transform of the range's own rows (lines at j x step / 2 Hz; a band
+// that holds the spectrum's lines up to L holds that transform's lines up to 2L, L1, L30 and L200
+// being the whole parts of 1, 30 and 200 Hz over step). Up to eight strong waves are fitted to its
+// lines up to 300 Hz in frequency, amplitude and phase (each fitted again with the others taken out,
+// so that two waves the range tells apart are kept apart); a wave more than 2 % from each band edge,
+// and either a line of the range's spectrum from each or a whole period in the range, is taken out of
+// the rows and added back whole to the band it lies in. What is left is carried on beyond both ends
+// by linear prediction (Burg's method, order 32, fitted to the 2048 rows nearest each end):
+// - the band up to 1 Hz from the rest resampled down to 16-32 rows a second (its lines tapered away
+//   from 40 % to 90 % of that rate's half, and from the rows at the centres of blocks of a power of
+//   two of rows), carried on to four times its rows from 8 rows in from each end, read on a grid of
+//   64 points a second and more (each extreme through the parabola of its neighbours), over every
+//   row;
+// - the band 1-30 Hz the same way at 170-340 rows a second (2048 rows at least, when the range has
+//   them), carried on to twice its rows, read on a grid of 500 points a second and more (the rows
+//   themselves below about 1000 Hz);
+// - the band 30-200 Hz at the full rate: a range of up to two stretches of about a second (4096 to
+//   32,768 rows, the power of two at or above the rate) carried on whole to twice its rows, a longer
+//   one from its cosine transform with a stretch at each end carried on so, whose outer three
+//   quarters stand for it there.
+// Where the waves taken whole leave a line standing about the 1 Hz edge (within two lines of the
+// range's spectrum and half a hertz, with 0.5 % of the energy of the strongest line or more, and
+// not level with the lines beyond it), the range cannot tell its waves apart there: nothing is
+// taken whole, and the band 1-30 Hz is the cosine transform's alone.
+// A range shorter than 64 rows is neither fitted nor carried on: its bands are the cosine
+// transform's. The bands 1-30 Hz and 30-200 Hz are read one period of the 30 Hz edge in from each
+// end (every row of a range shorter than three periods), their means over the revolutions (blocks of
+// rows div revolutions rows) that lie there at least half, or over every revolution whole when none
+// does. One forward FFT of P points in re and im for the fit and one more where a wave is taken, one
+// inverse for a range longer than two stretches; the resampled bands take transforms of P / D and
+// of two or four times the resampled rows, read on grids of those times U points, and the stretches
+// transforms of twice their rows, in buffers of their own; the lines kept (up to 300 Hz and to the
+// coarse rates' half) take 24 bytes a line. blockSize only tells whether there is a spectrum: at 0 or
+// below, for a range of 16 rows or fewer or a step that is no positive number the three bands are 0;
+// lines is not used. re and im hold at least the power of two at or above n elements; they end
+// holding saveRe/saveIm's first n elements and zeros above. Result: 0, or 3 when the memory (or a
+// worker thread, or memory on one) for the bands could not be had: the three bands and their means
+// are 0 then (the swings of the samples are written); 4 when not even the swings of the samples were
 // computed (volMax and volMean hold what they held, a vibration channel's bands 0). No exception
 // leaves the call.
 VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,

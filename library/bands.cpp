@@ -216,34 +216,74 @@ public:
         });
     }
 
+    // The last line kept.
+    int64_t top() const { return top_; }
+
     // The energy of the strongest line about frequency theta (within `width`, both in radians a
     // row) that the waves taken whole leave standing (findWaves), over that of the strongest of lines
-    // 1..top.
+    // 1..top; 0 where it stands level with the lines left beyond (up to twice `width` further on
+    // either side, the stronger side), within half its energy again either way: what a range that
+    // does not end as it began leaks there is a floor, not a line.
     double unexplainedNear(double theta, double width) const
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
         const double *rest = rest_.empty() ? lines_ : rest_.data();
-        double strongest = 0.0, near = 0.0;
+        double strongest = 0.0;
         for (int64_t j = 1; j <= top_; ++j)
             strongest = std::max(strongest, lines_[j] * lines_[j]);
-        const double lo = std::max(1.0, std::ceil((theta - width) / line));
-        const double hi = std::min(static_cast<double>(top_), std::floor((theta + width) / line));
-        for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
-            near = std::max(near, rest[j] * rest[j]);
-        return strongest > 0.0 ? near / strongest : 0.0;
+        auto strongestLeft = [&](double from, double to) {
+            const double lo = std::max(1.0, std::ceil(from / line));
+            const double hi = std::min(static_cast<double>(top_), std::floor(to / line));
+            double energy = 0.0;
+            for (auto j = static_cast<int64_t>(lo); static_cast<double>(j) <= hi; ++j)
+                energy = std::max(energy, rest[j] * rest[j]);
+            return energy;
+        };
+        const double near = strongestLeft(theta - width, theta + width);
+        const double beyond = std::max(strongestLeft(theta - 3.0 * width, theta - width),
+                                       strongestLeft(theta + width, theta + 3.0 * width));
+        if (!(strongest > 0.0) || (near <= 1.5 * beyond && beyond <= 1.5 * near))
+            return 0.0;
+        return near / strongest;
     }
 
-    // Rows first .. first + count - 1 of the two bands' signals from rows from .. from + count - 1 of
-    // another's (signals made in both).
-    void patchRows(const CosineBands &other, int64_t first, int64_t count, int64_t from)
+    // Lines 0..top (top <= this one's top) from another's, line j weighted by 1 up to line `pass`,
+    // 0 from line `stop` and a raised cosine between; lines past the other's top are 0.
+    void copyLines(const CosineBands &other, int64_t top, double pass, double stop)
     {
-        inParts(count, [&](int64_t p, int64_t q) {
-            for (int64_t r = p; r < q; ++r) {
-                const int64_t to = position(first + r + o_), source = other.position(from + r + other.o_);
-                re_[to] = other.re_[source];
-                im_[to] = other.im_[source];
+        for (int64_t j = 0; j <= top_; ++j) {
+            const auto x = static_cast<double>(j);
+            const double weight = x <= pass ? 1.0 : x >= stop ? 0.0
+                                                               : 0.5 + 0.5 * std::cos(std::numbers::pi * (x - pass) / (stop - pass));
+            lines_[j] = j <= top && j <= other.top_ ? other.lines_[j] * weight : 0.0;
+        }
+    }
+
+    // Row r of the range (any of the points, counted from the range's first row) of band a's
+    // signal (real part) or band b's.
+    double at(bool a, int64_t r) const { return (a ? re_ : im_)[position(r + o_)]; }
+
+    // The smallest and largest value over rows [from, to) of the range of band a's signal or b's,
+    // and their rows (from < to).
+    struct Extremes {
+        double lo, hi;
+        int64_t loAt, hiAt;
+    };
+    Extremes extremes(bool a, int64_t from, int64_t to) const
+    {
+        Extremes e{at(a, from), at(a, from), from, from};
+        for (int64_t r = from + 1; r < to; ++r) {
+            const double x = at(a, r);
+            if (x < e.lo) {
+                e.lo = x;
+                e.loAt = r;
             }
-        });
+            if (x > e.hi) {
+                e.hi = x;
+                e.hiAt = r;
+            }
+        }
+        return e;
     }
 
     // The waves taken whole, and another's to put back whole in this one's bands.
@@ -282,64 +322,198 @@ public:
         addWaves(re_, bandA, im_, bandB, 1.0, false);
     }
 
-    // Fits the strong waves of the range to its lines, and keeps those that are to be taken whole,
-    // with the band each lies in (edges: 1, 30 and 200 Hz in radians a row). Up to eight peaks
-    // (sixteen tried), the highest line first, each down to a fiftieth of the first, are fitted in
-    // frequency, amplitude and phase to the lines about them, the lines the wave gives taken from
-    // those of the next; a peak is not tried twice, but among the lowest lines, where a slow wave and
-    // a drift share their lines. Then each wave is fitted again with the others taken out, four times
-    // over, so that waves closer than their lines' spread (1.40 and 1.55 Hz over 12 s) are told
-    // apart. A wave is kept only where its last fit holds at least half of what its lines hold and
-    // it keeps at least half of its own energy in them (else the fit is one of waves too close to
-    // tell apart); anything else (noise, a shape that is no wave) stays in the lines, as does a wave
-    // that the range cannot put in a band for sure: within 2 % of an edge's frequency, or less than a
-    // line of the range's own spectrum from an edge with less than a whole period in the range. True
-    // when a wave is taken.
+    // Fits the strong waves of the range to its lines (WaveFit: peaks first, then each again with
+    // the others taken out) and keeps those that are to be taken whole, with the band each lies in
+    // (edges: 1, 30 and 200 Hz in radians a row), and what they leave of the lines; anything else
+    // (noise, a shape that is no wave) stays in the lines. Ranges of fewer than 64 rows, or with
+    // fewer than 8 lines kept, are not fitted. True when a wave is taken.
     bool findWaves(const double (&edges)[3])
     {
         waves_.clear();
-        const int64_t top = top_;
-        if (v_ < kFewestRowsForWaves || top < 8)
+        rest_.clear();
+        if (v_ < kFewestRowsForWaves || top_ < 8)
             return false;
-        const double line = std::numbers::pi / static_cast<double>(p_);
-        const double ratio = static_cast<double>(p_) / static_cast<double>(v_);
-        const int64_t half = static_cast<int64_t>(std::ceil(3.0 * ratio)) + 2; // lines fitted each side
-        const int64_t lobe = static_cast<int64_t>(std::ceil(2.0 * ratio)) + 1; // lines a peak spans each side
-        const int64_t reach = std::max(half, static_cast<int64_t>(std::ceil(64.0 * ratio)));
-        // Line 0 holds the constant component too: it is not fitted.
-        std::vector<double> rest(lines_, lines_ + top + 1);
-        rest[0] = 0.0;
-        std::vector<char> tried(rest.size(), 0);
-        auto at = [&](int64_t j) -> double & { return rest[static_cast<std::size_t>(j)]; };
-        auto model = [&](const Wave &w, int64_t j) {
-            const std::complex<double> t = waveLine(w.theta, j);
-            return w.a * t.real() + w.b * t.imag();
+        WaveFit fit(*this);
+        fit.seekPeaks();
+        fit.fitAgain();
+        waves_ = fit.wavesTakenWhole(edges);
+        rest_ = fit.takeRest();
+        return !waves_.empty();
+    }
+
+    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
+    // (real part) or band b's.
+    double swing(bool a, int64_t from, int64_t to) const
+    {
+        const double *x = a ? re_ : im_;
+        if (from >= to)
+            return 0.0;
+        from += o_;
+        to += o_;
+        // The even rows lie ascending from the start, the odd rows descending from the end.
+        double lo = x[position(from)];
+        double hi = lo;
+        auto extremes = [&](int64_t p, int64_t q) {
+            for (int64_t i = p; i < q; ++i) {
+                lo = std::min(lo, x[i]);
+                hi = std::max(hi, x[i]);
+            }
         };
-        auto nearest = [&](double theta) { return static_cast<int64_t>(std::floor(theta / line + 0.5)); };
-        // A wave's lines about it (from line `first`), taken from the rest and given back to it.
+        extremes((from + 1) / 2, (to + 1) / 2);
+        extremes(p_ - to / 2, p_ - from / 2);
+        return hi - lo;
+    }
+
+private:
+    // The fit of waves to lines 0..top of a transform (findWaves): what the waves fitted so far
+    // leave of the lines (the rest; line 0, which holds the constant component too, is not fitted),
+    // the peaks tried, and each wave's lines taken from the rest. Neighbourhoods in lines: `half`
+    // each side of a peak are fitted, `lobe` each side a peak spans, `reach` each side a wave's
+    // lines are taken from.
+    class WaveFit {
+    public:
+        explicit WaveFit(const CosineBands &bands)
+            : b_(bands), top_(bands.top_), line_(std::numbers::pi / static_cast<double>(bands.p_)),
+              ratio_(static_cast<double>(bands.p_) / static_cast<double>(bands.v_)),
+              half_(static_cast<int64_t>(std::ceil(3.0 * ratio_)) + 2),
+              lobe_(static_cast<int64_t>(std::ceil(2.0 * ratio_)) + 1),
+              reach_(std::max(half_, static_cast<int64_t>(std::ceil(64.0 * ratio_)))), lowest_(0.05 * line_),
+              rest_(bands.lines_, bands.lines_ + bands.top_ + 1), tried_(rest_.size(), 0)
+        {
+            rest_[0] = 0.0;
+        }
+
+        // Up to eight peaks (sixteen tried), the highest line first, each down to a fiftieth of the
+        // first, fitted in frequency, amplitude and phase to the lines about them, the lines the
+        // wave gives taken from those of the next. A peak is not tried twice, but among the lowest
+        // lines, where a slow wave and a drift share their lines and the second shows once the
+        // first is taken out.
+        void seekPeaks()
+        {
+            double first = 0.0;
+            for (int tries = 0; tries < kMostPeaksTried && waves_.size() < kMostWaves; ++tries) {
+                int64_t peak = -1;
+                double best = 0.0;
+                for (int64_t j = 1; j <= top_; ++j) {
+                    const double height = std::fabs(at(j));
+                    if (!tried_[static_cast<std::size_t>(j)] && height > best) {
+                        best = height;
+                        peak = j;
+                    }
+                }
+                if (peak < 0 || best < 0.02 * first)
+                    break;
+                first = std::max(first, best);
+                Wave w;
+                const double spread = ratio_ + 0.5;
+                const bool fitted = fitBetween(std::max(lowest_, (static_cast<double>(peak) - spread) * line_),
+                                               (static_cast<double>(peak) + spread) * line_, 1e-2, w, true);
+                if (!fitted || peak > 2 * lobe_)
+                    for (int64_t j = std::max<int64_t>(1, peak - lobe_); j <= std::min(top_, peak + lobe_); ++j)
+                        tried_[static_cast<std::size_t>(j)] = 1;
+                if (!fitted)
+                    continue;
+                waves_.push_back(w);
+                taken_.emplace_back();
+                take(w, taken_.back());
+            }
+            holds_.assign(waves_.size(), 1);
+        }
+
+        // Each wave fitted again with the others taken out, four times over, so that waves closer
+        // than their lines' spread (1.40 and 1.55 Hz over 12 s) are told apart: within the peak's
+        // spread at first, then about the frequency found; to a hundredth of a line, and at last to
+        // a ten-thousandth, where a wave holds only if its fit holds at least half of what its lines
+        // hold and it keeps at least half of its own energy in them.
+        void fitAgain()
+        {
+            for (int sweep = 0; sweep < 4; ++sweep) {
+                for (std::size_t i = 0; i < waves_.size(); ++i) {
+                    if (!holds_[i])
+                        continue;
+                    giveBack(taken_[i]);
+                    const double spread = sweep < 2 ? ratio_ + 0.5 : 0.5;
+                    Wave w;
+                    const double x0 = std::max(lowest_, waves_[i].theta - spread * line_);
+                    holds_[i] =
+                        fitBetween(x0, waves_[i].theta + spread * line_, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
+                    if (holds_[i]) {
+                        waves_[i] = w;
+                        take(w, taken_[i]);
+                    }
+                }
+            }
+        }
+
+        // The waves that hold and that the range can put in a band for sure (edges: 1, 30 and
+        // 200 Hz in radians a row), each with its band: clear of every edge by 2 % of it, and told
+        // from it by the range (at least one line of the range's own spectrum, 2 pi / v, away, or a
+        // whole period of the wave in the range). Any other wave gives its lines back to the rest.
+        std::vector<Wave> wavesTakenWhole(const double (&edges)[3])
+        {
+            std::vector<Wave> whole;
+            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(b_.v_);
+            for (std::size_t i = 0; i < waves_.size(); ++i) {
+                Wave w = waves_[i];
+                if (!holds_[i])
+                    continue;
+                bool clear = w.theta > 0.0;
+                double gap = std::numeric_limits<double>::infinity();
+                for (double e : edges) {
+                    clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
+                    gap = std::min(gap, std::fabs(w.theta - e));
+                }
+                if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
+                    giveBack(taken_[i]);
+                    continue;
+                }
+                w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
+                whole.push_back(w);
+            }
+            return whole;
+        }
+
+        // What the waves taken whole leave of the lines.
+        std::vector<double> takeRest() { return std::move(rest_); }
+
+    private:
+        // A wave's lines about it (from line `first`), taken from the rest.
         struct Taken {
             int64_t first = 0;
             std::vector<double> lines;
         };
-        auto take = [&](const Wave &w, Taken &t) {
+
+        double &at(int64_t j) { return rest_[static_cast<std::size_t>(j)]; }
+        double model(const Wave &w, int64_t j) const
+        {
+            const std::complex<double> t = b_.waveLine(w.theta, j);
+            return w.a * t.real() + w.b * t.imag();
+        }
+        int64_t nearest(double theta) const { return static_cast<int64_t>(std::floor(theta / line_ + 0.5)); }
+
+        void take(const Wave &w, Taken &t)
+        {
             const int64_t peak = nearest(w.theta);
-            t.first = std::max<int64_t>(1, peak - reach);
+            t.first = std::max<int64_t>(1, peak - reach_);
             t.lines.clear();
-            for (int64_t j = t.first; j <= std::min(top, peak + reach); ++j) {
+            for (int64_t j = t.first; j <= std::min(top_, peak + reach_); ++j) {
                 t.lines.push_back(model(w, j));
                 at(j) -= t.lines.back();
             }
-        };
-        auto giveBack = [&](const Taken &t) {
+        }
+        void giveBack(const Taken &t)
+        {
             for (std::size_t i = 0; i < t.lines.size(); ++i)
                 at(t.first + static_cast<int64_t>(i)) += t.lines[i];
-        };
+        }
+
         // Least squares of lines lo..hi of the rest on the wave's cosine and sine lines at theta:
         // the share of the lines' energy the fit holds.
-        auto fit = [&](double theta, int64_t lo, int64_t hi, Wave &w) {
+        double fit(double theta, int64_t lo, int64_t hi, Wave &w)
+        {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
             for (int64_t j = lo; j <= hi; ++j) {
-                const std::complex<double> t = waveLine(theta, j);
+                const std::complex<double> t = b_.waveLine(theta, j);
                 const double r = at(j);
                 cc += t.real() * t.real();
                 cs += t.real() * t.imag();
@@ -354,18 +528,22 @@ public:
             w.a = (rc * ss - rs * cs) / det;
             w.b = (rs * cc - rc * cs) / det;
             return w.a * rc + w.b * rs;
-        };
+        }
+
         // The frequency between x0 and x3 that the lines about it hold best (golden section), the
-        // wave there, and whether it passes as a wave: true when it does; with `loose`, also when
-        // the fit holds at least a third of what the lines hold, whatever its own energy there (a
-        // wave beside another one, fitted again once the other is taken out).
-        auto fitBetween = [&](double x0, double x3, double tolerance, Wave &w, bool loose) {
+        // wave there, and whether it passes as a wave: true when its fit holds at least half of what
+        // the lines hold and it keeps at least half of its own energy in them (else the fit is one
+        // of waves too close to tell apart); with `loose`, when the fit holds at least a third of
+        // what the lines hold, whatever its own energy there (a wave beside another one, fitted
+        // again once the other is taken out).
+        bool fitBetween(double x0, double x3, double tolerance, Wave &w, bool loose)
+        {
             const int64_t peak = nearest((x0 + x3) / 2.0);
-            const int64_t lo = std::max<int64_t>(1, peak - half), hi = std::min(top, peak + half);
+            const int64_t lo = std::max<int64_t>(1, peak - half_), hi = std::min(top_, peak + half_);
             const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
             double x1 = x3 - golden * (x3 - x0), x2 = x0 + golden * (x3 - x0);
             double f1 = fit(x1, lo, hi, w), f2 = fit(x2, lo, hi, w);
-            for (int i = 0; i < 48 && x3 - x0 > tolerance * line; ++i) {
+            for (int i = 0; i < 48 && x3 - x0 > tolerance * line_; ++i) {
                 if (f1 > f2) {
                     x3 = x2;
                     x2 = x1;
@@ -399,112 +577,20 @@ public:
             if (loose)
                 return explained >= energy / 3.0;
             return explained >= 0.5 * energy && 4.0 * own >= 0.5 * amplitude2;
-        };
-        const double lowest = 0.05 * line;
-
-        std::vector<Wave> waves;
-        std::vector<Taken> taken;
-        double first = 0.0;
-        for (int tries = 0; tries < kMostPeaksTried && waves.size() < kMostWaves; ++tries) {
-            int64_t peak = -1;
-            double best = 0.0;
-            for (int64_t j = 1; j <= top; ++j) {
-                const double height = std::fabs(at(j));
-                if (!tried[static_cast<std::size_t>(j)] && height > best) {
-                    best = height;
-                    peak = j;
-                }
-            }
-            if (peak < 0 || best < 0.02 * first)
-                break;
-            first = std::max(first, best);
-            Wave w;
-            const double spread = ratio + 0.5;
-            const bool fitted = fitBetween(std::max(lowest, (static_cast<double>(peak) - spread) * line),
-                                           (static_cast<double>(peak) + spread) * line, 1e-2, w, true);
-            // A peak is not tried again, but for a wave among the lowest lines: there a slow wave and
-            // a drift share their lines, and the second shows once the first is taken out.
-            if (!fitted || peak > 2 * lobe)
-                for (int64_t j = std::max<int64_t>(1, peak - lobe); j <= std::min(top, peak + lobe); ++j)
-                    tried[static_cast<std::size_t>(j)] = 1;
-            if (!fitted)
-                continue;
-            waves.push_back(w);
-            taken.emplace_back();
-            take(w, taken.back());
         }
-        // Each wave again with the others taken out.
-        std::vector<char> holds(waves.size(), 1);
-        for (int sweep = 0; sweep < 4; ++sweep) {
-            for (std::size_t i = 0; i < waves.size(); ++i) {
-                if (!holds[i])
-                    continue;
-                giveBack(taken[i]);
-                // Within the peak's spread at first, then about the frequency found; to a hundredth
-                // of a line, and at last to a ten-thousandth.
-                const double spread = sweep < 2 ? ratio + 0.5 : 0.5;
-                Wave w;
-                const double x0 = std::max(lowest, waves[i].theta - spread * line);
-                holds[i] = fitBetween(x0, waves[i].theta + spread * line, sweep < 3 ? 1e-2 : 1e-4, w, sweep < 3);
-                if (holds[i]) {
-                    waves[i] = w;
-                    take(w, taken[i]);
-                }
-            }
-        }
-        for (std::size_t i = 0; i < waves.size(); ++i) {
-            Wave w = waves[i];
-            if (!holds[i])
-                continue;
-            // A wave not taken whole leaves its lines standing.
-            if (!(w.theta > 0.0)) {
-                giveBack(taken[i]);
-                continue;
-            }
-            // Clear of every edge by 2 % of it, and told from it by the range: at least one line of
-            // the range's own spectrum (2 pi / v) away, or a whole period of the wave in the range.
-            bool clear = true;
-            double gap = std::numeric_limits<double>::infinity();
-            for (double e : edges) {
-                clear = clear && std::fabs(w.theta - e) >= kEdgeShare * e;
-                gap = std::min(gap, std::fabs(w.theta - e));
-            }
-            const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
-            if (!clear || (gap < rangeLine && w.theta < rangeLine)) {
-                giveBack(taken[i]);
-                continue;
-            }
-            w.band = w.theta <= edges[0] ? 1 : w.theta < edges[1] ? 2 : w.theta < edges[2] ? 3 : 0;
-            waves_.push_back(w);
-        }
-        rest_ = std::move(rest);
-        return !waves_.empty();
-    }
 
-    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
-    // (real part) or band b's.
-    double swing(bool a, int64_t from, int64_t to) const
-    {
-        const double *x = a ? re_ : im_;
-        if (from >= to)
-            return 0.0;
-        from += o_;
-        to += o_;
-        // The even rows lie ascending from the start, the odd rows descending from the end.
-        double lo = x[position(from)];
-        double hi = lo;
-        auto extremes = [&](int64_t p, int64_t q) {
-            for (int64_t i = p; i < q; ++i) {
-                lo = std::min(lo, x[i]);
-                hi = std::max(hi, x[i]);
-            }
-        };
-        extremes((from + 1) / 2, (to + 1) / 2);
-        extremes(p_ - to / 2, p_ - from / 2);
-        return hi - lo;
-    }
+        const CosineBands &b_;
+        int64_t top_;
+        double line_, ratio_;
+        int64_t half_, lobe_, reach_;
+        double lowest_;
+        std::vector<double> rest_;
+        std::vector<char> tried_;
+        std::vector<Wave> waves_;
+        std::vector<Taken> taken_;
+        std::vector<char> holds_;
+    };
 
-private:
     // Adds sign times the waves taken whole that lie in band bandX (-1: all of them) to the rows of x,
     // and those in band bandY to the rows of y (none: y null), both reordered as the transform holds
     // them; with mirror also to the rows past the range that repeat them.
@@ -629,39 +715,6 @@ std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t points, int64_t edge)
     return {margin, v - margin};
 }
 
-// The mean swing of `blocks` consecutive blocks of v div blocks rows: each over its part among the
-// rows [from, to), when that part holds at least half of it; every block whole when none does. The
-// blocks' swings are taken side by side when the range is long, and summed in order.
-double meanBlockSwing(const CosineBands &bands, bool a, int64_t v, int64_t blocks, int64_t from, int64_t to)
-{
-    blocks = std::clamp<int64_t>(blocks, 1, v);
-    const int64_t size = v / blocks;
-    std::vector<double> swings(static_cast<std::size_t>(blocks), -1.0);
-    const int parts = v >= kRowsWorthThreads ? static_cast<int>(std::min<int64_t>(vnx::kernelThreads(), blocks)) : 1;
-    auto take = [&](bool clipped) {
-        vnx::runParts(parts, [&](int k) {
-            const auto [first, last] = vnx::partBounds(blocks, parts, k);
-            for (int64_t b = first; b < last; ++b) {
-                const int64_t p = clipped ? std::max(from, b * size) : b * size;
-                const int64_t q = clipped ? std::min(to, (b + 1) * size) : (b + 1) * size;
-                swings[static_cast<std::size_t>(b)] = 2 * (q - p) >= size ? bands.swing(a, p, q) : -1.0;
-            }
-        });
-    };
-    take(true);
-    if (std::none_of(swings.begin(), swings.end(), [](double s) { return s >= 0.0; }))
-        take(false);
-    double sum = 0.0;
-    int64_t counted = 0;
-    for (double s : swings) {
-        if (s >= 0.0) {
-            sum += s;
-            ++counted;
-        }
-    }
-    return sum / static_cast<double>(counted);
-}
-
 // The coefficients a[1..order] (a[0] = 1) of the predictor x[n] = -(a[1] x[n-1] + ... + a[order]
 // x[n-order]) fitted to x[0..count) by Burg's method: each order's reflection is the one that makes
 // the forward and backward errors of the rows smallest together, which keeps the predictor stable.
@@ -713,6 +766,331 @@ void predictOn(const double *x, int64_t count, int order, double *out, int64_t m
     }
 }
 
+} // namespace
+
+namespace {
+
+// What the bands are read from: the range's rows, its rate (Hz), the line spacing of its spectrum
+// (rate / rows), its revolutions and the nominal speed (rpm).
+struct RangeShape {
+    int64_t rows;
+    double rate;
+    double step;
+    int64_t revolutions;
+    double rpm;
+};
+
+// The swings of the three bands (up to 1 Hz, 1-30 Hz, 30-200 Hz) in codes, and their means.
+struct BandValues {
+    double max[3] = {0.0, 0.0, 0.0};
+    double mean[3] = {0.0, 0.0, 0.0};
+};
+
+// The lines of each band in a transform of `points` points of a range of v rows whose spectrum has
+// lines L1, L30 and L200 at 1, 30 and 200 Hz: line j of the cosine transform of the v rows lies at
+// j x step / 2 Hz, and a band that holds the spectrum's lines up to L holds that transform's lines
+// up to 2L. A transform of more points gives each of its lines to the band of the nearest line of
+// the v rows' own transform (the last line below 2L + 1/2), so that a range too short to tell a
+// wave just above 1 Hz from one below reads it where its spectrum shows it.
+struct BandEdges {
+    int64_t v, L1, L30, L200;
+
+    int64_t below(int64_t L, int64_t points) const { return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1); }
+    std::array<Lines, 3> lines(int64_t points) const
+    {
+        const int64_t b1 = below(L1, points), b30 = below(L30, points), b200 = below(L200, points);
+        return {Lines{0, b1}, Lines{b1 + 1, b30}, Lines{b30 + 1, b200}};
+    }
+};
+
+// A range is resampled down by a power of two D to a coarse rate from `lowest` Hz up to twice it,
+// and its band signals read on a grid of U times that rate (U a power of two, at most D), so that a
+// wave at the band's top has some 32 points a period there; with U = D the grid is the rows. A range
+// is resampled down to `fewest` rows at least (predictedBands).
+struct Resampling {
+    int64_t D = 1;
+    int64_t U = 1;
+    int64_t fewest = 64;
+};
+
+Resampling resamplingFor(double rate, double lowest, double gridRate, int64_t fewest)
+{
+    Resampling r;
+    r.fewest = fewest;
+    while (rate / static_cast<double>(2 * r.D) >= lowest)
+        r.D *= 2;
+    while (r.U < r.D && rate / static_cast<double>(r.D) * static_cast<double>(r.U) < gridRate)
+        r.U *= 2;
+    return r;
+}
+
+// The rows at each end of a range resampled down that the prediction carries on over rather than
+// from: the resampling blurs them with the range's mirror image.
+constexpr int64_t kTrimmedRows = 8;
+// A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
+// leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
+constexpr double kUnexplainedNearEdge = 0.005;
+// The fewest rows a range is resampled down to.
+// The predictor's order and the rows nearest an end it is fitted to.
+constexpr int kPredictorOrder = 32;
+constexpr int64_t kRowsPredictedFrom = 2048;
+// The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
+// 64 a second and more; the band 1-30 Hz by 170-340 rows a second, read on a grid of 500 a second
+// and more (on a grid coarser than the rows, at least 16 points a period of 30 Hz).
+constexpr double kSlowCoarseRate = 16.0, kSlowGridRate = 64.0;
+constexpr double kMiddleCoarseRate = 170.0, kMiddleGridRate = 500.0;
+// The fewest rows each is resampled down to: a range of a few seconds keeps 2048 rows for the band
+// 1-30 Hz (as many as the predictor is fitted to), where 170 a second would leave it a few hundred
+// and the prediction of a moving line short of rows; the band up to 1 Hz keeps its rate, since a
+// predictor over more rows a second spans too short a time for its slow lines.
+constexpr int64_t kSlowFewestRows = 64, kMiddleFewestRows = kRowsPredictedFrom;
+// The resampling keeps the lines below 40 % of the coarse rate's half whole and none above 90 % of
+// it, a raised cosine between.
+constexpr double kPassShare = 0.4, kStopShare = 0.9;
+
+// Memory of its own for a cosine transform of `points` points over v rows lying from row offset.
+struct OwnBands {
+    OwnBands(int64_t v, int64_t points, int64_t offset)
+        : memory(new double[static_cast<std::size_t>(2 * points)]),
+          bands(memory.get(), memory.get() + points, v, points, offset)
+    {
+    }
+    std::unique_ptr<double[]> memory;
+    CosineBands bands;
+};
+
+// The range (the remainder that `range` holds the lines of) resampled down by D: its values at the
+// centres of blocks of D rows, for the `count` blocks that lie wholly in it. They come from the
+// range's lines below the coarse rate's half, tapered, summed back over P / D points: the cosine
+// transform of P / D points has its rows at those centres.
+std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t count)
+{
+    const int64_t points = range.points() / D;
+    const int64_t top = std::min(points - 1, range.top());
+    OwnBands coarse(points, points, 0);
+    coarse.bands.prepare(top);
+    // Resampled down, the lines are tapered toward the coarse rate's half; the rows themselves keep
+    // every line.
+    const double pass = D > 1 ? kPassShare * static_cast<double>(points) : static_cast<double>(points);
+    const double stop = D > 1 ? kStopShare * static_cast<double>(points) : static_cast<double>(points);
+    coarse.bands.copyLines(range, top, pass, stop);
+    coarse.bands.signals(Lines{0, top}, Lines{1, 0}, -1, -1);
+    std::vector<double> rows(static_cast<std::size_t>(count));
+    for (int64_t m = 0; m < count; ++m)
+        rows[static_cast<std::size_t>(m)] = coarse.bands.at(true, m);
+    return rows;
+}
+
+// The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
+// from row `before`: a predictor of `order` fitted by Burg's method to the rows nearest each end,
+// `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling
+// blurs the range's last rows with its mirror image).
+std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim)
+{
+    const auto count = static_cast<int64_t>(rows.size());
+    trim = std::min(trim, count / 8);
+    const int64_t inner = count - 2 * trim;
+    std::vector<double> all(static_cast<std::size_t>(points));
+    std::copy(rows.begin() + trim, rows.end() - trim, all.begin() + before + trim);
+    const int64_t fitted = std::min(inner, kRowsPredictedFrom);
+    const int64_t after = points - before - count + trim;
+    const double *innerRows = rows.data() + trim;
+    predictOn(innerRows + inner - fitted, fitted, order, all.data() + before + trim + inner, after);
+    // Backwards from the first inner row: the rows reversed, carried on, and turned back.
+    std::vector<double> reversed(innerRows, innerRows + fitted), ahead(static_cast<std::size_t>(before + trim));
+    std::reverse(reversed.begin(), reversed.end());
+    predictOn(reversed.data(), fitted, order, ahead.data(), before + trim);
+    std::reverse_copy(ahead.begin(), ahead.end(), all.begin());
+    return all;
+}
+
+// Band signals of the range read on a grid of G rows: point i of the grid lies at row
+// G i + (G - 1) / 2 of the range (the rows themselves for G = 1).
+struct GridBands {
+    std::unique_ptr<OwnBands> own; // none when the signals lie in another's transform
+    const CosineBands *signals = nullptr;
+    int64_t G = 1;
+
+    // The smallest and largest value of band a (real part) or b over the grid points among rows
+    // [from, to); on a grid coarser than the rows each extreme is taken from the parabola through
+    // it and its two neighbours. Nothing (lo above hi) where no point lies there.
+    std::pair<double, double> extremes(bool a, int64_t from, int64_t to) const
+    {
+        const int64_t first = pointsBefore(from), last = pointsBefore(to);
+        if (first >= last)
+            return {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        const CosineBands &b = *signals;
+        const CosineBands::Extremes e = b.extremes(a, first, last);
+        if (G == 1)
+            return {e.lo, e.hi};
+        auto vertex = [&](int64_t i) {
+            const double y0 = b.at(a, i - 1), y1 = b.at(a, i), y2 = b.at(a, i + 1);
+            const double bend = y0 - 2.0 * y1 + y2;
+            if (i <= first || i >= last - 1 || bend == 0.0)
+                return y1;
+            const double shift = std::clamp((y0 - y2) / (2.0 * bend), -0.5, 0.5);
+            return y1 - 0.25 * (y0 - y2) * shift;
+        };
+        return {vertex(e.loAt), vertex(e.hiAt)};
+    }
+
+    // The grid points that lie before row r (r >= 0): those with 2 G i + G - 1 < 2 r.
+    int64_t pointsBefore(int64_t r) const
+    {
+        const int64_t twice = 2 * r - G + 1;
+        return twice > 0 ? (twice + 2 * G - 1) / (2 * G) : 0;
+    }
+};
+
+// The waves taken whole as a grid of G rows from row `first` counts them: point i at row
+// first + G i + (G - 1) / 2.
+std::vector<Wave> wavesOnGrid(const std::vector<Wave> &waves, int64_t G, int64_t first = 0)
+{
+    std::vector<Wave> grid = waves;
+    for (Wave &w : grid) {
+        const double phase = w.theta * (static_cast<double>(first) + static_cast<double>(G - 1) / 2.0);
+        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
+        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
+        w.a = a;
+        w.theta *= static_cast<double>(G);
+    }
+    return grid;
+}
+
+// Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
+// holds the lines of, each with the waves taken whole that lie in it, from the range resampled down
+// as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
+// that a line whose frequency moves goes on past the ends as it went before them (a predictor at the
+// full rate spans too short a time to follow a slow line). They are read on the grid r gives.
+GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
+                         int64_t reach)
+{
+    const int64_t v = edges.v;
+    // At least r.fewest rows resampled down.
+    while (r.D > 1 && v / r.D < r.fewest) {
+        r.D /= 2;
+        r.U = std::max<int64_t>(r.U / 2, 1);
+    }
+    const int64_t D = r.D, U = r.U, count = v / D;
+    const std::vector<double> coarse = resampledRows(range, D, count);
+    const int64_t points = powerOfTwoAbove(reach * count);
+    const int64_t before = (points - count) / 2;
+    OwnBands carried(count, points, before);
+    const std::array<Lines, 3> coarseLines = edges.lines(points * D);
+    const int64_t top = coarseLines[static_cast<std::size_t>(std::max(low, high) - 1)].hi;
+    carried.bands.prepare(top);
+    carried.bands.transformRows(carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows).data());
+
+    GridBands grid;
+    grid.G = D / U;
+    // The grid points whose rows lie in the range.
+    const int64_t gridRows = grid.pointsBefore(v);
+    grid.own = std::make_unique<OwnBands>(gridRows, points * U, before * U);
+    grid.signals = &grid.own->bands;
+    CosineBands &fine = grid.own->bands;
+    fine.prepare(top);
+    fine.copyLines(carried.bands, top, static_cast<double>(top + 1), static_cast<double>(top + 1));
+    fine.setWaves(wavesOnGrid(range.waves(), grid.G));
+    const Lines none{1, 0};
+    fine.signals(coarseLines[static_cast<std::size_t>(low - 1)],
+                 high > 0 ? coarseLines[static_cast<std::size_t>(high - 1)] : none, low, high);
+    return grid;
+}
+
+// The swings and means of the three bands.
+BandValues valuesOf(const std::pair<double, double> (&read)[3])
+{
+    BandValues values;
+    for (int b = 0; b < 3; ++b) {
+        values.max[b] = read[b].first;
+        values.mean[b] = read[b].second;
+    }
+    return values;
+}
+
+// A band's signal over the range's rows, pieced together from band signals that each hold some
+// of them: piece k gives rows [from, to) of the range from its own rows counted from `offset`.
+class BandReader {
+public:
+    void add(const GridBands &bands, bool a, int64_t offset, int64_t from, int64_t to)
+    {
+        pieces_.push_back(Piece{&bands, a, offset, from, to});
+    }
+
+    // Largest minus smallest value over the rows [from, to).
+    double swing(int64_t from, int64_t to) const
+    {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const Piece &piece : pieces_) {
+            const int64_t p = std::max(from, piece.from), q = std::min(to, piece.to);
+            if (p >= q)
+                continue;
+            const auto [l, h] = piece.bands->extremes(piece.a, p - piece.offset, q - piece.offset);
+            lo = std::min(lo, l);
+            hi = std::max(hi, h);
+        }
+        return hi >= lo ? hi - lo : 0.0;
+    }
+
+private:
+    struct Piece {
+        const GridBands *bands;
+        bool a;
+        int64_t offset, from, to;
+    };
+    std::vector<Piece> pieces_;
+};
+
+// The mean swing of `blocks` consecutive blocks of v div blocks rows: each over its part among the
+// rows [from, to), when that part holds at least half of it; every block whole when none does.
+// Summed in order.
+double meanBlockSwing(const BandReader &band, int64_t v, int64_t blocks, int64_t from, int64_t to)
+{
+    blocks = std::clamp<int64_t>(blocks, 1, v);
+    const int64_t size = v / blocks;
+    auto mean = [&](bool clipped) -> std::optional<double> {
+        double sum = 0.0;
+        int64_t counted = 0;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t p = clipped ? std::max(from, b * size) : b * size;
+            const int64_t q = clipped ? std::min(to, (b + 1) * size) : (b + 1) * size;
+            if (2 * (q - p) >= size) {
+                sum += band.swing(p, q);
+                ++counted;
+            }
+        }
+        if (counted == 0)
+            return std::nullopt;
+        return sum / static_cast<double>(counted);
+    };
+    const std::optional<double> clipped = mean(true);
+    return clipped ? *clipped : *mean(false);
+}
+
+// The band up to 1 Hz over every row, with its mean over 2-second stretches at the nominal speed
+// (none without a speed).
+std::pair<double, double> slowBand(const BandReader &band, const RangeShape &range)
+{
+    const double swing = band.swing(0, range.rows);
+    if (!(range.rpm > 0.0))
+        return {swing, 0.0};
+    const int64_t K = std::max<int64_t>(truncToInt(30.0 * static_cast<double>(range.revolutions) / range.rpm), 1);
+    return {swing, meanBlockSwing(band, range.rows, K, 0, range.rows)};
+}
+
+// A band over the rows [from, to), with its mean over the revolutions.
+std::pair<double, double> settledBand(const BandReader &band, const RangeShape &range, int64_t from, int64_t to)
+{
+    return {band.swing(from, to), meanBlockSwing(band, range.rows, range.revolutions, from, to)};
+}
+
+// The rows of a stretch of the range carried on by prediction at the full rate for the band
+// 30-200 Hz: about a second, from 4096 to 32,768 rows.
+int64_t stretchRows(double rate)
+{
+    return std::clamp<int64_t>(powerOfTwoAbove(static_cast<int64_t>(rate)), 4096, 32768);
+}
+
 // Takes the waves a cos(theta s) + b sin(theta s) out of rows s = 0 .. count-1 (turning phasors, set
 // afresh every 1024 rows).
 void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
@@ -729,123 +1107,160 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
     }
 }
 
-} // namespace
-
-namespace {
-
-// Ranges carried on beyond their ends by prediction: up to this many rows (from kFewestRowsForWaves).
-constexpr int64_t kMostRowsCarriedOn = int64_t(1) << 17;
-// The rows at each end of a longer range that are carried on by prediction.
-constexpr int64_t kEndRows = int64_t(1) << 16;
-// A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
-// leaves the bands up to 1 Hz and 1-30 Hz to the mirror image.
-constexpr double kUnexplainedNearEdge = 0.005;
-// The predictor's order, and the rows nearest an end it is fitted to.
-constexpr int kPredictorOrder = 32;
-constexpr int64_t kRowsPredictedFrom = 8192;
-// The order of the predictor of a range averaged down to about kSlowRate rows a second.
-constexpr int kSlowPredictorOrder = 8;
-constexpr double kSlowRate = 64.0;
-// The share of the range's swing within which the band up to 1 Hz of the range carried on with its
-// slow part averaged down must agree with the one carried on at the full rate to stand for it.
-constexpr double kSlowAgreement = 0.03;
-
-// The slow part of rows carried on past x[0..count) (time order, the nearest last) into ext[0..more),
-// taken from a prediction of the rows averaged down by `step` rows to about 64 a second: each block
-// mean the order-32 prediction gives there is moved to the one an order-8 predictor fitted to the
-// range's own block means gives (the difference drawn between block centres, none at the range's
-// end). A line of about 1 Hz spans a few of the order-32 predictor's lags at the full rate and goes
-// astray when its frequency wanders; averaged down it spans many.
-void carrySlowPartOn(const double *x, int64_t count, double *ext, int64_t more, int64_t step)
+// The band 30-200 Hz of the `count` rows of the range from its row `first`, less the waves taken
+// whole, carried on beyond both ends by prediction at the full rate to twice as many rows and over,
+// with its waves added back.
+GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const int16_t *samples, int32_t ch,
+                         int64_t start, int64_t first, int64_t count)
 {
-    const int64_t blocks = std::min<int64_t>(count / step, kRowsPredictedFrom);
-    const int64_t ahead = more / step;
-    if (blocks < 32 || ahead < 1)
-        return;
-    std::vector<double> means(static_cast<std::size_t>(blocks)), carried(static_cast<std::size_t>(ahead));
-    for (int64_t i = 0; i < blocks; ++i) {
-        const double *block = x + count - (blocks - i) * step;
-        means[static_cast<std::size_t>(i)] = std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
-    }
-    predictOn(means.data(), blocks, kSlowPredictorOrder, carried.data(), ahead);
-    // The moves at the block centres j x step + (step - 1) / 2 past the end; none at the last block's.
-    std::vector<double> move(static_cast<std::size_t>(ahead) + 1, 0.0);
-    for (int64_t j = 0; j < ahead; ++j) {
-        const double *block = ext + j * step;
-        move[static_cast<std::size_t>(j) + 1] =
-            carried[static_cast<std::size_t>(j)] - std::accumulate(block, block + step, 0.0) / static_cast<double>(step);
-    }
-    const double centre = static_cast<double>(step - 1) / 2.0;
-    for (int64_t t = 0; t < more; ++t) {
-        // Position among the centres, the last block's at 0.
-        const double u = (static_cast<double>(t) + static_cast<double>(step) - centre) / static_cast<double>(step);
-        const auto j = static_cast<int64_t>(std::floor(u));
-        if (j >= ahead) {
-            ext[t] += move[static_cast<std::size_t>(ahead)];
-            continue;
-        }
-        const double w = u - static_cast<double>(j);
-        ext[t] += (1.0 - w) * move[static_cast<std::size_t>(j)] + w * move[static_cast<std::size_t>(j) + 1];
-    }
+    const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
+    std::vector<double> rows(static_cast<std::size_t>(count));
+    for (int64_t s = 0; s < count; ++s)
+        rows[static_cast<std::size_t>(s)] = samples[sampleIndex(start + first + s, ch)];
+    subtractWaves(rows.data(), count, waves);
+    const int64_t points = powerOfTwoAbove(2 * count);
+    const int64_t before = (points - count) / 2;
+    GridBands stretch;
+    stretch.own = std::make_unique<OwnBands>(count, points, before);
+    stretch.signals = &stretch.own->bands;
+    CosineBands &bands = stretch.own->bands;
+    const std::array<Lines, 3> lines = edges.lines(points);
+    bands.prepare(lines[2].hi);
+    bands.transformRows(carriedOn(rows, kPredictorOrder, points, before, 0).data());
+    bands.setWaves(waves);
+    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    return stretch;
 }
 
-
-// The bands of the range (`bands` holding its waves taken whole) from its rows, less those waves,
-// carried on beyond each end by linear prediction to twice the points P of its own transform; read
-// is called with the transform made and its band lines. False (nothing read) for a range too short
-// or too long to be carried on, or without memory for it.
-// A stretch of the range's rows, less the waves taken whole, carried on beyond both its ends by
-// linear prediction to `points` rows (the stretch in their middle) and transformed, in memory of its
-// own.
-struct CarriedStretch {
-    std::unique_ptr<double[]> memory;
-    std::unique_ptr<CosineBands> bands;
-};
-
-// Rows first .. first + count - 1 of the range from sample `start` (count >= kFewestRowsForWaves)
-// carried on to `points` rows, its lines up to `top` kept; no bands when there is no memory.
-CarriedStretch carryStretch(const std::vector<Wave> &waves, const int16_t *samples, int32_t ch, int64_t start,
-                            int64_t first, int64_t count, int64_t points, int64_t top, int64_t slowStep = 0)
+// The three bands of a range too short to be fitted or carried on, from the cosine transform alone
+// (`bands` transformed, lines the bands' lines): the band up to 1 Hz over every row, the bands above
+// over the rows [from, to).
+BandValues mirrorBandValues(CosineBands &bands, const std::array<Lines, 3> &lines, const RangeShape &range,
+                            int64_t from, int64_t to)
 {
-    CarriedStretch c;
-    c.memory.reset(new (std::nothrow) double[static_cast<std::size_t>(3 * points)]);
-    if (!c.memory)
-        return c;
-    // The waves as the stretch's own rows count them: turned by their phase at its first row.
-    std::vector<Wave> own = waves;
-    for (Wave &w : own) {
-        const double phase = w.theta * static_cast<double>(first);
-        const double a = w.a * std::cos(phase) + w.b * std::sin(phase);
-        w.b = w.b * std::cos(phase) - w.a * std::sin(phase);
-        w.a = a;
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader slow, middle, upper;
+    slow.add(mirror, true, 0, 0, range.rows);
+    middle.add(mirror, false, 0, 0, range.rows);
+    upper.add(mirror, true, 0, 0, range.rows);
+    std::pair<double, double> read[3];
+    bands.signals(lines[0], lines[1], 1, 2);
+    read[0] = slowBand(slow, range);
+    read[1] = settledBand(middle, range, from, to);
+    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    read[2] = settledBand(upper, range, from, to);
+    return valuesOf(read);
+}
+
+// Whether the range tells its waves apart about the 1 Hz edge (edge, in radians a row): not where a
+// line within two lines of the range's spectrum of it, and within half a hertz, is left standing by
+// the waves taken whole (two waves closer than its lines), since a prediction of them goes astray.
+// (On a range of a few seconds two lines reach down to a slow drift, which is told from the edge
+// well enough.)
+bool toldApartAboutOneHertz(const CosineBands &bands, int64_t v, double edge)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    return bands.unexplainedNear(edge, std::min(2.0 * rangeLine, 0.5 * edge)) < kUnexplainedNearEdge;
+}
+
+// The band 1-30 Hz of the cosine transform alone (`bands` transformed, lines the bands' lines).
+std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::array<Lines, 3> &lines,
+                                             const RangeShape &range, int64_t from, int64_t to)
+{
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader reader;
+    reader.add(mirror, false, 0, 0, range.rows);
+    bands.signals(lines[0], lines[1], 1, 2);
+    return settledBand(reader, range, from, to);
+}
+
+// The band 30-200 Hz: a range of up to two stretches carried on whole (ends[0]), a longer one by
+// its mirror image (`bands`, lines the bands' lines) with the stretch of S rows carried on at each
+// end (ends[0], ends[1]) standing for its first and last three quarters of a stretch.
+std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
+                                    int64_t S, const RangeShape &range, int64_t from, int64_t to)
+{
+    const int64_t v = range.rows;
+    BandReader upper;
+    const GridBands mirror{nullptr, &bands, 1};
+    if (v <= 2 * S) {
+        upper.add(ends[0], true, 0, 0, v);
+    } else {
+        bands.signals(lines[2], Lines{1, 0}, 3, -1);
+        const int64_t held = 3 * S / 4;
+        upper.add(ends[0], true, 0, 0, held);
+        upper.add(mirror, true, 0, held, v - held);
+        upper.add(ends[1], true, v - S, v - held, v);
     }
-    double *const rows = c.memory.get() + 2 * points;
-    const int64_t before = (points - count) / 2, after = points - count - before;
-    double *const stretch = rows + before;
-    for (int64_t s = 0; s < count; ++s)
-        stretch[s] = samples[sampleIndex(start + first + s, ch)];
-    subtractWaves(stretch, count, own);
-    const int64_t fitted = std::min(count, kRowsPredictedFrom);
-    predictOn(stretch + count - fitted, fitted, kPredictorOrder, stretch + count, after);
-    // Backwards from the first row: the rows reversed, carried on, and turned back.
-    std::vector<double> reversed(stretch, stretch + fitted), ahead(static_cast<std::size_t>(before));
-    std::reverse(reversed.begin(), reversed.end());
-    predictOn(reversed.data(), fitted, kPredictorOrder, ahead.data(), before);
-    if (slowStep > 1) {
-        carrySlowPartOn(stretch, count, stretch + count, after, slowStep);
-        std::vector<double> all(stretch, stretch + count);
-        std::reverse(all.begin(), all.end());
-        carrySlowPartOn(all.data(), count, ahead.data(), before, slowStep);
-    }
-    for (int64_t i = 0; i < before; ++i)
-        rows[before - 1 - i] = ahead[static_cast<std::size_t>(i)];
-    auto bands = std::make_unique<CosineBands>(c.memory.get(), c.memory.get() + points, count, points, before);
-    if (!bands->prepare(top))
-        return c;
-    bands->setWaves(own);
-    bands->transformRows(rows);
-    c.bands = std::move(bands);
-    return c;
+    return settledBand(upper, range, from, to);
+}
+
+// The three bands of channel ch over the range's rows from sample `start`, computed in re and im
+// (which they leave holding other values); none when there is no memory for the transform.
+//
+// The strong waves are fitted to the lines of the range's cosine transform first and taken whole
+// (findWaves): what is left of the range, the remainder, has its lines transformed again. The bands
+// below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
+// 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
+// back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
+// band 1-30 Hz is the cosine transform's. The band 30-200 Hz comes from the rows carried on at the
+// full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
+// end. The parts are made side by side.
+std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
+                                     double *re, double *im)
+{
+    const int64_t v = range.rows;
+    const BandEdges edges{v, truncToInt(1.0 / range.step), truncToInt(30.0 / range.step),
+                          truncToInt(200.0 / range.step)};
+    CosineBands bands(re, im, v);
+    const int64_t P = bands.points();
+    const std::array<Lines, 3> lines = edges.lines(P);
+    const Resampling slow = resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate, kSlowFewestRows);
+    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate, kMiddleFewestRows);
+    // Lines up to 300 Hz, so that waves above the band 30-200 Hz are fitted too, and up to the
+    // coarse rates' half for the resampling.
+    const int64_t top = std::max({lines[2].hi, edges.below(truncToInt(300.0 / range.step), P), P / middle.D - 1});
+    if (!bands.prepare(top))
+        return std::nullopt;
+    bands.transform(samples, ch, start);
+    const auto [from, to] = settledRows(v, P, lines[2].lo);
+    const double radians = 2.0 * std::numbers::pi / range.rate;
+    const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
+    const bool waves = bands.findWaves(waveEdges);
+    const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
+    if (!told)
+        bands.setWaves({});
+    else if (waves)
+        bands.transform(samples, ch, start);
+
+    if (v < kFewestRowsForWaves)
+        return mirrorBandValues(bands, lines, range, from, to);
+
+    const int64_t S = stretchRows(range.rate);
+    std::pair<double, double> read[3];
+    GridBands ends[2];
+    vnx::runParts(4, [&](int part) {
+        if (part == 0) {
+            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
+            BandReader reader;
+            reader.add(slowBands, true, 0, 0, v);
+            read[0] = slowBand(reader, range);
+        } else if (part == 1 && told) {
+            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2);
+            BandReader reader;
+            reader.add(middleBands, true, 0, 0, v);
+            read[1] = settledBand(reader, range, from, to);
+        } else if (part >= 2 && v <= 2 * S) {
+            if (part == 2)
+                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v);
+        } else if (part >= 2) {
+            ends[part - 2] = carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - S, S);
+        }
+    });
+    if (!told)
+        read[1] = mirroredMiddleBand(bands, lines, range, from, to);
+    read[2] = upperBand(bands, lines, ends, S, range, from, to);
+    return valuesOf(read);
 }
 
 // Whether AccountVolumeField has the arrays it needs and a channel whose values it writes.
@@ -918,156 +1333,23 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
     volMean[0] = truncToInt(static_cast<double>(sum) / static_cast<double>(R) * k);
     swingsWritten = true;
 
-    // The bands, from the samples of the range. Line j of the cosine transform of its v rows would lie
-    // at j x step / 2 Hz (step being rate / v, the spacing of the range's own spectrum), and each band
-    // would hold the lines of it nearest the lines of that spectrum that the band holds: lines up to
-    // 2L for the spectrum's lines up to L, so that a range too short to tell a wave just above 1 Hz
-    // from one below reads it where its spectrum shows it. The transform is made over P >= v rows,
-    // whose line j lies at j x rate / 2P Hz: each of its lines goes where the line of the transform
-    // of the v rows nearest it goes.
-    const int64_t v = stop - start + 1;
+    // The bands, from the samples of the range.
     for (int i = 1; i <= 3; ++i)
         volMax[i] = volMean[i] = 0;
-    int32_t result = 0;
-    if (blockSize > 0 && v > 16 && step > 0.0 && std::isfinite(step)) {
-        const int64_t L1 = truncToInt(1.0 / step);
-        const int64_t L30 = truncToInt(30.0 / step);
-        const int64_t L200 = truncToInt(200.0 / step);
-        CosineBands bands(re, im, v);
-        const int64_t P = bands.points();
-        // The last line over `points` of a band that takes the lines up to 2L over v: the last j with
-        // j x v / points below 2L + 1/2 (2L itself where the points are v).
-        auto below = [&](int64_t L, int64_t points) {
-            return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1);
-        };
-        auto bandLines = [&](int64_t points) {
-            return std::array<Lines, 3>{Lines{0, below(L1, points)}, Lines{below(L1, points) + 1, below(L30, points)},
-                                        Lines{below(L30, points) + 1, below(L200, points)}};
-        };
-        const std::array<Lines, 3> lines = bandLines(P);
-        // Lines are kept up to 300 Hz, so that waves above the band 30-200 Hz are fitted too.
-        const int64_t top = std::max(lines[2].hi, below(truncToInt(300.0 / step), P));
-        // Reads the three bands and their means from a transform made (signals before each).
-        const auto [from, to] = settledRows(v, P, lines[2].lo);
-        auto read = [&](CosineBands &b, const std::array<Lines, 3> &l, const auto &patch) {
-            // Band up to 1 Hz (real part) and band 1-30 Hz (imaginary part). The first is read over
-            // every row, with its mean over 2-second stretches at the nominal speed (without a
-            // rotation speed there are none to average over); the second, as the band above it, where
-            // the ringing at the 30 Hz edge has died, with its mean over the revolutions.
-            b.signals(l[0], l[1], 1, 2);
-            patch(true);
-            volMax[1] = truncToInt(b.swing(true, 0, v) * k);
-            const int64_t K = rpm > 0.0 ? std::max<int64_t>(truncToInt(30.0 * static_cast<double>(R) / rpm), 1) : 0;
-            volMean[1] = K > 0 ? truncToInt(meanBlockSwing(b, true, v, K, 0, v) * k) : 0;
-            volMax[2] = truncToInt(b.swing(false, from, to) * k);
-            volMean[2] = truncToInt(meanBlockSwing(b, false, v, R, from, to) * k);
-            // Band 30-200 Hz.
-            b.signals(l[2], Lines{1, 0}, 3, -1);
-            patch(false);
-            volMax[3] = truncToInt(b.swing(true, from, to) * k);
-            volMean[3] = truncToInt(meanBlockSwing(b, true, v, R, from, to) * k);
-        };
-        if (!bands.prepare(top)) {
-            result = kBandsWithoutMemory;
-        } else {
-            bands.transform(samples, ch, start);
-            // The band edges in radians a row, the range's rate being step x v.
-            const double radians = 2.0 * std::numbers::pi / (step * static_cast<double>(v));
-            const double edges[3] = {radians, 30.0 * radians, 200.0 * radians};
-            bool waves = bands.findWaves(edges);
-            const auto nothing = [](bool) {};
-            bool read2P = false;
-            if (v >= kFewestRowsForWaves && v <= kMostRowsCarriedOn) {
-                // The whole range carried on by prediction to 2P rows.
-                const std::array<Lines, 3> carriedLines = bandLines(2 * P);
-                const CarriedStretch whole =
-                    carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P, carriedLines[2].hi);
-                if (whole.bands) {
-                    read(*whole.bands, carriedLines, nothing);
-                    read2P = true;
-                    // The band up to 1 Hz from the range carried on with its slow part predicted from
-                    // it averaged down to about kSlowRate rows a second: a slow line whose frequency
-                    // wanders spans a few of the full-rate predictor's lags and goes astray there.
-                    const int32_t fastMax = volMax[1];
-                    std::optional<std::pair<int32_t, int32_t>> slow;
-                    const auto slowStep = static_cast<int64_t>(step * static_cast<double>(v) / kSlowRate);
-                    if (slowStep > 1) {
-                        const int32_t others[4] = {volMax[2], volMean[2], volMax[3], volMean[3]};
-                        const CarriedStretch low = carryStretch(bands.waves(), samples, ch, start, 0, v, 2 * P,
-                                                                carriedLines[2].hi, slowStep);
-                        if (low.bands) {
-                            read(*low.bands, carriedLines, nothing);
-                            slow = std::pair{volMax[1], volMean[1]};
-                        }
-                        volMax[2] = others[0];
-                        volMean[2] = others[1];
-                        volMax[3] = others[2];
-                        volMean[3] = others[3];
-                    }
-                    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
-                    if (bands.unexplainedNear(edges[0], 2.0 * rangeLine) >= kUnexplainedNearEdge) {
-                        // A line about the 1 Hz edge (within two lines of the range's spectrum) that
-                        // the waves taken whole leave standing: the range cannot tell its waves apart
-                        // there, or a slow line wanders, and a prediction may go astray. The
-                        // bands 1-30 Hz, and up to 1 Hz unless the range carried on averaged down
-                        // agrees there with the one carried on at the full rate (waves the range
-                        // cannot tell apart carry on differently at the two rates), are those of
-                        // the mirror image alone.
-                        const int32_t upperMax = volMax[3], upperMean = volMean[3];
-                        bands.setWaves({});
-                        read(bands, lines, nothing);
-                        volMax[3] = upperMax;
-                        volMean[3] = upperMean;
-                        if (slow && std::abs(int64_t(slow->first) - fastMax) <=
-                                        static_cast<int64_t>(kSlowAgreement * static_cast<double>(volMax[0]))) {
-                            volMax[1] = slow->first;
-                            volMean[1] = slow->second;
-                        }
-                    } else if (slow) {
-                        volMax[1] = slow->first;
-                        volMean[1] = slow->second;
-                    }
-                }
-            }
-            if (!read2P) {
-                // A longer range (or one without memory for the 2P rows) goes by its mirror image.
-                // Where the waves taken whole leave a strong line standing anywhere (a line whose
-                // frequency wanders, waves too close to tell apart), the fit rings more than it
-                // saves, and nothing is taken whole.
-                if (waves && bands.unexplainedNear(0.0, std::numeric_limits<double>::infinity()) >= kUnexplainedNearEdge) {
-                    bands.setWaves({});
-                    waves = false;
-                }
-                if (waves)
-                    bands.transform(samples, ch, start);
-                // The rows near each end, where the mirror image rings, from stretches of the range
-                // carried on by prediction: the first and the last kEndRows rows, each read over its
-                // outer half.
-                // The two stretches side by side.
-                CarriedStretch stretches[2];
-                const std::array<Lines, 3> endLines = bandLines(2 * kEndRows);
-                if (v > kMostRowsCarriedOn)
-                    vnx::runParts(2, [&](int k) {
-                        stretches[k] = carryStretch(bands.waves(), samples, ch, start, k == 0 ? 0 : v - kEndRows,
-                                                    kEndRows, 2 * kEndRows, endLines[2].hi);
-                    });
-                const auto ends = [&](bool first) {
-                    if (!stretches[0].bands || !stretches[1].bands)
-                        return;
-                    vnx::runParts(2, [&](int k) {
-                        if (first)
-                            stretches[k].bands->signals(endLines[0], endLines[1], 1, 2);
-                        else
-                            stretches[k].bands->signals(endLines[2], Lines{1, 0}, 3, -1);
-                    });
-                    bands.patchRows(*stretches[0].bands, 0, kEndRows / 2, 0);
-                    bands.patchRows(*stretches[1].bands, v - kEndRows / 2, kEndRows / 2, kEndRows / 2);
-                };
-                read(bands, lines, ends);
-            }
-        }
+    const RangeShape shape{stop - start + 1, step * static_cast<double>(stop - start + 1), step, R, rpm};
+    if (blockSize <= 0 || shape.rows <= 16 || !(step > 0.0) || !std::isfinite(step)) {
+        restoreSpectrum(n, re, im, saveRe, saveIm);
+        return 0;
     }
-
+    const std::optional<BandValues> values = bandValues(samples, ch, start, shape, re, im);
+    int32_t result = kBandsWithoutMemory;
+    if (values) {
+        for (int i = 1; i <= 3; ++i) {
+            volMax[i] = truncToInt(values->max[i - 1] * k);
+            volMean[i] = truncToInt(values->mean[i - 1] * k);
+        }
+        result = 0;
+    }
     restoreSpectrum(n, re, im, saveRe, saveIm);
     return result;
 }

@@ -3,7 +3,9 @@
 // A call of runParts is a job: its parts are handed out one at a time, under one lock, to whichever
 // thread asks first, the caller included. Jobs of several callers wait in order of arrival. A caller
 // that finds no part left waits only for the parts already running, so a job always ends even when
-// every worker is busy elsewhere (the caller then runs all its parts itself).
+// every worker is busy elsewhere (the caller then runs all its parts itself). Each part runs once,
+// on one thread; what a part throws is caught on the thread that ran it, kept with the job, and
+// thrown again on the caller's thread once every part has run, so the job never outlives a part.
 //
 // A tick hands out a few dozen jobs a few milliseconds apart, each a fraction of a millisecond
 // long; waking a sleeping thread costs tens of microseconds. So a worker that finds no job, and a
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -88,12 +91,14 @@ struct Job {
     int parts;
     int next = 0;                  // the next part to hand out
     std::atomic<int> finished{0};  // parts that have run (changed under the lock)
+    std::exception_ptr failure;    // what the first part that failed threw (set under the lock)
 };
 
 class Workers {
 public:
-    // Hands out the parts of `job` until none is left, then waits for those still running.
-    void runJob(Job &job)
+    // Queues `job` for the workers; throws (nothing queued, no part run) when the pool or its queue
+    // finds no memory.
+    void queue(Job &job)
     {
         std::unique_lock lock(mutex_);
         startWorkers(std::min(job.parts, kMaxThreads) - 1);
@@ -101,7 +106,12 @@ public:
         queued_.store(static_cast<int>(jobs_.size()), std::memory_order_release);
         lock.unlock();
         wake_.notify_all();
-        lock.lock();
+    }
+
+    // Hands out the parts of a queued `job` until none is left, then waits for those still running.
+    void finish(Job &job)
+    {
+        std::unique_lock lock(mutex_);
         while (job.next < job.parts)
             runOnePart(job, lock);
         forget(job);
@@ -124,8 +134,15 @@ private:
         if (job.next == parts)
             forget(job);
         lock.unlock();
-        job.run(job.context, k);
+        std::exception_ptr failure;
+        try {
+            job.run(job.context, k);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         lock.lock();
+        if (failure && !job.failure)
+            job.failure = failure;
         // Once the last part counts, the caller may return and the job be gone: nothing of it is
         // read after this.
         if (job.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
@@ -202,11 +219,15 @@ void runParts(int parts, void (*run)(void *, int), void *context)
     // The pool fails only before the job is queued (no memory for the pool or its queue): no part
     // has run then, and the calling thread runs them all.
     try {
-        workers().runJob(job);
+        workers().queue(job);
     } catch (const std::exception &) {
         for (int k = 0; k < parts; ++k)
             run(context, k);
+        return;
     }
+    workers().finish(job);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
 }
 
 } // namespace vnx

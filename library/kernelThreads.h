@@ -18,7 +18,9 @@ int kernelThreads();
 
 // Runs run(context, k) for k = 0 .. parts - 1 and returns when every part has run. The worker
 // threads start on first use and live as long as the process. Parts must not wait for one another;
-// a part may split its own work again, and several callers may split work at the same time.
+// a part may split its own work again, and several callers may split work at the same time. Each
+// part runs once, on one thread; when parts throw, the others still run and the first exception
+// caught is thrown again from here once every part has run.
 void runParts(int parts, void (*run)(void *context, int part), void *context);
 
 template <class Part>

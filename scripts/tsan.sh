@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 jobs="${TSAN_JOBS:-2}"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNETRIX_TSAN=ON -DVARNETRIX_SANITIZE=OFF \
   -DVARNETRIX_TESTS=ON >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target test_library
+cmake --build build-tsan --parallel "$jobs" --target test_library test_library_workerfaults
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 # The tests mostly wait for the simulated module's clock: a few shards side by side keep the run
 # short on two cores. Each shard is bounded, so a hang fails the run instead of stalling it.
@@ -33,8 +33,15 @@ for ((i = 0; i < shards; ++i)); do
     cat "build-tsan/tsan-shard-$i.log"
   fi
 done
+# The kernels' parts with every allocation off the caller's thread refused (what a part throws is
+# handed to the caller's thread).
+if ! timeout 300 ./build-tsan/bin/test_library_workerfaults --gtest_brief=1 >build-tsan/tsan-workerfaults.log 2>&1; then
+  failed=1
+  echo "== worker faults failed:"
+  cat build-tsan/tsan-workerfaults.log
+fi
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi
-cat build-tsan/tsan-shard-*.log | grep -E '^\[  PASSED  \]' || true
+cat build-tsan/tsan-shard-*.log build-tsan/tsan-workerfaults.log | grep -E '^\[  PASSED  \]' || true
 echo "ThreadSanitizer: no report"

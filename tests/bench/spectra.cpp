@@ -1,6 +1,7 @@
 // The spectrum of one channel (AccountSpectrFull) and its band values (AccountVolumeField) on the
-// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points (the band values
-// over ranges whose row count is a power of two and over ranges whose count is none); and the runout
+// program's arrays: a 1048576-row sample matrix and work arrays of 1048576 points (the band values of
+// a vibration channel over ranges whose row count is a power of two and over ranges whose count is
+// none); and the runout
 // filter of the stop (FilterSensorBienie) on one channel of a record whose row count is a power of
 // two and of records whose row count is none (transformed exactly, through FFTs of the power of two
 // at or above twice their rows).
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -60,15 +62,45 @@ void BM_AccountSpectrFull(benchmark::State &state)
     }
 }
 
+// The band values of a vibration channel as the program sees it at 3125 Hz: a 1.39 Hz 1X, a 50 Hz
+// line and noise, over the first `rows` rows of the record (the whole page for 1048576). The
+// library's threads are those of the machine, as in the program.
+struct Vibration {
+    Vibration() : samples(static_cast<std::size_t>(kCapacity) * 32)
+    {
+        uint32_t noise = 12345;
+        for (int64_t s = 0; s < kCapacity; ++s) {
+            noise = noise * 1664525u + 1013904223u;
+            const double t = static_cast<double>(s) / kRate;
+            samples[static_cast<std::size_t>(s * 32 + (kCh - 1))] = static_cast<int16_t>(std::lround(
+                1200 * std::sin(2 * 3.14159265358979 * 1.39 * t) + 400 * std::sin(2 * 3.14159265358979 * 50.0 * t + 1.0)
+                + 60.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5)));
+        }
+        for (int i = 0; i < 32; ++i) {
+            types[i] = 1;
+            ku[i] = 10.0f;
+        }
+    }
+    static constexpr int32_t kRate = 3125;
+    std::vector<int16_t> samples;
+    int32_t types[32];
+    float ku[32];
+};
+
 void BM_AccountVolumeField(benchmark::State &state)
 {
-    Program &p = program();
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    p.spectrum(n);
+    static Vibration channel;
+    const int32_t rows = static_cast<int32_t>(state.range(0));
+    std::vector<double> re(kCapacity), im(kCapacity), saveRe(kCapacity), saveIm(kCapacity), amp(kCapacity / 2);
+    int32_t zeroCode[33] = {}, lines = 0, max = 0;
+    double step = 0.0;
+    AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), 0, 0, 1, rows, kCapacity, rows,
+                      channel.samples.data(), kCh, zeroCode, channel.types, -1, 1048576, &step, Vibration::kRate,
+                      &lines, &max, channel.ku, 0, nullptr, -1);
     int32_t volMax[4], volMean[4];
     for (auto _ : state) {
-        AccountVolumeField(kCh, p.ku, p.types, 1, n, 0, 0, p.samples.data(), volMax, volMean, n, p.re.data(),
-                           p.im.data(), p.saveRe.data(), p.saveIm.data(), p.step, p.lines, 83.3, 1048576, 0,
+        AccountVolumeField(kCh, channel.ku, channel.types, 1, rows, 0, 0, channel.samples.data(), volMax, volMean,
+                           rows, re.data(), im.data(), saveRe.data(), saveIm.data(), step, lines, 83.3, 1048576, 0,
                            nullptr);
         benchmark::DoNotOptimize(volMax[3]);
     }
@@ -95,7 +127,13 @@ void BM_FilterSensorBienie(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AccountSpectrFull)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountVolumeField)->Arg(1048576)->Arg(1000000)->Arg(32768)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountVolumeField)
+    ->Arg(32768)
+    ->Arg(30000)
+    ->Arg(262144)
+    ->Arg(1000000)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSensorBienie)->Arg(1048576)->Arg(1000000)->Arg(40000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 #include "library/Varnetrix.h"
+#include "tests/library/kernels1_bandsReference.h"
 #include "tests/library/kernels1_reference.h"
 
 #include <gtest/gtest.h>
@@ -355,13 +356,7 @@ struct CosineBandsReference {
         std::vector<double> y(static_cast<std::size_t>(P));
         for (int64_t i = 0; i < P; ++i)
             y[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i < v ? i : 2 * v - 1 - i)];
-        const double step = static_cast<double>(rate) / static_cast<double>(v);
-        const auto L1 = static_cast<int64_t>(1.0 / step), L30 = static_cast<int64_t>(30.0 / step),
-                   L200 = static_cast<int64_t>(200.0 / step);
-        auto bandOf = [&](int64_t j) {
-            const auto nearest = static_cast<int64_t>(std::floor(static_cast<double>(j * v) / P + 0.5));
-            return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
-        };
+        auto bandOf = [&](int64_t j) { return cosineLineBand(j, v, P, rate); };
         const double pi = 3.14159265358979323846;
         for (auto &b : bands)
             b.assign(static_cast<std::size_t>(v), 0.0);
@@ -587,25 +582,10 @@ struct PeriodicRecord {
     }
     void makeBands(const std::vector<double> &x)
     {
-        const int64_t rows = matrix.rows;
         put(matrix, kCh, x);
-        std::vector<double> re = take(matrix, kCh), im(re.size(), 0.0);
-        ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(rows), 1, static_cast<int32_t>(rows));
-        for (int b = 1; b <= 3; ++b) {
-            std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
-            for (int64_t k = 1; k < rows / 2; ++k) {
-                const double f = static_cast<double>(k) * rate / static_cast<double>(rows);
-                if (b == 1 ? f <= 1.0 : b == 2 ? f > 1.0 && f < 30.0 : f > 30.0 && f < 200.0)
-                    for (int64_t j : {k, rows - k}) {
-                        r[static_cast<std::size_t>(j)] = re[static_cast<std::size_t>(j)];
-                        i[static_cast<std::size_t>(j)] = im[static_cast<std::size_t>(j)];
-                    }
-            }
-            ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(rows), -1, static_cast<int32_t>(rows));
-            band[b].resize(r.size());
-            for (std::size_t t = 0; t < r.size(); ++t)
-                band[b][t] = r[t] / static_cast<double>(rows);
-        }
+        const std::vector<std::vector<double>> bands = longRecordBandSignals(take(matrix, kCh), rate);
+        for (int b = 1; b <= 3; ++b)
+            band[b] = bands[static_cast<std::size_t>(b)];
     }
     // Swing of band b over rows first .. first + count - 1 (from 1).
     double swing(int b, int64_t first, int64_t count) const
@@ -691,59 +671,6 @@ TEST(Kernels1Bands, WindowsReadTheBandsOfTheLongPeriodicRecord)
     }
 }
 
-namespace {
-
-// The band values of the range x by its mirror image alone, worked out apart: its v rows carried on
-// to P rows (the power of two at or above v) by their mirror image, and those followed by themselves
-// reversed, 2P rows that repeat without a jump; the transform of those with every line outside a
-// band cleared, and back. Line j lies at j x rate / 2P Hz and goes to the band of the nearest line
-// of the v rows' own cosine transform (j x v / P, a half rounded up), which holds lines up to 2L for
-// the spectrum lines up to L the band holds. The bands above 1 Hz are read one period of the first
-// line above 30 Hz in from each end (every row of a range shorter than three such periods).
-std::vector<double> mirrorImageBands(const std::vector<double> &x, int32_t rate)
-{
-    const auto v = static_cast<int64_t>(x.size());
-    int64_t P = 1;
-    while (P < v)
-        P *= 2;
-    const int64_t N = 2 * P;
-    std::vector<double> re(static_cast<std::size_t>(N)), im(re.size(), 0.0);
-    for (int64_t i = 0; i < P; ++i) {
-        const double y = x[static_cast<std::size_t>(i < v ? i : 2 * v - 1 - i)];
-        re[static_cast<std::size_t>(i)] = y;
-        re[static_cast<std::size_t>(N - 1 - i)] = y;
-    }
-    ReferenceFFT(re.data(), im.data(), static_cast<int32_t>(N), 1, static_cast<int32_t>(N));
-    const double step = static_cast<double>(rate) / static_cast<double>(v);
-    const auto L1 = static_cast<int64_t>(1.0 / step), L30 = static_cast<int64_t>(30.0 / step),
-               L200 = static_cast<int64_t>(200.0 / step);
-    auto bandOf = [&](int64_t j) {
-        const auto nearest = static_cast<int64_t>(std::floor(static_cast<double>(j * v) / P + 0.5));
-        return nearest <= 2 * L1 ? 1 : nearest <= 2 * L30 ? 2 : nearest <= 2 * L200 ? 3 : 0;
-    };
-    int64_t edge = 1;
-    while (edge < P && bandOf(edge) != 3)
-        ++edge;
-    const auto period = static_cast<int64_t>(std::ceil(2.0 * static_cast<double>(P) / static_cast<double>(edge)));
-    const int64_t margin = period > v / 3 ? 0 : period;
-    std::vector<double> values(4, 0.0);
-    for (int b = 1; b <= 3; ++b) {
-        std::vector<double> r(re.size(), 0.0), i(re.size(), 0.0);
-        for (int64_t j = 0; j < P; ++j)
-            if (bandOf(j) == b)
-                for (int64_t k : {j, (N - j) % N}) {
-                    r[static_cast<std::size_t>(k)] = re[static_cast<std::size_t>(k)];
-                    i[static_cast<std::size_t>(k)] = im[static_cast<std::size_t>(k)];
-                }
-        ReferenceFFT(r.data(), i.data(), static_cast<int32_t>(N), -1, static_cast<int32_t>(N));
-        const int64_t from = b == 1 ? 0 : margin, to = b == 1 ? v : v - margin;
-        const auto [lo, hi] = std::minmax_element(r.begin() + from, r.begin() + to);
-        values[static_cast<std::size_t>(b)] = (*hi - *lo) / static_cast<double>(N);
-    }
-    return values;
-}
-
-} // namespace
 
 // Lines whose frequency wanders (a slow swing of their phase, as a unit's speed wanders) and pairs of
 // waves close together, beats among them, in windows at several starts of a long, exactly periodic

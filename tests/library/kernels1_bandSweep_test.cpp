@@ -1,0 +1,387 @@
+// A seeded random sweep of the band values against the bands of the long record each window is cut
+// from, and against the range carried on by its mirror image alone, both worked out here apart from
+// the library. Signal classes: steady lines, steady lines under a slow drift, lines whose frequency
+// wanders, run-downs and run-ups, close pairs, noise with a line, impacts with a line; rates from
+// 500 to 25,000 Hz; windows on both sides of 131,072 rows, at random starts. Every signal repeats
+// over its long record (its frequencies on the record's lines, a run-down's speed going down and up
+// again far from the window), so that the record's own bands are exact.
+//
+// Rules, in shares of the window's swing: no band further from the record's band than the mirror
+// image alone by more than 2 %; steady lines, with or without a drift of up to 10 % of the swing,
+// within 1 %; a run-down or run-up (the speed changing by up to 10 % over the window) within 3 % in
+// the bands below 30 Hz wherever the mirror image alone is within 5 %. Against the library before the
+// band values were carried on by prediction (the tree at 3853974): no band that it read within 1 %
+// reads more than 0.5 % further now. Its values for the bounded part are kept in a table here; the
+// longer part reads them from that library when VARNETRIX_BAND_SWEEP_BEFORE names its file.
+//
+// A bounded part runs with the tests (two windows of each class, one below 131,072 rows and one
+// above, at 10,000 Hz and more). A longer part runs on demand: VARNETRIX_BAND_SWEEP=<windows> (and VARNETRIX_BAND_SWEEP_SEED,
+// 1 by default) run that many windows of random classes, up to 400,000 rows;
+// VARNETRIX_BAND_SWEEP_BEFORE=<path of libVarnetrix.so built from 3853974> adds the rule against it.
+#include "library/Varnetrix.h"
+#include "tests/library/kernels1_bandsReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kernels1;
+
+namespace {
+
+enum class Kind { Steady, Drift, Wander, RunDown, Pair, Noise, Impacts };
+constexpr Kind kKinds[] = {Kind::Steady, Kind::Drift, Kind::Wander, Kind::RunDown, Kind::Pair, Kind::Noise,
+                           Kind::Impacts};
+
+const char *nameOf(Kind kind)
+{
+    static const char *const names[] = {"steady lines", "lines under a drift", "wandering line", "run-down",
+                                        "close pair", "noise with a line", "impacts"};
+    return names[static_cast<int>(kind)];
+}
+
+// One line: frequency, amplitude in codes, phase; a wander of its phase by share x hertz / wanderHz
+// at wanderHz; a speed swing by `speed` (a share of its frequency, 0: none).
+struct Line {
+    double hertz, amplitude, phase;
+    double share = 0.0, wanderHz = 0.0;
+    double speed = 0.0;
+};
+
+// A window of a long record that repeats itself: N rows at `rate`, the window `count` rows from row
+// `first`.
+struct SweepCase {
+    Kind kind;
+    double rate;
+    int64_t N, first, count;
+    std::vector<Line> lines;
+    double driftHz = 0.0, drift = 0.0, noise = 0.0;
+    double impactHz = 0.0;
+    int64_t impactEvery = 0;
+    // Where the speed swing reaches its lowest (a share of the record): a run-down or run-up is
+    // linear over the window.
+    double speedStart = 0.0;
+};
+
+int64_t powerOfTwoAtOrAbove(int64_t x)
+{
+    int64_t p = 1;
+    while (p < x)
+        p *= 2;
+    return p;
+}
+
+// A random case of `kind` at a rate from `lowestRate` to 25,000 Hz, its window below or above
+// 131,072 rows (`longest` rows at most).
+SweepCase makeCase(std::mt19937_64 &rng, Kind kind, bool longWindow, int64_t longest, double lowestRate = 500.0)
+{
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    SweepCase c;
+    c.kind = kind;
+    c.rate = std::exp(uniform(std::log(lowestRate), std::log(25000.0)));
+    c.count = longWindow ? static_cast<int64_t>(uniform(131073.0, static_cast<double>(longest)))
+                         : static_cast<int64_t>(std::exp(uniform(std::log(8192.0), std::log(131071.0))));
+    // Two seconds at least.
+    c.count = std::max<int64_t>(c.count, static_cast<int64_t>(2.0 * c.rate));
+    c.N = powerOfTwoAtOrAbove(2 * c.count);
+    c.first = static_cast<int64_t>(uniform(0.0, static_cast<double>(c.N - c.count)));
+    const double seconds = static_cast<double>(c.count) / c.rate;
+    const double lineHz = c.rate / static_cast<double>(c.N);
+    auto onLine = [&](double hertz) { return std::max(1.0, std::round(hertz / lineHz)) * lineHz; };
+    // A frequency at least 15 % from every band edge with three periods in the window, on a line.
+    auto steadyHz = [&] {
+        for (;;) {
+            const double f = onLine(std::exp(uniform(std::log(0.1), std::log(250.0))));
+            bool clear = f * seconds >= 3.0;
+            for (double edge : {1.0, 30.0, 200.0})
+                clear = clear && std::fabs(f - edge) >= 0.15 * edge;
+            if (clear)
+                return f;
+        }
+    };
+    auto line = [&](double hertz, double lo, double hi) { return Line{hertz, uniform(lo, hi), uniform(0.0, 6.28)}; };
+    switch (kind) {
+    case Kind::Steady:
+    case Kind::Drift: {
+        // Up to three lines the window tells apart: three lines of its spectrum from each other.
+        const int count = 1 + static_cast<int>(rng() % 3);
+        while (static_cast<int>(c.lines.size()) < count) {
+            const double f = steadyHz();
+            bool apart = true;
+            for (const Line &l : c.lines)
+                apart = apart && std::fabs(l.hertz - f) >= 3.0 / seconds;
+            if (apart)
+                c.lines.push_back(line(f, 200.0, 1500.0));
+        }
+        if (kind == Kind::Drift) {
+            c.driftHz = onLine(uniform(0.002, 0.03));
+            c.drift = uniform(0.02, 0.1);
+        }
+        break;
+    }
+    case Kind::Wander:
+        c.lines.push_back(line(steadyHz(), 500.0, 1500.0));
+        c.lines.back().share = uniform(0.002, 0.02);
+        c.lines.back().wanderHz = onLine(1.0 / uniform(5.0, 20.0));
+        if (rng() % 2)
+            c.lines.push_back(line(steadyHz(), 200.0, 800.0));
+        break;
+    case Kind::RunDown: {
+        // A 1X from 1.2 to 12.5 Hz, its 2X and a pole line, the speed changing by up to 10 % over the
+        // window (either way).
+        const double f0 = onLine(uniform(1.2, 12.5));
+        const double change = uniform(0.02, 0.1) * (rng() % 2 ? 1.0 : -1.0);
+        // The speed swings by `speed` about f0 over the record, linearly over a half of it.
+        const double speed = change * static_cast<double>(c.N) / (4.0 * static_cast<double>(c.count));
+        c.lines.push_back(line(f0, 500.0, 1500.0));
+        c.lines.push_back(line(2.0 * f0, 100.0, 500.0));
+        const double poles = std::floor(uniform(4.0, 20.0));
+        if (poles * f0 < 220.0)
+            c.lines.push_back(line(poles * f0, 100.0, 600.0));
+        for (Line &l : c.lines)
+            l.speed = speed;
+        const double centre = (static_cast<double>(c.first) + 0.5 * static_cast<double>(c.count)) / c.N;
+        c.speedStart = centre - 0.25;
+        break;
+    }
+    case Kind::Pair: {
+        const double f = steadyHz();
+        c.lines.push_back(line(f, 500.0, 1500.0));
+        c.lines.push_back(line(onLine(f + uniform(0.5, 3.0) / seconds), 300.0, 1500.0));
+        break;
+    }
+    case Kind::Noise:
+        c.lines.push_back(line(steadyHz(), 300.0, 1500.0));
+        c.noise = uniform(20.0, 300.0);
+        break;
+    case Kind::Impacts:
+        c.lines.push_back(line(steadyHz(), 300.0, 1500.0));
+        c.impactHz = uniform(40.0, 150.0);
+        c.impactEvery = c.N / static_cast<int64_t>(std::max(1.0, std::round(c.N / (uniform(0.3, 3.0) * c.rate))));
+        break;
+    }
+    return c;
+}
+
+// The record's codes.
+std::vector<double> makeRecord(const SweepCase &c, std::mt19937_64 &rng)
+{
+    const double twoPi = kTwoPi;
+    std::vector<double> x(static_cast<std::size_t>(c.N), 0.0);
+    double amplitude = 0.0;
+    for (const Line &l : c.lines) {
+        amplitude += l.amplitude;
+        double phase = l.phase;
+        for (int64_t t = 0; t < c.N; ++t) {
+            const double seconds = static_cast<double>(t) / c.rate;
+            double p = phase;
+            if (l.share > 0.0)
+                p += l.share * l.hertz / l.wanderHz * std::sin(twoPi * l.wanderHz * seconds);
+            x[static_cast<std::size_t>(t)] += l.amplitude * std::sin(p);
+            // The speed at this row: a triangle over the record, rising through the window's half.
+            double hertz = l.hertz;
+            if (l.speed != 0.0) {
+                double s = static_cast<double>(t) / c.N - c.speedStart;
+                s -= std::floor(s);
+                hertz *= 1.0 + l.speed * (1.0 - 4.0 * std::fabs(s - 0.5));
+            }
+            phase += twoPi * hertz / c.rate;
+        }
+    }
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (int64_t t = 0; t < c.N; ++t) {
+        double y = x[static_cast<std::size_t>(t)];
+        if (c.drift > 0.0)
+            y += c.drift * 2.0 * amplitude * std::sin(twoPi * c.driftHz * static_cast<double>(t) / c.rate + 0.3);
+        if (c.noise > 0.0)
+            y += c.noise * gauss(rng);
+        if (c.impactEvery > 0) {
+            const double since = static_cast<double>(t % c.impactEvery) / c.rate;
+            y += 800.0 * std::exp(-30.0 * since) * std::sin(twoPi * c.impactHz * since);
+        }
+        x[static_cast<std::size_t>(t)] = std::clamp(std::round(y), -32000.0, 32000.0);
+    }
+    return x;
+}
+
+using VolumeField = decltype(&AccountVolumeField);
+
+// The library's band values of the window, in codes (ku 0.125: ten units a code), from this
+// library or from another's AccountVolumeField.
+std::vector<double> libraryBands(const std::vector<double> &window, double rate,
+                                 VolumeField volumeField = &AccountVolumeField)
+{
+    const auto v = static_cast<int32_t>(window.size());
+    const auto n = static_cast<int32_t>(powerOfTwoAtOrAbove(v));
+    Matrix m(n);
+    for (int32_t s = 0; s < v; ++s)
+        m.at(s + 1, 1) = static_cast<int16_t>(window[static_cast<std::size_t>(s)]);
+    std::vector<double> re(static_cast<std::size_t>(n)), im(re.size()), saveRe(re.size()), saveIm(re.size());
+    float ku[32];
+    int32_t types[32];
+    std::fill(std::begin(ku), std::end(ku), 0.125f);
+    std::fill(std::begin(types), std::end(types), 1);
+    int32_t volMax[4] = {}, volMean[4] = {};
+    EXPECT_EQ(volumeField(1, ku, types, 1, v, 0, 0, m.data(), volMax, volMean, n, re.data(), im.data(),
+                                 saveRe.data(), saveIm.data(), rate / v, n / 2, 300.0, 1048576, 0, nullptr),
+              0);
+    return {0.0, volMax[1] / 10.0, volMax[2] / 10.0, volMax[3] / 10.0};
+}
+
+// The worst excess over the mirror image alone (in shares of the swing) found so far, per class.
+struct Worst {
+    double excess[7] = {-1, -1, -1, -1, -1, -1, -1};
+};
+
+// The band values of the library before (ten units a code), from a table or from its file.
+using Before = std::optional<std::vector<double>>;
+
+// AccountVolumeField of the library file VARNETRIX_BAND_SWEEP_BEFORE names (none when it names none).
+VolumeField volumeFieldBefore()
+{
+    const char *path = std::getenv("VARNETRIX_BAND_SWEEP_BEFORE");
+    if (!path || !*path)
+        return nullptr;
+    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        ADD_FAILURE() << dlerror();
+        return nullptr;
+    }
+    return reinterpret_cast<VolumeField>(dlsym(library, "AccountVolumeField"));
+}
+
+// Checks one case against the rules (and against the library before, when its values are given).
+void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
+               VolumeField volumeField = nullptr)
+{
+    const std::vector<double> record = makeRecord(c, rng);
+    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
+    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
+    const double swing = *hi - *lo;
+    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
+    const std::vector<double> plain = mirrorImageBands(window, static_cast<int32_t>(std::lround(c.rate)));
+    const std::vector<double> got = libraryBands(window, c.rate);
+    const Before then = volumeField ? Before(libraryBands(window, c.rate, volumeField)) : before;
+    SCOPED_TRACE(testing::Message() << nameOf(c.kind) << ", " << c.lines[0].hertz << " Hz first, at " << c.rate
+                                    << " Hz, " << c.count << " rows from " << c.first << " of " << c.N);
+    for (int b = 1; b <= 3; ++b) {
+        const double error = std::fabs(got[b] - want[b]) / swing;
+        const double plainError = std::fabs(plain[b] - want[b]) / swing;
+        double &excess = worst.excess[static_cast<int>(c.kind)];
+        excess = std::max(excess, error - plainError);
+        EXPECT_LE(error, plainError + 0.02) << "band " << b << ": " << got[b] << " for " << want[b];
+        if (c.kind == Kind::Steady || c.kind == Kind::Drift) {
+            EXPECT_LE(error, 0.01) << "band " << b << ": " << got[b] << " for " << want[b];
+        }
+        if (c.kind == Kind::RunDown && b <= 2 && plainError <= 0.05) {
+            EXPECT_LE(error, 0.03) << "band " << b << ": " << got[b] << " for " << want[b];
+        }
+        if (then) {
+            const double thenError = std::fabs((*then)[b] - want[b]) / swing;
+            if (thenError <= 0.01) {
+                EXPECT_LE(error, thenError + 0.005) << "band " << b << ": " << got[b] << " for " << want[b]
+                                                    << ", before " << (*then)[b];
+            }
+        }
+    }
+}
+
+class Kernels1BandSweep : public testing::TestWithParam<Kind> {};
+
+// The band values (up to 1 Hz, 1-30 Hz, 30-200 Hz, in codes) the library before read in the bounded
+// part: per class, its window below 131,072 rows and the one above; then the two long windows at
+// 25,000 Hz.
+constexpr double kBeforeByClass[7][2][3] = {
+    {{0.0, 2979.3, 0.4}, {0.0, 2660.0, 0.3}},         // steady lines
+    {{320.7, 2768.2, 2564.4}, {19.8, 0.6, 1063.5}},   // lines under a drift
+    {{0.0, 1231.2, 1339.2}, {33.1, 1014.8, 1403.3}},  // wandering line
+    {{9.6, 1987.9, 458.1}, {12.8, 2534.9, 711.4}},    // run-down
+    {{0.0, 2707.5, 0.8}, {0.0, 0.0, 4906.1}},         // close pair
+    {{1322.4, 182.0, 456.0}, {2689.1, 103.8, 293.1}}, // noise with a line
+    {{1.3, 2036.7, 1301.5}, {2.6, 72.5, 2214.3}},     // impacts
+};
+constexpr double kBeforeLong[2][3] = {{600.0, 1600.0, 800.2}, {82.6, 2690.8, 827.7}};
+
+Before beforeFrom(const double (&values)[3])
+{
+    return std::vector<double>{0.0, values[0], values[1], values[2]};
+}
+
+} // namespace
+
+// Two windows of a class, one below 131,072 rows at any rate and one above at 10,000 Hz and more
+// (some 6 to 16 s).
+TEST_P(Kernels1BandSweep, WindowsReadTheLongRecordsBands)
+{
+    const Kind kind = GetParam();
+    std::mt19937_64 rng(20261215 + static_cast<uint64_t>(kind));
+    const VolumeField before = volumeFieldBefore();
+    Worst worst;
+    for (bool longWindow : {false, true}) {
+        const SweepCase c = makeCase(rng, kind, longWindow, 160000, longWindow ? 10000.0 : 500.0);
+        checkCase(c, rng, worst, beforeFrom(kBeforeByClass[static_cast<int>(kind)][longWindow ? 1 : 0]), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, Kernels1BandSweep, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<Kind> &info) {
+                             std::string name = nameOf(info.param);
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Windows of 8 s at 25,000 Hz (200,000 rows): steady lines at 0.4, 2.5 and 100 Hz under a drift of
+// a tenth of their swing, and a run-down of a 5 Hz 1X by 10 % over the window with its 2X and a
+// 16-pole line.
+TEST(Kernels1BandSweepCases, LongWindowsAtTheHighestRate)
+{
+    std::mt19937_64 rng(7);
+    const double rate = 25000.0;
+    const int64_t count = 200000, N = 524288;
+    const double lineHz = rate / static_cast<double>(N);
+    auto onLine = [&](double hertz) { return std::round(hertz / lineHz) * lineHz; };
+    SweepCase steady{Kind::Drift, rate, N, 150000, count, {}};
+    steady.lines = {{onLine(0.4), 300.0, 0.2}, {onLine(2.5), 800.0, 1.1}, {onLine(100.0), 400.0, 2.0}};
+    steady.driftHz = onLine(0.02);
+    steady.drift = 0.1;
+    SweepCase runDown{Kind::RunDown, rate, N, 200000, count, {}};
+    const double speed = -0.1 * static_cast<double>(N) / (4.0 * static_cast<double>(count));
+    runDown.lines = {{onLine(5.0), 1200.0, 0.3, 0.0, 0.0, speed},
+                     {onLine(10.0), 300.0, 1.0, 0.0, 0.0, speed},
+                     {onLine(40.0), 400.0, 2.0, 0.0, 0.0, speed}};
+    runDown.speedStart = (200000.0 + 100000.0) / static_cast<double>(N) - 0.75;
+    const VolumeField before = volumeFieldBefore();
+    Worst worst;
+    checkCase(steady, rng, worst, beforeFrom(kBeforeLong[0]), before);
+    checkCase(runDown, rng, worst, beforeFrom(kBeforeLong[1]), before);
+}
+
+// The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
+TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
+{
+    const char *windows = std::getenv("VARNETRIX_BAND_SWEEP");
+    if (!windows || std::atoi(windows) <= 0)
+        GTEST_SKIP() << "set VARNETRIX_BAND_SWEEP to a number of windows";
+    const char *seed = std::getenv("VARNETRIX_BAND_SWEEP_SEED");
+    std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 1);
+    const VolumeField before = volumeFieldBefore();
+    Worst worst;
+    const int count = std::atoi(windows);
+    for (int i = 0; i < count; ++i) {
+        const Kind kind = kKinds[rng() % 7];
+        const SweepCase c = makeCase(rng, kind, rng() % 2 == 0, 400000);
+        checkCase(c, rng, worst, std::nullopt, before);
+    }
+    for (Kind kind : kKinds)
+        std::printf("%-20s worst excess over the mirror image alone: %.2f %% of the swing\n", nameOf(kind),
+                    100.0 * worst.excess[static_cast<int>(kind)]);
+}
