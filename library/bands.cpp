@@ -1174,9 +1174,10 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
     return settledBand(reader, range, from, to);
 }
 
-// The band 30-200 Hz: a range of up to two stretches carried on whole (ends[0]), a longer one by
+// The band 30-200 Hz: a range of up to two stretches carried on whole (ends[0]); a longer one by
 // its mirror image (`bands`, lines the bands' lines) with the stretch of S rows carried on at each
-// end (ends[0], ends[1]) standing for its first and last three quarters of a stretch.
+// end (ends[0], ends[1]) standing for its first and last three quarters of a stretch, or by its
+// mirror image alone where that swings less.
 std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
                                     int64_t S, const RangeShape &range, int64_t from, int64_t to)
 {
@@ -1191,6 +1192,14 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
         upper.add(ends[0], true, 0, 0, held);
         upper.add(mirror, true, 0, held, v - held);
         upper.add(ends[1], true, v - S, v - held, v);
+        // Each way of carrying the range on adds swing where it goes astray: the mirror image where
+        // a wave bends at an end, the prediction where a line moves faster than its 32 lags follow
+        // (the pole line of a run-down at 20-25 kHz). The smaller swing is the one kept.
+        BandReader alone;
+        alone.add(mirror, true, 0, 0, v);
+        const std::pair<double, double> carried = settledBand(upper, range, from, to);
+        const std::pair<double, double> mirrored = settledBand(alone, range, from, to);
+        return mirrored.first < carried.first ? mirrored : carried;
     }
     return settledBand(upper, range, from, to);
 }
