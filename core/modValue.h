@@ -361,6 +361,10 @@ struct MeasurementState {
     BandValuesHeld CurrentBands;
     BandValuesKey BandsAsked;
     uint64_t SamplesGeneration = 0;
+    // The record (RecordSerial) whose samples the last full pass found: until a pass has run over
+    // another record's samples (a measurement started, a file read), what the matrix holds is not
+    // known to be that record's, and no band values are made of it.
+    uint32_t SamplesRecord = 0;
     Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
     Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359
     Arr2<float, 1, 7, 1, 32> ProbeFreqFound; // (k, channel) frequency of the peak found, Hz

@@ -23,6 +23,10 @@ constexpr int32_t kMatrixRows = 1048576;
 constexpr int32_t kRowsCopiedBeside = 1 << 17;
 // While the recompute step runs or a protocol is made, values that arrive wait this long.
 constexpr int kRetryMs = 20;
+// Requests that come faster than the worker computes them (live ticks shorter than the band values
+// of a long range): the worker rests twice as long as it computed before it takes the newest, so
+// that the ticks have the cores two thirds of the time.
+constexpr double kRestAfterBusy = 2.0;
 
 bool validChannel(int32_t ch)
 {
@@ -110,7 +114,7 @@ void arrivedHere();
 
 bandworker::Worker &worker()
 {
-    static bandworker::Worker w(&dll::AccountVolumeField);
+    static bandworker::Worker w(&dll::AccountVolumeField, kRestAfterBusy);
     return w;
 }
 
@@ -262,6 +266,10 @@ Asked ensure(bool running)
     MeasurementState &s = modValue;
     const int32_t ch = s.FirstChannelActive;
     if (!validChannel(ch) || (s.ChannelType(ch) != 0 && s.ChannelType(ch) != 1))
+        return a;
+    // Samples that no pass has found since another record replaced them (the matrix may still hold
+    // the record before): nothing to compute yet.
+    if (s.SamplesRecord != s.RecordSerial)
         return a;
     const BandValuesKey now = keyOf(s, ch);
     if ((s.CurrentBands.known && s.CurrentBands.key == now) || s.BandsAsked == now)

@@ -1,6 +1,7 @@
 #include "shell/bandWorker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -126,7 +127,7 @@ Column ColumnCopy::take()
     return std::move(copy_->column);
 }
 
-Worker::Worker(Kernel kernel) : kernel_(kernel) {}
+Worker::Worker(Kernel kernel, double restAfterBusy) : kernel_(kernel), restAfterBusy_(restAfterBusy) {}
 
 Worker::~Worker()
 {
@@ -170,7 +171,10 @@ std::optional<Result> Worker::take()
 Result Worker::waitFor(uint64_t id)
 {
     std::unique_lock lock(mutex_);
+    ++waiters_;
+    wake_.notify_all(); // no rest while somebody waits
     ready_.wait(lock, [&] { return (done_ && done_->id >= id) || lastDone_ >= id || stopping_; });
+    --waiters_;
     if (done_ && done_->id >= id)
         return *std::exchange(done_, std::nullopt);
     // Taken already, or the worker ended first: nothing computed for it here.
@@ -225,12 +229,17 @@ void Worker::run()
         waiting_.reset();
         inHand_ = request.id;
         lock.unlock();
+        const auto started = std::chrono::steady_clock::now();
         Result r = computer_.compute(request, kernel_);
+        const auto took = std::chrono::steady_clock::now() - started;
         // The request's copy goes before the lock is taken again (it may be large).
         request = Request{};
         lock.lock();
         inHand_ = 0;
         publish(std::move(r), lock);
+        if (waiting_ && restAfterBusy_ > 0)
+            wake_.wait_for(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(took * restAfterBusy_),
+                           [this] { return stopping_ || waiters_ > 0; });
     }
 }
 

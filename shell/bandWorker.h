@@ -103,7 +103,11 @@ private:
 
 class Worker {
 public:
-    explicit Worker(Kernel kernel);
+    // `restAfterBusy`: when a request came while the worker computed (requests come faster than it
+    // computes them), it rests that many times as long as the computation took before it takes the
+    // newest, leaving the cores to the thread that asks; someone waiting for a result cuts the rest
+    // short. 0: no rest.
+    explicit Worker(Kernel kernel, double restAfterBusy = 0);
     ~Worker();
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -129,6 +133,7 @@ private:
     void publish(Result result, std::unique_lock<std::mutex> &lock);
 
     Kernel kernel_;
+    double restAfterBusy_;
     Computer computer_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a request or the stop
@@ -139,6 +144,7 @@ private:
     uint64_t lastDone_ = 0;      // id of the newest result made (taken or not)
     uint64_t forgottenUpTo_ = 0; // results of requests up to this id are dropped
     bool stopping_ = false;
+    int waiters_ = 0; // callers in waitFor
     std::function<void()> arrived_;
     std::thread thread_;
 };

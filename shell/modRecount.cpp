@@ -370,6 +370,7 @@ void pass()
     const bool running = measurementRunning();
     // The samples may have changed since the pass before: band values of those are not these.
     s.SamplesGeneration = ++g_samplesGeneration;
+    s.SamplesRecord = s.RecordSerial;
 
     // The notice belongs to the pass only while no measurement runs.
     if (!running && !s.NoticeShown) {

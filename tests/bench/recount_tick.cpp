@@ -367,6 +367,8 @@ void recountFull(int rounds, int32_t current)
 {
     prepare(32, 1048576, current);
     fillLikeTheModule();
+    // Another record in memory, as a file read makes it.
+    ++modValue.RecordSerial;
     openViews();
     const int before = frmViewTraectoria::instance()->drawingsCompleted();
     StepClock clock;
