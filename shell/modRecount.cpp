@@ -615,6 +615,14 @@ void RecountChannelParameters(int32_t ch)
     probe(ch);
 }
 
+void RecountChannelProbe(int32_t ch)
+{
+    if (!validChannel(ch))
+        return;
+    channelSpectrum(ch, true, true);
+    probe(ch);
+}
+
 void AccountChannelSpectr(int32_t ch)
 {
     if (!validChannel(ch))

@@ -94,6 +94,9 @@ void RecountSpectr();
 // VolumeFieldMean among them) describe ch, and for the current channel the read-outs' band values
 // are these. The band and probe values are those of the whole analysed range at any FFT block size.
 void RecountChannelParameters(int32_t ch);
+// Spectrum and probe values of channel ch (the first harmonic among them), as
+// RecountChannelParameters leaves them, without the band values: the orbit's ellipse.
+void RecountChannelProbe(int32_t ch);
 // The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
 // amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar. The
 // spectrum is that of the FFT block in use (what the spectrum view shows); when the block holds

@@ -90,7 +90,9 @@ void connectRecountToWindows()
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;
-    orbitHost.RecountChannelParameters = RecountChannelParameters;
+    // The ellipse reads the first harmonic alone: no band values for it (a long vibration range's would
+    // take tens of milliseconds of every tick).
+    orbitHost.RecountChannelProbe = RecountChannelProbe;
 
     modFile::Services files = modFile::setServices({});
     files.accountStepDesc = [](int32_t n) { AccountStepDesc(n); };

@@ -192,6 +192,8 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
         {"orbit spectra", modRecount::AccountOrbitSpectra, 0, {}, {}, split("ChannelSpectr(2) ChannelSpectr(1)")},
         {"channel parameters", [] { modRecount::RecountChannelParameters(2); }, 0, {}, {},
          split("ChannelSpectr(2) VolumeField(2) Probe(2)")},
+        {"channel probe values for the orbit's ellipse: no band values", [] { modRecount::RecountChannelProbe(2); },
+         0, {}, {}, split("ChannelSpectr(2) Probe(2)")},
         {"cut to revolutions", modRecount::CutToRevolutions, 0, {}, {}, split("Marks CutSignal Marks")},
     };
     for (const Case &c : cases) {
@@ -955,7 +957,10 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
 
                 modRecount::RecountChannelParameters(1);
                 const Values report = values(false);
-                for (const Values &v : {bar, report}) {
+                // The orbit's ellipse: the same peaks without the band values.
+                modRecount::RecountChannelProbe(1);
+                const Values orbit = values(false);
+                for (const Values &v : {bar, report, orbit}) {
                     for (int k = 0; k < 2; ++k) {
                         EXPECT_NEAR(v.ampl[k], whole.ampl[k], 0.01 * whole.ampl[k]) << where(block) << ", peak " << k;
                         EXPECT_LE(turnDegrees(v.phase[k], whole.phase[k]), 2.0) << where(block) << ", peak " << k;
