@@ -216,7 +216,6 @@ ShownBands shown(const MeasurementState &s, bool running)
 Asked &Asked::operator=(Asked &&other) noexcept
 {
     submit();
-    asked_ = other.asked_;
     request_ = std::move(other.request_);
     other.request_.reset();
     copy_ = std::move(other.copy_);
@@ -275,7 +274,6 @@ Asked ensure(bool running)
     if ((s.CurrentBands.known && s.CurrentBands.key == now) || s.BandsAsked == now)
         return a;
     s.BandsAsked = now;
-    a.asked_ = true;
     const auto [first, last] = rowsRead(now);
     if (now.type == 0 || (!running && last - first + 1 < kRowsComputedHere)) {
         computeHere(s, ch, s.CurrentBands);

@@ -41,13 +41,10 @@ public:
     Asked(Asked &&) = default;
     Asked &operator=(Asked &&other) noexcept;
     ~Asked();
-    // Something was computed or asked for.
-    bool asked() const { return asked_; }
     void submit();
 
 private:
     friend Asked ensure(bool running);
-    bool asked_ = false;
     std::optional<bandworker::Request> request_;
     bandworker::ColumnCopy copy_;
 };

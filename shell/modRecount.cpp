@@ -393,9 +393,8 @@ void pass()
     // meanwhile, and the worker computes while the views are no longer drawn.
     bandValues::Asked bands;
     if (bandValuesShown(analysis.ch)) {
+        observe(Step::VolumeField, analysis.ch);
         bands = bandValues::ensure(running);
-        if (bands.asked())
-            observe(Step::VolumeField, analysis.ch);
     }
 
     // The spectral views, then the oscillogram.
