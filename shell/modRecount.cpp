@@ -389,8 +389,8 @@ void pass()
 
     // The current channel's band values for the read-outs that show them: at once where cheap, else
     // asked of the band-values worker, which gets them once the copy of the channel's rows (beside
-    // this thread on a long range) has ended, at the end of the pass: nothing writes the samples
-    // meanwhile, and the worker computes while the views are no longer drawn.
+    // this thread on a long range) has ended, after the views are drawn: nothing writes the samples
+    // meanwhile, and the worker does not compete with the drawing.
     bandValues::Asked bands;
     if (bandValuesShown(analysis.ch)) {
         observe(Step::VolumeField, analysis.ch);
@@ -415,6 +415,9 @@ void pass()
     if (s.TraectoriaViewShown)
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
+    // The copy of the rows has ended before anything below can let window events run (the probe
+    // and filter tables are rebuilt so), which may change the samples.
+    bands.submit();
 
     // Rotor shape: the views and the console's report show the shape of the samples in memory, or
     // why they have none (a failed computation leaves its arrays partly written, and the rest of
@@ -448,7 +451,6 @@ void pass()
     if (s.MarkerViewShown)
         window(Step::MarkerRecordRows);
 
-    bands.submit();
     if (!running && s.NoticeShown) {
         observe(Step::NoticeClose);
         CloseNotice();
