@@ -7,8 +7,11 @@
 #include "views/signal/readoutModel.h"
 #include "views/signal/signalKernels.h"
 #include "tests/support/RotorRecord.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -847,6 +850,54 @@ TEST_F(Recount, BandValuesArriveBesideTheTickAndNeverOfOtherInputs)
         c.undo();
         fillRecord(1000);
     }
+}
+
+// Values computed beside the window's thread are told on the window's thread, from its event loop and
+// never inside a pass, once they are in the state: the windows' refresh then shows them as the
+// current ones. Values that arrive while a protocol is made wait until it is done (a protocol reads
+// the values of its own channels).
+TEST_F(Recount, ArrivedValuesAreToldOnTheWindowsThreadOutsideThePass)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal);
+    struct Told {
+        int times = 0;
+        bool onWindowsThread = true, inPass = false, current = true;
+    } told;
+    bandValues::setArrivedCall([&told, &s] {
+        ++told.times;
+        told.onWindowsThread = told.onWindowsThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        told.inPass = told.inPass || modRecount::passRunning();
+        const ShownBands b = bandValues::shown(s, true);
+        told.current = told.current && !b.pending && s.CurrentBands.key == bandValues::keyOf(s, 1);
+    });
+    for (const bool report : {false, true}) {
+        told = Told{};
+        fill(1, [report](int32_t i) { return sine(i, report ? 4 : 3, 800) + sine(i, 60, 200); });
+        modRecount::RecountAll();
+        EXPECT_NE(s.CurrentBands.key, bandValues::keyOf(s, 1)) << "asked for, not there yet";
+        s.ReportRunning = report;
+        if (report) {
+            // Arrived meanwhile: not taken while the protocol runs.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(told.times, 0);
+            EXPECT_NE(s.CurrentBands.key, bandValues::keyOf(s, 1));
+            s.ReportRunning = false;
+        }
+        ASSERT_TRUE(waitUntil([&told] { return told.times > 0; })) << report;
+        EXPECT_TRUE(told.onWindowsThread) << report;
+        EXPECT_FALSE(told.inPass) << report;
+        EXPECT_TRUE(told.current) << report;
+    }
+    bandValues::setArrivedCall(nullptr);
 }
 
 // The values derived from the spectrum (the first harmonic's and a probe's amplitude and phase, the
