@@ -361,9 +361,9 @@ struct MeasurementState {
     BandValuesHeld CurrentBands;
     BandValuesKey BandsAsked;
     uint64_t SamplesGeneration = 0;
-    // The record (RecordSerial) whose samples the last full pass found: until a pass has run over
-    // another record's samples (a measurement started, a file read), what the matrix holds is not
-    // known to be that record's, and no band values are made of it.
+    // The record (RecordSerial) whose samples the last full pass found: from a measurement's start
+    // to its first tick the matrix still holds the record before, and no band values are made of
+    // it.
     uint32_t SamplesRecord = 0;
     Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
     Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359

@@ -266,9 +266,9 @@ Asked ensure(bool running)
     const int32_t ch = s.FirstChannelActive;
     if (!validChannel(ch) || (s.ChannelType(ch) != 0 && s.ChannelType(ch) != 1))
         return a;
-    // Samples that no pass has found since another record replaced them (the matrix may still hold
-    // the record before): nothing to compute yet.
-    if (s.SamplesRecord != s.RecordSerial)
+    // A measurement that has started (another record) before its first tick has copied anything:
+    // the matrix still holds the record before, nothing of the new one to compute yet.
+    if (running && s.SamplesRecord != s.RecordSerial)
         return a;
     const BandValuesKey now = keyOf(s, ch);
     if ((s.CurrentBands.known && s.CurrentBands.key == now) || s.BandsAsked == now)

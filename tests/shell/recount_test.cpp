@@ -852,6 +852,43 @@ TEST_F(Recount, BandValuesArriveBesideTheTickAndNeverOfOtherInputs)
     }
 }
 
+// A measurement's start makes another record of the samples before its first tick has copied any:
+// the matrix still holds the record before, and a read-out filled meanwhile asks for nothing and
+// shows none (neither the values of before nor values of the old samples as the new record's). A
+// file read is another record too, but the matrix holds it: a read-out filled before the pass has
+// the values of the samples in memory.
+TEST_F(Recount, NoBandValuesOfTheRecordBeforeTheFirstTick)
+{
+    MeasurementState &s = modValue;
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    open(Signal);
+    checked = {"mnuSignalStatusBarParameter"};
+    modRecount::RecountAll();
+    ASSERT_FALSE(bandValues::shown(s, false).pending);
+
+    // Started: nothing asked for until the first tick.
+    checked << "mnuFileRecord";
+    ++s.RecordSerial;
+    const BandValuesKey asked = s.BandsAsked;
+    EXPECT_TRUE(bandValues::forReadOut().pending);
+    EXPECT_EQ(s.BandsAsked, asked);
+    fill(1, [](int32_t i) { return sine(i, 5, 600); });
+    modRecount::RecountAll();
+    bandValues::waitForAsked();
+    const BandValuesHeld tick = bandValuesHere(1);
+    ShownBands b = bandValues::shown(s, true);
+    ASSERT_FALSE(b.pending);
+    EXPECT_EQ(b.max, tick.max);
+
+    // A file read while nothing runs: the values of the samples it put in memory, at once.
+    checked.remove("mnuFileRecord");
+    fill(1, [](int32_t i) { return sine(i, 2, 1000) + sine(i, 100, 100); });
+    ++s.RecordSerial;
+    b = bandValues::forReadOut();
+    ASSERT_FALSE(b.pending);
+    EXPECT_EQ(b.max, bandValuesHere(1).max);
+}
+
 // Values computed beside the window's thread are told on the window's thread, from its event loop and
 // never inside a pass, once they are in the state: the windows' refresh then shows them as the
 // current ones. Values that arrive while a protocol is made wait until it is done (a protocol reads
