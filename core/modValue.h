@@ -76,10 +76,11 @@ struct UserSetup {
 };
 
 // What one channel's band values (AccountVolumeField) are computed from: the samples as the
-// recompute step last found them (its pass, SamplesGeneration, of the record RecordSerial), the
-// channel with its type and size of a code, the window and selection, the rows and their rate, the
-// nominal speed, whether a spectrum is made, the tachometer marks and the line spacing of the range
-// between them. Values computed from other inputs are not those of the state.
+// recompute step last found them (its pass, SamplesGeneration, of the record RecordSerial; 0 while
+// no pass has found the samples of that record), the channel with its type and size of a code, the
+// window and selection, the rows and their rate, the nominal speed, whether a spectrum is made, the
+// tachometer marks and the line spacing of the range between them. Values computed from other
+// inputs are not those of the state.
 struct BandValuesKey {
     uint64_t samples = 0;
     uint32_t record = 0;

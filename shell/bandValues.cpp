@@ -177,7 +177,9 @@ BandValuesKey keyOf(const MeasurementState &s, int32_t ch)
     BandValuesKey k;
     if (!validChannel(ch))
         return k;
-    k.samples = s.SamplesGeneration;
+    // Samples of a record no pass has found yet (another record named, the matrix perhaps still
+    // holding the one before) are of no tick: 0, which no pass takes.
+    k.samples = s.SamplesRecord == s.RecordSerial ? s.SamplesGeneration : 0;
     k.record = s.RecordSerial;
     k.ch = ch;
     k.type = s.ChannelType(ch);
@@ -204,7 +206,8 @@ ShownBands shown(const MeasurementState &s, bool running)
     if (!validChannel(ch) || !held.known)
         return b;
     const BandValuesKey now = keyOf(s, ch);
-    if (held.key == now || (running && held.key.sameView(now))) {
+    // While a measurement runs, values of an earlier tick stand in: of samples a pass found.
+    if (held.key == now || (running && held.key.samples != 0 && held.key.sameView(now))) {
         b.pending = false;
         b.result = held.result;
         b.max = held.max;

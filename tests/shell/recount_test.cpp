@@ -889,6 +889,43 @@ TEST_F(Recount, NoBandValuesOfTheRecordBeforeTheFirstTick)
     EXPECT_EQ(b.max, bandValuesHere(1).max);
 }
 
+// Values asked for while nothing runs, after another record was named and before any pass has found
+// its samples (the matrix may still hold the record before), are of no tick of it: once a
+// measurement runs they never stand in for a tick's values, for a long range (asked of the worker)
+// and a short one (computed at once) alike.
+TEST_F(Recount, ValuesOfSamplesNoPassFoundNeverStandInForATicks)
+{
+    MeasurementState &s = modValue;
+    for (const int32_t n : {kRows, int32_t(1) << 17}) {
+        SCOPED_TRACE(n);
+        s.SignalDataN = n;
+        s.SignalEnd = n;
+        s.BlockSizeFFT = n;
+        checked = {"mnuSignalStatusBarParameter"};
+        open(Signal);
+        fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+        modRecount::RecountAll();
+        bandValues::waitForAsked();
+        ASSERT_FALSE(bandValues::shown(s, false).pending);
+
+        ++s.RecordSerial;
+        bandValues::forReadOut();
+        bandValues::waitForAsked();
+        const BandValuesHeld before = bandValuesHere(1);
+        ASSERT_FALSE(bandValues::shown(s, false).pending) << "the samples in memory, while nothing runs";
+
+        // The measurement's first tick: its samples' values are asked for, nothing stands in.
+        checked << "mnuFileRecord";
+        fill(1, [](int32_t i) { return sine(i, 5, 300) + sine(i, 90, 50); });
+        modRecount::RecountAll();
+        const ShownBands b = bandValues::shown(s, true);
+        EXPECT_TRUE(b.pending || b.max != before.max) << "values of samples no pass found";
+        bandValues::waitForAsked();
+        EXPECT_EQ(bandValues::shown(s, true).max, bandValuesHere(1).max);
+        bandValues::forget();
+    }
+}
+
 // Values computed beside the window's thread are told on the window's thread, from its event loop and
 // never inside a pass, once they are in the state: the windows' refresh then shows them as the
 // current ones. Values that arrive while a protocol is made wait until it is done (a protocol reads
