@@ -88,18 +88,21 @@ struct BandValuesKey {
     int32_t type = -1;
     float ku = 0;
     int32_t begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, rate = 0, blockSize = 0;
+    int32_t windowEnd = 0; // the window's end as set; `end` is as far as its rows hold samples
     double rpm = 0;
     int32_t markCount = 0;
     uint64_t marks = 0; // a digest of the marks
     double step = 0;    // the whole range's line spacing (the rate over the rows between the marks)
     bool operator==(const BandValuesKey &) const = default;
     // The same channel of the same record over the same window and selection with the same
-    // settings: all but the samples and what the marks in them give, which move on with every tick
-    // of a measurement.
+    // settings: all but the samples, the rows of the window that hold them (more with every tick
+    // while a measurement's window fills) and what the marks in them give, which move on with
+    // every tick of a measurement.
     bool sameView(const BandValuesKey &o) const
     {
         BandValuesKey a = *this, b = o;
         a.samples = b.samples = 0;
+        a.end = b.end = 0;
         a.markCount = b.markCount = 0;
         a.marks = b.marks = 0;
         a.step = b.step = 0;

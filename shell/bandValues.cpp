@@ -186,6 +186,7 @@ BandValuesKey keyOf(const MeasurementState &s, int32_t ch)
     k.ku = kernelKu(s)[static_cast<std::size_t>(ch - 1)];
     k.begin = s.SignalBegin;
     k.end = windowEndHeld(s);
+    k.windowEnd = s.SignalEnd;
     k.selBegin = s.SelectBegin;
     k.selEnd = s.SelectEnd;
     k.n = s.SignalDataN;

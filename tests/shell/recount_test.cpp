@@ -889,6 +889,36 @@ TEST_F(Recount, NoBandValuesOfTheRecordBeforeTheFirstTick)
     EXPECT_EQ(b.max, bandValuesHere(1).max);
 }
 
+// While a continuous record's page fills, every tick holds more of the window's rows: the values of
+// an earlier tick, over the rows it held, stand in until those of the newest arrive.
+TEST_F(Recount, ValuesOfAnEarlierTickStandInWhileThePageFills)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = n;
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = n / 2;
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal);
+    modRecount::RecountAll();
+    bandValues::waitForAsked();
+    const BandValuesHeld half = s.CurrentBands;
+    ASSERT_EQ(half.key.end, n / 2);
+
+    s.PageRowsHeld = n * 3 / 4;
+    modRecount::RecountAll();
+    const ShownBands b = bandValues::shown(s, true);
+    EXPECT_FALSE(b.pending);
+    EXPECT_EQ(b.max, half.max) << "the tick before's, over the rows it held";
+    bandValues::waitForAsked();
+    EXPECT_EQ(s.CurrentBands.key, bandValues::keyOf(s, 1));
+    EXPECT_EQ(s.CurrentBands.key.end, n * 3 / 4);
+    EXPECT_FALSE(bandValues::shown(s, false).pending);
+}
+
 // Values asked for while nothing runs, after another record was named and before any pass has found
 // its samples (the matrix may still hold the record before), are of no tick of it: once a
 // measurement runs they never stand in for a tick's values, for a long range (asked of the worker)
