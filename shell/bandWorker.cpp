@@ -1,5 +1,10 @@
 #include "shell/bandWorker.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -11,6 +16,15 @@ namespace bandworker {
 namespace {
 
 constexpr std::size_t kCodesPerRow = 32;
+
+// The worker's thread runs below the window's (a nice value of 10): on a busy machine the ticks keep
+// their pace and the band values come later, not the other way round.
+void runBelowTheWindowsThread()
+{
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
 
 std::size_t powerOfTwoAtOrAbove(std::size_t n)
 {
@@ -220,6 +234,7 @@ void Worker::publish(Result result, std::unique_lock<std::mutex> &)
 
 void Worker::run()
 {
+    runBelowTheWindowsThread();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return waiting_ || stopping_; });
