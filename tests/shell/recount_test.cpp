@@ -48,6 +48,14 @@ double sine(int32_t s, double hz, double amplitude)
     return amplitude * std::sin(2 * kPi * hz * (s - 1) / modValue.FreqDesc);
 }
 
+// A record of n rows, its window the whole of it and the FFT block as long.
+void wholeRecordOf(int32_t n)
+{
+    modValue.SignalDataN = n;
+    modValue.SignalEnd = n;
+    modValue.BlockSizeFFT = n;
+}
+
 class Recount : public ::testing::Test {
 protected:
     void SetUp() override
@@ -758,9 +766,7 @@ TEST_F(Recount, BandValuesArriveBesideTheTickAndNeverOfOtherInputs)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
-    s.SignalDataN = n;
-    s.SignalEnd = n;
-    s.BlockSizeFFT = n;
+    wholeRecordOf(n);
     s.FreqRotorN = 60;
     s.OtmetchickAuto = 1;
     s.OtmetchickDrebezg = 10;
@@ -895,9 +901,7 @@ TEST_F(Recount, ValuesOfAnEarlierTickStandInWhileThePageFills)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
-    s.SignalDataN = n;
-    s.SignalEnd = n;
-    s.BlockSizeFFT = n;
+    wholeRecordOf(n);
     s.SolidRecordLoaded = true;
     s.PageRowsHeld = n / 2;
     fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
@@ -928,9 +932,7 @@ TEST_F(Recount, ValuesOfSamplesNoPassFoundNeverStandInForATicks)
     MeasurementState &s = modValue;
     for (const int32_t n : {kRows, int32_t(1) << 17}) {
         SCOPED_TRACE(n);
-        s.SignalDataN = n;
-        s.SignalEnd = n;
-        s.BlockSizeFFT = n;
+        wholeRecordOf(n);
         checked = {"mnuSignalStatusBarParameter"};
         open(Signal);
         fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
