@@ -197,15 +197,22 @@ std::array<float, 32> kernelKS(const MeasurementState &s)
     return ks;
 }
 
-bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k)
+bool bandComputed(int32_t result, int32_t type, int k)
 {
     constexpr int32_t kBandsWithoutMemory = 3;
-    if (s.VolumeFieldResult == 0)
+    if (result == 0)
         return true;
-    if (s.VolumeFieldResult != kBandsWithoutMemory || ch < 1 || ch > 32)
+    if (result != kBandsWithoutMemory)
         return false;
-    const int swing = s.ChannelType(ch) == 0 ? 1 : 0;
+    const int swing = type == 0 ? 1 : 0;
     return k == swing;
+}
+
+bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k)
+{
+    if (ch < 1 || ch > 32)
+        return s.VolumeFieldResult == 0;
+    return bandComputed(s.VolumeFieldResult, s.ChannelType(ch), k);
 }
 
 QString volumeFieldText(const MeasurementState &s, int32_t ch, int k, bool max)

@@ -96,6 +96,58 @@ struct AcquisitionSetup {
     bool operator==(const AcquisitionSetup &) const = default;
 };
 
+// What one channel's band values (AccountVolumeField) are computed from: the samples as the
+// recompute step last found them (its pass, SamplesGeneration, of the record RecordSerial; 0 while
+// no pass has found the samples of that record), the channel with its type and size of a code, the
+// window and selection, the rows and their rate, the nominal speed, whether a spectrum is made, the
+// tachometer marks and the line spacing of the range between them. Values computed from other
+// inputs are not those of the state.
+struct BandValuesKey {
+    uint64_t samples = 0;
+    uint32_t record = 0;
+    int32_t ch = 0;
+    int32_t type = -1;
+    float ku = 0;
+    int32_t begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, rate = 0, blockSize = 0;
+    int32_t windowEnd = 0; // the window's end as set; `end` is as far as its rows hold samples
+    double rpm = 0;
+    int32_t markCount = 0;
+    uint64_t marks = 0; // a digest of the marks
+    double step = 0;    // the whole range's line spacing (the rate over the rows between the marks)
+    bool operator==(const BandValuesKey &) const = default;
+    // The same channel of the same record over the same window and selection with the same
+    // settings: all but the samples, the rows of the window that hold them (more with every tick
+    // while a measurement's window fills) and what the marks in them give, which move on with
+    // every tick of a measurement.
+    bool sameView(const BandValuesKey &o) const
+    {
+        BandValuesKey a = *this, b = o;
+        a.samples = b.samples = 0;
+        a.end = b.end = 0;
+        a.markCount = b.markCount = 0;
+        a.marks = b.marks = 0;
+        a.step = b.step = 0;
+        return a == b;
+    }
+};
+
+// One channel's band values with what they were computed from.
+struct BandValuesHeld {
+    bool known = false;  // false: none held
+    BandValuesKey key;
+    int32_t result = 0;  // AccountVolumeField's result: which values were computed (bandComputed)
+    std::array<int32_t, 4> max{}, mean{};
+};
+
+// What a read-out shows of the current channel's band values: those of the samples in memory, the
+// earlier ones of the same channel, record and range while a measurement runs and the newest are
+// being computed, or none yet (pending). Nothing measured is the state's own (RecordEmpty).
+struct ShownBands {
+    bool pending = true;
+    int32_t result = 0;
+    std::array<int32_t, 4> max{}, mean{};
+};
+
 struct MeasurementState {
     // ---- Samples and view window ----
     // Sample matrix of raw signed converter codes, (channel 1..32, sample 1..1048576): one row of
@@ -326,6 +378,18 @@ struct MeasurementState {
     // (only the swings of the samples computed), any other code none (4: the library computed
     // nothing; volumeFieldComputed).
     int32_t VolumeFieldResult = 0;
+    // The current channel's band values as the parameter bar and the read-out window show them,
+    // computed beside the window's thread while a measurement runs or the range is long (they
+    // arrive later), with the inputs they were computed from; and the inputs last asked for. The
+    // recompute step takes a new SamplesGeneration at every full pass: the samples may have
+    // changed. Never stored.
+    BandValuesHeld CurrentBands;
+    BandValuesKey BandsAsked;
+    uint64_t SamplesGeneration = 0;
+    // The record (RecordSerial) whose samples the last full pass found: from a measurement's start
+    // to its first tick the matrix still holds the record before, and no band values are made of
+    // it.
+    uint32_t SamplesRecord = 0;
     Arr<int32_t, 0, 7> ProbeAmpl;         // 0 first harmonic, 1..7 peaks near the probe frequencies
     Arr<int32_t, 0, 7> ProbePhase;        // their phases, degrees 0..359
     Arr2<float, 1, 7, 1, 32> ProbeFreqFound; // (k, channel) frequency of the peak found, Hz
@@ -540,11 +604,24 @@ std::array<float, 32> kernelKS(const MeasurementState &s);
 // calibration level left out unless AccountOffset; nothing for Ku 0 or a result that is no number.
 std::optional<double> shaftOffset(const MeasurementState &s, int32_t ch);
 
+// Nothing measured: the samples in memory are the empty record (RecordEmpty: nothing measured, read,
+// imported or pasted since the start, or cleared since). Every read-out of a measured value then
+// shows kNothingMeasured, never the zeros in memory; a measured 0 still reads 0. A value still
+// being computed reads kValuePending.
+inline bool nothingMeasured(const MeasurementState &s)
+{
+    return s.RecordEmpty;
+}
+inline const QString kNothingMeasured = QStringLiteral("-");
+inline const QString kValuePending = QStringLiteral("…");
+
 // Whether VolumeFieldMax(k) and VolumeFieldMean(k) (k 0..3) of channel ch were computed by the last
 // band values' call: all of them when it gave 0; without memory for the bands (3) only the swing
 // of the samples (k 0 of a vibration channel, 1 of a runout channel); none after any other result.
 // A value not computed is shown as not computed ("?"), never as the 0 the library left there.
 bool volumeFieldComputed(const MeasurementState &s, int32_t ch, int k);
+// The same rule for a result of the band values' call and a channel of `type`.
+bool bandComputed(int32_t result, int32_t type, int k);
 // The text of such a value: the number, or "?" when it was not computed.
 QString volumeFieldText(const MeasurementState &s, int32_t ch, int k, bool max);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and its tests with ThreadSanitizer in build-tsan and runs the tests of its
 # threads: the acquisition stream, the continuous record, the read-back, the device access and the
-# kernels that spread a call over the library's worker threads. A data race or any other
-# ThreadSanitizer report fails the run.
+# kernels that spread a call over the library's worker threads; and the program's band-values
+# worker with the library's kernel (test_bandworker). A data race or any other ThreadSanitizer
+# report fails the run.
 #   TSAN_JOBS  build jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 jobs="${TSAN_JOBS:-2}"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNETRIX_TSAN=ON -DVARNETRIX_SANITIZE=OFF \
   -DVARNETRIX_TESTS=ON >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target test_library test_library_workerfaults
+cmake --build build-tsan --parallel "$jobs" --target test_library test_library_workerfaults test_bandworker
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 # The tests mostly wait for the simulated module's clock: a few shards side by side keep the run
 # short on two cores. Each shard is bounded, so a hang fails the run instead of stalling it.
@@ -25,8 +26,10 @@ for ((i = 0; i < shards; ++i)); do
     --gtest_filter="$filter" >"build-tsan/tsan-shard-$i.log" 2>&1 &
   pids+=($!)
 done
+timeout 900 ./build-tsan/bin/test_bandworker --gtest_brief=1 >"build-tsan/tsan-shard-$shards.log" 2>&1 &
+pids+=($!)
 failed=0
-for ((i = 0; i < shards; ++i)); do
+for ((i = 0; i <= shards; ++i)); do
   if ! wait "${pids[$i]}"; then
     failed=1
     echo "== shard $i failed:"

@@ -1,5 +1,7 @@
 #include "shell/modRecount.h"
 
+#include "shell/bandValues.h"
+
 #include "core/formaReport.h"
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
@@ -64,49 +66,6 @@ void window(Step step)
 bool validChannel(int32_t ch)
 {
     return ch >= 1 && ch <= 32;
-}
-
-// The current channel's band values as the pass computed them beside the spectral views, for the
-// oscillogram's parameter bar, with the inputs they come from. Anything that recomputes the
-// spectrum, the marks or another channel's band values in the meantime makes them unknown again.
-struct BandValues {
-    bool known = false;
-    int32_t ch = 0, begin = 0, end = 0, selBegin = 0, selEnd = 0, n = 0, lines = 0, blockSize = 0, markCount = 0;
-    double step = 0, rpm = 0;
-    const double *saveRe = nullptr, *saveIm = nullptr; // the lines: those of the whole analysed range
-
-    static BandValues ofState()
-    {
-        const MeasurementState &s = modValue;
-        const ValueSpectrum v = valueSpectrum(s);
-        BandValues b;
-        b.ch = s.FirstChannelActive;
-        b.begin = s.SignalBegin;
-        b.end = windowEndHeld(s);
-        b.selBegin = s.SelectBegin;
-        b.selEnd = s.SelectEnd;
-        b.n = s.SignalDataN;
-        b.lines = v.lines;
-        b.blockSize = v.blockSize;
-        b.markCount = s.MarkCount;
-        b.step = v.step;
-        b.rpm = s.FreqRotorN;
-        b.saveRe = v.saveRe;
-        b.saveIm = v.saveIm;
-        return b;
-    }
-    bool sameInputs(const BandValues &o) const
-    {
-        return ch == o.ch && begin == o.begin && end == o.end && selBegin == o.selBegin && selEnd == o.selEnd
-               && n == o.n && lines == o.lines && blockSize == o.blockSize && markCount == o.markCount
-               && step == o.step && rpm == o.rpm && saveRe == o.saveRe && saveIm == o.saveIm;
-    }
-};
-BandValues g_bandValues;
-
-void invalidateBandValues()
-{
-    g_bandValues.known = false;
 }
 
 // Whether the spectrum of the FFT block in use leaves part of the analysed range out: the block is
@@ -183,7 +142,6 @@ bool wholeSpectrumApart(bool amplitudes, bool values)
 void channelSpectrum(int32_t ch, bool amplitudes, bool values)
 {
     MeasurementState &s = modValue;
-    invalidateBandValues();
     observe(Step::ChannelSpectr, ch);
     const bool apart = wholeSpectrumApart(amplitudes, values);
     channelSpectra(ch, amplitudes, apart, s.ChannelZeroCode.data());
@@ -217,23 +175,9 @@ void probe(int32_t ch)
 // again.
 bool g_marksKnown = false;
 
-// The band values of channel ch (AccountVolumeField) from the inputs in `in`, with the result that
-// tells which were computed; the caller makes those the pass computed unknown when they are no
-// longer the current channel's.
-void volumeField(int32_t ch, const BandValues &in)
-{
-    MeasurementState &s = modValue;
-    s.VolumeFieldResult =
-        dll::AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), in.begin, in.end, in.selBegin,
-                                in.selEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                                in.n, s.SpectrRe.data(), s.SpectrIm.data(), in.saveRe, in.saveIm, in.step, in.lines,
-                                in.rpm, in.blockSize, in.markCount, s.Marks.data());
-}
-
 void marks()
 {
     MeasurementState &s = modValue;
-    invalidateBandValues();
     observe(Step::Marks);
     dll::Otmetchick(s.SignalData.data(), rowsHeld(s), s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                     s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
@@ -406,35 +350,27 @@ void analyse(const Analysis &a)
         windowValues();
 }
 
-// The current channel's band values on a worker thread, from the inputs the parameter bar would
-// use now: the spectral views drawn meanwhile write nothing they read (the work arrays SpectrRe and
-// SpectrIm, which it overwrites, are read by no view). No thread to be had: none is started, and the
-// bar computes them itself.
-std::thread bandValuesBeside(int32_t ch)
+// The samples as the passes find them: process-wide, so that values of an earlier state's samples
+// never pass for those of this one.
+uint64_t g_samplesGeneration = 0;
+
+// Whether a window shows the current channel's band values: the oscillogram's parameter bar or the
+// read-out window, on a runout or vibration channel.
+bool bandValuesShown(int32_t ch)
 {
-    MeasurementState &s = modValue;
-    // Bound on this thread, so that a missing export is reported here and not from the worker.
-    int32_t none = 0;
-    double noneDouble = 0;
-    float noneKu = 0;
-    if (dll::AccountVolumeField(0, &noneKu, &none, 0, 0, 0, 0, s.SignalData.data(), &none, &none, 0, &noneDouble,
-                                &noneDouble, &noneDouble, &noneDouble, 0, 0, 0, 0, 0, &none)
-        != 0)
-        return {};
-    const BandValues in = BandValues::ofState();
-    try {
-        std::thread worker([ch, in] { volumeField(ch, in); });
-        g_bandValues = in;
-        return worker;
-    } catch (const std::system_error &) {
-        return {};
-    }
+    const MeasurementState &s = modValue;
+    if (!validChannel(ch) || (s.ChannelType(ch) != 0 && s.ChannelType(ch) != 1))
+        return false;
+    return (s.SignalViewShown && menuChecked("mnuSignalStatusBarParameter")) || s.ParametersViewShown;
 }
 
 void pass()
 {
     MeasurementState &s = modValue;
     const bool running = measurementRunning();
+    // The samples may have changed since the pass before: band values of those are not these.
+    s.SamplesGeneration = ++g_samplesGeneration;
+    s.SamplesRecord = s.RecordSerial;
 
     // The notice belongs to the pass only while no measurement runs.
     if (!running && !s.NoticeShown) {
@@ -451,19 +387,17 @@ void pass()
             speedPanelCall()();
     }
 
-    // The spectral views, with the parameter bar's band values computed beside them on a long
-    // record, then the oscillogram.
-    struct Joined {
-        std::thread thread;
-        ~Joined()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    } bands;
-    if (s.SignalViewShown && menuChecked("mnuSignalStatusBarParameter") && analysis.ch
-        && s.SignalDataN >= kRowsWorthAThread)
-        bands.thread = bandValuesBeside(analysis.ch);
+    // The current channel's band values for the read-outs that show them: at once where cheap, else
+    // asked of the band-values worker, which gets them once the copy of the channel's rows (beside
+    // this thread on a long range) has ended, after the views are drawn: nothing writes the samples
+    // meanwhile, and the worker does not compete with the drawing.
+    bandValues::Asked bands;
+    if (bandValuesShown(analysis.ch)) {
+        observe(Step::VolumeField, analysis.ch);
+        bands = bandValues::ensure(running);
+    }
+
+    // The spectral views, then the oscillogram.
     if (s.SpectrViewShown) {
         window(Step::SpectrBuild);
         if (menuChecked("mnuSpectrStatusBarParameter"))
@@ -471,10 +405,6 @@ void pass()
     }
     if (s.SpectrumViewShown)
         window(Step::SpectrumBuild);
-    if (bands.thread.joinable()) {
-        bands.thread.join();
-        g_bandValues.known = true;
-    }
     if (s.SignalViewShown) {
         window(Step::SignalSetMaxValueMas);
         window(Step::SignalAccountChannelY0);
@@ -482,10 +412,12 @@ void pass()
         if (menuChecked("mnuSignalStatusBarParameter"))
             window(Step::SignalOutStatusBarParameter);
     }
-    invalidateBandValues();
     if (s.TraectoriaViewShown)
         window(Step::TraectoriaBuild);
     g_marksKnown = false;
+    // The copy of the rows has ended before anything below can let window events run (the probe
+    // and filter tables are rebuilt so), which may change the samples.
+    bands.submit();
 
     // Rotor shape: the views and the console's report show the shape of the samples in memory, or
     // why they have none (a failed computation leaves its arrays partly written, and the rest of
@@ -604,9 +536,9 @@ bool marksKnownInPass()
     return g_marksKnown;
 }
 
-bool bandValuesKnownInPass()
+bool passRunning()
 {
-    return g_bandValues.known && g_bandValues.sameInputs(BandValues::ofState());
+    return g_inPass;
 }
 
 void setStepObserver(std::function<void(Step, int32_t)> o)
@@ -631,7 +563,6 @@ void RecountAll()
         {
             g_inPass = false;
             g_marksKnown = false;
-            invalidateBandValues();
         }
     } reset;
     // One more pass for a request made during the pass, none for requests made during that one.
@@ -673,8 +604,23 @@ void RecountChannelParameters(int32_t ch)
     // The band values are taken from the transform: it is made whether or not a view shows it.
     channelSpectrum(ch, true, true);
     observe(Step::VolumeField, ch);
-    invalidateBandValues();
-    volumeField(ch, BandValues::ofState());
+    MeasurementState &s = modValue;
+    BandValuesHeld values;
+    bandValues::computeHere(s, ch, values);
+    s.VolumeFieldResult = values.result;
+    std::copy(values.max.begin(), values.max.end(), s.VolumeFieldMax.data());
+    std::copy(values.mean.begin(), values.mean.end(), s.VolumeFieldMean.data());
+    // The current channel's: those the read-outs show too.
+    if (ch == s.FirstChannelActive)
+        s.CurrentBands = values;
+    probe(ch);
+}
+
+void RecountChannelProbe(int32_t ch)
+{
+    if (!validChannel(ch))
+        return;
+    channelSpectrum(ch, true, true);
     probe(ch);
 }
 

@@ -20,7 +20,8 @@ enum class Step {
     NoticeShow,                  // frmWarning shown with "Подождите, идет обработка данных ..."
     ChannelSpectr,               // AccountSpectrFull for a channel (the observer gets the channel)
     Probe,                       // AccountProbe (the observer gets the channel)
-    VolumeField,                 // AccountVolumeField (the observer gets the channel)
+    VolumeField,                 // AccountVolumeField, or the current channel's band values asked for
+                                 // (bandValues::ensure; the observer gets the channel)
     SignalMax,                   // AccountSignalMax
     Marks,                       // Otmetchick
     CutSignal,                   // CutSignal
@@ -65,9 +66,8 @@ void setSpeedPanelCall(std::function<void()> call);
 // True while a pass of RecountAll draws its views after finding the tachometer marks of the data and
 // window they draw: the oscillogram then uses those marks instead of finding them again.
 bool marksKnownInPass();
-// True while a pass of RecountAll fills the oscillogram's parameter bar with the current channel's
-// band values that it has computed beside the spectral views, from the inputs the bar would use.
-bool bandValuesKnownInPass();
+// True while a pass of RecountAll runs.
+bool passRunning();
 
 // Tests: every step as it is taken, with its argument (channel, result or 0).
 void setStepObserver(std::function<void(Step, int32_t)> observer);
@@ -80,7 +80,8 @@ void setStepObserver(std::function<void(Step, int32_t)> observer);
 // and its phases, the constant components) it finds the marks of the samples first, and so does
 // every pass while no measurement runs: the rotation speed of the record in memory (RotorSpeedText)
 // follows the marks it found, and the speed panel (setSpeedPanelCall) follows the speed. The
-// read-out window gets the current channel's constant component whatever else is open.
+// read-out window gets the current channel's constant component whatever else is open. The current
+// channel's band values, while a window shows them, are made or asked for (bandValues::ensure).
 void RecountAll();
 // The tachometer marks of the samples in memory over the window or the selection (Otmetchick), and
 // the rotation-speed text of the speeds they give (RotorSpeedText; empty without a tachometer channel).
@@ -88,9 +89,14 @@ void FindMarksAndSpeed();
 // The lighter pass after the current channel or the analysed range changed: the current channel's
 // spectrum, its probe values when a parameter bar asks for them, and the spectral views.
 void RecountSpectr();
-// Spectrum, band values and probe values of channel ch; afterwards the shared spectral results
-// describe ch. The band and probe values are those of the whole analysed range at any FFT block size.
+// Spectrum, band values and probe values of channel ch, computed on this thread (the protocols
+// and the orbit wait for them); afterwards the shared spectral results (VolumeFieldMax and
+// VolumeFieldMean among them) describe ch, and for the current channel the read-outs' band values
+// are these. The band and probe values are those of the whole analysed range at any FFT block size.
 void RecountChannelParameters(int32_t ch);
+// Spectrum and probe values of channel ch (the first harmonic among them), as
+// RecountChannelParameters leaves them, without the band values: the orbit's ellipse.
+void RecountChannelProbe(int32_t ch);
 // The spectrum of channel ch over whole revolutions of the selection or the window; the FFT
 // amplitudes only while the spectrum view is open or the oscillogram shows its parameter bar. The
 // spectrum is that of the FFT block in use (what the spectrum view shows); when the block holds

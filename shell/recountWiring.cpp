@@ -1,6 +1,7 @@
 #include "shell/recountWiring.h"
 
 #include "datafiles/modFile.h"
+#include "shell/bandValues.h"
 #include "shell/commandTable.h"
 #include "shell/frmMain.h"
 #include "shell/modRecount.h"
@@ -73,14 +74,25 @@ void connectRecountToWindows()
         if (frmViewMarker *v = frmViewMarker::instance())
             v->ShowRecordMarkers();
     });
-    readout::readoutCalls().recountChannelParameters = RecountChannelParameters;
+    readout::readoutCalls().bandValues = bandValues::forReadOut;
     signalview::SignalViewHost &signalHost = signalview::signalViewHost();
     signalHost.marksKnown = marksKnownInPass;
-    signalHost.bandValuesKnown = bandValuesKnownInPass;
+    signalHost.bandValues = bandValues::forReadOut;
+    // Band values computed beside the window's thread are shown once they arrive.
+    bandValues::setArrivedCall([] {
+        const MeasurementState &s = modValue;
+        if (s.SignalViewShown && menuChecked("mnuSignalStatusBarParameter"))
+            commands::callView(commands::ViewMethod::SignalOutStatusBarParameter);
+        if (s.ParametersViewShown)
+            if (frmViewParameters *v = frmViewParameters::instance())
+                v->OutData();
+    });
 
     orbit::OrbitViewHost &orbitHost = orbit::orbitViewHost();
     orbitHost.AccountOrbitSpectra = AccountOrbitSpectra;
-    orbitHost.RecountChannelParameters = RecountChannelParameters;
+    // The ellipse reads the first harmonic alone: no band values for it (a long vibration range's would
+    // take tens of milliseconds of every tick).
+    orbitHost.RecountChannelProbe = RecountChannelProbe;
 
     modFile::Services files = modFile::setServices({});
     files.accountStepDesc = [](int32_t n) { AccountStepDesc(n); };

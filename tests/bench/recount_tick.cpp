@@ -2,13 +2,23 @@
 // stream's window into the sample matrix (CopySignalData) and the recompute step (RecountAll) with
 // the oscillogram, the spectrum and the orbit open and drawing.
 //
-//   bench_recount_tick [rounds for the large cases]     default 100 (the small case runs 10 times as many)
+//   bench_recount_tick [rounds for the large cases] [turns]
+//     rounds default 100 (the small case runs 10 times as many); turns default 1: how many times
+//     each pair of cases (the runout probe current, then the vibration sensor) runs, one after the
+//     other
 //
-// Cases:
+// Cases, each with a runout probe (input 3) and with a vibration sensor (input 7) as the current
+// channel, one right after the other:
 //  - tick on the simulated module's running stream, 4 x 32,768 and 32 x 1,048,576 (the window fills
-//    at the module's pace, so most of a large window still holds the first block's mean);
+//    at the module's pace, so most of a large window still holds the first block's mean); of the
+//    small case's four inputs the fourth is input 7 when it is the current one;
 //  - RecountAll alone on a 32 x 1,048,576 matrix filled whole with signals like the module's
 //    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing;
+// With a vibration sensor current the band values of the parameter bar are computed beside the
+// tick: after each tick (not timed) the benchmark takes those that have arrived, as the event loop
+// does between ticks, and prints how many ticks old the values shown were; then it times from the
+// end of a tick to the arrival of its values, the worker idle before (best and median of 20).
+// Then:
 //  - the copy step of a continuous record's tick, 8 channels and a display ring of 1,048,576 frames
 //    past its first page: the whole ring as it stands (CopySignalDataDllRDTF's unpack) and the
 //    latest 1,048,576 rows in the record's order (CopyLatestRDTF's), into the sample matrix.
@@ -23,6 +33,7 @@
 #include "tests/bench/benchSupport.h"
 #include "core/modLookup.h"
 #include "core/modValue.h"
+#include "shell/bandValues.h"
 #include "shell/measurement.h"
 #include "shell/modRecount.h"
 #include "shell/recountWiring.h"
@@ -58,14 +69,16 @@ double g_copyBest = 0; // the yardstick's best, ms
 
 // A channel table of a tachometer mark, a coil, probe pairs, vibration sensors and steady signals,
 // the first `channels` inputs on.
-void prepare(int32_t channels, int32_t rows)
+void prepare(int32_t channels, int32_t rows, int32_t current)
 {
     resetMeasurementState();
+    bandValues::forget();
     InitLookupTables();
     MeasurementState &s = modValue;
     const int32_t types[10] = {3, 4, 0, 0, 0, 0, 1, 1, 1, 1};
     for (long c = 1; c <= 32; ++c) {
-        s.ChannelOn(c) = c <= channels ? 1 : 0;
+        // The current channel is one of those on: in place of the last one when it lies beyond.
+        s.ChannelOn(c) = (c <= channels && !(c == channels && current > channels)) || c == current ? 1 : 0;
         s.Active(c) = s.ChannelOn(c);
         s.ChannelType(c) = c <= 10 ? types[c - 1] : 1;
         s.Ku(c) = 8.0f;
@@ -78,7 +91,8 @@ void prepare(int32_t channels, int32_t rows)
     }
     s.ChannelOnCount = channels;
     s.ChannelDifferential = 0;
-    s.FirstChannelActive = 3; // a runout probe: the orbit pairs it with input 4
+    // Input 3 a runout probe (the orbit pairs it with input 4), input 7 a vibration sensor.
+    s.FirstChannelActive = current;
     s.SignalDataN = rows;
     s.SignalBegin = 1;
     s.SignalEnd = rows;
@@ -161,6 +175,9 @@ struct Stream {
     explicit Stream(int32_t channels)
     {
         MeasurementState &s = modValue;
+        // The run's frames are another record than the one in memory before, as the program's
+        // start has it: nothing computed from those stands in for values of these.
+        ++s.RecordSerial;
         char serial[17] = {};
         status = dll::StartPotok(channels, s.ChannelOn.data(), s.ChannelVolume.data(), s.SignalDataN, &s.FreqDescR,
                                  std::min(s.RefreshBlock, s.SignalDataN), 0, 0, 0, 0, 0, serial, 0);
@@ -261,9 +278,60 @@ private:
 
 constexpr int kWarmUp = 3;
 
-void tick(int32_t channels, int32_t rows, int rounds)
+const char *currentName(int32_t current)
 {
-    prepare(channels, rows);
+    return current == 7 ? "vibration sensor (input 7) current" : "runout probe (input 3) current";
+}
+
+// The band values the read-outs show after a tick, once those that have arrived are taken (as the
+// event loop does between ticks): none yet, or those of the samples of how many ticks before.
+class BandAges {
+public:
+    void afterTick()
+    {
+        bandValues::takeArrived();
+        const MeasurementState &s = modValue;
+        const ShownBands shown = bandValues::shown(s, true);
+        if (shown.pending)
+            ++pending_;
+        else
+            ages_.push_back(static_cast<double>(s.SamplesGeneration - s.CurrentBands.key.samples));
+    }
+    void print() const
+    {
+        std::printf("    band values shown after the ticks: %d pending, %zu known, of the samples of %.0f ticks "
+                    "before (median), %.0f at most\n",
+                    pending_, ages_.size(), median(ages_),
+                    ages_.empty() ? 0.0 : *std::max_element(ages_.begin(), ages_.end()));
+    }
+
+private:
+    int pending_ = 0;
+    std::vector<double> ages_;
+};
+
+// From the end of a tick (the pass has asked for the band values) to their arrival, the worker idle
+// before: `tick` runs one.
+void bandArrival(const std::function<void()> &tick)
+{
+    if (modValue.ChannelType(modValue.FirstChannelActive) != 1)
+        return;
+    std::vector<double> times;
+    for (int r = 0; r < 20; ++r) {
+        bandValues::waitForAsked();
+        tick();
+        const auto t0 = Clock::now();
+        bandValues::waitForAsked();
+        times.push_back(ms(Clock::now() - t0));
+    }
+    std::printf("    band values, from the end of the tick to their arrival: best %.2f ms, median %.2f ms\n",
+                *std::min_element(times.begin(), times.end()), median(times));
+    std::fflush(stdout);
+}
+
+void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
+{
+    prepare(channels, rows, current);
     Stream stream(channels);
     if (stream.status != 0) {
         std::printf("tick %d x %d: the stream did not start (%d)\n", channels, rows, stream.status);
@@ -271,38 +339,58 @@ void tick(int32_t channels, int32_t rows, int rounds)
     }
     openViews();
     StepClock clock;
-    for (int r = 0; r < kWarmUp + rounds; ++r) {
-        clock.startTick();
-        clock.mark("CopySignalData");
+    BandAges ages;
+    const auto copyAndRecount = [] {
         const int32_t copied = dll::CopySignalData(modValue.SignalData.data());
         if (copied != 0)
             std::printf("CopySignalData gave %d\n", copied);
         modRecount::RecountAll();
+    };
+    for (int r = 0; r < kWarmUp + rounds; ++r) {
+        clock.startTick();
+        clock.mark("CopySignalData");
+        copyAndRecount();
         clock.endTick(r >= kWarmUp);
+        ages.afterTick();
     }
-    closeViews();
-    const std::string title = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows);
+    const std::string title = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows)
+                              + ", " + currentName(current) + " (load average " + benchsupport::loadAverage() + ")";
     clock.print(title.c_str());
+    ages.print();
+    modRecount::setStepObserver(nullptr);
+    bandArrival(copyAndRecount);
+    bandValues::waitForAsked();
+    closeViews();
 }
 
-void recountFull(int rounds)
+void recountFull(int rounds, int32_t current)
 {
-    prepare(32, 1048576);
+    prepare(32, 1048576, current);
     fillLikeTheModule();
+    // Another record in memory, as a file read makes it.
+    ++modValue.RecordSerial;
     openViews();
     const int before = frmViewTraectoria::instance()->drawingsCompleted();
     StepClock clock;
+    BandAges ages;
     for (int r = 0; r < kWarmUp + rounds; ++r) {
         clock.startTick();
         modRecount::RecountAll();
         clock.endTick(r >= kWarmUp);
+        ages.afterTick();
     }
     // Every pass draws the orbit to its end (a window too small to draw in would show fewer).
     const int orbits = frmViewTraectoria::instance()->drawingsCompleted() - before;
     const int32_t marks = modValue.MarkCount;
-    closeViews();
-    clock.print("RecountAll alone, full module-like record, 32 x 1048576");
+    const std::string title = std::string("RecountAll alone, full module-like record, 32 x 1048576, ")
+                              + currentName(current) + " (load average " + benchsupport::loadAverage() + ")";
+    clock.print(title.c_str());
     std::printf("    (%d tachometer marks, %d of %d passes drew the orbit)\n", marks, orbits, kWarmUp + rounds);
+    ages.print();
+    modRecount::setStepObserver(nullptr);
+    bandArrival(modRecount::RecountAll);
+    bandValues::waitForAsked();
+    closeViews();
 }
 
 // The copy step of a record's tick on a ring of 8 channels past its first page (blocks of 131072
@@ -373,6 +461,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     unsetenv("VARNETRIX_FAULTS");
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     QApplication app(argc, argv);
     QMdiArea area;
     area.resize(1600, 1000);
@@ -385,9 +474,15 @@ int main(int argc, char **argv)
                 benchsupport::usableCores(), benchsupport::loadAverage().c_str());
     std::printf("memcpy of 64 MiB: best %.2f ms, median %.2f ms\n", before.best, before.median);
     std::fflush(stdout);
-    tick(4, 32768, 10 * rounds);
-    tick(32, 1048576, rounds);
-    recountFull(rounds);
+    for (int turn = 0; turn < turns; ++turn)
+        for (int32_t current : {3, 7})
+            tick(4, 32768, 10 * rounds, current);
+    for (int turn = 0; turn < turns; ++turn)
+        for (int32_t current : {3, 7})
+            tick(32, 1048576, rounds, current);
+    for (int turn = 0; turn < turns; ++turn)
+        for (int32_t current : {3, 7})
+            recountFull(rounds, current);
     recordCopy(rounds);
     const CopyYardstick after = copy64MiB();
     std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,

@@ -689,9 +689,11 @@ TEST_F(ConfigTest, ProtectedModeQuestionAfterAnImproperEnd)
 TEST_F(ConfigTest, StartUpCountsLaunchesApartFromTheSettings)
 {
     modValue.BlockNumber = 9;
+    modValue.RecordEmpty = false;
     StartUpMainPrepare();
     EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "1");
     EXPECT_EQ(modValue.BlockNumber, 1);
+    EXPECT_TRUE(modValue.RecordEmpty) << "a start holds nothing measured: the read-outs show \"-\"";
     EXPECT_EQ(modValue.TypeNamesMax, 9);
     StartUpMainPrepare();
     EXPECT_EQ(settings::GetSetting(kLaunchCounterApp, "Varnetrix", "Start"), "2");

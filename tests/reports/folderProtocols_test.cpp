@@ -241,7 +241,7 @@ TEST_F(FolderProtocols, StandardBlocksByChannelType)
         writeStandardChannel(runout, 0, 2, s, ch);
         EXPECT_EQ(runout.text({3, 6}), "125") << range;
         EXPECT_EQ(wizard::parameterValue(s, QStringLiteral("Смещение"), ch), "125") << range;
-        EXPECT_EQ(signalview::parameterBarTexts(s, ch).panels[2].text, QStringLiteral("Смещение: 125мкм ")) << range;
+        EXPECT_EQ(signalview::parameterBarTexts(s, ch, {}).panels[2].text, QStringLiteral("Смещение: 125мкм ")) << range;
     }
     s.ChannelVolume(ch) = 0;
     s.AccountOffset = false;

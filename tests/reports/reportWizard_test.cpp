@@ -660,7 +660,7 @@ TEST_F(ReportWizard, RevolutionsOfAnUncutRecordAreThoseItsMarksSpan)
     const QString expected = QString::number(revolutions);
     EXPECT_EQ(uncut.first, expected) << "the wizard's cell";
     EXPECT_EQ(uncut.second, expected) << "the standard protocol's N";
-    EXPECT_EQ(signalview::parameterBarTexts(modValue, 2).panels[1].text,
+    EXPECT_EQ(signalview::parameterBarTexts(modValue, 2, {}).panels[1].text,
               QStringLiteral("Количество оборотов: ") + expected + QLatin1Char(' '));
 
     // Cut to whole revolutions: the cut's count.

@@ -1,12 +1,17 @@
 #include "core/libraryBinding.h"
 #include "core/modValue.h"
 #include "reports/notice.h"
+#include "shell/bandValues.h"
 #include "shell/modRecount.h"
 #include "views/signal/parameterBar.h"
 #include "views/signal/readoutModel.h"
 #include "views/signal/signalKernels.h"
 #include "tests/support/RotorRecord.h"
+#include "tests/support/WaitUntil.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -43,11 +48,20 @@ double sine(int32_t s, double hz, double amplitude)
     return amplitude * std::sin(2 * kPi * hz * (s - 1) / modValue.FreqDesc);
 }
 
+// A record of n rows, its window the whole of it and the FFT block as long.
+void wholeRecordOf(int32_t n)
+{
+    modValue.SignalDataN = n;
+    modValue.SignalEnd = n;
+    modValue.BlockSizeFFT = n;
+}
+
 class Recount : public ::testing::Test {
 protected:
     void SetUp() override
     {
         resetMeasurementState();
+        bandValues::forget();
         steps.clear();
         windowCalls.clear();
         checked.clear();
@@ -136,7 +150,7 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
         {"oscillogram", modRecount::RecountAll, Signal, {}, {},
          split("NoticeShow Marks ChannelSpectr(1) SignalMax " + signalDraw + " NoticeClose")},
         {"oscillogram with its parameter bar", modRecount::RecountAll, Signal, {"mnuSignalStatusBarParameter"}, {},
-         split("NoticeShow Marks ChannelSpectr(1) Probe(1) SignalMax " + signalDraw
+         split("NoticeShow Marks ChannelSpectr(1) Probe(1) SignalMax VolumeField(1) " + signalDraw
                + " SignalOutStatusBarParameter NoticeClose")},
         {"a parameter bar's option with no view open: the peaks read this pass's spectrum", modRecount::RecountAll,
          FormaAll, {"mnuSignalStatusBarParameter"}, {},
@@ -150,7 +164,7 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
          split("Marks ChannelSpectr(4) ChannelSpectr(3) SignalMax SpectrBuild SpectrumBuild TraectoriaBuild")},
         {"everything in the oscillogram and the orbit", modRecount::RecountAll, Signal | Spectr | Spectrum | Traectoria,
          {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"}, {},
-         split("NoticeShow Marks ChannelSpectr(2) ChannelSpectr(1) Probe(1) SignalMax SpectrBuild "
+         split("NoticeShow Marks ChannelSpectr(2) ChannelSpectr(1) Probe(1) SignalMax VolumeField(1) SpectrBuild "
                "SpectrOutStatusBarParameter SpectrumBuild "
                + signalDraw + " SignalOutStatusBarParameter TraectoriaBuild NoticeClose")},
         {"orbit of the last of 16 inputs: no partner", modRecount::RecountAll, Traectoria, {},
@@ -172,12 +186,12 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
          split("NoticeShow Marks FormaRotorAccount(0) FormaRotorInitData FormaRotorDiagramInitData "
                "FormaRotorSpectrInitData NoticeClose")},
         {"tool windows: the read-out's constant component", modRecount::RecountAll, Tools, {}, {},
-         split("NoticeShow Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile SetupProbeReload "
-               "SetupFilterReload ColorPropertyOutInfoColor ParametersOutData NoticeClose")},
+         split("NoticeShow Marks ChannelSpectr(1) VolumeField(1) FilePropertyOutData PlayerBuildWaveFile "
+               "SetupProbeReload SetupFilterReload ColorPropertyOutInfoColor ParametersOutData NoticeClose")},
         {"tool windows while measuring: no tables rebuilt, no notice", modRecount::RecountAll, Tools, {"mnuFileRecord"},
          {},
-         split("Marks ChannelSpectr(1) FilePropertyOutData PlayerBuildWaveFile ColorPropertyOutInfoColor "
-               "ParametersOutData")},
+         split("Marks ChannelSpectr(1) VolumeField(1) FilePropertyOutData PlayerBuildWaveFile "
+               "ColorPropertyOutInfoColor ParametersOutData")},
         {"notice already open: closed at the end", modRecount::RecountAll, Notice, {}, {}, split("Marks NoticeClose")},
         {"notice open while measuring: left alone", modRecount::RecountAll, Notice, {"mnuFileRecord"}, {}, {}},
         {"lighter pass", modRecount::RecountSpectr, Signal | Spectr | Spectrum | Traectoria,
@@ -189,6 +203,8 @@ TEST_F(Recount, StepsFollowTheOpenWindowsAndOptions)
         {"orbit spectra", modRecount::AccountOrbitSpectra, 0, {}, {}, split("ChannelSpectr(2) ChannelSpectr(1)")},
         {"channel parameters", [] { modRecount::RecountChannelParameters(2); }, 0, {}, {},
          split("ChannelSpectr(2) VolumeField(2) Probe(2)")},
+        {"channel probe values for the orbit's ellipse: no band values", [] { modRecount::RecountChannelProbe(2); },
+         0, {}, {}, split("ChannelSpectr(2) Probe(2)")},
         {"cut to revolutions", modRecount::CutToRevolutions, 0, {}, {}, split("Marks CutSignal Marks")},
     };
     for (const Case &c : cases) {
@@ -544,8 +560,6 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         add(s.SignalMean.data(), 32 * sizeof(int32_t));
         add(s.SignalLast.data(), 32 * sizeof(int32_t));
         add(s.Marks.data(), s.Marks.size() * sizeof(int32_t));
-        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
-        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
         const double scalars[] = {s.StepDesc, double(s.SpectrLines), double(s.SpectrMax), s.StepDescWhole,
                                   double(s.SpectrLinesWhole), double(s.SpectrWholeApart), double(s.MarkCount),
                                   s.RpmStart, s.RpmEnd, double(s.RpmStartPct), double(s.RpmEndPct),
@@ -556,8 +570,10 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
     // The steps of the pass one after another: the marks, the partner's spectrum without
     // amplitudes, the current channel's (the block of 65536 points leaves the most of the range
     // out, so the whole range's spectrum is made first, apart, for the values), its probe values,
-    // the window values, the band values.
-    auto inOrder = [&s] {
+    // the window values; and the band values, in work arrays of their own (the shared ones are the
+    // spectrum's), which the pass asks of the band-values worker.
+    std::array<int32_t, 4> bandMax{}, bandMean{};
+    auto inOrder = [&s, &bandMax, &bandMean] {
         dll::Otmetchick(s.SignalData.data(), s.SignalDataN, s.ChannelOn.data(), s.ChannelType.data(), &s.MarkCount,
                         s.Marks.data(), s.FreqDesc, s.FreqRotorN, &s.RpmStart, &s.RpmEnd, &s.RpmStartPct,
                         &s.RpmEndPct, s.OtmetchickAuto, &s.OtmetchickLevel, &s.OtmetchickDirect, s.SignalBegin,
@@ -584,12 +600,12 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
                           s.SpectrWholeAmp.data(), s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveIm.data());
         dll::AccountSignalMax(s.SignalData.data(), s.SignalBegin, s.SignalEnd, s.SignalPeak.data(), s.ChannelOn.data(),
                               s.ChannelZeroCode.data(), s.SignalMean.data(), s.SignalLast.data());
-        // The oscillogram parameter bar's band values, which the pass computes for it.
+        std::vector<double> re(s.SignalDataN), im(s.SignalDataN);
         dll::AccountVolumeField(1, s.Ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
-                                s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                                s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
-                                s.SpectrWholeSaveIm.data(), s.StepDescWhole, s.SpectrLinesWhole, s.FreqRotorN, 1048576,
-                                s.MarkCount, s.Marks.data());
+                                s.SelectEnd, s.SignalData.data(), bandMax.data(), bandMean.data(), s.SignalDataN,
+                                re.data(), im.data(), s.SpectrWholeSaveRe.data(), s.SpectrWholeSaveIm.data(),
+                                s.StepDescWhole, s.SpectrLinesWhole, s.FreqRotorN, 1048576, s.MarkCount,
+                                s.Marks.data());
     };
 
     // The first pass starts without marks; before the second the record moves on by a block and a
@@ -616,6 +632,13 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
         }
         EXPECT_NEAR(s.ChannelZeroCode(2), -500, 2) << "the partner's constant component, pass " << pass;
         EXPECT_GT(s.ProbeAmpl(0), 0) << "the first harmonic's peak";
+        // The band values, once they have arrived, are those of these samples, marks and inputs.
+        bandValues::waitForAsked();
+        EXPECT_TRUE(s.CurrentBands.known && s.CurrentBands.key == bandValues::keyOf(s, 1)) << "pass " << pass;
+        EXPECT_EQ(s.CurrentBands.result, 0) << "pass " << pass;
+        EXPECT_EQ(s.CurrentBands.max, bandMax) << "pass " << pass;
+        EXPECT_EQ(s.CurrentBands.mean, bandMean) << "pass " << pass;
+        EXPECT_GT(s.CurrentBands.max[3], 0) << "the 50 Hz band";
     }
 }
 
@@ -713,92 +736,274 @@ TEST_F(Recount, FirstHarmonicPhaseIsMeasuredAgainstTheMarksOfThePass)
 
 namespace {
 
-int g_volumeFieldCalls = 0;
-
-int32_t countedVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
-                           int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
-                           int32_t n, double *re, double *im, const double *saveRe, const double *saveIm, double step,
-                           int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+// The band values of channel ch computed here from the state as it stands, as the kernel gives them
+// with the inputs the read-outs' values are tagged with.
+BandValuesHeld bandValuesHere(int32_t ch)
 {
-    ++g_volumeFieldCalls;
-    return dll::AccountVolumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im,
-                                   saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
+    MeasurementState &s = modValue;
+    BandValuesHeld v;
+    v.key = bandValues::keyOf(s, ch);
+    std::vector<double> re(1048576), im(1048576), zeros(1048576);
+    const std::array<float, 32> ku = kernelKu(s);
+    v.result = dll::AccountVolumeField(ch, ku.data(), s.ChannelType.data(), s.SignalBegin, s.SignalEnd, s.SelectBegin,
+                                       s.SelectEnd, s.SignalData.data(), v.max.data(), v.mean.data(), s.SignalDataN,
+                                       re.data(), im.data(), zeros.data(), zeros.data(), v.key.step, 0, s.FreqRotorN,
+                                       1048576, s.MarkCount, s.Marks.data());
+    v.known = true;
+    return v;
 }
 
 } // namespace
 
-// On a long record the pass computes the oscillogram parameter bar's band values while the spectral
-// views draw; the bar then shows them instead of computing them again. They must be the values the
-// bar computes itself from the same inputs (a vibration channel: three inverse transforms over the
-// work arrays, which must end as the bar would leave them); and when a view changes the window in
-// between, the bar computes them again from the new one.
-TEST_F(Recount, BandValuesBesideTheSpectralViewsAreThoseTheBarComputes)
+// While a measurement runs, a vibration channel's band values are asked of the band-values worker
+// and arrive after the pass: the pass never waits for them. What the read-outs show meanwhile is
+// never of another record, channel, range or selection: values of the same channel, record and
+// range from an earlier tick stand in while a measurement runs, none (pending) otherwise. Values
+// that arrive for inputs no longer current are dropped; those of the current inputs are the ones the
+// kernel gives for them, computed from the samples the tick copied (the matrix written over
+// afterwards), and the shared work arrays are the spectrum's.
+TEST_F(Recount, BandValuesArriveBesideTheTickAndNeverOfOtherInputs)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    wholeRecordOf(n);
+    s.FreqRotorN = 60;
+    s.OtmetchickAuto = 1;
+    s.OtmetchickDrebezg = 10;
+    s.ChannelType(3) = 3;
+    auto fillRecord = [](int32_t shift) {
+        fill(1, [shift](int32_t r) {
+            const int32_t i = r + shift;
+            return 300 + sine(i, 0.5, 300) + sine(i, 1, 900) + sine(i, 50, 400) + int(int64_t(i) * 7919 % 61) - 30;
+        });
+        fill(2, [shift](int32_t r) { return sine(r + shift, 7, 1500); });
+        fill(3, [shift](int32_t r) { return (r + shift - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+    };
+    fillRecord(0);
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal | Spectr);
+
+    // A tick: the values are asked for, not there yet.
+    modRecount::RecountAll();
+    EXPECT_TRUE(bandValues::shown(s, true).pending) << "nothing earlier of this channel to show";
+    const std::vector<double> spectrRe(s.SpectrRe.data(), s.SpectrRe.data() + n);
+    const BandValuesHeld first = bandValuesHere(1);
+    bandValues::waitForAsked();
+    EXPECT_EQ(s.CurrentBands.key, first.key);
+    EXPECT_EQ(s.CurrentBands.result, 0);
+    EXPECT_EQ(s.CurrentBands.max, first.max);
+    EXPECT_EQ(s.CurrentBands.mean, first.mean);
+    EXPECT_GT(first.max[3], 0) << "the 50 Hz band";
+    EXPECT_TRUE(std::equal(spectrRe.begin(), spectrRe.end(), s.SpectrRe.data())) << "the work arrays untouched";
+    ShownBands b = bandValues::shown(s, true);
+    EXPECT_FALSE(b.pending);
+    EXPECT_EQ(b.max, first.max);
+
+    // The next tick's samples: while they are computed, the values of the tick before stand in as
+    // long as the measurement runs; the newest, once there, are those of the new samples, though
+    // the matrix was written over after the tick.
+    fillRecord(1000);
+    modRecount::RecountAll();
+    const BandValuesHeld second = bandValuesHere(1);
+    ASSERT_NE(second.max, first.max);
+    b = bandValues::shown(s, true);
+    EXPECT_FALSE(b.pending);
+    EXPECT_EQ(b.max, first.max) << "the tick before's, while the newest are computed";
+    EXPECT_TRUE(bandValues::shown(s, false).pending) << "not once nothing runs";
+    fillRecord(2000);
+    bandValues::waitForAsked();
+    EXPECT_EQ(s.CurrentBands.max, second.max);
+    EXPECT_EQ(s.CurrentBands.mean, second.mean);
+    fillRecord(1000);
+
+    // Another channel, selection, window or record: nothing of before is shown, and values asked
+    // for before the change are dropped when they arrive.
+    struct Change {
+        const char *what;
+        std::function<void()> make, undo;
+    };
+    const Change changes[] = {
+        {"another channel", [&s] { s.FirstChannelActive = 2; }, [&s] { s.FirstChannelActive = 1; }},
+        {"a selection", [&s] { s.SelectBegin = 1000, s.SelectEnd = 60000; },
+         [&s] { s.SelectBegin = s.SelectEnd = 0; }},
+        {"a shorter window", [&s, n] { s.SignalEnd = n - 5000; }, [&s, n] { s.SignalEnd = n; }},
+        {"another record", [&s] { ++s.RecordSerial; }, [] {}},
+        {"another input range", [&s] { s.ChannelVolume(1) = 1; }, [&s] { s.ChannelVolume(1) = 0; }},
+    };
+    for (const Change &c : changes) {
+        modRecount::RecountAll();
+        bandValues::waitForAsked();
+        ASSERT_FALSE(bandValues::shown(s, true).pending) << c.what;
+        c.make();
+        EXPECT_TRUE(bandValues::shown(s, true).pending) << c.what;
+        c.undo();
+        // Asked for, then changed before they arrive.
+        fillRecord(3000);
+        modRecount::RecountAll();
+        c.make();
+        QCoreApplication::processEvents();
+        bandValues::waitForAsked();
+        EXPECT_FALSE(bandValues::takeArrived()) << c.what;
+        EXPECT_TRUE(bandValues::shown(s, true).pending) << c.what << ": the values asked for before are dropped";
+        // Asked for anew, they arrive for the new inputs.
+        modRecount::RecountAll();
+        bandValues::waitForAsked();
+        b = bandValues::shown(s, true);
+        EXPECT_FALSE(b.pending) << c.what;
+        const BandValuesHeld now = bandValuesHere(s.FirstChannelActive);
+        EXPECT_EQ(s.CurrentBands.key, now.key) << c.what;
+        EXPECT_EQ(b.max, now.max) << c.what;
+        c.undo();
+        fillRecord(1000);
+    }
+}
+
+// A measurement's start makes another record of the samples before its first tick has copied any:
+// the matrix still holds the record before, and a read-out filled meanwhile asks for nothing and
+// shows none (neither the values of before nor values of the old samples as the new record's). A
+// file read is another record too, but the matrix holds it: a read-out filled before the pass has
+// the values of the samples in memory.
+TEST_F(Recount, NoBandValuesOfTheRecordBeforeTheFirstTick)
+{
+    MeasurementState &s = modValue;
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    open(Signal);
+    checked = {"mnuSignalStatusBarParameter"};
+    modRecount::RecountAll();
+    ASSERT_FALSE(bandValues::shown(s, false).pending);
+
+    // Started: nothing asked for until the first tick.
+    checked << "mnuFileRecord";
+    ++s.RecordSerial;
+    const BandValuesKey asked = s.BandsAsked;
+    EXPECT_TRUE(bandValues::forReadOut().pending);
+    EXPECT_EQ(s.BandsAsked, asked);
+    fill(1, [](int32_t i) { return sine(i, 5, 600); });
+    modRecount::RecountAll();
+    bandValues::waitForAsked();
+    const BandValuesHeld tick = bandValuesHere(1);
+    ShownBands b = bandValues::shown(s, true);
+    ASSERT_FALSE(b.pending);
+    EXPECT_EQ(b.max, tick.max);
+
+    // A file read while nothing runs: the values of the samples it put in memory, at once.
+    checked.remove("mnuFileRecord");
+    fill(1, [](int32_t i) { return sine(i, 2, 1000) + sine(i, 100, 100); });
+    ++s.RecordSerial;
+    b = bandValues::forReadOut();
+    ASSERT_FALSE(b.pending);
+    EXPECT_EQ(b.max, bandValuesHere(1).max);
+}
+
+// While a continuous record's page fills, every tick holds more of the window's rows: the values of
+// an earlier tick, over the rows it held, stand in until those of the newest arrive.
+TEST_F(Recount, ValuesOfAnEarlierTickStandInWhileThePageFills)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    wholeRecordOf(n);
+    s.SolidRecordLoaded = true;
+    s.PageRowsHeld = n / 2;
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
+    open(Signal);
+    modRecount::RecountAll();
+    bandValues::waitForAsked();
+    const BandValuesHeld half = s.CurrentBands;
+    ASSERT_EQ(half.key.end, n / 2);
+
+    s.PageRowsHeld = n * 3 / 4;
+    modRecount::RecountAll();
+    const ShownBands b = bandValues::shown(s, true);
+    EXPECT_FALSE(b.pending);
+    EXPECT_EQ(b.max, half.max) << "the tick before's, over the rows it held";
+    bandValues::waitForAsked();
+    EXPECT_EQ(s.CurrentBands.key, bandValues::keyOf(s, 1));
+    EXPECT_EQ(s.CurrentBands.key.end, n * 3 / 4);
+    EXPECT_FALSE(bandValues::shown(s, false).pending);
+}
+
+// Values asked for while nothing runs, after another record was named and before any pass has found
+// its samples (the matrix may still hold the record before), are of no tick of it: once a
+// measurement runs they never stand in for a tick's values, for a long range (asked of the worker)
+// and a short one (computed at once) alike.
+TEST_F(Recount, ValuesOfSamplesNoPassFoundNeverStandInForATicks)
+{
+    MeasurementState &s = modValue;
+    for (const int32_t n : {kRows, int32_t(1) << 17}) {
+        SCOPED_TRACE(n);
+        wholeRecordOf(n);
+        checked = {"mnuSignalStatusBarParameter"};
+        open(Signal);
+        fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+        modRecount::RecountAll();
+        bandValues::waitForAsked();
+        ASSERT_FALSE(bandValues::shown(s, false).pending);
+
+        ++s.RecordSerial;
+        bandValues::forReadOut();
+        bandValues::waitForAsked();
+        const BandValuesHeld before = bandValuesHere(1);
+        ASSERT_FALSE(bandValues::shown(s, false).pending) << "the samples in memory, while nothing runs";
+
+        // The measurement's first tick: its samples' values are asked for, nothing stands in.
+        checked << "mnuFileRecord";
+        fill(1, [](int32_t i) { return sine(i, 5, 300) + sine(i, 90, 50); });
+        modRecount::RecountAll();
+        const ShownBands b = bandValues::shown(s, true);
+        EXPECT_TRUE(b.pending || b.max != before.max) << "values of samples no pass found";
+        bandValues::waitForAsked();
+        EXPECT_EQ(bandValues::shown(s, true).max, bandValuesHere(1).max);
+        bandValues::forget();
+    }
+}
+
+// Values computed beside the window's thread are told on the window's thread, from its event loop and
+// never inside a pass, once they are in the state: the windows' refresh then shows them as the
+// current ones. Values that arrive while a protocol is made wait until it is done (a protocol reads
+// the values of its own channels).
+TEST_F(Recount, ArrivedValuesAreToldOnTheWindowsThreadOutsideThePass)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
     s.SignalDataN = n;
     s.SignalEnd = n;
-    s.BlockSizeFFT = n;
-    s.StatusFilterConst = true;
-    s.FreqOneGarmonic = 1;
-    s.FreqRotorN = 60;
-    s.OtmetchickAuto = 1;
-    s.OtmetchickDrebezg = 10;
-    s.ChannelType(3) = 3;
-    fill(1, [](int32_t i) { return 300 + sine(i, 0.5, 300) + sine(i, 1, 900) + sine(i, 50, 400) + (i * 7919 % 61) - 30; });
-    fill(3, [](int32_t i) { return (i - 1) % 4096 < 40 ? 3000.0 : 0.0; });
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
     checked = {"mnuFileRecord", "mnuSignalStatusBarParameter"};
-    open(Signal | Spectr);
-    signalview::SignalKernels kernels = signalview::libraryKernels();
-    kernels.AccountVolumeField = &countedVolumeField;
-    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, [&kernels] {
-        signalview::fillParameterBar(modValue, kernels, modRecount::bandValuesKnownInPass());
+    open(Signal);
+    struct Told {
+        int times = 0;
+        bool onWindowsThread = true, inPass = false, current = true;
+    } told;
+    bandValues::setArrivedCall([&told, &s] {
+        ++told.times;
+        told.onWindowsThread = told.onWindowsThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        told.inPass = told.inPass || modRecount::passRunning();
+        const ShownBands b = bandValues::shown(s, true);
+        told.current = told.current && !b.pending && s.CurrentBands.key == bandValues::keyOf(s, 1);
     });
-    auto results = [&s] {
-        std::vector<std::vector<char>> r;
-        auto add = [&r](const void *p, std::size_t bytes) {
-            const char *c = static_cast<const char *>(p);
-            r.emplace_back(c, c + bytes);
-        };
-        add(s.VolumeFieldMax.data(), s.VolumeFieldMax.size() * sizeof(int32_t));
-        add(s.VolumeFieldMean.data(), s.VolumeFieldMean.size() * sizeof(int32_t));
-        add(s.SpectrRe.data(), s.SpectrRe.size() * sizeof(double));
-        add(s.SpectrIm.data(), s.SpectrIm.size() * sizeof(double));
-        return r;
-    };
-    struct Case {
-        const char *what;
-        int32_t newEnd; // the window's end a spectral view sets, 0 for none
-        int barCalls;
-    } cases[] = {{"nothing changed in between", 0, 0}, {"the spectrum view moved the window's end", n - 5000, 1}};
-    for (const Case &c : cases) {
-        s.SignalEnd = n;
-        modRecount::setWindowCall(Step::SpectrBuild, [&c, &s] {
-            if (c.newEnd)
-                s.SignalEnd = c.newEnd;
-        });
-        // The expected values: the pass one step after the other, the bar computing them itself.
+    for (const bool report : {false, true}) {
+        told = Told{};
+        fill(1, [report](int32_t i) { return sine(i, report ? 4 : 3, 800) + sine(i, 60, 200); });
         modRecount::RecountAll();
-        const int32_t endAfter = s.SignalEnd;
-        s.SignalEnd = n;
-        const QSet<QString> wasChecked = checked;
-        checked.remove("mnuSignalStatusBarParameter");
-        modRecount::RecountAll();
-        checked = wasChecked;
-        s.SignalEnd = endAfter;
-        g_volumeFieldCalls = 0;
-        signalview::fillParameterBar(s, kernels, false);
-        ASSERT_EQ(g_volumeFieldCalls, 1);
-        const auto expected = results();
-
-        s.SignalEnd = n;
-        g_volumeFieldCalls = 0;
-        modRecount::RecountAll();
-        EXPECT_EQ(g_volumeFieldCalls, c.barCalls) << c.what;
-        EXPECT_TRUE(results() == expected) << c.what;
-        EXPECT_GT(s.VolumeFieldMax(3), 0) << c.what << ": the 50 Hz band";
+        EXPECT_NE(s.CurrentBands.key, bandValues::keyOf(s, 1)) << "asked for, not there yet";
+        s.ReportRunning = report;
+        if (report) {
+            // Arrived meanwhile: not taken while the protocol runs.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(told.times, 0);
+            EXPECT_NE(s.CurrentBands.key, bandValues::keyOf(s, 1));
+            s.ReportRunning = false;
+        }
+        ASSERT_TRUE(waitUntil([&told] { return told.times > 0; })) << report;
+        EXPECT_TRUE(told.onWindowsThread) << report;
+        EXPECT_FALSE(told.inPass) << report;
+        EXPECT_TRUE(told.current) << report;
     }
-    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
+    bandValues::setArrivedCall(nullptr);
 }
 
 // The values derived from the spectrum (the first harmonic's and a probe's amplitude and phase, the
@@ -825,10 +1030,6 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
     s.ProbeFreq(1, 1) = 16; // the second harmonic
     checked = {"mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
     open(Signal | Spectr);
-    const signalview::SignalKernels kernels = signalview::libraryKernels();
-    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, [&kernels] {
-        signalview::fillParameterBar(modValue, kernels, modRecount::bandValuesKnownInPass());
-    });
 
     // A vibration sensor: 1X of 1200 codes (300 units at 10 mV per unit), 2X of 500, a line at
     // 50.3 Hz (no whole number of periods), a strong line at 612.7 Hz, a drift and some noise.
@@ -842,15 +1043,18 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
         int32_t ampl[2], phase[2];
         int32_t max[4], mean[4];
     };
-    const auto values = [&s] {
+    // The values the parameter bar shows (`bar`) or those recomputed for a protocol.
+    const auto values = [&s](bool bar) {
         Values v{};
         for (int k = 0; k < 2; ++k) {
             v.ampl[k] = s.ProbeAmpl(k);
             v.phase[k] = s.ProbePhase(k);
         }
+        const ShownBands shown = bandValues::shown(s, false);
+        EXPECT_FALSE(bar && shown.pending) << "a short range's values are there at once";
         for (int b = 0; b < 4; ++b) {
-            v.max[b] = s.VolumeFieldMax(b);
-            v.mean[b] = s.VolumeFieldMean(b);
+            v.max[b] = bar ? shown.max[static_cast<std::size_t>(b)] : s.VolumeFieldMax(b);
+            v.mean[b] = bar ? shown.mean[static_cast<std::size_t>(b)] : s.VolumeFieldMean(b);
         }
         return v;
     };
@@ -870,7 +1074,7 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
 
             s.BlockSizeFFT = 1048576;
             modRecount::RecountAll();
-            const Values whole = values();
+            const Values whole = values(true);
 
             // The first harmonic from the samples: its frequency's transform over whole turns.
             int32_t first = 1, count = n;
@@ -897,7 +1101,7 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
             for (const int32_t block : {512, 8192, 1048576}) {
                 s.BlockSizeFFT = block;
                 modRecount::RecountAll();
-                const Values bar = values();
+                const Values bar = values(true);
                 // The spectrum view: the lines of the block, the one at 612.7 Hz where it lies.
                 ASSERT_GT(s.StepDesc, 0) << where(block);
                 EXPECT_LE(s.SpectrLines, block / 2) << where(block);
@@ -909,8 +1113,11 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
                 EXPECT_LE(std::fabs(top * s.StepDesc - 612.7), s.StepDesc / 2) << where(block) << ": line " << top;
 
                 modRecount::RecountChannelParameters(1);
-                const Values report = values();
-                for (const Values &v : {bar, report}) {
+                const Values report = values(false);
+                // The orbit's ellipse: the same peaks without the band values.
+                modRecount::RecountChannelProbe(1);
+                const Values orbit = values(false);
+                for (const Values &v : {bar, report, orbit}) {
                     for (int k = 0; k < 2; ++k) {
                         EXPECT_NEAR(v.ampl[k], whole.ampl[k], 0.01 * whole.ampl[k]) << where(block) << ", peak " << k;
                         EXPECT_LE(turnDegrees(v.phase[k], whole.phase[k]), 2.0) << where(block) << ", peak " << k;
@@ -923,7 +1130,6 @@ TEST_F(Recount, ValuesComeFromTheWholeRangeWhateverTheBlockSize)
             }
         }
     }
-    modRecount::setWindowCall(Step::SignalOutStatusBarParameter, nullptr);
 }
 
 // The whole range's spectrum is made beside the block's only while something reads the values

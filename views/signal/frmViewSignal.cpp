@@ -881,7 +881,7 @@ void frmViewSignal::OutStatusBarParameter()
 {
     MeasurementState &s = modValue;
     const SignalViewHost &host = signalViewHost();
-    const ParameterBarFill fill = fillParameterBar(s, signalKernels(), host.bandValuesKnown && host.bandValuesKnown());
+    const ParameterBarFill fill = fillParameterBar(s, host.bandValues ? host.bandValues() : ShownBands{});
     for (int i = 1; i <= 5; ++i) {
         const ParameterPanel &p = fill.panels[static_cast<std::size_t>(i - 1)];
         if (p.visible) {

@@ -19,6 +19,8 @@ QString plain(int32_t v)
 
 QString firstHarmonic(const MeasurementState &s)
 {
+    if (nothingMeasured(s))
+        return QStringLiteral("1 гарм.: ") + kNothingMeasured;
     const int32_t a = s.ProbeAmpl(0);
     if (a > 1)
         return QStringLiteral("1 гарм.: ") + plain(a) + QStringLiteral("мкм / ") + plain(s.ProbePhase(0)) +
@@ -26,15 +28,20 @@ QString firstHarmonic(const MeasurementState &s)
     return QStringLiteral("1 гарм.: ?");
 }
 
-// Band k of channel ch: its values, or "?" where they could not be computed (as the first
-// harmonic's), never the 0 left in their place.
-QString band(const MeasurementState &s, int ch, int k)
+// Band k of a channel of `type`: its values; "-" with nothing measured, "…" while they are being
+// computed, "?" where they could not be (as the first harmonic's), never the 0 left in their place.
+QString band(const MeasurementState &s, const ShownBands &b, int type, int k, bool withMean)
 {
-    if (!volumeFieldComputed(s, ch, k))
+    if (nothingMeasured(s))
+        return kNothingMeasured;
+    if (b.pending)
+        return kValuePending;
+    if (!bandComputed(b.result, type, k))
         return kUnknown;
-    if (s.SignalParameterMax)
-        return plain(s.VolumeFieldMax(k)) + QStringLiteral(" / ") + plain(s.VolumeFieldMean(k)) + QStringLiteral("мкм ");
-    return plain(s.VolumeFieldMean(k)) + QStringLiteral("мкм ");
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (withMean)
+        return plain(b.max[i]) + QStringLiteral(" / ") + plain(b.mean[i]) + QStringLiteral("мкм ");
+    return plain(type == 0 ? b.max[i] : b.mean[i]) + QStringLiteral("мкм ");
 }
 
 QString bandTip(const MeasurementState &s, const char *name)
@@ -45,14 +52,18 @@ QString bandTip(const MeasurementState &s, const char *name)
 
 QString offsetText(const MeasurementState &s, int ch)
 {
+    if (nothingMeasured(s))
+        return kNothingMeasured;
     const auto v = shaftOffset(s, ch);
-    return v ? QString::number(*v, 'f', 0) : kUnknown;
+    return (v ? QString::number(*v, 'f', 0) : kUnknown) + QStringLiteral("мкм ");
 }
 
 } // namespace
 
 QString parameterValueText(const MeasurementState &s, int ch, double code, bool roundDown)
 {
+    if (nothingMeasured(s))
+        return kNothingMeasured;
     const int32_t divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
     double v = (code * milliVoltsPerCode(s, ch) - s.Zero(ch)) / static_cast<double>(s.Ku(ch)) / divisor;
     if (!std::isfinite(v))
@@ -62,7 +73,7 @@ QString parameterValueText(const MeasurementState &s, int ch, double code, bool 
     return formatStandard(v) + QLatin1Char(' ') + s.UnitName;
 }
 
-ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
+ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch, const ShownBands &bands)
 {
     ParameterBarFill fill;
     if (ch < 1 || ch > 32)
@@ -73,6 +84,8 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
     };
     const int32_t rows = std::min<int32_t>(s.SignalDataN, static_cast<int32_t>(decltype(s.SignalData)::hi2));
     auto sample = [&](int32_t row) -> QString {
+        if (nothingMeasured(s))
+            return kNothingMeasured;
         if (rows < 1)
             return kUnknown + QLatin1Char(' ') + s.UnitName;
         return parameterValueText(s, ch, s.SignalData(ch, row), true);
@@ -86,27 +99,29 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
     bool line = false;
     switch (s.ChannelType(ch)) {
     case 0:
-        set(1,
-            QStringLiteral("ОУ (0-20Гц): ")
-                + (volumeFieldComputed(s, ch, 1) ? plain(s.VolumeFieldMax(1)) + QStringLiteral("мкм ") : kUnknown),
+        set(1, QStringLiteral("ОУ (0-20Гц): ") + band(s, bands, 0, 1, false),
             QStringLiteral("Общий уровень - максимальное значение"));
         set(2, firstHarmonic(s), QStringLiteral("Усредненная амплитуда 1 гармоники"));
-        set(3, QStringLiteral("Смещение: ") + offsetText(s, ch) + QStringLiteral("мкм "),
-            QStringLiteral("Смещение вала в сторону датчика"));
+        set(3, QStringLiteral("Смещение: ") + offsetText(s, ch), QStringLiteral("Смещение вала в сторону датчика"));
         line = true;
         break;
-    case 1:
-        set(1, QStringLiteral("ОУ (0-200Гц): ") + band(s, ch, 0), bandTip(s, "Общий уровень"));
-        set(2, QStringLiteral("0-1Гц: ") + band(s, ch, 1), bandTip(s, "НЧ"));
-        set(3, QStringLiteral("1-30Гц: ") + band(s, ch, 2), bandTip(s, "СЧ"));
-        set(4, QStringLiteral("30-200Гц: ") + band(s, ch, 3), bandTip(s, "ВЧ"));
+    case 1: {
+        const bool m = s.SignalParameterMax;
+        set(1, QStringLiteral("ОУ (0-200Гц): ") + band(s, bands, 1, 0, m), bandTip(s, "Общий уровень"));
+        set(2, QStringLiteral("0-1Гц: ") + band(s, bands, 1, 1, m), bandTip(s, "НЧ"));
+        set(3, QStringLiteral("1-30Гц: ") + band(s, bands, 1, 2, m), bandTip(s, "СЧ"));
+        set(4, QStringLiteral("30-200Гц: ") + band(s, bands, 1, 3, m), bandTip(s, "ВЧ"));
         set(5, firstHarmonic(s), QStringLiteral("1 гармоника: амлитуда / фаза"));
         line = true;
         break;
+    }
     case 3: {
-        const int32_t revolutions = revolutionsInRange(s);
-        set(1, QStringLiteral("Частота вращения: ") + s.RotorSpeedText, QStringLiteral("Частота вращения"));
-        set(2, QStringLiteral("Количество оборотов: ") + plain(revolutions) + QLatin1Char(' '),
+        const bool none = nothingMeasured(s);
+        set(1, QStringLiteral("Частота вращения: ") + (none ? kNothingMeasured : s.RotorSpeedText),
+            QStringLiteral("Частота вращения"));
+        set(2,
+            QStringLiteral("Количество оборотов: ")
+                + (none ? kNothingMeasured : plain(revolutionsInRange(s)) + QLatin1Char(' ')),
             QStringLiteral("Количество оборотов"));
         set(3, QStringLiteral("Частота 1 гармоники: ") + formatStandard(s.FreqOneGarmonic) + QStringLiteral(" Гц "),
             QStringLiteral("Частота 1 гармоники"));
@@ -145,22 +160,11 @@ ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch)
     return fill;
 }
 
-ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown)
+ParameterBarFill fillParameterBar(MeasurementState &s, const ShownBands &bands)
 {
-    const int ch = s.FirstChannelActive;
-    // Over the window's rows that hold samples (the recompute step's own range), from the whole
-    // analysed range's spectrum whatever FFT block the spectrum view shows.
-    if (ch >= 1 && ch <= 32 && kernels.AccountVolumeField && !bandValuesKnown) {
-        const ValueSpectrum v = valueSpectrum(s);
-        s.VolumeFieldResult = kernels.AccountVolumeField(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalBegin,
-                                   windowEndHeld(s), s.SelectBegin,
-                                   s.SelectEnd, s.SignalData.data(), s.VolumeFieldMax.data(), s.VolumeFieldMean.data(),
-                                   s.SignalDataN, s.SpectrRe.data(), s.SpectrIm.data(), v.saveRe, v.saveIm, v.step,
-                                   v.lines, s.FreqRotorN, v.blockSize, s.MarkCount, s.Marks.data());
-    }
     if (s.UnitDivisor == 0)
         s.UnitDivisor = 1;
-    return parameterBarTexts(s, ch);
+    return parameterBarTexts(s, s.FirstChannelActive, bands);
 }
 
 int parameterPanelWidth(int barWidth, int shown)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/modValue.h"
-#include "views/signal/signalKernels.h"
 
 #include <QString>
 #include <array>
@@ -23,14 +22,15 @@ struct ParameterBarFill {
     QString parameterLine;                // the shown texts joined by five blanks; "" for other types
 };
 
-// The texts for channel ch from the state as it stands (band values, first harmonic, window
-// values, marks, unit). A value that cannot be computed (no sensitivity, no samples) reads "?".
-ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch);
+// The texts for channel ch from the state as it stands (first harmonic, window values, marks, unit)
+// and the band values the read-outs show (`bands`). A value that cannot be computed (no
+// sensitivity, no samples) reads "?", a band value being computed kValuePending, and with nothing
+// measured every measured value reads kNothingMeasured.
+ParameterBarFill parameterBarTexts(const MeasurementState &s, int ch, const ShownBands &bands);
 
-// The fill of the bar: recomputes the current channel's band values through the library (unless
-// `bandValuesKnown`: the recompute step has just computed them from the same inputs), gives an unset
-// unit divisor the value 1, then returns the texts of the current channel.
-ParameterBarFill fillParameterBar(MeasurementState &s, const SignalKernels &kernels, bool bandValuesKnown = false);
+// The fill of the bar: gives an unset unit divisor the value 1, then returns the texts of the
+// current channel.
+ParameterBarFill fillParameterBar(MeasurementState &s, const ShownBands &bands);
 
 // The width of each shown panel: the bar's width shared equally, rounded half to even.
 int parameterPanelWidth(int barWidth, int shown);

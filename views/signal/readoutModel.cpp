@@ -61,13 +61,18 @@ QString OutDataText(MeasurementState &s, const Calls &calls)
     switch (s.ChannelType(ch)) {
     case 0:
     case 1: {
-        if (calls.recountChannelParameters)
-            calls.recountChannelParameters(ch);
+        const ShownBands b = calls.bandValues ? calls.bandValues() : ShownBands{};
         // The samples' swing: a runout channel's overall level, a vibration channel's mean one.
-        const int k = s.ChannelType(ch) == 0 ? 1 : 0;
-        text = volumeFieldText(s, ch, k, k == 1);
-        if (volumeFieldComputed(s, ch, k))
-            text += QStringLiteral(" мкм");
+        const int32_t type = s.ChannelType(ch);
+        const int k = type == 0 ? 1 : 0;
+        if (nothingMeasured(s))
+            text = kNothingMeasured;
+        else if (b.pending)
+            text = kValuePending;
+        else if (!bandComputed(b.result, type, k))
+            text = QStringLiteral("?");
+        else
+            text = QString::number(type == 0 ? b.max[1] : b.mean[0]) + QStringLiteral(" мкм");
         break;
     }
     case 3:
@@ -79,6 +84,8 @@ QString OutDataText(MeasurementState &s, const Calls &calls)
             s.RpmEnd = 0;
         text = speedText(s);
         s.RotorSpeedText = text;
+        if (nothingMeasured(s))
+            text = kNothingMeasured;
         break;
     case 2:
     case 4:
@@ -90,6 +97,10 @@ QString OutDataText(MeasurementState &s, const Calls &calls)
         if (calls.accountSignalMax)
             calls.accountSignalMax(s);
         double v = 0;
+        if (nothingMeasured(s)) {
+            text = kNothingMeasured;
+            break;
+        }
         if (!presentValue(s, ch, v)) {
             text = QStringLiteral("?");
             break;

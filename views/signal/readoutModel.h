@@ -4,6 +4,8 @@
 // the row under a click and whether a saved position is used.
 #pragma once
 
+#include "core/modValue.h"
+
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
@@ -13,25 +15,26 @@
 #include <functional>
 #include <vector>
 
-struct MeasurementState;
-
 namespace readout {
 
 // The computations the read-out runs before it reads the shared results; tests put in their own.
 struct Calls {
-    std::function<void(int32_t channel)> recountChannelParameters; // VolumeFieldMax, VolumeFieldMean
-    std::function<void(MeasurementState &s)> accountSignalMax;     // SignalLast of the window
-    std::function<void(MeasurementState &s)> otmetchick;           // RpmStart..RpmEndPct
+    // The current channel's band values as the read-outs show them, asked for when they are neither
+    // held nor asked for yet (the program's band values); empty: none known (pending).
+    std::function<ShownBands()> bandValues;
+    std::function<void(MeasurementState &s)> accountSignalMax; // SignalLast of the window
+    std::function<void(MeasurementState &s)> otmetchick;       // RpmStart..RpmEndPct
 };
-// The library's computations (the recompute step's RecountChannelParameters must be set by the
-// program; the other two call the library).
+// The library's computations (the band values must be set by the program; the other two call the
+// library).
 Calls &readoutCalls();
 
 // The read-out of the current channel with a blank in front and one behind: runout the largest
 // low-band peak-to-peak value, vibration the mean peak-to-peak value of the whole band (whole
-// numbers, " мкм"), a tachometer channel the rotation speed (also into RotorSpeedText), the other
-// types the present value in the last chosen display unit. A channel with Ku 0 reads "?"; a current
-// channel outside 1..32 reads nothing (no blanks either); an unknown type reads two blanks.
+// numbers, " мкм"; kValuePending while they are being computed), a tachometer channel the rotation
+// speed (also into RotorSpeedText), the other types the present value in the last chosen display
+// unit. With nothing measured every type reads kNothingMeasured. A channel with Ku 0 reads "?"; a
+// current channel outside 1..32 reads nothing (no blanks either); an unknown type reads two blanks.
 QString OutDataText(MeasurementState &s, const Calls &calls);
 
 // The present value of channel ch in its base unit: the last code of the window (less the constant

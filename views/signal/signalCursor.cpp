@@ -94,6 +94,10 @@ void writeLegendValues(MeasurementState &s)
         // Channels off hold nothing of this record; channels not shown are not listed.
         if (s.Active(ch) == 0 || s.ChannelOn(ch) == 0)
             continue;
+        if (nothingMeasured(s)) {
+            s.LegendText(ch) = kNothingMeasured;
+            continue;
+        }
         const std::optional<double> v = sampleValue(s, ch, s.SignalData(ch, sample));
         s.LegendText(ch) = v ? formatPattern(*v / div, kFine) : QStringLiteral("?");
     }
@@ -159,6 +163,8 @@ std::optional<QString> boundValueText(const MeasurementState &s, int32_t sample)
 {
     if (sample < 1 || sample > std::min(rowsHeld(s), kRows))
         return std::nullopt;
+    if (nothingMeasured(s))
+        return kNothingMeasured;
     const int c = currentChannel(s);
     std::optional<double> u;
     if (c != 0)

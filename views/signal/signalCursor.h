@@ -53,7 +53,7 @@ struct CursorTrackInput {
 CursorTrack trackCursor(MeasurementState &s, const CursorTrackInput &in);
 
 // LegendText of the shown channels read at LegendSample from the samples in memory, in the unit of
-// LegendDivisor.
+// LegendDivisor ("-" with nothing measured).
 void writeLegendValues(MeasurementState &s);
 // The legend's values after the data changed (a tick of a measurement, another page, a file, an
 // edit): read again at their sample while it holds samples of the same record (RecordSerial), else
@@ -131,7 +131,8 @@ struct InfoBarFill {
 InfoBarFill infoBarFill(MeasurementState &s, const InfoBarInput &in);
 
 // The bound cursor's read-out at `sample` of the current channel, in UnitName and UnitDivisor as
-// they stand: the value and the unit, "?" without a value; none when the sample holds no sample.
+// they stand: the value and the unit, "?" without a value, "-" with nothing measured; none when the
+// sample holds no sample.
 std::optional<QString> boundValueText(const MeasurementState &s, int32_t sample);
 
 // The zoom centre as far as the rows hold samples: `centerSample` while it lies on a row that holds

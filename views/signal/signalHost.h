@@ -3,6 +3,8 @@
 // The main window fills these in; tests put in their own.
 #pragma once
 
+#include "core/modValue.h"
+
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -23,9 +25,9 @@ struct SignalViewHost {
     // True when the recompute step that draws has just found the tachometer marks of this data and
     // window (the drawing then uses them as they are); empty or false: the drawing finds them.
     std::function<bool()> marksKnown;
-    // True when the recompute step that fills the parameter bar has just computed the current
-    // channel's band values from the inputs the bar would use (the bar then shows them as they are).
-    std::function<bool()> bandValuesKnown;
+    // The current channel's band values as the parameter bar shows them, asked for when they are
+    // neither held nor asked for yet; empty: none known (they read as pending).
+    std::function<ShownBands()> bandValues;
     // The legend draws its rows anew after the bound cursor wrote LegendText; the legend window
     // puts it in while it is open.
     std::function<void()> redrawLegend;

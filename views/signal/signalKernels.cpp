@@ -10,7 +10,6 @@ SignalKernels libraryKernels()
     k.Otmetchick = &dll::Otmetchick;
     k.AccountDataBuildSignal = &dll::AccountDataBuildSignal;
     k.AccountDataBuildSignals = &dll::AccountDataBuildSignals;
-    k.AccountVolumeField = &dll::AccountVolumeField;
     return k;
 }
 

@@ -12,14 +12,12 @@ struct SignalKernels {
     using OtmetchickFn = decltype(&dll::Otmetchick);
     using AccountDataBuildSignalFn = decltype(&dll::AccountDataBuildSignal);
     using AccountDataBuildSignalsFn = decltype(&dll::AccountDataBuildSignals);
-    using AccountVolumeFieldFn = decltype(&dll::AccountVolumeField);
 
     OtmetchickFn Otmetchick = nullptr;
     AccountDataBuildSignalFn AccountDataBuildSignal = nullptr;
     // The envelopes of all traces in one call; without it each trace's envelope is one call of
     // AccountDataBuildSignal.
     AccountDataBuildSignalsFn AccountDataBuildSignals = nullptr;
-    AccountVolumeFieldFn AccountVolumeField = nullptr;
 };
 
 // The table the oscillogram uses; an entry left empty is not called (its results stay as they were).

@@ -24,8 +24,9 @@ struct OrbitViewHost {
     std::function<void()> TraectoriaBeginPointView;
     // The spectra of the current channel and of the next one.
     std::function<void()> AccountOrbitSpectra;
-    // One channel's spectrum, band values and spectral peaks (ProbeAmpl(0), ProbePhase(0)).
-    std::function<void(int32_t channel)> RecountChannelParameters;
+    // One channel's spectrum and spectral peaks (ProbeAmpl(0), ProbePhase(0)), which the first
+    // harmonic's ellipse is drawn from.
+    std::function<void(int32_t channel)> RecountChannelProbe;
     // The window values of every channel that is on, over SignalBegin..SignalEnd; the library's
     // kernel unless replaced.
     std::function<void(MeasurementState &s)> AccountSignalMax;

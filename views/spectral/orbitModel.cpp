@@ -593,7 +593,7 @@ Plan planTraectoria(OrbitWindowState &w, MeasurementState &s, const OrbitOptions
         w.OrbitShown = true;
         w.OrbitCentreX = w.OriginX;
         w.OrbitCentreY = w.OriginY;
-        auto &recount = orbitViewHost().RecountChannelParameters;
+        auto &recount = orbitViewHost().RecountChannelProbe;
         if (recount)
             recount(axes.axisX);
         const double ax = s.ProbeAmpl(0), px = s.ProbePhase(0);

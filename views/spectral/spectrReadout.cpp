@@ -253,6 +253,9 @@ QString cursorLevelText(double A, bool bound, double phase)
 {
     SelectUnitScale(roundToInt(A));
     const MeasurementState &s = modValue;
+    // The bound cursor reads a line of the spectrum: with nothing measured there is none to read.
+    if (bound && nothingMeasured(s))
+        return kNothingMeasured;
     const double divisor = s.UnitDivisor != 0 ? s.UnitDivisor : 1;
     QString text = formatStandard(A / divisor) + QLatin1Char(' ') + s.UnitName;
     if (bound)
@@ -421,9 +424,10 @@ ProbeBarTexts probeBarTexts(const MeasurementState &s, int pictureWidth)
         const double f = s.ProbeFreqFound(k, c) != 0 ? s.ProbeFreqFound(k, c) : s.ProbeFreq(k, c);
         // Without a rotation frequency there is no harmonic number.
         const QString h = f1 != 0 && std::isfinite(f1) ? probeHarmonicText(f / f1) : QStringLiteral("?");
-        const QString amplitude = s.ProbeAmpl(k) > 1 ? QString::number(s.ProbeAmpl(k)) + QStringLiteral("мкм / ") +
-                                                           QString::number(s.ProbePhase(k)) + QStringLiteral("° ")
-                                                     : QStringLiteral("?");
+        const QString amplitude = nothingMeasured(s) ? kNothingMeasured
+                                  : s.ProbeAmpl(k) > 1 ? QString::number(s.ProbeAmpl(k)) + QStringLiteral("мкм / ") +
+                                                             QString::number(s.ProbePhase(k)) + QStringLiteral("° ")
+                                                       : QStringLiteral("?");
         panel.text = h + QStringLiteral(" гарм.: ") + amplitude;
         panel.toolTip = h + QStringLiteral(" гарм. (") + formatStandard(f) + QStringLiteral("Гц") +
                         QStringLiteral("): ") + amplitude;

@@ -78,7 +78,8 @@ BoundLine boundLineOf(const MeasurementState &s, int64_t first, int64_t last);
 
 // "3 гарм. (4,14 Гц) - 248,40 об/мин " when F is a whole harmonic of f1, else "4,14 Гц - ...".
 QString cursorFrequencyText(double F, double f1);
-// "45,20 мкм" (free) or "45,20 мкм / 123°" (bound); sets UnitName and UnitDivisor for the value.
+// "45,20 мкм" (free) or "45,20 мкм / 123°" (bound; "-" with nothing measured); sets UnitName and
+// UnitDivisor for the value.
 QString cursorLevelText(double A, bool bound, double phase);
 
 // What the window hands the read-out for one mouse movement.
@@ -143,7 +144,8 @@ struct ProbeBarTexts {
     int width = 0;   // twips, every panel
     bool valid = false; // false: no current channel; the bar stays as it is
 };
-// The probe panels of the current channel on a picture `pictureWidth` pixels wide.
+// The probe panels of the current channel on a picture `pictureWidth` pixels wide; an amplitude not
+// found reads "?", and with nothing measured every amplitude reads "-".
 ProbeBarTexts probeBarTexts(const MeasurementState &s, int pictureWidth);
 
 // The probe summary the clipboard copy puts under the spectrum's header: the tool tips of the

@@ -302,7 +302,7 @@ TEST_F(SignalWindowTest, ParameterBarSharesItsWidth)
     EXPECT_TRUE(bar.isPanelVisible(3));
     EXPECT_FALSE(bar.isPanelVisible(4));
     EXPECT_EQ(bar.panelWidth(1), 3000); // 600 pixels = 9000 twips, a third each
-    EXPECT_EQ(bar.text(1), QStringLiteral("ОУ (0-20Гц): 0мкм "));
+    EXPECT_EQ(bar.text(1), QStringLiteral("ОУ (0-20Гц): …")) << "no band values known to the window alone";
     EXPECT_EQ(w.ParameterText(3), bar.text(1) + "     " + bar.text(2) + "     " + bar.text(3));
 
     s.ChannelType(3) = 7; // temperature: four quarters

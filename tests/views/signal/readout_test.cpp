@@ -8,6 +8,7 @@
 #include <QMdiArea>
 
 #include <cmath>
+#include <map>
 
 using namespace readout;
 
@@ -20,6 +21,17 @@ struct TextCase {
     std::function<void(MeasurementState &)> computed; // what the computations leave
     QString expected;
 };
+
+// Band values as the read-outs get them: computed with `result`.
+ShownBands bands(int32_t max1, int32_t mean0, int32_t result = 0)
+{
+    ShownBands b;
+    b.pending = false;
+    b.result = result;
+    b.max[1] = max1;
+    b.mean[0] = mean0;
+    return b;
+}
 
 } // namespace
 
@@ -35,22 +47,22 @@ protected:
 TEST_F(ReadoutTest, TextByChannelType)
 {
     const std::vector<TextCase> cases = {
-        {"runout", 0, {}, [](MeasurementState &s) { s.VolumeFieldMax(1) = 57; }, QStringLiteral(" 57 мкм ")},
-        {"vibration", 1, {}, [](MeasurementState &s) { s.VolumeFieldMean(0) = 123; }, QStringLiteral(" 123 мкм ")},
+        {"runout", 0, {}, {}, QStringLiteral(" 57 мкм ")},
+        {"vibration", 1, {}, {}, QStringLiteral(" 123 мкм ")},
         // Without memory for the bands the samples' swing is still computed; after a call that
         // computed nothing the value is not computed, never 0.
-        {"vibration, bands not computed", 1, {},
-         [](MeasurementState &s) {
-             s.VolumeFieldMean(0) = 123;
-             s.VolumeFieldResult = 3;
-         },
-         QStringLiteral(" 123 мкм ")},
-        {"runout, nothing computed", 0, {},
-         [](MeasurementState &s) {
-             s.VolumeFieldMax(1) = 0;
-             s.VolumeFieldResult = -1;
-         },
-         QStringLiteral(" ? ")},
+        {"vibration, bands not computed", 1, {}, {}, QStringLiteral(" 123 мкм ")},
+        {"runout, nothing computed", 0, {}, {}, QStringLiteral(" ? ")},
+        {"vibration, being computed", 1, {}, {}, QStringLiteral(" … ")},
+        {"vibration, a measured 0", 1, {}, {}, QStringLiteral(" 0 мкм ")},
+        {"runout, nothing measured", 0, [](MeasurementState &s) { s.RecordEmpty = true; }, {},
+         QStringLiteral(" - ")},
+        {"vibration, nothing measured", 1, [](MeasurementState &s) { s.RecordEmpty = true; }, {},
+         QStringLiteral(" - ")},
+        {"speed, nothing measured", 3, [](MeasurementState &s) { s.RecordEmpty = true; }, {},
+         QStringLiteral(" - ")},
+        {"voltage, nothing measured", 5, [](MeasurementState &s) { s.RecordEmpty = true; }, {},
+         QStringLiteral(" - ")},
         {"one speed", 3, {},
          [](MeasurementState &s) {
              s.RpmStart = s.RpmEnd = 1500;
@@ -105,28 +117,42 @@ TEST_F(ReadoutTest, TextByChannelType)
         s.ChannelType(5) = c.type;
         if (c.arrange)
             c.arrange(s);
+        // The band values each runout or vibration case gets.
+        const std::map<std::string, ShownBands> bandsOf = {
+            {"runout", bands(57, 0)},
+            {"vibration", bands(0, 123)},
+            {"vibration, bands not computed", bands(0, 123, 3)},
+            {"runout, nothing computed", bands(0, 0, -1)},
+            {"vibration, being computed", ShownBands{}},
+            {"vibration, a measured 0", bands(0, 0)},
+            {"runout, nothing measured", bands(0, 0)},
+            {"vibration, nothing measured", bands(0, 0)},
+        };
         std::vector<std::string> ran;
-        Calls calls{[&](int32_t ch) {
-                        ran.push_back("recount " + std::to_string(ch));
-                        c.computed(modValue);
+        Calls calls{[&] {
+                        ran.push_back("bands");
+                        const auto it = bandsOf.find(c.name);
+                        return it != bandsOf.end() ? it->second : ShownBands{};
                     },
                     [&](MeasurementState &st) {
                         ran.push_back("signalMax");
-                        c.computed(st);
+                        if (c.computed)
+                            c.computed(st);
                     },
                     [&](MeasurementState &st) {
                         ran.push_back("marks");
-                        c.computed(st);
+                        if (c.computed)
+                            c.computed(st);
                     }};
         EXPECT_EQ(OutDataText(s, calls), c.expected);
         // Each type runs only its own computation.
         const std::vector<std::string> expectedRuns =
-            c.type <= 1   ? std::vector<std::string>{"recount 5"}
+            c.type <= 1   ? std::vector<std::string>{"bands"}
             : c.type == 3 ? std::vector<std::string>{"marks"}
             : c.type <= 9 ? std::vector<std::string>{"signalMax"}
                           : std::vector<std::string>{};
         EXPECT_EQ(ran, expectedRuns);
-        if (c.type == 3) {
+        if (c.type == 3 && !s.RecordEmpty) {
             EXPECT_EQ(QLatin1Char(' ') + s.RotorSpeedText + QLatin1Char(' '), c.expected);
         }
     }
@@ -137,7 +163,11 @@ TEST_F(ReadoutTest, CurrentChannelOutsideRangePrintsNothing)
     for (int32_t ch : {0, 33, -1}) {
         modValue.FirstChannelActive = ch;
         bool ran = false;
-        Calls calls{[&](int32_t) { ran = true; }, [&](MeasurementState &) { ran = true; },
+        Calls calls{[&] {
+                        ran = true;
+                        return ShownBands{};
+                    },
+                    [&](MeasurementState &) { ran = true; },
                     [&](MeasurementState &) { ran = true; }};
         EXPECT_EQ(OutDataText(modValue, calls), QString());
         EXPECT_FALSE(ran);
@@ -181,8 +211,7 @@ TEST_F(ReadoutTest, WindowPrintsCentredAndClearsItsFlag)
         w.Form_Resize();
         EXPECT_EQ(w.lastText(), QStringLiteral("  "));
         s.ChannelType(5) = 0;
-        s.VolumeFieldMax(1) = 57;
-        readoutCalls().recountChannelParameters = [](int32_t) {};
+        readoutCalls().bandValues = [] { return bands(57, 0); };
         w.OutData();
         EXPECT_EQ(w.lastText(), QStringLiteral(" 57 мкм "));
         EXPECT_EQ(w.lastPointSize(), 8); // a tiny window
@@ -196,7 +225,7 @@ TEST_F(ReadoutTest, WindowPrintsCentredAndClearsItsFlag)
             inked = inked || qGray(img.pixel(x, img.height() / 2)) < 128;
         EXPECT_TRUE(inked);
         EXPECT_EQ(qGray(img.pixel(1, 1)), 255);
-        readoutCalls().recountChannelParameters = nullptr;
+        readoutCalls().bandValues = nullptr;
     }
     EXPECT_FALSE(s.ParametersViewShown);
 }

@@ -149,6 +149,12 @@ TEST_F(SignalCursorTest, LegendTextsOnlyFromTheBoundCursorWithTheLegendOpenForSh
     EXPECT_EQ(s.LegendText(2), QStringLiteral("?"));
     EXPECT_EQ(s.LegendText(3), QStringLiteral("old"));
     EXPECT_EQ(s.LegendText(4), QStringLiteral("old"));
+
+    // Nothing measured: no channel's value is read off the zeros in memory.
+    s.RecordEmpty = true;
+    EXPECT_TRUE(trackCursor(s, in).legendWritten);
+    EXPECT_EQ(s.LegendText(1), QStringLiteral("-"));
+    EXPECT_EQ(s.LegendText(2), QStringLiteral("-"));
 }
 
 // The legend's values belong to the data they were read from: when the data change they are read
@@ -414,6 +420,12 @@ TEST_F(InfoBarTest, CursorOffTheRowsHeldIsNotShownAndTheBoundOneReadsItsSampleAg
     EXPECT_TRUE(text(infoBarFill(s, in), PanelCursor).startsWith(QStringLiteral("C2: 00:00:00.373")));
     EXPECT_EQ(boundValueText(s, 1001), std::nullopt);
     EXPECT_EQ(boundValueText(s, 0), std::nullopt);
+
+    // Nothing measured: the bound cursor reads no value off the zeros in memory.
+    s.SolidRecordLoaded = false;
+    s.RecordEmpty = true;
+    EXPECT_EQ(text(infoBarFill(s, in), PanelLevel), QStringLiteral("V: - "));
+    EXPECT_EQ(boundValueText(s, 1000), QStringLiteral("-"));
 }
 
 // The zoom centre "F:" lies within the rows held, as "W:" does: on the last page of a record (rows

@@ -698,7 +698,7 @@ TEST_F(OrbitModel, FirstHarmonicEllipse)
 {
     manualScale(200);
     std::vector<int32_t> calls;
-    orbitViewHost().RecountChannelParameters = [&](int32_t ch) {
+    orbitViewHost().RecountChannelProbe = [&](int32_t ch) {
         calls.push_back(ch);
         modValue.ProbeAmpl(0) = ch == 1 ? 100 : 60;
         modValue.ProbePhase(0) = 0;

@@ -293,6 +293,12 @@ TEST_F(SpectrReadout, CursorTexts)
     EXPECT_EQ(cursorLevelText(45.2, true, 123.9), "45,20 мкм / 123°");
     // An amplitude beyond 32 bits is held there for the unit choice.
     EXPECT_TRUE(cursorLevelText(1e12, false, 0).endsWith(" м"));
+    // With nothing measured the bound cursor has no line to read; the free one reads its height.
+    modValue.RecordEmpty = true;
+    EXPECT_EQ(cursorLevelText(0, true, 0), "-");
+    EXPECT_EQ(cursorLevelText(45.2, false, 0), "45,20 мкм");
+    modValue.RecordEmpty = false;
+    EXPECT_EQ(cursorLevelText(0, true, 0), "0,00 мкм / 0°") << "a measured 0 reads 0";
 }
 
 TEST_F(SpectrReadout, CursorMovement)
@@ -501,6 +507,16 @@ TEST_F(SpectrReadout, ProbePanels)
     // No current channel: nothing to show.
     s.FirstChannelActive = 33;
     EXPECT_FALSE(probeBarTexts(s, 600).valid);
+
+    // Nothing measured: no amplitude of any probe, whatever is in memory; the harmonic number (of
+    // the set frequencies) stays.
+    s.FirstChannelActive = 2;
+    s.FreqOneGarmonic = 1.38;
+    s.RecordEmpty = true;
+    t = probeBarTexts(s, 600);
+    EXPECT_EQ(t.panels[1].text, "2 гарм.: -");
+    EXPECT_EQ(t.panels[3].text, "2,5 гарм.: -");
+    EXPECT_EQ(t.panels[6].toolTip, "72,46 гарм. (100,00Гц): -");
 }
 
 namespace {

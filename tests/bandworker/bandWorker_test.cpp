@@ -1,0 +1,262 @@
+// The band-values worker of the program on its own (no window system), so that ThreadSanitizer
+// checks how it shares data with the window's thread: the copy of a channel's rows beside a thread
+// that reads the same matrix, the requests and results handed over, the word that values arrived,
+// the stop.
+#include "library/Varnetrix.h"
+#include "shell/bandWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <vector>
+
+using namespace bandworker;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr int32_t kCh = 5;
+
+// A matrix of `rows` rows of 32 codes: channel kCh a vibration signal whose phase moves with `tick`
+// (and so its band values), the other channels something else.
+void fillMatrix(std::vector<int16_t> &m, int32_t rows, int tick)
+{
+    m.assign(static_cast<std::size_t>(rows) * 32, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        const double t = r / 4096.0;
+        for (int c = 0; c < 32; ++c)
+            m[static_cast<std::size_t>(r) * 32 + c] = static_cast<int16_t>((r * 7 + c * 13 + tick) % 101 - 50);
+        m[static_cast<std::size_t>(r) * 32 + kCh - 1] = static_cast<int16_t>(std::lround(
+            (600 + 100 * tick) * std::sin(2 * kPi * 2 * t + tick) + 300 * std::sin(2 * kPi * 50 * t) + 0.01 * r));
+    }
+}
+
+Inputs inputsFor(int32_t rows)
+{
+    Inputs in;
+    in.ch = kCh;
+    in.ku.fill(10.0f);
+    in.types.fill(1);
+    in.begin = 1;
+    in.end = rows;
+    in.n = rows;
+    in.step = 4096.0 / rows;
+    in.lines = rows / 2;
+    in.rpm = 120;
+    in.blockSize = 1048576;
+    return in;
+}
+
+// The band values computed apart, on the matrix itself.
+Result direct(const std::vector<int16_t> &m, const Inputs &in)
+{
+    Result r;
+    const int32_t noMarks = 0;
+    std::vector<double> re(static_cast<std::size_t>(in.n)), im(re.size()), zeros(re.size());
+    r.status = AccountVolumeField(in.ch, in.ku.data(), in.types.data(), in.begin, in.end, in.selBegin, in.selEnd,
+                                  m.data(), r.max.data(), r.mean.data(), in.n, re.data(), im.data(), zeros.data(),
+                                  zeros.data(), in.step, in.lines, in.rpm, in.blockSize, 0, &noMarks);
+    return r;
+}
+
+} // namespace
+
+// Ticks as the window's thread runs them: the copy of the channel's rows runs beside a thread that
+// reads the whole matrix (the views drawing), the request goes to the worker once the copy has
+// ended, and the matrix is written over by the next tick while the worker computes. Every result
+// is the one of the samples of its own tick, and word comes for it.
+TEST(BandWorker, ComputesFromItsCopyWhileTheMatrixIsRewritten)
+{
+    constexpr int32_t rows = 32768;
+    constexpr int kTicks = 6;
+    std::vector<int16_t> matrix;
+    std::vector<Result> expected(kTicks + 1);
+    std::atomic<int> told{0};
+    Worker worker(&AccountVolumeField);
+    worker.setArrived([&told] { ++told; });
+    std::vector<Result> got;
+    for (int tick = 1; tick <= kTicks; ++tick) {
+        fillMatrix(matrix, rows, tick);
+        const Inputs in = inputsFor(rows);
+        expected[static_cast<std::size_t>(tick)] = direct(matrix, in);
+        ColumnCopy copy(matrix.data(), kCh, 1, rows, 1024);
+        // The views read the matrix meanwhile.
+        long sum = 0;
+        for (int16_t c : matrix)
+            sum += c;
+        EXPECT_NE(sum, 0);
+        Request request;
+        request.id = static_cast<uint64_t>(tick);
+        request.in = in;
+        request.column = copy.take();
+        ASSERT_EQ(request.column.codes.size(), static_cast<std::size_t>(rows));
+        worker.submit(std::move(request));
+        if (auto r = worker.take())
+            got.push_back(*r);
+    }
+    if (got.empty() || got.back().id != static_cast<uint64_t>(kTicks))
+        got.push_back(worker.waitFor(kTicks));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().id, static_cast<uint64_t>(kTicks)) << "the newest request is always computed";
+    for (const Result &r : got) {
+        ASSERT_GE(r.id, 1u);
+        ASSERT_LE(r.id, static_cast<uint64_t>(kTicks));
+        const Result &e = expected[static_cast<std::size_t>(r.id)];
+        EXPECT_EQ(r.status, 0) << r.id;
+        EXPECT_EQ(r.max, e.max) << "tick " << r.id;
+        EXPECT_EQ(r.mean, e.mean) << "tick " << r.id;
+        EXPECT_GT(r.max[3], 0) << "the 50 Hz band, tick " << r.id;
+    }
+    EXPECT_GE(told.load(), static_cast<int>(got.size()));
+    worker.stop();
+}
+
+namespace {
+
+// A kernel the test holds up: each call waits until the test lets it go, counts itself, and
+// throws for the requests the test marks (as an allocation that fails).
+std::mutex g_mutex;
+std::condition_variable g_cv;
+int g_released = 0;  // calls allowed to finish
+int g_started = 0;
+std::vector<int32_t> g_seen; // the begin of each call's request: which requests were computed
+bool g_throwFor[16] = {};
+
+int32_t heldKernel(int32_t, const float *, const int32_t *, int32_t begin, int32_t, int32_t, int32_t, const int16_t *,
+                   int32_t *volMax, int32_t *volMean, int32_t, double *, double *, const double *, const double *,
+                   double, int32_t, double, int32_t, int32_t, const int32_t *)
+{
+    std::unique_lock lock(g_mutex);
+    const int call = g_started++;
+    g_seen.push_back(begin);
+    g_cv.notify_all();
+    g_cv.wait(lock, [call] { return g_released > call; });
+    if (g_throwFor[begin])
+        throw std::bad_alloc();
+    volMax[0] = begin * 10;
+    volMean[0] = begin;
+    return 0;
+}
+
+void release(int calls)
+{
+    std::lock_guard lock(g_mutex);
+    g_released = calls;
+    g_cv.notify_all();
+}
+
+void waitStarted(int calls)
+{
+    std::unique_lock lock(g_mutex);
+    g_cv.wait(lock, [calls] { return g_started >= calls; });
+}
+
+Request requestNumber(uint64_t id)
+{
+    Request r;
+    r.id = id;
+    r.in = inputsFor(64);
+    r.in.begin = static_cast<int32_t>(id); // tells the held kernel which request it computes
+    r.column.first = 1;
+    r.column.codes.assign(64, 1);
+    return r;
+}
+
+} // namespace
+
+// Requests handed in while one is computed replace one another: only the newest is computed next
+// (the samples of the others are gone). A kernel that throws gives "nothing computed" and the
+// worker goes on; results taken, waited for or forgotten are handed out once; after the stop no
+// word comes and nothing more is computed.
+TEST(BandWorker, NewestRequestOnlyAndNoExceptionLeaves)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_released = g_started = 0;
+        g_seen.clear();
+        std::fill(std::begin(g_throwFor), std::end(g_throwFor), false);
+        g_throwFor[5] = true;
+    }
+    std::atomic<int> told{0};
+    Worker worker(&heldKernel);
+    worker.setArrived([&told] { ++told; });
+
+    worker.submit(requestNumber(1));
+    waitStarted(1);
+    for (uint64_t id = 2; id <= 4; ++id)
+        worker.submit(requestNumber(id));
+    release(2);
+    const Result r4 = worker.waitFor(4);
+    EXPECT_EQ(r4.id, 4u);
+    EXPECT_EQ(r4.status, 0);
+    EXPECT_EQ(r4.max[0], 40);
+    {
+        std::lock_guard lock(g_mutex);
+        EXPECT_EQ(g_seen, (std::vector<int32_t>{1, 4})) << "2 and 3 were replaced before they started";
+    }
+    EXPECT_FALSE(worker.take()) << "the result of 1 was passed over by the newer one taken";
+
+    // A kernel that throws: nothing computed, and the next request is computed as ever.
+    worker.submit(requestNumber(5));
+    release(3);
+    const Result r5 = worker.waitFor(5);
+    EXPECT_EQ(r5.status, kNothingComputed);
+    EXPECT_EQ(r5.max[0], 0);
+    worker.submit(requestNumber(6));
+    release(4);
+    EXPECT_EQ(worker.waitFor(6).max[0], 60);
+
+    // Forgotten: the one computed meanwhile is dropped; the word still comes.
+    worker.submit(requestNumber(7));
+    waitStarted(5);
+    worker.forget();
+    const int toldBefore = told.load();
+    release(5);
+    const Result r7 = worker.waitFor(7);
+    EXPECT_EQ(r7.status, kNothingComputed) << "nothing handed out for a forgotten request";
+    EXPECT_FALSE(worker.take());
+    EXPECT_GE(told.load(), toldBefore);
+
+    // Stopped while computing: the stop waits for the call in hand; nothing after it.
+    worker.submit(requestNumber(8));
+    waitStarted(6);
+    std::thread stopper([&worker] { worker.stop(); });
+    release(6);
+    stopper.join();
+    const int toldAtStop = told.load();
+    worker.submit(requestNumber(9));
+    EXPECT_EQ(worker.waitFor(9).status, kNothingComputed);
+    EXPECT_EQ(told.load(), toldAtStop);
+    std::lock_guard lock(g_mutex);
+    EXPECT_EQ(g_started, 6);
+}
+
+// The copy of a channel's rows: the column of a matrix of 32 codes a row, at once for a short span,
+// beside the caller for a long one, nothing for a span or channel that is none.
+TEST(BandWorker, ColumnCopies)
+{
+    std::vector<int16_t> m(300 * 32);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        m[i] = static_cast<int16_t>(i);
+    for (int32_t worth : {1000, 10}) {
+        ColumnCopy copy(m.data(), 3, 11, 210, worth);
+        const Column c = copy.take();
+        ASSERT_EQ(c.codes.size(), 200u);
+        EXPECT_EQ(c.first, 11);
+        EXPECT_EQ(c.codes.front(), m[10 * 32 + 2]);
+        EXPECT_EQ(c.codes.back(), m[209 * 32 + 2]);
+    }
+    EXPECT_TRUE(copyColumn(m.data(), 0, 1, 10).codes.empty());
+    EXPECT_TRUE(copyColumn(m.data(), 33, 1, 10).codes.empty());
+    EXPECT_TRUE(copyColumn(m.data(), 1, 10, 9).codes.empty());
+    EXPECT_TRUE(copyColumn(nullptr, 1, 1, 10).codes.empty());
+    // Moved while its thread copies: the copy lands in the object moved to.
+    ColumnCopy moved;
+    moved = ColumnCopy(m.data(), 32, 1, 300, 10);
+    EXPECT_EQ(moved.take().codes.at(299), m[299 * 32 + 31]);
+}
