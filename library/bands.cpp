@@ -744,9 +744,32 @@ std::vector<double> burgPredictor(const double *x, int64_t count, int order)
     return a;
 }
 
+// The rows a predictor of `order` (coefficients a) carries on past y[0..count) into y[count..],
+// their mean added back into out; false where a row leaves `reach` of the mean (or is no number).
+bool carry(std::vector<double> &y, int64_t count, const std::vector<double> &a, int order, double mean, double reach,
+           double *out, int64_t more)
+{
+    for (int64_t t = count; t < count + more; ++t) {
+        double sum = 0.0;
+        for (int i = 1; i <= order; ++i)
+            sum -= a[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(t - i)];
+        if (!(std::abs(sum) <= reach))
+            return false;
+        y[static_cast<std::size_t>(t)] = sum;
+        out[t - count] = sum + mean;
+    }
+    return true;
+}
+
 // Rows `more` rows on past x[0..count) (count rows in time order, the nearest last) into out, as
-// the predictor fitted to them (their mean taken out first and added back) carries them on.
-void predictOn(const double *x, int64_t count, int order, double *out, int64_t more)
+// the predictor fitted to them (their mean taken out first and added back) carries them on. Fitted
+// to rows whose energy dies away (the ringing a step leaves in a band, rows near zero), the
+// predictor can hold a pole just outside the unit circle through rounding, and carried on over
+// thousands of rows the rows grow without bound: where they leave four times `reach` (the farthest
+// the range's own rows lie from their mean), they are carried on again with the poles drawn in
+// (coefficient i scaled by 0.999^i, so that they die away within some thousand rows), and where
+// even those leave it, the mean stands for them.
+void predictOn(const double *x, int64_t count, int order, double *out, int64_t more, double reach)
 {
     double mean = 0.0;
     for (int64_t t = 0; t < count; ++t)
@@ -756,14 +779,18 @@ void predictOn(const double *x, int64_t count, int order, double *out, int64_t m
     for (int64_t t = 0; t < count; ++t)
         y[static_cast<std::size_t>(t)] = x[t] - mean;
     order = static_cast<int>(std::min<int64_t>(order, count / 4));
-    const std::vector<double> a = burgPredictor(y.data(), count, order);
-    for (int64_t t = count; t < count + more; ++t) {
-        double sum = 0.0;
-        for (int i = 1; i <= order; ++i)
-            sum -= a[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(t - i)];
-        y[static_cast<std::size_t>(t)] = sum;
-        out[t - count] = sum + mean;
+    std::vector<double> a = burgPredictor(y.data(), count, order);
+    const double bound = 4.0 * reach;
+    if (carry(y, count, a, order, mean, bound, out, more))
+        return;
+    double scale = 1.0;
+    for (int i = 1; i <= order; ++i) {
+        scale *= 0.999;
+        a[static_cast<std::size_t>(i)] *= scale;
     }
+    if (carry(y, count, a, order, mean, bound, out, more))
+        return;
+    std::fill(out, out + more, mean);
 }
 
 } // namespace
@@ -895,11 +922,20 @@ std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_
     const int64_t fitted = std::min(inner, kRowsPredictedFrom);
     const int64_t after = points - before - count + trim;
     const double *innerRows = rows.data() + trim;
-    predictOn(innerRows + inner - fitted, fitted, order, all.data() + before + trim + inner, after);
+    // How far the range's rows lie from their mean: a continuation that leaves it far behind has
+    // gone astray (predictOn).
+    double mean = 0.0;
+    for (const double r : rows)
+        mean += r;
+    mean /= static_cast<double>(count);
+    double reach = 0.0;
+    for (const double r : rows)
+        reach = std::max(reach, std::abs(r - mean));
+    predictOn(innerRows + inner - fitted, fitted, order, all.data() + before + trim + inner, after, reach);
     // Backwards from the first inner row: the rows reversed, carried on, and turned back.
     std::vector<double> reversed(innerRows, innerRows + fitted), ahead(static_cast<std::size_t>(before + trim));
     std::reverse(reversed.begin(), reversed.end());
-    predictOn(reversed.data(), fitted, order, ahead.data(), before + trim);
+    predictOn(reversed.data(), fitted, order, ahead.data(), before + trim, reach);
     std::reverse_copy(ahead.begin(), ahead.end(), all.begin());
     return all;
 }

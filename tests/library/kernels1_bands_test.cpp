@@ -758,6 +758,37 @@ TEST(Kernels1Bands, WanderingLinesAndClosePairsReadNoWorseThanTheMirrorImage)
 
 // The documented example: a pure 50 Hz sine of 100 codes, 8192 rows at 2048 Hz from a zero
 // crossing, ku 10 mV/um, reads 25 um in 30-200 Hz, as a cosine does, and nothing in the bands below.
+// A range that holds a signal and then rows of one level (a measurement's window still filling):
+// the ringing the step leaves in a band is carried on beyond the range without growing. Carried on
+// over many rows, a predictor fitted to rows that die away once read the band above 30 Hz in
+// millions of micrometres. 1.39 Hz (800 codes) and 50 Hz (300 codes: 75 um peak-to-peak) with noise,
+// at the rates of a cyclic window and of continuous records, on both sides of 131,072 rows.
+TEST(Kernels1Bands, ARangeThatFallsSilentReadsNoBandBeyondItsSamples)
+{
+    for (const int32_t n : {32768, 65536, 262144})
+        for (const int32_t rate : {2677, 12500, 25000})
+            for (const double fill : {0.3, 0.5, 0.9}) {
+                SCOPED_TRACE(testing::Message() << n << " rows at " << rate << " Hz, " << fill << " of them filled");
+                Matrix m(n);
+                uint32_t seed = 12345;
+                const auto filled = static_cast<int64_t>(fill * n);
+                for (int64_t t = 0; t < filled; ++t) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 300.0;
+                    const double time = static_cast<double>(t) / rate;
+                    m.at(t + 1, kCh) = static_cast<int16_t>(std::lround(
+                        200.0 + 800.0 * std::sin(kTwoPi * 1.39 * time) + 300.0 * std::sin(kTwoPi * 50.0 * time + 1.0) + noise));
+                }
+                Bands b(n);
+                b.run(m, rate, 83.33);
+                for (int band = 1; band <= 3; ++band) {
+                    EXPECT_GE(b.volMax[band], 0) << "band " << band;
+                    EXPECT_LE(b.volMax[band], 1.5 * b.volMax[0]) << "band " << band;
+                }
+                EXPECT_GE(b.volMax[3], 60);
+            }
+}
+
 TEST(Kernels1Bands, FiftyHertzSineReadsAsACosine)
 {
     for (double phase : {0.0, kTwoPi / 4.0}) {
