@@ -262,6 +262,8 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 //   32,768 rows, the power of two at or above the rate) carried on whole to twice its rows, a longer
 //   one from its cosine transform with a stretch at each end carried on so, whose outer three
 //   quarters stand for it there.
+// A continuation that leaves four times the reach of the rows it carries on is carried on again
+// with the predictor's poles drawn in (and as their mean where even that goes astray).
 // Where the waves taken whole leave a line standing about the 1 Hz edge (within two lines of the
 // range's spectrum and half a hertz, with 0.5 % of the energy of the strongest line or more, and
 // not level with the lines beyond it), the range cannot tell its waves apart there: nothing is
