@@ -1,7 +1,7 @@
 // Any bytes as a continuous record: a file the data-file reader takes as one is paged through as
 // the program pages it (the library's page reader, with the page size, channels and header the
-// reader left in the state): the first pages, the last one and the one past it, at scales of 1, 2
-// and 4 rows. Every read succeeds, every row of a channel that is on holds the code the file has there
+// reader left in the state): the first pages, the last one and the one past it, at the page reader's
+// scales 1, 2 and 4. Every read succeeds, every row of a channel that is on holds the code the file has there
 // (computed here from the bytes, zero past the file's end, a code cut by the end keeping its low
 // byte), and no slot of a channel that is off is touched.
 #include "library/Varnetrix.h"
