@@ -276,7 +276,10 @@ TEST_F(RecordModeRun, ARecordThatLostFramesSaysSoOnceAtTheStop)
             digits.insert(i, QLatin1Char(' '));
         return digits;
     };
-    auto seconds = [](int64_t n) { return QString::number(n / 10000.0, 'f', 2).replace('.', ',') + QStringLiteral(" с"); };
+    // Hundredths of a second rounded half up, in whole numbers (8350 frames are 0,84 s).
+    auto seconds = [](int64_t n) {
+        return QString::number(static_cast<double>((n + 50) / 100) / 100.0, 'f', 2).replace('.', ',') + QStringLiteral(" с");
+    };
     const QString text = boxes.messages()[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("Потеряно кадров: ") + grouped(L) + QStringLiteral(" (") + seconds(L)
                               + QStringLiteral("), разрывов: 1.")))
