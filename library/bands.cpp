@@ -121,6 +121,9 @@ constexpr std::size_t kMostWaves = 8;
 constexpr int kMostPeaksTried = 16;
 // A wave lying within this share of a band edge's frequency is left to its lines.
 constexpr double kEdgeShare = 0.02;
+// A wave up to 1 Hz with a whole period in the range, weaker than this share of the strongest such
+// wave, is left to its lines.
+constexpr double kWeakestSlowWave = 0.03;
 
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
@@ -448,15 +451,30 @@ private:
         // The waves that hold and that the range can put in a band for sure (edges: 1, 30 and
         // 200 Hz in radians a row), each with its band: clear of every edge by 2 % of it, and told
         // from it by the range (at least one line of the range's own spectrum, 2 pi / v, away, or a
-        // whole period of the wave in the range). Any other wave gives its lines back to the rest.
+        // whole period of the wave in the range). A wave up to 1 Hz with a whole period in the
+        // range must also reach 3 % of the strongest such wave: lines that are not on the range's
+        // own spectrum leave a weak peak below 1 Hz in the rest, which fits as a wave (20 codes at
+        // 0.95 Hz beside lines of 693 and 804 codes at 2.6 and 5.9 Hz over 6.6 s) and, taken whole,
+        // reads as swing in that band, where the lines left to the rest carry on as they are. A
+        // drift of less than a period is no such peak and is kept. Any other wave gives its lines
+        // back to the rest.
         std::vector<Wave> wavesTakenWhole(const double (&edges)[3])
         {
             std::vector<Wave> whole;
             const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(b_.v_);
+            double strongest = 0.0;
+            for (std::size_t i = 0; i < waves_.size(); ++i)
+                if (holds_[i] && waves_[i].theta >= rangeLine)
+                    strongest = std::max(strongest, std::hypot(waves_[i].a, waves_[i].b));
             for (std::size_t i = 0; i < waves_.size(); ++i) {
                 Wave w = waves_[i];
                 if (!holds_[i])
                     continue;
+                const bool slowPeak = w.theta >= rangeLine && w.theta <= edges[0];
+                if (slowPeak && std::hypot(w.a, w.b) < kWeakestSlowWave * strongest) {
+                    giveBack(taken_[i]);
+                    continue;
+                }
                 bool clear = w.theta > 0.0;
                 double gap = std::numeric_limits<double>::infinity();
                 for (double e : edges) {

@@ -365,6 +365,22 @@ TEST(Kernels1BandSweepCases, LongWindowsAtTheHighestRate)
     checkCase(runDown, rng, worst, beforeFrom(kBeforeLong[1]), before);
 }
 
+// Steady lines at 2.6 and 5.88 Hz (693 and 804 codes) over 6.6 s at 7408.7 Hz, neither on a line of
+// the window's own spectrum: nothing lies up to 1 Hz, and the weak peak the two leave there in the
+// window's spectrum reads no swing in that band.
+TEST(Kernels1BandSweepCases, SteadyLinesLeaveNoSwingBelowOneHertz)
+{
+    std::mt19937_64 rng(11);
+    const double rate = 7408.7;
+    const int64_t N = 131072;
+    const double lineHz = rate / static_cast<double>(N);
+    auto onLine = [&](double hertz) { return std::round(hertz / lineHz) * lineHz; };
+    SweepCase steady{Kind::Steady, rate, N, 28043, 48663, {}};
+    steady.lines = {{onLine(5.88), 804.0, 4.22}, {onLine(2.6), 693.0, 2.16}};
+    Worst worst;
+    checkCase(steady, rng, worst);
+}
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
