@@ -879,6 +879,10 @@ constexpr double kUnexplainedNearEdge = 0.005;
 // The predictor's order and the rows nearest an end it is fitted to.
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
+// The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
+constexpr int64_t kFewestEndStretchRows = 8192;
+constexpr int kLongPredictorOrder = 64;
+constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
 // 64 a second and more; the band 1-30 Hz by 170-340 rows a second, read on a grid of 500 a second
 // and more (on a grid coarser than the rows, at least 16 points a period of 30 Hz).
@@ -1145,6 +1149,24 @@ int64_t stretchRows(double rate)
     return std::clamp<int64_t>(powerOfTwoAbove(static_cast<int64_t>(rate)), 4096, 32768);
 }
 
+// The rows of the stretch carried on at each end of a range longer than two stretches of S rows:
+// S, and at rates up to 4096 Hz 8192 (or half the range where that is less). A stretch of 4096 rows
+// there is a second or less, and where a line below 30 Hz wanders, what the waves taken whole leave
+// of it bends where the carried stretch meets the mirror image, and leaks into the band 30-200 Hz
+// (an 18 Hz line over 4.6 s at 3885 Hz read 0.7 % of the swing there for nothing).
+int64_t endStretchRows(int64_t S, int64_t v)
+{
+    return std::max(S, std::min(kFewestEndStretchRows, v / 2));
+}
+
+// The order of the predictor that carries the end stretches on: on a range longer than 131,072 rows
+// 64, since at 10 kHz and more a run-down's lines move faster than 32 lags follow, and the stretches
+// cost little there beside the range's own transforms.
+int endStretchOrder(int64_t v)
+{
+    return v > kMostRowsWithShortPredictor ? kLongPredictorOrder : kPredictorOrder;
+}
+
 // Takes the waves a cos(theta s) + b sin(theta s) out of rows s = 0 .. count-1 (turning phasors, set
 // afresh every 1024 rows).
 void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
@@ -1162,10 +1184,10 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
 }
 
 // The band 30-200 Hz of the `count` rows of the range from its row `first`, less the waves taken
-// whole, carried on beyond both ends by prediction at the full rate to twice as many rows and over,
-// with its waves added back.
+// whole, carried on beyond both ends by a predictor of `order` at the full rate to twice as many
+// rows and over, with its waves added back.
 GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const int16_t *samples, int32_t ch,
-                         int64_t start, int64_t first, int64_t count)
+                         int64_t start, int64_t first, int64_t count, int order)
 {
     const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
     std::vector<double> rows(static_cast<std::size_t>(count));
@@ -1180,7 +1202,7 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     CosineBands &bands = stretch.own->bands;
     const std::array<Lines, 3> lines = edges.lines(points);
     bands.prepare(lines[2].hi);
-    bands.transformRows(carriedOn(rows, kPredictorOrder, points, before, 0).data());
+    bands.transformRows(carriedOn(rows, order, points, before, 0).data());
     bands.setWaves(waves);
     bands.signals(lines[2], Lines{1, 0}, 3, -1);
     return stretch;
@@ -1228,12 +1250,12 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
     return settledBand(reader, range, from, to);
 }
 
-// The band 30-200 Hz: a range of up to two stretches carried on whole (ends[0]); a longer one by
-// its mirror image (`bands`, lines the bands' lines) with the stretch of S rows carried on at each
-// end (ends[0], ends[1]) standing for its first and last three quarters of a stretch, or by its
+// The band 30-200 Hz: a range of up to two stretches of S rows carried on whole (ends[0]); a longer
+// one by its mirror image (`bands`, lines the bands' lines) with the stretch of E rows carried on at
+// each end (ends[0], ends[1]) standing for its first and last three quarters of a stretch, or by its
 // mirror image alone where that swings less.
 std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
-                                    int64_t S, const RangeShape &range, int64_t from, int64_t to)
+                                    int64_t S, int64_t E, const RangeShape &range, int64_t from, int64_t to)
 {
     const int64_t v = range.rows;
     BandReader upper;
@@ -1242,10 +1264,10 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
         upper.add(ends[0], true, 0, 0, v);
     } else {
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
-        const int64_t held = 3 * S / 4;
+        const int64_t held = 3 * E / 4;
         upper.add(ends[0], true, 0, 0, held);
         upper.add(mirror, true, 0, held, v - held);
-        upper.add(ends[1], true, v - S, v - held, v);
+        upper.add(ends[1], true, v - E, v - held, v);
         // Each way of carrying the range on adds swing where it goes astray: the mirror image where
         // a wave bends at an end, the prediction where a line moves faster than its 32 lags follow
         // (the pole line of a run-down at 20-25 kHz). The smaller swing is the one kept.
@@ -1300,6 +1322,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         return mirrorBandValues(bands, lines, range, from, to);
 
     const int64_t S = stretchRows(range.rate);
+    const int64_t E = endStretchRows(S, v);
     std::pair<double, double> read[3];
     GridBands ends[2];
     vnx::runParts(4, [&](int part) {
@@ -1315,14 +1338,15 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
             read[1] = settledBand(reader, range, from, to);
         } else if (part >= 2 && v <= 2 * S) {
             if (part == 2)
-                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v);
+                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
         } else if (part >= 2) {
-            ends[part - 2] = carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - S, S);
+            ends[part - 2] =
+                carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - E, E, endStretchOrder(v));
         }
     });
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, range, from, to);
-    read[2] = upperBand(bands, lines, ends, S, range, from, to);
+    read[2] = upperBand(bands, lines, ends, S, E, range, from, to);
     return valuesOf(read);
 }
 

@@ -381,6 +381,29 @@ TEST(Kernels1BandSweepCases, SteadyLinesLeaveNoSwingBelowOneHertz)
     checkCase(steady, rng, worst);
 }
 
+// The end stretches carried on for the band 30-200 Hz, which reads next to nothing or a line that
+// moves: an 18.3 Hz line whose frequency wanders by 2 % over 4.6 s at 3884.9 Hz (stretches of 4096
+// rows read 0.72 % of the swing there where the library before read 0.02 %), and a run-down of a
+// 3.1 Hz 1X by 5 % with its 2X and an 11-pole line at 34.6 Hz over 14.8 s at 10,118 Hz (a predictor
+// of 32 lags read 1.97 % where the library before read 0.98 %).
+TEST(Kernels1BandSweepCases, EndStretchesCarryWanderingLinesAndRunDownsOn)
+{
+    std::mt19937_64 rng(13);
+    SweepCase wander{Kind::Wander, 3884.8632919359916, 65536, 35729, 18004, {}};
+    wander.lines = {{18.2577193285566, 1421.002326281382, 4.1360355333107233, 0.019619886566568247,
+                     0.11855661901660131}};
+    SweepCase runDown{Kind::RunDown, 10118.458089118538, 524288, 281566, 149911, {}};
+    const double speed = 0.051714985844518391;
+    runDown.lines = {{3.1458066339994843, 836.20467921347404, 2.3419653705001151, 0.0, 0.0, speed},
+                     {6.2916132679989687, 214.07888890883885, 2.109280982298313, 0.0, 0.0, speed},
+                     {34.603872973994328, 309.76381757659829, 1.7328144881108438, 0.0, 0.0, speed}};
+    runDown.speedStart = 0.43001079559326172;
+    constexpr double kBefore[2][3] = {{1.9, 2845.3, 1.4}, {874.1, 2137.2, 643.5}};
+    Worst worst;
+    checkCase(wander, rng, worst, beforeFrom(kBefore[0]));
+    checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
+}
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
