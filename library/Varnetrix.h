@@ -248,7 +248,9 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // lines up to 300 Hz in frequency, amplitude and phase (each fitted again with the others taken out,
 // so that two waves the range tells apart are kept apart); a wave more than 2 % from each band edge,
 // and either a line of the range's spectrum from each or a whole period in the range, is taken out of
-// the rows and added back whole to the band it lies in. What is left is carried on beyond both ends
+// the rows and added back whole to the band it lies in, unless it lies up to 1 Hz, has a whole period
+// in the range and is weaker than 3 % of the strongest such wave (the weak peak that lines off the
+// range's own spectrum leave there). What is left is carried on beyond both ends
 // by linear prediction (Burg's method, order 32, fitted to the 2048 rows nearest each end):
 // - the band up to 1 Hz from the rest resampled down to 16-32 rows a second (its lines tapered away
 //   from 40 % to 90 % of that rate's half, and from the rows at the centres of blocks of a power of
@@ -260,8 +262,9 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 //   themselves below about 1000 Hz);
 // - the band 30-200 Hz at the full rate: a range of up to two stretches of about a second (4096 to
 //   32,768 rows, the power of two at or above the rate) carried on whole to twice its rows, a longer
-//   one from its cosine transform with a stretch at each end carried on so, whose outer three
-//   quarters stand for it there.
+//   one from its cosine transform with a stretch at each end (8192 rows at least, or half the range)
+//   carried on so, by order 64 on a range longer than 131,072 rows, whose outer three quarters stand
+//   for it there; or from the cosine transform alone where that swings less.
 // A continuation that leaves four times the reach of the rows it carries on is carried on again
 // with the predictor's poles drawn in (and as their mean where even that goes astray).
 // Where the waves taken whole leave a line standing about the 1 Hz edge (within two lines of the

@@ -1269,7 +1269,7 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
         upper.add(mirror, true, 0, held, v - held);
         upper.add(ends[1], true, v - E, v - held, v);
         // Each way of carrying the range on adds swing where it goes astray: the mirror image where
-        // a wave bends at an end, the prediction where a line moves faster than its 32 lags follow
+        // a wave bends at an end, the prediction where a line moves faster than its lags follow
         // (the pole line of a run-down at 20-25 kHz). The smaller swing is the one kept.
         BandReader alone;
         alone.add(mirror, true, 0, 0, v);
