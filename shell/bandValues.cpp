@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -27,6 +29,8 @@ constexpr int kRetryMs = 20;
 // of a long range): the worker rests twice as long as it computed before it takes the newest, so
 // that the ticks have the cores two thirds of the time.
 constexpr double kRestAfterBusy = 2.0;
+// The longest the values of a running measurement wait for their turn, whatever the refresh time.
+constexpr double kLongestPace = 1.0;
 
 bool validChannel(int32_t ch)
 {
@@ -297,6 +301,11 @@ Asked ensure(bool running)
     bandworker::Request request;
     request.id = ++g_nextId;
     request.in = inputsOf(s, now, spacing(s, now).second);
+    // While a measurement runs and an earlier tick's values of this view stand in, the newest need
+    // not come more often than the refresh time brings new samples: the ticks, one a millisecond,
+    // keep the cores and the memory between.
+    if (running && s.CurrentBands.known && s.CurrentBands.key.sameView(now) && std::isfinite(s.TimeRefresh))
+        request.paceSeconds = std::clamp(static_cast<double>(s.TimeRefresh), 0.0, kLongestPace);
     outstanding().push_back({request.id, now});
     a.request_ = std::move(request);
     a.copy_ = bandworker::ColumnCopy(s.SignalData.data(), ch, first, last, kRowsCopiedBeside);

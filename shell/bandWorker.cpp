@@ -207,6 +207,8 @@ void Worker::forget()
     forgottenUpTo_ = std::max(forgottenUpTo_, lastDone_);
     // The one in hand, if any, was handed in before: its id is below the next request's.
     forgottenUpTo_ = std::max(forgottenUpTo_, inHand_);
+    // What comes next is of another view: no pace from the computations before.
+    lastStart_ = restUntil_ = {};
 }
 
 void Worker::stop()
@@ -232,6 +234,17 @@ void Worker::publish(Result result, std::unique_lock<std::mutex> &)
         arrived_();
 }
 
+// The earliest the waiting request may start: not before the rest after a busy computation, nor
+// before its own pace from the start of the computation before.
+std::chrono::steady_clock::time_point Worker::notBefore() const
+{
+    auto at = restUntil_;
+    if (waiting_ && waiting_->paceSeconds > 0)
+        at = std::max(at, lastStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(waiting_->paceSeconds)));
+    return at;
+}
+
 void Worker::run()
 {
     runBelowTheWindowsThread();
@@ -240,21 +253,31 @@ void Worker::run()
         wake_.wait(lock, [this] { return waiting_ || stopping_; });
         if (stopping_)
             return;
+        const auto startAt = notBefore();
+        if (waiters_ == 0 && std::chrono::steady_clock::now() < startAt) {
+            // Held back; a request of another pace, somebody waiting or the stop looks again.
+            wake_.wait_until(lock, startAt, [&] {
+                return stopping_ || waiters_ > 0 || !waiting_ || notBefore() < startAt;
+            });
+            continue;
+        }
         Request request = std::move(*waiting_);
         waiting_.reset();
         inHand_ = request.id;
         lock.unlock();
         const auto started = std::chrono::steady_clock::now();
         Result r = computer_.compute(request, kernel_);
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto finished = std::chrono::steady_clock::now();
         // The request's copy goes before the lock is taken again (it may be large).
         request = Request{};
         lock.lock();
         inHand_ = 0;
+        lastStart_ = started;
+        restUntil_ = waiting_ && restAfterBusy_ > 0
+                         ? finished + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               (finished - started) * restAfterBusy_)
+                         : finished;
         publish(std::move(r), lock);
-        if (waiting_ && restAfterBusy_ > 0)
-            wake_.wait_for(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(took * restAfterBusy_),
-                           [this] { return stopping_ || waiters_ > 0; });
     }
 }
 

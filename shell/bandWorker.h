@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,11 @@ struct Request {
     uint64_t id = 0; // increases with every request
     Inputs in;
     Column column;   // the channel's rows over the window and the selection
+    // The least time from the start of the computation before to the start of this one (0: none).
+    // While a measurement runs and earlier values of the same view are shown meanwhile, the values
+    // need not come more often than the stream brings new samples; the ticks keep the cores and
+    // the memory between.
+    double paceSeconds = 0;
 };
 
 struct Result {
@@ -105,8 +111,8 @@ class Worker {
 public:
     // `restAfterBusy`: when a request came while the worker computed (requests come faster than it
     // computes them), it rests that many times as long as the computation took before it takes the
-    // newest, leaving the cores to the thread that asks; someone waiting for a result cuts the rest
-    // short. 0: no rest.
+    // newest, leaving the cores to the thread that asks. A request's own pace (Request::paceSeconds)
+    // may hold it back longer. Someone waiting for a result cuts the rest short. 0: no rest.
     explicit Worker(Kernel kernel, double restAfterBusy = 0);
     ~Worker();
     Worker(const Worker &) = delete;
@@ -123,13 +129,14 @@ public:
     // Waits until the result of request `id` or of a later one is ready and takes it.
     Result waitFor(uint64_t id);
     // Drops the waiting request and the results not taken; one being computed still ends (its
-    // result is dropped too).
+    // result is dropped too). The next request is not held back by the pace of those before.
     void forget();
     // Ends the thread after the computation in hand (the program ends).
     void stop();
 
 private:
     void run();
+    std::chrono::steady_clock::time_point notBefore() const;
     void publish(Result result, std::unique_lock<std::mutex> &lock);
 
     Kernel kernel_;
@@ -140,6 +147,8 @@ private:
     std::condition_variable ready_; // a result
     std::optional<Request> waiting_;
     std::optional<Result> done_;
+    std::chrono::steady_clock::time_point lastStart_{}; // of the computation before
+    std::chrono::steady_clock::time_point restUntil_{}; // after a computation requests came during
     uint64_t inHand_ = 0;        // id of the request being computed, 0 for none
     uint64_t lastDone_ = 0;      // id of the newest result made (taken or not)
     uint64_t forgottenUpTo_ = 0; // results of requests up to this id are dropped

@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <vector>
 
 using namespace bandworker;
@@ -259,4 +261,97 @@ TEST(BandWorker, ColumnCopies)
     ColumnCopy moved;
     moved = ColumnCopy(m.data(), 32, 1, 300, 10);
     EXPECT_EQ(moved.take().codes.at(299), m[299 * 32 + 31]);
+}
+
+namespace {
+
+// A kernel that returns at once and notes when each request (by its begin) started.
+std::mutex g_startsMutex;
+std::vector<std::pair<int32_t, std::chrono::steady_clock::time_point>> g_starts;
+
+int32_t quickKernel(int32_t, const float *, const int32_t *, int32_t begin, int32_t, int32_t, int32_t,
+                    const int16_t *, int32_t *volMax, int32_t *, int32_t, double *, double *, const double *,
+                    const double *, double, int32_t, double, int32_t, int32_t, const int32_t *)
+{
+    std::lock_guard lock(g_startsMutex);
+    g_starts.emplace_back(begin, std::chrono::steady_clock::now());
+    volMax[0] = begin;
+    return 0;
+}
+
+std::chrono::steady_clock::time_point startOf(int32_t begin)
+{
+    std::lock_guard lock(g_startsMutex);
+    for (const auto &[b, t] : g_starts)
+        if (b == begin)
+            return t;
+    return {};
+}
+
+Request pacedRequest(uint64_t id, double pace)
+{
+    Request r = requestNumber(id);
+    r.paceSeconds = pace;
+    return r;
+}
+
+// The result of request `id` as it arrives by itself (nobody waits for it), or none within `limit`.
+std::optional<Result> arrival(Worker &worker, uint64_t id, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (const std::optional<Result> r = worker.take(); r && r->id >= id)
+            return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// A paced request starts no sooner than its pace after the computation before started; somebody
+// waiting for it, a request without a pace put in its place, or a forget (another view) lets it go
+// at once. Nothing is dropped: the newest request is computed, only later.
+TEST(BandWorker, PacedRequestsWaitTheirTurn)
+{
+    {
+        std::lock_guard lock(g_startsMutex);
+        g_starts.clear();
+    }
+    using namespace std::chrono_literals;
+    Worker worker(&quickKernel);
+    worker.submit(pacedRequest(1, 0.3)); // nothing computed before: no wait
+    ASSERT_EQ(worker.waitFor(1).max[0], 1);
+    worker.submit(pacedRequest(2, 0.3));
+    const std::optional<Result> r2 = arrival(worker, 2, 10s);
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(r2->max[0], 2);
+    EXPECT_GE(startOf(2) - startOf(1), 290ms) << "the second started before its pace";
+
+    // Somebody waits: no pace.
+    worker.submit(pacedRequest(3, 30));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(worker.waitFor(3).max[0], 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+
+    // A request without a pace in place of a paced one that waits its turn.
+    worker.submit(pacedRequest(4, 30));
+    worker.submit(pacedRequest(5, 0));
+    const std::optional<Result> r5 = arrival(worker, 5, 10s);
+    ASSERT_TRUE(r5);
+    EXPECT_EQ(r5->max[0], 5);
+
+    // Forgotten (another view follows): the pace of the computations before no longer holds.
+    worker.forget();
+    worker.submit(pacedRequest(6, 30));
+    const std::optional<Result> r6 = arrival(worker, 6, 10s);
+    ASSERT_TRUE(r6);
+    EXPECT_EQ(r6->max[0], 6);
+    {
+        std::lock_guard lock(g_startsMutex);
+        std::vector<int32_t> order;
+        for (const auto &start : g_starts)
+            order.push_back(start.first);
+        EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 5, 6})) << "4 was replaced before its turn";
+    }
 }

@@ -10,8 +10,9 @@
 // Cases, each with a runout probe (input 3) and with a vibration sensor (input 7) as the current
 // channel, one right after the other:
 //  - tick on the simulated module's running stream, 4 x 32,768 and 32 x 1,048,576 (the window fills
-//    at the module's pace, so most of a large window still holds the first block's mean); of the
-//    small case's four inputs the fourth is input 7 when it is the current one;
+//    at the module's pace: the small one is filled before its ticks are timed, most of a large one
+//    still holds the first block's mean); of the small case's four inputs the fourth is input 7 when
+//    it is the current one;
 //  - RecountAll alone on a 32 x 1,048,576 matrix filled whole with signals like the module's
 //    (tachometer, pole coil, runout pairs, vibration): the worst case of the analysis and drawing;
 // With a vibration sensor current the band values of the parameter bar are computed beside the
@@ -25,9 +26,13 @@
 // Each case starts with three passes that are not counted. Printed first: the rounds, the cores the
 // process may use, the load average (/proc/loadavg) and the yardstick of the machine's memory, a
 // copy of 64 MiB (memcpy, best and median of 20, taken before the cases and again after them).
-// Per case: best and median of the whole tick (and the best over the copy's best), and each step's
-// median and share of the time (its summed time over the summed ticks); a step runs from the
-// moment the recompute step announces it (its step observer) to the next one.
+// Per case: best and median of the whole tick (and the best over the copy's best), the process's
+// CPU time over the ticks (all its threads: the band-values worker's too), and each step's median and
+// share of the time (its summed time over the summed ticks); a step runs from the moment the
+// recompute step announces it (its step observer) to the next one. After the turns, per case, the
+// median over the turns of their best and median ticks with each current channel and the ratio of
+// the vibration sensor's to the probe's: one turn's figures swing with how the machine runs the
+// process then (whole turns run a third slower at times, with either channel current).
 #include "core/libraryBinding.h"
 #include "library/recordRing.h"
 #include "tests/bench/benchSupport.h"
@@ -45,6 +50,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -261,6 +268,9 @@ public:
         std::fflush(stdout);
     }
 
+    double best() const { return ticks_.empty() ? 0.0 : *std::min_element(ticks_.begin(), ticks_.end()); }
+    double medianTick() const { return median(ticks_); }
+
 private:
     void close(Clock::time_point now)
     {
@@ -284,30 +294,38 @@ const char *currentName(int32_t current)
 }
 
 // The band values the read-outs show after a tick, once those that have arrived are taken (as the
-// event loop does between ticks): none yet, or those of the samples of how many ticks before.
+// event loop does between ticks): none yet, or those of the samples of how many ticks before, and
+// how long before (from the end of the tick whose samples they are).
 class BandAges {
 public:
     void afterTick()
     {
         bandValues::takeArrived();
         const MeasurementState &s = modValue;
+        const auto now = Clock::now();
+        tickEnds_[s.SamplesGeneration] = now;
         const ShownBands shown = bandValues::shown(s, true);
-        if (shown.pending)
+        if (shown.pending) {
             ++pending_;
-        else
-            ages_.push_back(static_cast<double>(s.SamplesGeneration - s.CurrentBands.key.samples));
+            return;
+        }
+        ages_.push_back(static_cast<double>(s.SamplesGeneration - s.CurrentBands.key.samples));
+        if (const auto it = tickEnds_.find(s.CurrentBands.key.samples); it != tickEnds_.end())
+            agesMs_.push_back(ms(now - it->second));
     }
     void print() const
     {
         std::printf("    band values shown after the ticks: %d pending, %zu known, of the samples of %.0f ticks "
-                    "before (median), %.0f at most\n",
+                    "before (median), %.0f at most; %.1f ms before (median), %.1f at most\n",
                     pending_, ages_.size(), median(ages_),
-                    ages_.empty() ? 0.0 : *std::max_element(ages_.begin(), ages_.end()));
+                    ages_.empty() ? 0.0 : *std::max_element(ages_.begin(), ages_.end()), median(agesMs_),
+                    agesMs_.empty() ? 0.0 : *std::max_element(agesMs_.begin(), agesMs_.end()));
     }
 
 private:
     int pending_ = 0;
-    std::vector<double> ages_;
+    std::vector<double> ages_, agesMs_;
+    std::map<uint64_t, Clock::time_point> tickEnds_;
 };
 
 // From the end of a tick (the pass has asked for the band values) to their arrival, the worker idle
@@ -329,6 +347,51 @@ void bandArrival(const std::function<void()> &tick)
     std::fflush(stdout);
 }
 
+// The process's CPU time (every thread: the window's, the library's, the band-values worker's).
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Best and median tick of every turn of every case, for the summary after the turns: one turn's
+// figures swing with how the machine runs the process then, so the cases are compared over turns.
+std::map<std::string, std::map<int32_t, std::vector<std::pair<double, double>>>> g_turns;
+std::vector<std::string> g_caseOrder;
+
+void keepTurn(const std::string &name, int32_t current, const StepClock &clock)
+{
+    if (std::find(g_caseOrder.begin(), g_caseOrder.end(), name) == g_caseOrder.end())
+        g_caseOrder.push_back(name);
+    g_turns[name][current].push_back({clock.best(), clock.medianTick()});
+}
+
+void printSummary()
+{
+    std::printf("over the turns (median of the turns' figures; vibration sensor over runout probe):\n");
+    for (const std::string &name : g_caseOrder) {
+        double best[2] = {}, med[2] = {};
+        std::size_t turns = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto &v = g_turns[name][k == 0 ? 3 : 7];
+            std::vector<double> b, m;
+            for (const auto &[tb, tm] : v) {
+                b.push_back(tb);
+                m.push_back(tm);
+            }
+            best[k] = median(b);
+            med[k] = median(m);
+            turns = v.size();
+        }
+        std::printf("    %s, %zu turns: probe best %.2f ms, median %.2f ms; vibration sensor best %.2f ms, median "
+                    "%.2f ms; ratio best %.2f, median %.2f\n",
+                    name.c_str(), turns, best[0], med[0], best[1], med[1], best[0] > 0 ? best[1] / best[0] : 0.0,
+                    med[0] > 0 ? med[1] / med[0] : 0.0);
+    }
+    std::fflush(stdout);
+}
+
 void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
 {
     prepare(channels, rows, current);
@@ -338,6 +401,15 @@ void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
         return;
     }
     openViews();
+    // A window the stream can fill in a few seconds (the small one, 1.3 s) is filled before the
+    // ticks are timed: a tick draws and analyses signals, not the first block's mean, and every
+    // tick of the case sees the same amount of signal.
+    const double fillSeconds = static_cast<double>(rows) / std::max(modValue.FreqDescR, 1);
+    if (fillSeconds <= 5) {
+        const auto until = Clock::now() + std::chrono::duration<double>(fillSeconds + 2);
+        while (dll::FilledRowsPotok() < rows && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     StepClock clock;
     BandAges ages;
     const auto copyAndRecount = [] {
@@ -346,17 +418,28 @@ void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
             std::printf("CopySignalData gave %d\n", copied);
         modRecount::RecountAll();
     };
+    double cpuFrom = 0;
+    Clock::time_point wallFrom{};
     for (int r = 0; r < kWarmUp + rounds; ++r) {
+        if (r == kWarmUp) {
+            cpuFrom = processCpuMs();
+            wallFrom = Clock::now();
+        }
         clock.startTick();
         clock.mark("CopySignalData");
         copyAndRecount();
         clock.endTick(r >= kWarmUp);
         ages.afterTick();
     }
-    const std::string title = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows)
-                              + ", " + currentName(current) + " (load average " + benchsupport::loadAverage() + ")";
+    const double cpu = processCpuMs() - cpuFrom, wall = ms(Clock::now() - wallFrom);
+    const std::string name = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows);
+    const std::string title =
+        name + ", " + currentName(current) + " (load average " + benchsupport::loadAverage() + ")";
     clock.print(title.c_str());
+    std::printf("    the process's CPU time over the ticks: %.2f ms a tick, %.2f cores busy on average\n",
+                cpu / rounds, wall > 0 ? cpu / wall : 0.0);
     ages.print();
+    keepTurn(name, current, clock);
     modRecount::setStepObserver(nullptr);
     bandArrival(copyAndRecount);
     bandValues::waitForAsked();
@@ -387,6 +470,7 @@ void recountFull(int rounds, int32_t current)
     clock.print(title.c_str());
     std::printf("    (%d tachometer marks, %d of %d passes drew the orbit)\n", marks, orbits, kWarmUp + rounds);
     ages.print();
+    keepTurn("RecountAll alone, full module-like record, 32 x 1048576", current, clock);
     modRecount::setStepObserver(nullptr);
     bandArrival(modRecount::RecountAll);
     bandValues::waitForAsked();
@@ -483,6 +567,7 @@ int main(int argc, char **argv)
     for (int turn = 0; turn < turns; ++turn)
         for (int32_t current : {3, 7})
             recountFull(rounds, current);
+    printSummary();
     recordCopy(rounds);
     const CopyYardstick after = copy64MiB();
     std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,
