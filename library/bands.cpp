@@ -1472,8 +1472,9 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
 // below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
-// band 1-30 Hz is the cosine transform's. The band 30-200 Hz comes from the rows carried on at the
-// full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
+// band 1-30 Hz is the cosine transform's. A line sweeping through or up to the 30 Hz edge is fitted
+// as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands). The
+// band 30-200 Hz comes from the rows carried on at the full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
 // end. The parts are made side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
