@@ -259,7 +259,12 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 //   row;
 // - the band 1-30 Hz the same way at 170-340 rows a second (2048 rows at least, when the range has
 //   them), carried on to twice its rows, read on a grid of 500 points a second and more (the rows
-//   themselves below about 1000 Hz);
+//   themselves below about 1000 Hz); a line within 15 % of 30 Hz whose frequency moves over the
+//   range (its lines spread over more than two lines of the range's spectrum beyond a steady line's)
+//   and that reaches the edge or comes nearer to it than the square root of its pace is fitted
+//   there as a sweep (its frequency and pace, then amplitude and phase on the rows' second
+//   differences), taken out before the prediction and added back over the rows carried on as it
+//   sweeps on, the waves taken whole about it going back to the rows for this band;
 // - the band 30-200 Hz at the full rate: a range of up to two stretches of about a second (4096 to
 //   32,768 rows, the power of two at or above the rate) carried on whole to twice its rows, a longer
 //   one from its cosine transform with a stretch at each end (8192 rows at least, or half the range)

@@ -125,6 +125,11 @@ constexpr double kEdgeShare = 0.02;
 // wave, is left to its lines.
 constexpr double kWeakestSlowWave = 0.03;
 
+// The frequencies (radians a row) a line spans whose frequency moves over the range.
+struct LineSpan {
+    double lo, hi;
+};
+
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
 // own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
@@ -248,6 +253,51 @@ public:
         if (!(strongest > 0.0) || (near <= 1.5 * beyond && beyond <= 1.5 * near))
             return 0.0;
         return near / strongest;
+    }
+
+    // The span of a line whose frequency moves over the range and that reaches an edge (radians a
+    // row) or comes close to it: the strongest line within `share` of the edge, at least `least` of
+    // the strongest line's energy, and the lines on either side of it that hold `level` of its
+    // energy or more, each line's energy taken as the mean over the lines of a line of the range's
+    // spectrum about it (a line that moves rings from line to line). It moves when it spans two lines
+    // of that spectrum beyond those a steady line spreads over, and it reaches the edge when it lies
+    // nearer than the square root of 2 pi times its span over the range's rows: about the time a
+    // brick-wall band takes to let a line sweeping at that pace through. Nothing otherwise.
+    std::optional<LineSpan> movingLineAt(double edge, double share, double least, double level) const
+    {
+        const double line = std::numbers::pi / static_cast<double>(p_);
+        const int64_t half = std::max<int64_t>(1, (2 * p_ + v_ - 1) / v_);
+        const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(edge * (1.0 - share) / line)));
+        const int64_t last = std::min(top_, static_cast<int64_t>(std::floor(edge * (1.0 + share) / line)));
+        if (first > last)
+            return std::nullopt;
+        double strongest = 0.0;
+        for (int64_t j = 1; j <= top_; ++j)
+            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        std::vector<double> energy(static_cast<std::size_t>(last - first + 1));
+        for (int64_t j = first; j <= last; ++j) {
+            const int64_t from = std::max<int64_t>(1, j - half), to = std::min(top_, j + half);
+            double sum = 0.0;
+            for (int64_t i = from; i <= to; ++i)
+                sum += lines_[i] * lines_[i];
+            energy[static_cast<std::size_t>(j - first)] = sum / static_cast<double>(to - from + 1);
+        }
+        const auto peak = std::max_element(energy.begin(), energy.end());
+        if (!(*peak >= least * strongest))
+            return std::nullopt;
+        auto lo = peak, hi = peak;
+        while (lo != energy.begin() && *(lo - 1) >= level * *peak)
+            --lo;
+        while (hi + 1 != energy.end() && *(hi + 1) >= level * *peak)
+            ++hi;
+        const double a = line * static_cast<double>(first + (lo - energy.begin()));
+        const double b = line * static_cast<double>(first + (hi - energy.begin()));
+        const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v_);
+        const double width = b - a - 2.0 * rangeLine;
+        const double gap = edge < a ? a - edge : edge > b ? edge - b : 0.0;
+        if (width < 2.0 * rangeLine || gap > std::sqrt(2.0 * std::numbers::pi * width / static_cast<double>(v_)))
+            return std::nullopt;
+        return LineSpan{a, b};
     }
 
     // Lines 0..top (top <= this one's top) from another's, line j weighted by 1 up to line `pass`,
@@ -893,6 +943,9 @@ constexpr double kMiddleCoarseRate = 170.0, kMiddleGridRate = 500.0;
 // and the prediction of a moving line short of rows; the band up to 1 Hz keeps its rate, since a
 // predictor over more rows a second spans too short a time for its slow lines.
 constexpr int64_t kSlowFewestRows = 64, kMiddleFewestRows = kRowsPredictedFrom;
+// A line within 15 % of the 30 Hz edge with 0.3 % of the strongest line's energy or more, spanning
+// the lines about it that hold a fifth of its energy, is looked at for a sweep (movingLineAt).
+constexpr double kSweepEdgeShare = 0.15, kSweepLeast = 0.003, kSweepLevel = 0.2;
 // The resampling keeps the lines below 40 % of the coarse rate's half whole and none above 90 % of
 // it, a raised cosine between.
 constexpr double kPassShare = 0.4, kStopShare = 0.9;
@@ -1015,13 +1068,127 @@ std::vector<Wave> wavesOnGrid(const std::vector<Wave> &waves, int64_t G, int64_t
     return grid;
 }
 
+// The waves taken whole split into those within two lines of the spectrum of a range of v rows of a
+// line sweeping through `span` (first) and the others: steady waves fitted to a line that moves
+// stand for it only in part.
+std::pair<std::vector<Wave>, std::vector<Wave>> wavesNearAndApart(const std::vector<Wave> &waves, LineSpan span,
+                                                                  int64_t v)
+{
+    const double apart = 2.0 * 2.0 * std::numbers::pi / static_cast<double>(v);
+    std::pair<std::vector<Wave>, std::vector<Wave>> split;
+    for (const Wave &w : waves)
+        (w.theta < span.lo - apart || w.theta > span.hi + apart ? split.second : split.first).push_back(w);
+    return split;
+}
+
+// Adds the waves to rows 0 .. count-1.
+void addWavesTo(std::vector<double> &rows, const std::vector<Wave> &waves)
+{
+    for (const Wave &w : waves)
+        for (std::size_t m = 0; m < rows.size(); ++m) {
+            const double p = w.theta * static_cast<double>(m);
+            rows[m] += w.a * std::cos(p) + w.b * std::sin(p);
+        }
+}
+
+// A wave whose frequency moves at a steady pace, a cos(phi(m)) + b sin(phi(m)) over rows m, with
+// phi(m) = theta (m - centre) + kappa (m - centre)^2 / 2: theta its frequency at row `centre` and
+// kappa its change a row, both in radians a row. A run-down or run-up moves a line so.
+struct Sweep {
+    double theta = 0.0, kappa = 0.0, centre = 0.0, a = 0.0, b = 0.0;
+
+    double phase(double m) const
+    {
+        const double t = m - centre;
+        return theta * t + 0.5 * kappa * t * t;
+    }
+    double at(double m) const
+    {
+        const double p = phase(m);
+        return a * std::cos(p) + b * std::sin(p);
+    }
+};
+
+// Fits a and b of `sweep` (its theta, kappa and centre set) by least squares to the second
+// differences d of rows (d[m] = x[m+1] - 2 x[m] + x[m-1], d[0] and the last unused): a slow wave
+// or a drift of the rows, which would leak into a line fitted to them, leaves next to nothing
+// there, while the line at frequency theta(m) comes out times -4 sin^2(theta(m) / 2). Returns the
+// energy the fit explains.
+double fitSweepAmplitudes(const std::vector<double> &d, Sweep &sweep)
+{
+    double cc = 0.0, ss = 0.0, cs = 0.0, dc = 0.0, ds = 0.0;
+    for (std::size_t m = 1; m + 1 < d.size(); ++m) {
+        const auto r = static_cast<double>(m);
+        const double g = std::sin(0.5 * (sweep.theta + sweep.kappa * (r - sweep.centre)));
+        const double gain = -4.0 * g * g;
+        const double p = sweep.phase(r);
+        const double c = gain * std::cos(p), s = gain * std::sin(p);
+        cc += c * c;
+        ss += s * s;
+        cs += c * s;
+        dc += d[m] * c;
+        ds += d[m] * s;
+    }
+    const double det = cc * ss - cs * cs;
+    if (!(det > 0.0)) {
+        sweep.a = sweep.b = 0.0;
+        return 0.0;
+    }
+    sweep.a = (dc * ss - ds * cs) / det;
+    sweep.b = (ds * cc - dc * cs) / det;
+    return sweep.a * dc + sweep.b * ds;
+}
+
+// The line sweeping through `span` (radians a row of `rows`) fitted to the rows: its frequency at
+// their middle row and its pace (either way, as fast as the span over the rows or within 40 % of
+// it) tried on a grid, then on finer grids about the best, each 2.5 times finer than the last,
+// down to a phase at the ends of the rows within a few hundredths of a turn, the one that explains
+// the most energy kept.
+Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
+{
+    std::vector<double> d(rows.size(), 0.0);
+    for (std::size_t m = 1; m + 1 < rows.size(); ++m)
+        d[m] = rows[m + 1] - 2.0 * rows[m] + rows[m - 1];
+    const auto n = static_cast<double>(rows.size());
+    const double width = span.hi - span.lo, middle = 0.5 * (span.lo + span.hi), pace = width / n;
+    Sweep best;
+    best.centre = 0.5 * (n - 1.0);
+    double most = -1.0;
+    auto tryOne = [&](double theta, double kappa) {
+        Sweep sweep;
+        sweep.centre = best.centre;
+        sweep.theta = theta;
+        sweep.kappa = kappa;
+        const double energy = fitSweepAmplitudes(d, sweep);
+        if (energy > most) {
+            most = energy;
+            best = sweep;
+        }
+    };
+    for (double sign : {-1.0, 1.0})
+        for (int i = -3; i <= 3; ++i)
+            for (int j = 0; j <= 4; ++j)
+                tryOne(middle + 0.1 * width * i, sign * pace * (0.6 + 0.2 * j));
+    for (double finer : {1.0, 0.4, 0.16, 0.064, 0.0256}) {
+        const double theta = best.theta, kappa = best.kappa;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j)
+                tryOne(theta + 0.05 * finer * width * i, kappa + 0.1 * finer * pace * j);
+    }
+    return best;
+}
+
 // Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
 // holds the lines of, each with the waves taken whole that lie in it, from the range resampled down
 // as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
 // that a line whose frequency moves goes on past the ends as it went before them (a predictor at the
 // full rate spans too short a time to follow a slow line). They are read on the grid r gives.
+// A line sweeping through `sweeping` (radians a row of the range) near a band edge is fitted and
+// taken out of the rows resampled down first, and added back over all the rows carried on as it
+// sweeps on: a predictor blurs such a line and carries it on as a mixture of steady lines, whose
+// share on either side of the edge is not the line's.
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
-                         int64_t reach)
+                         int64_t reach, std::optional<LineSpan> sweeping = std::nullopt)
 {
     const int64_t v = edges.v;
     // At least r.fewest rows resampled down.
@@ -1030,14 +1197,31 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
         r.U = std::max<int64_t>(r.U / 2, 1);
     }
     const int64_t D = r.D, U = r.U, count = v / D;
-    const std::vector<double> coarse = resampledRows(range, D, count);
+    std::vector<double> coarse = resampledRows(range, D, count);
     const int64_t points = powerOfTwoAbove(reach * count);
     const int64_t before = (points - count) / 2;
     OwnBands carried(count, points, before);
     const std::array<Lines, 3> coarseLines = edges.lines(points * D);
     const int64_t top = coarseLines[static_cast<std::size_t>(std::max(low, high) - 1)].hi;
     carried.bands.prepare(top);
-    carried.bands.transformRows(carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows).data());
+    Sweep sweep;
+    std::vector<Wave> waves = range.waves();
+    if (sweeping) {
+        // The waves taken whole about the sweeping line go back into the rows, and the line is
+        // fitted whole there instead.
+        auto [near, apart] = wavesNearAndApart(waves, *sweeping, v);
+        addWavesTo(coarse, wavesOnGrid(near, D));
+        waves = std::move(apart);
+        const auto scale = static_cast<double>(D);
+        sweep = fitSweep(coarse, LineSpan{sweeping->lo * scale, sweeping->hi * scale});
+        for (int64_t m = 0; m < count; ++m)
+            coarse[static_cast<std::size_t>(m)] -= sweep.at(static_cast<double>(m));
+    }
+    std::vector<double> rows = carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows);
+    if (sweeping)
+        for (int64_t i = 0; i < points; ++i)
+            rows[static_cast<std::size_t>(i)] += sweep.at(static_cast<double>(i - before));
+    carried.bands.transformRows(rows.data());
 
     GridBands grid;
     grid.G = D / U;
@@ -1048,7 +1232,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     CosineBands &fine = grid.own->bands;
     fine.prepare(top);
     fine.copyLines(carried.bands, top, static_cast<double>(top + 1), static_cast<double>(top + 1));
-    fine.setWaves(wavesOnGrid(range.waves(), grid.G));
+    fine.setWaves(wavesOnGrid(waves, grid.G));
     const Lines none{1, 0};
     fine.signals(coarseLines[static_cast<std::size_t>(low - 1)],
                  high > 0 ? coarseLines[static_cast<std::size_t>(high - 1)] : none, low, high);
@@ -1288,8 +1472,9 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
 // below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
-// band 1-30 Hz is the cosine transform's. The band 30-200 Hz comes from the rows carried on at the
-// full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
+// band 1-30 Hz is the cosine transform's. A line sweeping through or up to the 30 Hz edge is fitted
+// as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands). The
+// band 30-200 Hz comes from the rows carried on at the full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
 // end. The parts are made side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
@@ -1311,6 +1496,9 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const auto [from, to] = settledRows(v, P, lines[2].lo);
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
+    const std::optional<LineSpan> sweeping =
+        v < kFewestRowsForWaves ? std::nullopt
+                                : bands.movingLineAt(waveEdges[1], kSweepEdgeShare, kSweepLeast, kSweepLevel);
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
@@ -1332,7 +1520,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
             reader.add(slowBands, true, 0, 0, v);
             read[0] = slowBand(reader, range);
         } else if (part == 1 && told) {
-            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2);
+            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
             BandReader reader;
             reader.add(middleBands, true, 0, 0, v);
             read[1] = settledBand(reader, range, from, to);

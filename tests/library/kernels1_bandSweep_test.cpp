@@ -404,6 +404,32 @@ TEST(Kernels1BandSweepCases, EndStretchesCarryWanderingLinesAndRunDownsOn)
     checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
 }
 
+// Run-ups and run-downs whose pole line sweeps through the 30 Hz edge or up to it, where a predictor
+// carries the line on as a blur of steady lines on both sides of the edge: a 2.2 Hz 1X rising by
+// 8 % over 7 s at 20,216 Hz with its 2X and a 13-pole line from 27.4 to 29.7 Hz (the band 1-30 Hz
+// read 4.6 % of the swing off where the mirror image alone reads 2.1 %), and a 2.23 Hz 1X falling by
+// 7.7 % over 2 s at 24,387 Hz with its 2X and a line from 30.6 down to 28.2 Hz (3.7 %, plain 4.9 %).
+TEST(Kernels1BandSweepCases, PoleLinesSweepingThroughThirtyHertz)
+{
+    std::mt19937_64 rng(17);
+    SweepCase runUp{Kind::RunDown, 20215.593592443329, 524288, 73541, 141779, {}};
+    const double up = 0.074776125080768016;
+    runUp.lines = {{2.1978165336022752, 1327.5521074732264, 4.935764861688023, 0.0, 0.0, up},
+                   {4.3956330672045505, 433.94810664839298, 2.2383347203637283, 0.0, 0.0, up},
+                   {28.57161493682958, 556.30023392478427, 0.28759077351683582, 0.0, 0.0, up}};
+    runUp.speedStart = 0.025479316711425781;
+    SweepCase runDown{Kind::RunDown, 24387.219496818652, 131072, 52946, 48774, {}};
+    const double down = -0.053645933794628044;
+    runDown.lines = {{2.2327166287370592, 979.12590151988888, 3.8824064134625842, 0.0, 0.0, down},
+                     {4.4654332574741185, 496.591331895915, 5.0542251540670167, 0.0, 0.0, down},
+                     {29.397435611704612, 552.65784580370917, 5.5076594069664102, 0.0, 0.0, down}};
+    runDown.speedStart = 0.34000396728515625;
+    constexpr double kBefore[2][3] = {{722.7, 4069.5, 248.6}, {8.1, 3830.4, 1151.6}};
+    Worst worst;
+    checkCase(runUp, rng, worst, beforeFrom(kBefore[0]));
+    checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
+}
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
