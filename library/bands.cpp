@@ -901,17 +901,20 @@ struct BandEdges {
 // A range is resampled down by a power of two D to a coarse rate from `lowest` Hz up to twice it,
 // and its band signals read on a grid of U times that rate (U a power of two, at most D), so that a
 // wave at the band's top has some 32 points a period there; with U = D the grid is the rows. A range
-// is resampled down to `fewest` rows at least (predictedBands).
+// is resampled down to `fewest` rows at least, and the prediction carries it on over kTrimmedRows
+// rows at each end, or over `leastTrimmed` where it strays from them (carriedOn).
 struct Resampling {
     int64_t D = 1;
     int64_t U = 1;
     int64_t fewest = 64;
+    int64_t leastTrimmed = 8;
 };
 
-Resampling resamplingFor(double rate, double lowest, double gridRate, int64_t fewest)
+Resampling resamplingFor(double rate, double lowest, double gridRate, int64_t fewest, int64_t leastTrimmed)
 {
     Resampling r;
     r.fewest = fewest;
+    r.leastTrimmed = leastTrimmed;
     while (rate / static_cast<double>(2 * r.D) >= lowest)
         r.D *= 2;
     while (r.U < r.D && rate / static_cast<double>(r.D) * static_cast<double>(r.U) < gridRate)
@@ -920,8 +923,17 @@ Resampling resamplingFor(double rate, double lowest, double gridRate, int64_t fe
 }
 
 // The rows at each end of a range resampled down that the prediction carries on over rather than
-// from: the resampling blurs them with the range's mirror image.
+// from: the resampling blurs them with the range's mirror image, and a line that moves (a run-down)
+// goes astray carried on from rows nearer the end. For the band 1-30 Hz, where the prediction from the
+// rows within misses the trimmed rows beyond the outermost four by more than a tenth of the rows'
+// reach, those four alone are carried on over: an impact begins or ends there, and what it leaves
+// below 30 Hz no prediction from the rows before it brings back (bursts of 47 Hz every 2.8 s beside a
+// 43.5 Hz line at 1793 Hz, one beginning 31 rows into the range, read 0.8 % of the swing over in that
+// band with 8 of its 224 rows a second carried over, 0.01 % with 4; a run-down's prediction misses
+// those rows by a few thousandths of the reach).
 constexpr int64_t kTrimmedRows = 8;
+constexpr int64_t kSlowLeastTrimmedRows = 8, kMiddleLeastTrimmedRows = 4;
+constexpr double kStrayShare = 0.1;
 // A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
 // leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
 constexpr double kUnexplainedNearEdge = 0.005;
@@ -984,19 +996,18 @@ std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t c
 }
 
 // The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
-// from row `before`: a predictor of `order` fitted by Burg's method to the rows nearest each end,
-// `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling
-// blurs the range's last rows with its mirror image).
-std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim)
+// from row `before`: at each end a predictor of `order` fitted by Burg's method to the rows nearest it,
+// `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling blurs
+// the range's last rows with its mirror image). Where that prediction misses the trimmed rows beyond
+// the `fewest` outermost by more than kStrayShare of the rows' reach, it is made again from `fewest`
+// rows in (kTrimmedRows).
+std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim,
+                              int64_t fewest)
 {
     const auto count = static_cast<int64_t>(rows.size());
     trim = std::min(trim, count / 8);
-    const int64_t inner = count - 2 * trim;
-    std::vector<double> all(static_cast<std::size_t>(points));
-    std::copy(rows.begin() + trim, rows.end() - trim, all.begin() + before + trim);
-    const int64_t fitted = std::min(inner, kRowsPredictedFrom);
-    const int64_t after = points - before - count + trim;
-    const double *innerRows = rows.data() + trim;
+    fewest = std::min(fewest, trim);
+    const int64_t fitted = std::min(count - 2 * trim, kRowsPredictedFrom);
     // How far the range's rows lie from their mean: a continuation that leaves it far behind has
     // gone astray (predictOn).
     double mean = 0.0;
@@ -1006,12 +1017,29 @@ std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_
     double reach = 0.0;
     for (const double r : rows)
         reach = std::max(reach, std::abs(r - mean));
-    predictOn(innerRows + inner - fitted, fitted, order, all.data() + before + trim + inner, after, reach);
-    // Backwards from the first inner row: the rows reversed, carried on, and turned back.
-    std::vector<double> reversed(innerRows, innerRows + fitted), ahead(static_cast<std::size_t>(before + trim));
-    std::reverse(reversed.begin(), reversed.end());
-    predictOn(reversed.data(), fitted, order, ahead.data(), before + trim, reach);
-    std::reverse_copy(ahead.begin(), ahead.end(), all.begin());
+    // One end: x holds the rows in time order toward it; out[-t] on receives the rows from t rows in
+    // from it (t the rows carried over there) and the `more` past it.
+    auto carryEnd = [&](const double *x, double *out, int64_t more) {
+        std::vector<double> ahead(static_cast<std::size_t>(trim + more));
+        predictOn(x + count - trim - fitted, fitted, order, ahead.data(), trim + more, reach);
+        double miss = 0.0;
+        for (int64_t k = 0; k < trim - fewest; ++k)
+            miss = std::max(miss, std::abs(ahead[static_cast<std::size_t>(k)] - x[count - trim + k]));
+        int64_t t = trim;
+        if (miss > kStrayShare * reach) {
+            t = fewest;
+            ahead.resize(static_cast<std::size_t>(t + more));
+            predictOn(x + count - t - fitted, fitted, order, ahead.data(), t + more, reach);
+        }
+        std::copy(ahead.begin(), ahead.begin() + t + more, out - t);
+    };
+    std::vector<double> all(static_cast<std::size_t>(points));
+    // Backwards from the first rows: the rows reversed, carried on, and turned back.
+    std::vector<double> reversed(static_cast<std::size_t>(before + count));
+    std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
+    carryEnd(reversed.data(), reversed.data() + count, before);
+    std::reverse_copy(reversed.begin(), reversed.end(), all.begin());
+    carryEnd(rows.data(), all.data() + before + count, points - before - count);
     return all;
 }
 
@@ -1217,7 +1245,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
         for (int64_t m = 0; m < count; ++m)
             coarse[static_cast<std::size_t>(m)] -= sweep.at(static_cast<double>(m));
     }
-    std::vector<double> rows = carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows);
+    std::vector<double> rows = carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows, r.leastTrimmed);
     if (sweeping)
         for (int64_t i = 0; i < points; ++i)
             rows[static_cast<std::size_t>(i)] += sweep.at(static_cast<double>(i - before));
@@ -1386,7 +1414,7 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     CosineBands &bands = stretch.own->bands;
     const std::array<Lines, 3> lines = edges.lines(points);
     bands.prepare(lines[2].hi);
-    bands.transformRows(carriedOn(rows, order, points, before, 0).data());
+    bands.transformRows(carriedOn(rows, order, points, before, 0, 0).data());
     bands.setWaves(waves);
     bands.signals(lines[2], Lines{1, 0}, 3, -1);
     return stretch;
@@ -1485,8 +1513,10 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     CosineBands bands(re, im, v);
     const int64_t P = bands.points();
     const std::array<Lines, 3> lines = edges.lines(P);
-    const Resampling slow = resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate, kSlowFewestRows);
-    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate, kMiddleFewestRows);
+    const Resampling slow =
+        resamplingFor(range.rate, kSlowCoarseRate, kSlowGridRate, kSlowFewestRows, kSlowLeastTrimmedRows);
+    const Resampling middle = resamplingFor(range.rate, kMiddleCoarseRate, kMiddleGridRate, kMiddleFewestRows,
+                                             kMiddleLeastTrimmedRows);
     // Lines up to 300 Hz, so that waves above the band 30-200 Hz are fitted too, and up to the
     // coarse rates' half for the resampling.
     const int64_t top = std::max({lines[2].hi, edges.below(truncToInt(300.0 / range.step), P), P / middle.D - 1});

@@ -430,6 +430,28 @@ TEST(Kernels1BandSweepCases, PoleLinesSweepingThroughThirtyHertz)
     checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
 }
 
+// Impacts near an end of the window, whose low tail below 30 Hz the prediction of the band 1-30 Hz
+// cannot bring back from the rows before it: bursts of 46.7 Hz every 4993 rows beside a 43.5 Hz line
+// over 11.2 s at 1793.3 Hz, one beginning 31 rows into the window (the band read 0.76 % of the swing
+// over where the library before read 0.13 %), and one beginning 68 rows before its end.
+TEST(Kernels1BandSweepCases, ImpactsAtTheEndsKeepTheirLowTail)
+{
+    std::mt19937_64 rng(17);
+    const double rate = 1793.2827358114034;
+    const int64_t N = 65536, count = 20000, every = 4993;
+    const std::vector<Line> lines = {{43.5076835623189, 306.757, 0.3431}};
+    SweepCase first{Kind::Impacts, rate, N, 3 * every - 31, count, lines};
+    SweepCase last{Kind::Impacts, rate, N, 7 * every + 68 + 1 - count, count, lines};
+    for (SweepCase *c : {&first, &last}) {
+        c->impactHz = 46.6901;
+        c->impactEvery = every;
+    }
+    constexpr double kBefore[2][3] = {{6.4, 248.5, 1389.0}, {6.7, 246.9, 1468.6}};
+    Worst worst;
+    checkCase(first, rng, worst, beforeFrom(kBefore[0]));
+    checkCase(last, rng, worst, beforeFrom(kBefore[1]));
+}
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
