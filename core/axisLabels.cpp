@@ -3,10 +3,80 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace axislabels {
+
+struct TextMeasures::Known {
+    struct Measure {
+        int advance = 0;
+        QRect tight;
+        bool tightKnown = false;
+    };
+    QHash<QString, Measure> texts;
+};
+
+namespace {
+
+// Past this many texts of one font a thread forgets them and begins again: a view's texts are a
+// few hundred, so only texts that keep changing (a read-out's digits) ever fill it.
+constexpr qsizetype kTextsKept = 4096;
+// Past this many fonts likewise.
+constexpr std::size_t kFontsKept = 32;
+
+TextMeasures::Known &knownOf(const QString &key)
+{
+    thread_local std::unordered_map<QString, std::unique_ptr<TextMeasures::Known>> fonts;
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        if (fonts.size() >= kFontsKept)
+            fonts.clear();
+        it = fonts.emplace(key, std::make_unique<TextMeasures::Known>()).first;
+    }
+    return *it->second;
+}
+
+TextMeasures::Known::Measure &measureOf(TextMeasures::Known &known, const QString &text, const QFontMetrics &fm)
+{
+    auto it = known.texts.find(text);
+    if (it == known.texts.end()) {
+        if (known.texts.size() >= kTextsKept)
+            known.texts.clear();
+        it = known.texts.insert(text, {fm.horizontalAdvance(text), QRect(), false});
+    }
+    return it.value();
+}
+
+} // namespace
+
+// The key names every property the font's measures depend on (family, size, weight, style, spacing,
+// stretch, strategy).
+TextMeasures::TextMeasures(const QFont &font)
+    : key_(font.key()), fm_(font), height_(fm_.height()), ascent_(fm_.ascent())
+{
+}
+
+int TextMeasures::advance(const QString &text) const { return measureOf(knownOf(key_), text, fm_).advance; }
+
+QRect TextMeasures::tightBoundingRect(const QString &text) const
+{
+    Known::Measure &m = measureOf(knownOf(key_), text, fm_);
+    if (!m.tightKnown) {
+        m.tight = fm_.tightBoundingRect(text);
+        m.tightKnown = true;
+    }
+    return m.tight;
+}
+
+TextWidth TextMeasures::width() const
+{
+    return [measures = *this](const QString &text) { return measures.advance(text); };
+}
 
 QRect textBox(QPoint topLeft, const QString &text, const TextWidth &width, int height)
 {
@@ -216,18 +286,31 @@ std::vector<QRect> evenlySpaced(std::vector<QRect> boxes, const std::vector<int>
     return boxes;
 }
 
-Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
+namespace {
+
+// The ink of the text written with its top left at the box's, and one pixel of air round it as far
+// as the box reaches (a letter's edge may stand a pixel outside the box: its ink is grounded all the
+// same).
+Ground groundAt(const QImage &picture, QRect box, QRect ink)
 {
-    // The ink of the text written with its top left at the box's, and one pixel of air round it
-    // as far as the box reaches (a letter's edge may stand a pixel outside the box: its ink is
-    // grounded all the same).
-    const QRect ink = fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent());
     Ground g;
     // The picture's outermost rows and columns, where the views draw their frames, stay.
     g.rect = ink.adjusted(-1, -1, 1, 1).intersected(box.united(ink)).intersected(picture.rect().adjusted(1, 1, -1, -1));
     if (!g.rect.isEmpty())
         g.pixels = picture.copy(g.rect);
     return g;
+}
+
+} // namespace
+
+Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
+{
+    return groundAt(picture, box, fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()));
+}
+
+Ground groundOf(const QImage &picture, const TextMeasures &tm, QRect box, const QString &text)
+{
+    return groundAt(picture, box, tm.tightBoundingRect(text).translated(box.left(), box.top() + tm.ascent()));
 }
 
 void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text)
@@ -242,14 +325,14 @@ void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &
 }
 
 TextsOnGround::TextsOnGround(const QImage &picture, const QFont &font)
-    : picture_(picture), font_(font), fm_(font)
+    : picture_(picture), font_(font), tm_(font)
 {
 }
 
 void TextsOnGround::add(QPoint topLeft, const QString &text, const QColor &color)
 {
-    const QRect box(topLeft, QSize(fm_.horizontalAdvance(text), fm_.height()));
-    texts_.push_back({box, text, color, groundOf(picture_, fm_, box, text)});
+    const QRect box(topLeft, QSize(tm_.advance(text), tm_.height()));
+    texts_.push_back({box, text, color, groundOf(picture_, tm_, box, text)});
 }
 
 void TextsOnGround::write(QPainter &p) const

@@ -33,6 +33,30 @@ struct Label {
 
 // The box of a text written with its top left at `topLeft`.
 using TextWidth = std::function<int(const QString &)>;
+
+// Measures of texts in one font, as QFontMetrics(font) gives them, remembered on the calling thread
+// for every text measured (up to some thousands per font): a view measures the same labels, scale
+// numbers and messages on every tick of a measurement, and shaping them anew each time cost a tenth
+// of the live tick.
+class TextMeasures {
+public:
+    explicit TextMeasures(const QFont &font);
+    int advance(const QString &text) const;         // QFontMetrics::horizontalAdvance
+    QRect tightBoundingRect(const QString &text) const; // QFontMetrics::tightBoundingRect
+    int height() const { return height_; }
+    int ascent() const { return ascent_; }
+    // A TextWidth by the advance; it holds its own copy of the measures.
+    TextWidth width() const;
+
+    struct Known;
+
+private:
+    QString key_; // the font's key, under which the calling thread keeps its texts
+    QFontMetrics fm_;
+    int height_;
+    int ascent_;
+};
+
 QRect textBox(QPoint topLeft, const QString &text, const TextWidth &width, int height);
 Label label(QPoint topLeft, const QString &text, const TextWidth &width, int height);
 
@@ -106,6 +130,7 @@ struct Ground {
 };
 // Taken from the cleared picture, before the drawing begins; `box` is the label's box.
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text);
+Ground groundOf(const QImage &picture, const TextMeasures &tm, QRect box, const QString &text);
 // Puts the ground back and writes the text over it, its top left at the box's top left, in the
 // painter's font and pen.
 void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &text);
@@ -130,7 +155,7 @@ private:
     };
     const QImage &picture_;
     QFont font_;
-    QFontMetrics fm_;
+    TextMeasures tm_;
     std::vector<Text> texts_;
 };
 

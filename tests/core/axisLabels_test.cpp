@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace axislabels;
 
 namespace {
@@ -282,4 +284,42 @@ TEST(AxisLabels, LabelsAreWrittenOnThePicturesGround)
     EXPECT_EQ(picture.pixel(5, box.center().y()), trace.rgb());
     // The picture's outermost rows and columns (its frame) are never part of a ground.
     EXPECT_TRUE(QRect(1, 1, 118, 58).contains(groundOf(picture, fm, QRect(0, 0, 40, 20), text).rect));
+}
+
+// The remembered measures are those QFontMetrics gives for the same font, whichever fonts were
+// measured before and in whatever order, on any thread, and after a thread's store of texts filled
+// and began again.
+TEST(AxisLabels, RememberedMeasuresAreTheFontsOwn)
+{
+    QFont bold;
+    bold.setBold(true);
+    QFont large;
+    large.setPointSize(large.pointSize() + 9);
+    QFont spaced;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    const std::vector<QFont> fonts = {QFont(), bold, large, spaced};
+    const std::vector<QString> words = {QStringLiteral("0"), QStringLiteral("1250"), QStringLiteral("-0.75"),
+                                        QStringLiteral("Траектория"), QStringLiteral("ЛБ"), QString()};
+    auto check = [&] {
+        for (int round = 0; round < 2; ++round)
+            for (const QFont &font : fonts)
+                for (const QString &w : words) {
+                    const QFontMetrics fm(font);
+                    const TextMeasures tm(font);
+                    EXPECT_EQ(tm.advance(w), fm.horizontalAdvance(w)) << font.key().toStdString() << ' ' << w.toStdString();
+                    EXPECT_EQ(tm.tightBoundingRect(w), fm.tightBoundingRect(w)) << font.key().toStdString();
+                    EXPECT_EQ(tm.width()(w), fm.horizontalAdvance(w));
+                    EXPECT_EQ(tm.height(), fm.height());
+                    EXPECT_EQ(tm.ascent(), fm.ascent());
+                }
+    };
+    check();
+    std::thread other(check);
+    other.join();
+    // Many texts of one font: the store begins again and still answers right.
+    const TextMeasures tm(large);
+    const QFontMetrics fm(large);
+    for (int i = 0; i < 10000; i += 7)
+        ASSERT_EQ(tm.advance(QString::number(i)), fm.horizontalAdvance(QString::number(i))) << i;
+    check();
 }

@@ -637,10 +637,10 @@ void expectAxisLabelsReadable(QWidget *view, QSize size)
         EXPECT_FALSE(shown.empty());
         expectLabelsReadable(shown, size, gap);
     } else if (name == u"frmViewSpectr") {
-        const QFontMetrics fm(view->font());
+        const axislabels::TextMeasures tm(view->font());
         std::vector<QRect> shown;
-        for (const spectrview::SpectrLabel &l : spectrview::spectrShownLabels(s, W, H, 200, fm))
-            shown.push_back(spectrview::labelBox(l, fm));
+        for (const spectrview::SpectrLabel &l : spectrview::spectrShownLabels(s, W, H, 200, tm))
+            shown.push_back(spectrview::labelBox(l, tm));
         EXPECT_FALSE(shown.empty());
         expectLabelsReadable(shown, size, gap);
     } else if (name == u"frmViewSpectrum") {

@@ -267,7 +267,7 @@ SignalDrawResult renderOscillogram(QImage &image, const SignalDrawInput &in, Mea
             }
     const std::vector<MarkerLine> markers = markerLines(s, pps, W);
     const std::vector<ThresholdLine> thresholds = thresholdLines(in, s, plans);
-    const axislabels::TextWidth width = [&fm](const QString &text) { return fm.horizontalAdvance(text); };
+    const axislabels::TextWidth width = axislabels::TextMeasures(in.font).width();
     const std::vector<SignalCaption> captions = signalCaptions(markers, thresholds, W, H, width, fm.height());
     std::vector<QRect> captionBoxes;
     for (const SignalCaption &c : captions)

@@ -87,8 +87,7 @@ CascadeDrawResult renderCascade(QImage &image, const CascadeDrawInput &in, Measu
         // The numbers that stand apart, over their ticks.
         p.setPen(bgrColor(s.ColorText));
         for (const axislabels::Label &l : cascadeLabels(g, G, *FS, divisor,
-                                                        [&fm](const QString &t) { return fm.horizontalAdvance(t); },
-                                                        fm.height()))
+                                                        axislabels::TextMeasures(in.font).width(), fm.height()))
             drawText(p, l.box.topLeft(), l.text);
         p.setPen(pen);
 

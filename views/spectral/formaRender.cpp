@@ -84,10 +84,10 @@ QColor colorOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr 
 
 TextMetrics metricsOf(const QFont &font)
 {
-    const QFontMetrics fm(font);
+    const axislabels::TextMeasures measures(font);
     TextMetrics tm;
-    tm.width = [fm](const QString &text) { return fm.horizontalAdvance(text); };
-    tm.height = fm.height();
+    tm.width = measures.width();
+    tm.height = measures.height();
     return tm;
 }
 

@@ -51,21 +51,21 @@ std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, i
     return out;
 }
 
-QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm)
+QRect labelBox(const SpectrLabel &label, const axislabels::TextMeasures &tm)
 {
-    return QRect(label.topLeft, QSize(fm.horizontalAdvance(label.text), fm.height()));
+    return QRect(label.topLeft, QSize(tm.advance(label.text), tm.height()));
 }
 
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
-                                           const QFontMetrics &fm, const SpectrTrace *trace, int traceWidth)
+                                           const axislabels::TextMeasures &tm, const SpectrTrace *trace, int traceWidth)
 {
-    std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, fm.height());
+    std::vector<SpectrLabel> all = spectrLabels(s, W, H, fullScale, tm.height());
     // The frequency labels come first.
     const std::size_t frequencies = std::min(frequencyGrid(W, s.SpectrGridCount).size(), all.size());
     std::vector<QRect> frequency, amplitude;
     for (std::size_t i = 0; i < all.size(); ++i)
-        (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], fm));
-    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
+        (i < frequencies ? frequency : amplitude).push_back(labelBox(all[i], tm));
+    axislabels::Room room = axislabels::roomFor(QRect(0, 0, W, H), tm.width());
     // The frequency labels along the foot stand on the picture's ground, where every spectral line
     // begins; an amplitude label where the spectrum rises into it is left out.
     const std::vector<bool> keepFrequency = axislabels::apart(frequency, room);
@@ -185,9 +185,8 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
     // The labels that can be read, written last, each on the picture's ground as it is before the
     // grid, the lines and the spectrum are drawn: nothing runs over them.
     SelectUnitScale(*S);
-    const QFontMetrics fm(in.font);
     axislabels::TextsOnGround onTop(image, in.font);
-    for (const SpectrLabel &l : spectrShownLabels(s, W, H, *S, fm, &trace, traceWidth))
+    for (const SpectrLabel &l : spectrShownLabels(s, W, H, *S, axislabels::TextMeasures(in.font), &trace, traceWidth))
         onTop.add(l.topLeft, l.text, bgrColor(s.ColorText));
 
     // Grid.

@@ -4,6 +4,7 @@
 // render without a window.
 #pragma once
 
+#include "core/axisLabels.h"
 #include "core/modValue.h"
 #include "views/spectral/spectrKernels.h"
 #include "views/spectral/spectrLayout.h"
@@ -58,14 +59,14 @@ struct SpectrLabel {
 // scale; UnitDivisor must be set for it (SelectUnitScale).
 std::vector<SpectrLabel> spectrLabels(const MeasurementState &s, int W, int H, int32_t fullScale, int textHeight);
 // The box a label covers in the picture's font.
-QRect labelBox(const SpectrLabel &label, const QFontMetrics &fm);
+QRect labelBox(const SpectrLabel &label, const axislabels::TextMeasures &tm);
 // The labels the picture writes: those above, measured in the picture's font, frequency labels
 // first from the left, then amplitude labels from the top, of these every k-th line's from the
 // foot (k as small as keeps them apart); a label that the picture's edge would cut or that would
 // run into one before it is left out (its grid line stays), and so is an amplitude label that the
 // spectrum `trace` (drawn `traceWidth` pixels wide) rises into.
 std::vector<SpectrLabel> spectrShownLabels(const MeasurementState &s, int W, int H, int32_t fullScale,
-                                           const QFontMetrics &fm, const SpectrTrace *trace = nullptr,
+                                           const axislabels::TextMeasures &tm, const SpectrTrace *trace = nullptr,
                                            int traceWidth = 1);
 
 // Paints the whole picture into `image` (its size is the picture's W x H) and returns what the

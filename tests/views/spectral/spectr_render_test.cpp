@@ -141,7 +141,7 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
         return QRect(l.topLeft, QSize(fm.horizontalAdvance(l.text), fm.height()));
     };
     const std::vector<SpectrLabel> all = spectrLabels(modValue, 295, 103, 200, fm.height());
-    const std::vector<SpectrLabel> shown = spectrShownLabels(modValue, 295, 103, 200, fm);
+    const std::vector<SpectrLabel> shown = spectrShownLabels(modValue, 295, 103, 200, axislabels::TextMeasures(QFont()));
     EXPECT_LT(shown.size(), all.size());
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().text, "0");
@@ -161,7 +161,7 @@ TEST_F(SpectrRender, LabelsThatWouldRunTogetherAreLeftOut)
         EXPECT_EQ(values[i - 1] - values[i], values[0] - values[1]) << values[i];
     EXPECT_EQ(values.back() % (values[0] - values[1]), 0);
     // The same 28 divisions over 3000 pixels: every label at its own place.
-    const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, fm);
+    const std::vector<SpectrLabel> wide = spectrShownLabels(modValue, 3000, 400, 200, axislabels::TextMeasures(QFont()));
     std::vector<SpectrLabel> everyOne = spectrLabels(modValue, 3000, 400, 200, fm.height());
     // The amplitude 0 sits on the lower edge: wholly below the picture.
     ASSERT_EQ(everyOne.back().text, "0");
@@ -190,7 +190,7 @@ TEST_F(SpectrRender, AmplitudeLabelsGiveWayToTheSpectrumFrequencyLabelsStandOnTh
     const QFontMetrics fm(in.font);
     const auto amplitudeLabels = [&](const SpectrTrace &trace) {
         std::vector<QString> texts;
-        for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, fm, &trace, 1))
+        for (const SpectrLabel &l : spectrShownLabels(s, 370, 200, 10, axislabels::TextMeasures(in.font), &trace, 1))
             if (l.topLeft.x() == 2)
                 texts.push_back(l.text);
         return texts;
@@ -227,11 +227,11 @@ TEST_F(SpectrRender, AmplitudeLabelsGiveWayToTheSpectrumFrequencyLabelsStandOnTh
     s.SpectrAmp(2) = 5;
     ASSERT_TRUE(draw().complete());
     const QRgb red = bgrColor(kChannel).rgb();
-    const std::vector<SpectrLabel> shown = spectrShownLabels(s, 370, 200, 10, fm);
+    const std::vector<SpectrLabel> shown = spectrShownLabels(s, 370, 200, 10, axislabels::TextMeasures(in.font));
     const auto two = std::find_if(shown.begin(), shown.end(), [](const SpectrLabel &l) { return l.text == "2"; });
     ASSERT_NE(two, shown.end());
     EXPECT_EQ(two->topLeft.x(), 20);
-    const axislabels::Ground ground = axislabels::groundOf(in.background, fm, labelBox(*two, fm), two->text);
+    const axislabels::Ground ground = axislabels::groundOf(in.background, fm, labelBox(*two, axislabels::TextMeasures(in.font)), two->text);
     ASSERT_FALSE(ground.rect.isEmpty());
     EXPECT_TRUE(ground.rect.contains(20, ground.rect.center().y()));
     for (int y = ground.rect.top(); y <= ground.rect.bottom(); ++y)
