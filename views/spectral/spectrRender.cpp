@@ -1,5 +1,7 @@
 #include "views/spectral/spectrRender.h"
 
+#include "views/signal/lineRaster.h"
+
 #include "core/axisLabels.h"
 #include "core/modFormat.h"
 
@@ -18,6 +20,18 @@ void clearToBackground(QImage &image, const QImage &background, const QColor &ba
         p.drawImage(0, 0, background);
     }
 }
+
+namespace {
+
+// Pixels of a picture that takes an opaque colour as it stands: one written straight into them is
+// what a solid pen draws there.
+bool writableStraight(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+           || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
 
 void drawLineExclusive(QPainter &p, QPoint from, QPoint to)
 {
@@ -234,6 +248,12 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         if (trace.graph) {
             for (std::size_t i = 1; i < trace.points.size(); ++i)
                 drawLineExclusive(p, trace.points[i - 1], trace.points[i]);
+        } else if (std::max(s.ChannelLineWidthSpectr(ch), 1) == 1 && writableStraight(image)) {
+            // Bars one pixel wide go straight into the picture's pixels, as the pen covers them: a
+            // spectrum of some hundred bars drawn one line at a time cost a sixth of the live tick.
+            const QRgb colour = bgrColor(s.ChannelColor(ch)).rgb();
+            for (const Bar &b : trace.bars)
+                signalview::rasterLine(image, QPoint(b.x, b.base), QPoint(b.x, b.top), colour);
         } else {
             for (const Bar &b : trace.bars)
                 drawLineExclusive(p, QPoint(b.x, b.base), QPoint(b.x, b.top));

@@ -3,11 +3,13 @@
 #include "tests/views/spectral/spectrTestKernels.h"
 #include "core/axisLabels.h"
 #include "views/spectral/spectrRender.h"
+#include "views/signal/lineRaster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace spectrview;
 
@@ -253,4 +255,33 @@ TEST_F(SpectrRender, LabelsReadTheScaleInTheChosenUnit)
     EXPECT_EQ(labels.back().text, "0");
     modValue.UnitDivisor = 1000;
     EXPECT_EQ(spectrLabels(modValue, 370, 200, 5000, 12)[39].text, "4,5");
+}
+
+// One-pixel bars written straight into the picture cover the pixels a flat-capped one-pixel pen
+// covers: upward and downward bars, bars of one pixel, none, and bars that run off the picture.
+TEST(SpectrBars, WrittenStraightAreThePensBars)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> x(-3, 123), y(-40, 140);
+    QImage painted(120, 100, QImage::Format_RGB32), straight(120, 100, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    straight.fill(Qt::white);
+    std::vector<std::pair<QPoint, QPoint>> bars = {{{5, 50}, {5, 50}}, {{6, 50}, {6, 49}}, {{7, 49}, {7, 50}},
+                                                   {{8, 99}, {8, 0}},  {{9, 0}, {9, 99}},  {{10, 150}, {10, -20}}};
+    for (int i = 0; i < 400; ++i) {
+        const int at = x(random);
+        bars.push_back({QPoint(at, y(random)), QPoint(at, y(random))});
+    }
+    QPainter p(&painted);
+    QPen pen(QColor(200, 30, 60));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    for (const auto &[from, to] : bars) {
+        drawLineExclusive(p, from, to);
+        signalview::rasterLine(straight, from, to, QColor(200, 30, 60).rgb());
+    }
+    p.end();
+    EXPECT_EQ(painted, straight);
 }
