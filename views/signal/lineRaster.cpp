@@ -111,6 +111,38 @@ void line(const Raster &r, QPoint a, QPoint b, QRgb colour)
 
 } // namespace
 
+bool rasterDottedLine(QImage &image, QPoint a, QPoint b, QRgb colour)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32
+        && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const bool vertical = a.x() == b.x();
+    if (!vertical && a.y() != b.y())
+        return false;
+    const int64_t across = vertical ? a.x() : a.y();
+    const int64_t from = vertical ? a.y() : a.x(), to = vertical ? b.y() : b.x();
+    const int64_t length = vertical ? image.height() : image.width();
+    if (from == to || across < 0 || across >= (vertical ? image.width() : image.height()))
+        return false;
+    // The pixels drawn, the first dot first: forward from a, or backward from the pixel before a.
+    const int64_t step = to > from ? 1 : -1;
+    const int64_t first = to > from ? from : from - 1;
+    const int64_t count = to > from ? to - from : from - to;
+    if (first < 0 || first >= length)
+        return false;
+    const Raster r(image);
+    for (int64_t i = 0; i < count; i += 3) {
+        const int64_t at = first + step * i;
+        if (at < 0 || at >= length)
+            break;
+        if (vertical)
+            r.line(at)[across] = colour;
+        else
+            r.line(across)[at] = colour;
+    }
+    return true;
+}
+
 void rasterLine(QImage &image, QPoint a, QPoint b, QRgb colour)
 {
     line(Raster(image), a, b, colour);

@@ -1,5 +1,7 @@
 #include "views/spectral/orbitRender.h"
 
+#include "views/signal/lineRaster.h"
+
 #include "core/axisLabels.h"
 #include "core/modValue.h"
 
@@ -133,10 +135,16 @@ void renderLayers(QImage &image, const QFont &font, const Plan &plan, const Meas
         return;
 
     p.setPen(linePen(grid, 1, Qt::DotLine));
+    // Written straight into the pixels where the pen's dots are known (a dotted line through the
+    // painter costs as much as some hundred solid ones).
+    auto dotted = [&](QPoint from, QPoint to) {
+        if (!signalview::rasterDottedLine(image, from, to, grid.rgb()))
+            p.drawLine(from, to);
+    };
     for (int y : plan.grid.rows)
-        p.drawLine(QPoint(W, y), QPoint(0, y));
+        dotted(QPoint(W, y), QPoint(0, y));
     for (int x : plan.grid.columns)
-        p.drawLine(QPoint(x, H), QPoint(x, 0));
+        dotted(QPoint(x, H), QPoint(x, 0));
     p.setPen(text);
     if (progressMode)
         for (const GridText &l : plan.grid.labels)

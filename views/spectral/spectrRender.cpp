@@ -210,10 +210,17 @@ SpectrDrawResult renderSpectr(QImage &image, const SpectrDrawInput &in, Measurem
         dots.setStyle(Qt::DotLine);
         dots.setCapStyle(Qt::FlatCap);
         p.setPen(dots);
+        // Written straight into the pixels where the pen's dots are known (a dotted line through
+        // the painter costs as much as some hundred solid ones).
+        const QRgb colour = grid.rgb();
+        auto dotted = [&](QPoint from, QPoint to) {
+            if (!writableStraight(image) || !signalview::rasterDottedLine(image, from, to, colour))
+                drawLineExclusive(p, from, to);
+        };
         for (const GridLine &g : frequencyGrid(W, axis.G))
-            drawLineExclusive(p, QPoint(pixel(g.pos), 0), QPoint(pixel(g.pos), H));
+            dotted(QPoint(pixel(g.pos), 0), QPoint(pixel(g.pos), H));
         for (const GridLine &g : amplitudeGrid(H, *S))
-            drawLineExclusive(p, QPoint(0, pixel(g.pos)), QPoint(W, pixel(g.pos)));
+            dotted(QPoint(0, pixel(g.pos)), QPoint(W, pixel(g.pos)));
     }
 
     // Harmonic and probe-frequency lines; the copy masks them into the picture.

@@ -4,6 +4,8 @@
 #include "views/signal/signalRender.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
 
 using namespace signalview;
 
@@ -415,4 +417,48 @@ TEST_F(SignalRenderTest, ChannelOffInTheRecordIsNeverDrawnInOverlay)
     }
     for (const EnvelopeCall &call : kernelCalls())
         EXPECT_NE(call.index, 3);
+}
+
+// Dotted grid lines written straight into the pixels are those a one-pixel dotted pen draws (the
+// spectrum's and the orbit's pens), forward and backward, clipped at the far end, on both sides of
+// the dot pattern's period; the lines the views draw (from the picture's edge, forward or from
+// just past it backward) are all written straight.
+TEST(LineRaster, DottedLinesAreThePensDots)
+{
+    const int W = 41, H = 23;
+    QPen flat(QColor(90, 20, 200));
+    flat.setWidth(1);
+    flat.setStyle(Qt::DotLine);
+    flat.setCapStyle(Qt::FlatCap);
+    QPen cosmetic(QColor(90, 20, 200), 1, Qt::DotLine, Qt::FlatCap, Qt::MiterJoin);
+    cosmetic.setCosmetic(true);
+    int written = 0;
+    for (const QPen &pen : {flat, cosmetic})
+        for (int vertical = 0; vertical < 2; ++vertical)
+            for (int from = -3; from <= (vertical ? H : W) + 3; ++from)
+                for (int to = -3; to <= (vertical ? H : W) + 3; ++to)
+                    for (int across : {-1, 0, 5, vertical ? W - 1 : H - 1, vertical ? W : H}) {
+                        const QPoint a = vertical ? QPoint(across, from) : QPoint(from, across);
+                        const QPoint b = vertical ? QPoint(across, to) : QPoint(to, across);
+                        QImage straight(W, H, QImage::Format_RGB32);
+                        straight.fill(Qt::white);
+                        if (!rasterDottedLine(straight, a, b, pen.color().rgb()))
+                            continue;
+                        ++written;
+                        QImage painted(W, H, QImage::Format_RGB32);
+                        painted.fill(Qt::white);
+                        QPainter p(&painted);
+                        p.setPen(pen);
+                        p.drawLine(a, b);
+                        p.end();
+                        ASSERT_EQ(straight, painted) << "from " << a.x() << ',' << a.y() << " to " << b.x() << ','
+                                                     << b.y();
+                    }
+    EXPECT_GT(written, 2000);
+    QImage picture(W, H, QImage::Format_RGB32);
+    for (auto [a, b] : {std::pair{QPoint(0, 4), QPoint(W, 4)}, std::pair{QPoint(4, 0), QPoint(4, H)},
+                        std::pair{QPoint(W, 4), QPoint(0, 4)}, std::pair{QPoint(4, H), QPoint(4, 0)}})
+        EXPECT_TRUE(rasterDottedLine(picture, a, b, 0));
+    QImage indexed(W, H, QImage::Format_Indexed8);
+    EXPECT_FALSE(rasterDottedLine(indexed, QPoint(0, 4), QPoint(W, 4), 0));
 }
