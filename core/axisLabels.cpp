@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 #include <QHash>
 
@@ -301,6 +302,32 @@ Ground groundAt(const QImage &picture, QRect box, QRect ink)
     return g;
 }
 
+// The text laid out once in the font, remembered on the calling thread like the measures: a view
+// writes the same labels on every tick, and laying them out anew cost more than writing them. Drawn
+// with its top left at a point, it is the text drawn on the baseline the font's ascent below it.
+const QStaticText &laidOut(const QFont &font, const QString &text)
+{
+    thread_local std::unordered_map<QString, QHash<QString, QStaticText>> fonts;
+    const QString key = font.key();
+    auto known = fonts.find(key);
+    if (known == fonts.end()) {
+        if (fonts.size() >= kFontsKept)
+            fonts.clear();
+        known = fonts.emplace(key, QHash<QString, QStaticText>()).first;
+    }
+    QHash<QString, QStaticText> &texts = known->second;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= kTextsKept)
+            texts.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText); // never taken for markup
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        it = texts.insert(text, laid);
+    }
+    return it.value();
+}
+
 } // namespace
 
 Ground groundOf(const QImage &picture, const QFontMetrics &fm, QRect box, const QString &text)
@@ -321,7 +348,7 @@ void writeOnGround(QPainter &p, const Ground &ground, QRect box, const QString &
         p.drawImage(ground.rect.topLeft(), ground.pixels);
         p.setCompositionMode(mode);
     }
-    p.drawText(QPoint(box.left(), box.top() + p.fontMetrics().ascent()), text);
+    p.drawStaticText(box.topLeft(), laidOut(p.font(), text));
 }
 
 TextsOnGround::TextsOnGround(const QImage &picture, const QFont &font)

@@ -323,3 +323,32 @@ TEST(AxisLabels, RememberedMeasuresAreTheFontsOwn)
         ASSERT_EQ(tm.advance(QString::number(i)), fm.horizontalAdvance(QString::number(i))) << i;
     check();
 }
+
+// A text written on its ground is the text the painter writes on the baseline the font's ascent
+// below the box's top, in whichever font the painter holds, markup-like texts as they stand.
+TEST(AxisLabels, TextsWrittenOnGroundAreThePaintersTexts)
+{
+    QFont large;
+    large.setPointSize(large.pointSize() + 7);
+    QFont bold;
+    bold.setBold(true);
+    for (int round = 0; round < 2; ++round)
+        for (const QFont &font : {QFont(), large, bold})
+            for (const QString &text : {QStringLiteral("12.5"), QStringLiteral("Гц"), QStringLiteral("<b>5</b>")}) {
+                QImage written(160, 60, QImage::Format_RGB32), drawn(160, 60, QImage::Format_RGB32);
+                written.fill(Qt::white);
+                drawn.fill(Qt::white);
+                const QRect box(7, 9, 100, 30);
+                {
+                    QPainter p(&written);
+                    p.setFont(font);
+                    writeOnGround(p, Ground(), box, text);
+                }
+                {
+                    QPainter p(&drawn);
+                    p.setFont(font);
+                    p.drawText(QPoint(box.left(), box.top() + QFontMetrics(font).ascent()), text);
+                }
+                EXPECT_EQ(written, drawn) << text.toStdString() << ' ' << font.key().toStdString();
+            }
+}
