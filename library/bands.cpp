@@ -1492,6 +1492,28 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
     return settledBand(upper, range, from, to);
 }
 
+// Whether a wave taken whole lies within kSweepEdgeShare of the 30 Hz edge (edge, in radians a row).
+bool waveNearEdge(const std::vector<Wave> &waves, double edge)
+{
+    return std::any_of(waves.begin(), waves.end(),
+                       [&](const Wave &w) { return std::fabs(w.theta - edge) < kSweepEdgeShare * edge; });
+}
+
+// The band 30-200 Hz of the range carried on by its mirror image alone, nothing taken whole (`bands`
+// transformed again without its waves, lines the bands' lines).
+std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::array<Lines, 3> &lines,
+                                               const int16_t *samples, int32_t ch, int64_t start,
+                                               const RangeShape &range, int64_t from, int64_t to)
+{
+    bands.setWaves({});
+    bands.transform(samples, ch, start);
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader reader;
+    reader.add(mirror, true, 0, 0, range.rows);
+    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    return settledBand(reader, range, from, to);
+}
+
 // The three bands of channel ch over the range's rows from sample `start`, computed in re and im
 // (which they leave holding other values); none when there is no memory for the transform.
 //
@@ -1502,8 +1524,10 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
 // back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
 // band 1-30 Hz is the cosine transform's. A line sweeping through or up to the 30 Hz edge is fitted
 // as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands). The
-// band 30-200 Hz comes from the rows carried on at the full rate (upperBand). The bands above 1 Hz are read one period of the 30 Hz edge in from each
-// end. The parts are made side by side.
+// band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from the mirror image
+// alone where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and that swings less.
+// The bands above 1 Hz are read one period of the 30 Hz edge in from each end. The parts are made
+// side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
@@ -1565,6 +1589,15 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, range, from, to);
     read[2] = upperBand(bands, lines, ends, S, E, range, from, to);
+    // A line that moves near the 30 Hz edge but is not found sweeping is fitted as steady waves
+    // (two close ones about 28 Hz in a run-down), and what they leave of it grows toward the ends and
+    // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,
+    // nothing taken whole, stands beside the value read, and the smaller swing is kept (upperBand).
+    if (!sweeping && waveNearEdge(bands.waves(), waveEdges[1])) {
+        const std::pair<double, double> alone = mirrorAloneUpperBand(bands, lines, samples, ch, start, range, from, to);
+        if (alone.first < read[2].first)
+            read[2] = alone;
+    }
     return valuesOf(read);
 }
 

@@ -315,6 +315,31 @@ Before beforeFrom(const double (&values)[3])
     return std::vector<double>{0.0, values[0], values[1], values[2]};
 }
 
+// A run-down or run-up: its window of the record, the speed swing its three lines share and where
+// it reaches its lowest, each line's frequency, amplitude and phase, and what the library before
+// read (up to 1 Hz, 1-30 Hz, 30-200 Hz, in codes).
+struct RunDownRow {
+    double rate;
+    int64_t N, first, count;
+    double speed, speedStart;
+    double lines[3][3];
+    double before[3];
+};
+
+// Checks each run-down of the table.
+template <std::size_t Count>
+void checkRunDowns(const RunDownRow (&rows)[Count], std::mt19937_64 &rng)
+{
+    Worst worst;
+    for (const RunDownRow &row : rows) {
+        SweepCase c{Kind::RunDown, row.rate, row.N, row.first, row.count, {}};
+        for (const auto &line : row.lines)
+            c.lines.push_back(Line{line[0], line[1], line[2], 0.0, 0.0, row.speed});
+        c.speedStart = row.speedStart;
+        checkCase(c, rng, worst, beforeFrom(row.before));
+    }
+}
+
 } // namespace
 
 // Two windows of a class, one below 131,072 rows at any rate and one above at 10,000 Hz and more
@@ -412,22 +437,44 @@ TEST(Kernels1BandSweepCases, EndStretchesCarryWanderingLinesAndRunDownsOn)
 TEST(Kernels1BandSweepCases, PoleLinesSweepingThroughThirtyHertz)
 {
     std::mt19937_64 rng(17);
-    SweepCase runUp{Kind::RunDown, 20215.593592443329, 524288, 73541, 141779, {}};
-    const double up = 0.074776125080768016;
-    runUp.lines = {{2.1978165336022752, 1327.5521074732264, 4.935764861688023, 0.0, 0.0, up},
-                   {4.3956330672045505, 433.94810664839298, 2.2383347203637283, 0.0, 0.0, up},
-                   {28.57161493682958, 556.30023392478427, 0.28759077351683582, 0.0, 0.0, up}};
-    runUp.speedStart = 0.025479316711425781;
-    SweepCase runDown{Kind::RunDown, 24387.219496818652, 131072, 52946, 48774, {}};
-    const double down = -0.053645933794628044;
-    runDown.lines = {{2.2327166287370592, 979.12590151988888, 3.8824064134625842, 0.0, 0.0, down},
-                     {4.4654332574741185, 496.591331895915, 5.0542251540670167, 0.0, 0.0, down},
-                     {29.397435611704612, 552.65784580370917, 5.5076594069664102, 0.0, 0.0, down}};
-    runDown.speedStart = 0.34000396728515625;
-    constexpr double kBefore[2][3] = {{722.7, 4069.5, 248.6}, {8.1, 3830.4, 1151.6}};
-    Worst worst;
-    checkCase(runUp, rng, worst, beforeFrom(kBefore[0]));
-    checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
+    constexpr RunDownRow kRows[] = {
+        {20215.593592443329, 524288, 73541, 141779, 0.074776125080768016, 0.025479316711425781,
+         {{2.1978165336022752, 1327.5521074732264, 4.935764861688023},
+          {4.3956330672045505, 433.94810664839298, 2.2383347203637283},
+          {28.57161493682958, 556.30023392478427, 0.28759077351683582}},
+         {722.7, 4069.5, 248.6}},
+        {24387.219496818652, 131072, 52946, 48774, -0.053645933794628044, 0.34000396728515625,
+         {{2.2327166287370592, 979.12590151988888, 3.8824064134625842},
+          {4.4654332574741185, 496.591331895915, 5.0542251540670167},
+          {29.397435611704612, 552.65784580370917, 5.5076594069664102}},
+         {8.1, 3830.4, 1151.6}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
+// Run-downs whose pole line moves just beside the 30 Hz edge without being found sweeping, and is
+// fitted as steady waves there: what those leave of the line grows toward the ends of the window and
+// rang into the band 30-200 Hz, however the window was carried on. A 4.9 Hz 1X rising by 2.8 % over
+// 6.7 s at 23,254 Hz with its 2X and a line about 27.9 Hz fitted as two waves at 27.75 and 27.98 Hz
+// (the band read 5.9 % of the swing off where the mirror image alone reads 2.2 %), and a 10.4 Hz 1X
+// rising by 4.4 % over 3.5 s at 7823 Hz with its 2X and a line about 31.8 Hz fitted as two waves at
+// 31.5 and 32 Hz (2.3 %, plain 0.01 %).
+TEST(Kernels1BandSweepCases, PoleLinesFittedAsSteadyWavesBesideThirtyHertz)
+{
+    std::mt19937_64 rng(19);
+    constexpr RunDownRow kRows[] = {
+        {23254.237806179186, 524288, 49123, 156526, 0.023782926665395443, -0.007030487060546875,
+         {{4.9232871942251011, 1185.8132283587172, 2.4874816143117071},
+          {9.8465743884502022, 142.52849183714619, 6.212643324078944},
+          {27.854273495255526, 448.56979523531231, 3.0112516326657977}},
+         {245.4, 3349.9, 76.1}},
+        {7823.4358391133501, 65536, 6207, 27105, 0.026789747131308769, 0.05150604248046875,
+         {{10.385725677533896, 1112.3201890208252, 0.55443952844461097},
+          {20.771451355067793, 233.52460455215166, 3.0215923560208875},
+          {31.754057818666858, 325.49673471657968, 1.0446286114242684}},
+         {24.9, 2370.5, 730.0}},
+    };
+    checkRunDowns(kRows, rng);
 }
 
 // Impacts near an end of the window, whose low tail below 30 Hz the prediction of the band 1-30 Hz
