@@ -202,6 +202,17 @@ BandValuesKey keyOf(const MeasurementState &s, int32_t ch)
     return k;
 }
 
+namespace {
+
+// The values held are shown for the view's values now: their own, or while a measurement runs an
+// earlier tick's of the same view (of samples a pass found).
+bool standsIn(const BandValuesHeld &held, const BandValuesKey &now, bool running)
+{
+    return held.known && (held.key == now || (running && held.key.samples != 0 && held.key.sameView(now)));
+}
+
+} // namespace
+
 ShownBands shown(const MeasurementState &s, bool running)
 {
     ShownBands b;
@@ -210,8 +221,7 @@ ShownBands shown(const MeasurementState &s, bool running)
     if (!validChannel(ch) || !held.known)
         return b;
     const BandValuesKey now = keyOf(s, ch);
-    // While a measurement runs, values of an earlier tick stand in: of samples a pass found.
-    if (held.key == now || (running && held.key.samples != 0 && held.key.sameView(now))) {
+    if (standsIn(held, now, running)) {
         b.pending = false;
         b.result = held.result;
         b.max = held.max;
@@ -302,8 +312,9 @@ Asked ensure(bool running)
     request.in = inputsOf(s, now, spacing(s, now).second);
     // While a measurement runs and an earlier tick's values of this view stand in, the newest need
     // not come more often than the refresh time brings new samples: the ticks, one a millisecond,
-    // keep the cores and the memory between.
-    if (running && s.CurrentBands.known && s.CurrentBands.key.sameView(now) && std::isfinite(s.TimeRefresh))
+    // keep the cores and the memory between. Values held but not shown (of a window as it stood
+    // before the measurement began) leave "…" on the read-outs: those are not kept waiting.
+    if (running && standsIn(s.CurrentBands, now, running) && std::isfinite(s.TimeRefresh))
         request.paceSeconds = std::clamp(static_cast<double>(s.TimeRefresh), 0.0, kLongestPace);
     outstanding().push_back({request.id, now});
     a.request_ = std::move(request);

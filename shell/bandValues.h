@@ -42,6 +42,8 @@ public:
     Asked &operator=(Asked &&other) noexcept;
     ~Asked();
     void submit();
+    // How long the request waits after the computation before it started (0: none; none asked).
+    double paceSeconds() const { return request_ ? request_->paceSeconds : 0.0; }
 
 private:
     friend Asked ensure(bool running);

@@ -958,6 +958,43 @@ TEST_F(Recount, ValuesOfSamplesNoPassFoundNeverStandInForATicks)
     }
 }
 
+// While a measurement runs, a request waits for the refresh time only while an earlier tick's values
+// of the view are shown: values held of samples no pass found stand in for no tick, the read-outs
+// show "…", and the newest are asked for at once.
+TEST_F(Recount, RequestsWaitTheirTurnOnlyWhileEarlierValuesAreShown)
+{
+    MeasurementState &s = modValue;
+    wholeRecordOf(int32_t(1) << 17);
+    checked = {"mnuSignalStatusBarParameter"};
+    open(Signal);
+    fill(1, [](int32_t i) { return sine(i, 3, 800) + sine(i, 60, 200); });
+    s.TimeRefresh = 0.5f;
+    ++s.RecordSerial;
+    bandValues::forReadOut();
+    bandValues::waitForAsked();
+    ASSERT_TRUE(s.CurrentBands.known);
+    ASSERT_EQ(s.CurrentBands.key.samples, 0u);
+
+    // The measurement's first samples, as a pass finds them.
+    s.SamplesGeneration = 7001;
+    s.SamplesRecord = s.RecordSerial;
+    ASSERT_TRUE(bandValues::shown(s, true).pending);
+    bandValues::Asked first = bandValues::ensure(true);
+    EXPECT_EQ(first.paceSeconds(), 0.0) << "nothing shown: the newest at once";
+    first.submit();
+    bandValues::waitForAsked();
+    ASSERT_EQ(s.CurrentBands.key.samples, 7001u);
+
+    // The next tick's samples, with the tick before's values shown meanwhile.
+    s.SamplesGeneration = 7002;
+    ASSERT_FALSE(bandValues::shown(s, true).pending);
+    bandValues::Asked next = bandValues::ensure(true);
+    EXPECT_DOUBLE_EQ(next.paceSeconds(), 0.5);
+    next.submit();
+    bandValues::waitForAsked();
+    bandValues::forget();
+}
+
 // Values computed beside the window's thread are told on the window's thread, from its event loop and
 // never inside a pass, once they are in the state: the windows' refresh then shows them as the
 // current ones. Values that arrive while a protocol is made wait until it is done (a protocol reads
