@@ -752,7 +752,11 @@ private:
 
     // Sums of e^(i a s) over runs of s for one a: the ratio a is taken as, within one turn of 0.
     struct Ratio {
-        explicit Ratio(double a) : r(std::remainder(a, 2.0 * std::numbers::pi)), half(std::sin(r / 2.0)) {}
+        explicit Ratio(double a)
+            : r(std::fabs(a) < std::numbers::pi ? a : std::remainder(a, 2.0 * std::numbers::pi)),
+              half(std::sin(r / 2.0))
+        {
+        }
 
         // e^(i turn) times the sum of e^(i a s) over s = s0 .. s0 + count - 1.
         std::complex<double> sum(int64_t s0, int64_t count, double turn) const
@@ -1542,11 +1546,11 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
 }
 
 // The band 30-200 Hz: a range of up to two stretches of S rows carried on whole (ends[0]); a longer
-// one by its mirror image (`bands`, lines the bands' lines) with the stretch of E rows carried on at
-// each end (ends[0], ends[1]) standing for its first and last three quarters of a stretch, or by its
-// mirror image alone where that swings less.
-std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
-                                    int64_t S, int64_t E, const RangeShape &range, int64_t from, int64_t to)
+// one by its mirror image (`bands`, whose real part holds the band's signal then) with the stretch of
+// E rows carried on at each end (ends[0], ends[1]) standing for its first and last three quarters of
+// a stretch, or by its mirror image alone where that swings less.
+std::pair<double, double> upperBand(const CosineBands &bands, const GridBands (&ends)[2], int64_t S, int64_t E,
+                                    const RangeShape &range, int64_t from, int64_t to)
 {
     const int64_t v = range.rows;
     BandReader upper;
@@ -1554,7 +1558,6 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
     if (v <= 2 * S) {
         upper.add(ends[0], true, 0, 0, v);
     } else {
-        bands.signals(lines[2], Lines{1, 0}, 3, -1);
         const int64_t held = 3 * E / 4;
         upper.add(ends[0], true, 0, 0, held);
         upper.add(mirror, true, 0, held, v - held);
@@ -1622,28 +1625,40 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const int64_t E = endStretchRows(S, v);
     std::pair<double, double> read[3];
     GridBands ends[2];
-    vnx::runParts(4, [&](int part) {
-        if (part == 0) {
+    // A range longer than two stretches reads the band 30-200 Hz of its mirror image too: made among
+    // the parts unless the band 1-30 Hz needs the transform's arrays for its own signal after them.
+    const bool mirrorAmongParts = told && v > 2 * S;
+    const int parts = mirrorAmongParts ? 5 : 4;
+    // The longest parts first (the end stretches, the band 1-30 Hz): the caller takes the first and
+    // then whatever is left, so that it waits for the workers as little as it can.
+    vnx::runParts(parts, [&](int part) {
+        if (part <= 1) {
+            if (v > 2 * S)
+                ends[part] =
+                    carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
+            else if (part == 0)
+                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
+        } else if (part == 2) {
+            if (told) {
+                const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
+                BandReader reader;
+                reader.add(middleBands, true, 0, 0, v);
+                read[1] = settledBand(reader, range, from, to);
+            }
+        } else if (part == parts - 1) {
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
             read[0] = slowBand(reader, range);
-        } else if (part == 1 && told) {
-            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
-            BandReader reader;
-            reader.add(middleBands, true, 0, 0, v);
-            read[1] = settledBand(reader, range, from, to);
-        } else if (part >= 2 && v <= 2 * S) {
-            if (part == 2)
-                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
-        } else if (part >= 2) {
-            ends[part - 2] =
-                carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - E, E, endStretchOrder(v));
+        } else {
+            bands.signals(lines[2], Lines{1, 0}, 3, -1);
         }
     });
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, range, from, to);
-    read[2] = upperBand(bands, lines, ends, S, E, range, from, to);
+    if (v > 2 * S && !mirrorAmongParts)
+        bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    read[2] = upperBand(bands, ends, S, E, range, from, to);
     return valuesOf(read);
 }
 
