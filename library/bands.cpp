@@ -678,12 +678,28 @@ private:
     // them; with mirror also to the rows past the range that repeat them.
     void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror) const
     {
-        std::vector<const Wave *> chosen[2];
+        constexpr int kLanes = 8;
+        // A wave's amplitudes, its turn over eight rows and its phasors at the first eight rows of
+        // a run from row 0 (turned to a run's first row by that row's own).
+        struct Turning {
+            double theta, a, b, tr, ti;
+            double laneRe[kLanes], laneIm[kLanes];
+        };
+        std::vector<Turning> chosen[2];
         for (const Wave &w : waves_) {
-            if (bandX < 0 || w.band == bandX)
-                chosen[0].push_back(&w);
-            if (y && w.band == bandY)
-                chosen[1].push_back(&w);
+            const bool inX = bandX < 0 || w.band == bandX, inY = y && w.band == bandY;
+            if (!inX && !inY)
+                continue;
+            Turning turning{w.theta, sign * w.a, sign * w.b, std::cos(kLanes * w.theta), std::sin(kLanes * w.theta),
+                            {}, {}};
+            for (int k = 0; k < kLanes; ++k) {
+                turning.laneRe[k] = std::cos(w.theta * static_cast<double>(k));
+                turning.laneIm[k] = std::sin(w.theta * static_cast<double>(k));
+            }
+            if (inX)
+                chosen[0].push_back(turning);
+            if (inY)
+                chosen[1].push_back(turning);
         }
         if (chosen[0].empty() && chosen[1].empty())
             return;
@@ -693,7 +709,6 @@ private:
         // by eight turning phasors a row apart, each turning eight rows at a time, set afresh at the
         // run's first row (so that rounding does not gather), then added to the rows.
         constexpr int64_t kRun = 512;
-        constexpr int kLanes = 8;
         typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
         const int parts = vnx::partsFor(v_, kRowsWorthThreads);
         vnx::runParts(parts, [&](int part) {
@@ -707,14 +722,15 @@ private:
                         continue;
                     for (int64_t i = 0; i < runs; ++i)
                         sum[i] = Lanes{};
-                    for (const Wave *w : chosen[t]) {
-                        const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
+                    for (const Turning &w : chosen[t]) {
+                        const double cr = std::cos(w.theta * static_cast<double>(s0));
+                        const double ci = std::sin(w.theta * static_cast<double>(s0));
                         Lanes zr, zi;
                         for (int k = 0; k < kLanes; ++k) {
-                            zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
-                            zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
+                            zr[k] = cr * w.laneRe[k] - ci * w.laneIm[k];
+                            zi[k] = cr * w.laneIm[k] + ci * w.laneRe[k];
                         }
-                        const double a = sign * w->a, b = sign * w->b;
+                        const double tr = w.tr, ti = w.ti, a = w.a, b = w.b;
                         for (int64_t i = 0; i < runs; ++i) {
                             sum[i] += a * zr + b * zi;
                             const Lanes nr = zr * tr - zi * ti;
