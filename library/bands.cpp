@@ -578,8 +578,10 @@ private:
             const int64_t peak = nearest(w.theta);
             t.first = std::max<int64_t>(1, peak - reach_);
             t.lines.clear();
+            LineWalk lines(b_, w.theta, t.first);
             for (int64_t j = t.first; j <= std::min(top_, peak + reach_); ++j) {
-                t.lines.push_back(model(w, j));
+                const std::complex<double> line = lines.next();
+                t.lines.push_back(w.a * line.real() + w.b * line.imag());
                 at(j) -= t.lines.back();
             }
         }
@@ -594,8 +596,9 @@ private:
         double fit(double theta, int64_t lo, int64_t hi, Wave &w)
         {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
+            LineWalk lines(b_, theta, lo);
             for (int64_t j = lo; j <= hi; ++j) {
-                const std::complex<double> t = b_.waveLine(theta, j);
+                const std::complex<double> t = lines.next();
                 const double r = at(j);
                 cc += t.real() * t.real();
                 cs += t.real() * t.imag();
@@ -642,9 +645,11 @@ private:
             }
             const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
             double energy = 0.0, own = 0.0;
+            LineWalk lines(b_, w.theta, lo);
             for (int64_t j = lo; j <= hi; ++j) {
                 energy += at(j) * at(j);
-                const double m = model(w, j);
+                const std::complex<double> line = lines.next();
+                const double m = w.a * line.real() + w.b * line.imag();
                 own += m * m;
             }
             // A slow wave's own energy counts line 0 too, which is not fitted.
@@ -786,6 +791,79 @@ private:
         }
 
         double r, half;
+    };
+
+    // waveLine(theta, j) for j = first, first + 1, ...: every sine and phase in it moves by a fixed
+    // angle from a line to the next, so each is turned on from the line before (the first set
+    // afresh); where the sine of half a ratio comes within a few turns of zero (the line about the
+    // wave, where the quotient would lose its digits), the line is made afresh instead.
+    class LineWalk {
+    public:
+        LineWalk(const CosineBands &bands, double theta, int64_t first) : b_(bands), theta_(theta), j_(first)
+        {
+            const double p = static_cast<double>(bands.p_), v = static_cast<double>(bands.v_);
+            const double delta = std::numbers::pi / (2.0 * p);
+            const double phi = delta * static_cast<double>(first);
+            const double up = theta + 2.0 * phi, down = theta - 2.0 * phi;
+            const double n2 = p - v, mid2 = (2.0 * v - p) + (n2 - 1.0) / 2.0, m = phi * (4.0 * v - 1.0);
+            nearZero_ = 4.0 * delta;
+            second_ = bands.p_ > bands.v_;
+            // Half ratios (up, down), then for each sum: e^(i a n / 2) and its phase.
+            set(half_[0], halfStep_[0], up / 2.0, delta);
+            set(half_[1], halfStep_[1], down / 2.0, -delta);
+            set(size_[0], sizeStep_[0], up * v / 2.0, delta * v);
+            set(phase_[0], phaseStep_[0], phi + up * (v - 1.0) / 2.0, delta * v);
+            set(size_[1], sizeStep_[1], down * v / 2.0, -delta * v);
+            set(phase_[1], phaseStep_[1], -phi + down * (v - 1.0) / 2.0, -delta * v);
+            set(size_[2], sizeStep_[2], down * n2 / 2.0, -delta * n2);
+            set(phase_[2], phaseStep_[2], m + down * mid2, delta * (4.0 * v - 1.0) - 2.0 * delta * mid2);
+            set(size_[3], sizeStep_[3], up * n2 / 2.0, delta * n2);
+            set(phase_[3], phaseStep_[3], -m + up * mid2, -delta * (4.0 * v - 1.0) + 2.0 * delta * mid2);
+            scale_ = 1.0 / (2.0 * p);
+        }
+
+        // The line at j, then on to the next.
+        std::complex<double> next()
+        {
+            std::complex<double> line;
+            if (std::fabs(half_[0].imag()) < nearZero_ || std::fabs(half_[1].imag()) < nearZero_) {
+                line = b_.waveLine(theta_, j_);
+            } else {
+                const int sums = second_ ? 4 : 2;
+                // Sums 0 and 3 have the ratio up, 1 and 2 the ratio down.
+                for (int k = 0; k < sums; ++k) {
+                    const double half = half_[k == 0 || k == 3 ? 0 : 1].imag();
+                    line += phase_[k] * (size_[k].imag() / half);
+                }
+                line *= scale_;
+            }
+            ++j_;
+            for (int k = 0; k < 2; ++k)
+                half_[k] = turn(half_[k], halfStep_[k]);
+            for (int k = 0; k < 4; ++k) {
+                size_[k] = turn(size_[k], sizeStep_[k]);
+                phase_[k] = turn(phase_[k], phaseStep_[k]);
+            }
+            return line;
+        }
+
+    private:
+        static void set(std::complex<double> &z, std::complex<double> &step, double angle, double by)
+        {
+            z = {std::cos(angle), std::sin(angle)};
+            step = {std::cos(by), std::sin(by)};
+        }
+        static std::complex<double> turn(std::complex<double> z, std::complex<double> by)
+        {
+            return {z.real() * by.real() - z.imag() * by.imag(), z.real() * by.imag() + z.imag() * by.real()};
+        }
+
+        const CosineBands &b_;
+        double theta_;
+        int64_t j_;
+        double nearZero_ = 0.0, scale_ = 0.0;
+        bool second_ = false;
+        std::complex<double> half_[2], halfStep_[2], size_[4], sizeStep_[4], phase_[4], phaseStep_[4];
     };
 
     // Where row r of the P rows lies among the reordered points.
