@@ -114,6 +114,9 @@ struct Wave {
     int band = 0;
 };
 
+// The lines of a transform's turns are turned from their neighbours in runs of this many.
+constexpr int64_t kTurnRun = 64;
+
 // Ranges of fewer rows are too short to fit waves to.
 constexpr int64_t kFewestRowsForWaves = 64;
 // The most waves fitted, and the peaks tried for them.
@@ -175,11 +178,24 @@ public:
         lines_ = table_.get();
         turnRe_ = lines_ + count;
         turnIm_ = turnRe_ + count;
+        // e^(i pi j / 2P), turned from line to line and set afresh every kTurnRun lines (the same
+        // runs whatever the parts), so that rounding does not gather.
         const double angle = std::numbers::pi / (2.0 * static_cast<double>(p_));
-        inParts(top + 1, [&](int64_t from, int64_t to) {
+        const double stepRe = std::cos(angle), stepIm = std::sin(angle);
+        const int parts = vnx::partsFor(top + 1, kRowsWorthThreads);
+        vnx::runParts(parts, [&](int part) {
+            const auto [from, to] = vnx::partBounds(top + 1, parts, part, kTurnRun);
+            double zr = 0.0, zi = 0.0;
             for (int64_t j = from; j < to; ++j) {
-                turnRe_[j] = std::cos(angle * static_cast<double>(j));
-                turnIm_[j] = std::sin(angle * static_cast<double>(j));
+                if (j % kTurnRun == 0) {
+                    zr = std::cos(angle * static_cast<double>(j));
+                    zi = std::sin(angle * static_cast<double>(j));
+                }
+                turnRe_[j] = zr;
+                turnIm_[j] = zi;
+                const double next = zr * stepRe - zi * stepIm;
+                zi = zr * stepIm + zi * stepRe;
+                zr = next;
             }
         });
         return true;
@@ -394,13 +410,11 @@ public:
         return !waves_.empty();
     }
 
-    // Largest minus smallest value over rows [from, to) of the range (to <= v) of band a's signal
-    // (real part) or band b's.
-    double swing(bool a, int64_t from, int64_t to) const
+    // The smallest and largest value over rows [from, to) of the range of band a's signal (real
+    // part) or band b's (from < to).
+    std::pair<double, double> span(bool a, int64_t from, int64_t to) const
     {
         const double *x = a ? re_ : im_;
-        if (from >= to)
-            return 0.0;
         from += o_;
         to += o_;
         // The even rows lie ascending from the start, the odd rows descending from the end.
@@ -414,7 +428,7 @@ public:
         };
         extremes((from + 1) / 2, (to + 1) / 2);
         extremes(p_ - to / 2, p_ - from / 2);
-        return hi - lo;
+        return {lo, hi};
     }
 
 private:
@@ -564,8 +578,10 @@ private:
             const int64_t peak = nearest(w.theta);
             t.first = std::max<int64_t>(1, peak - reach_);
             t.lines.clear();
+            LineWalk lines(b_, w.theta, t.first);
             for (int64_t j = t.first; j <= std::min(top_, peak + reach_); ++j) {
-                t.lines.push_back(model(w, j));
+                const std::complex<double> line = lines.next();
+                t.lines.push_back(w.a * line.real() + w.b * line.imag());
                 at(j) -= t.lines.back();
             }
         }
@@ -580,8 +596,9 @@ private:
         double fit(double theta, int64_t lo, int64_t hi, Wave &w)
         {
             double cc = 0.0, cs = 0.0, ss = 0.0, rc = 0.0, rs = 0.0;
+            LineWalk lines(b_, theta, lo);
             for (int64_t j = lo; j <= hi; ++j) {
-                const std::complex<double> t = b_.waveLine(theta, j);
+                const std::complex<double> t = lines.next();
                 const double r = at(j);
                 cc += t.real() * t.real();
                 cs += t.real() * t.imag();
@@ -628,9 +645,11 @@ private:
             }
             const double explained = fit((x1 + x2) / 2.0, lo, hi, w);
             double energy = 0.0, own = 0.0;
+            LineWalk lines(b_, w.theta, lo);
             for (int64_t j = lo; j <= hi; ++j) {
                 energy += at(j) * at(j);
-                const double m = model(w, j);
+                const std::complex<double> line = lines.next();
+                const double m = w.a * line.real() + w.b * line.imag();
                 own += m * m;
             }
             // A slow wave's own energy counts line 0 too, which is not fitted.
@@ -664,12 +683,28 @@ private:
     // them; with mirror also to the rows past the range that repeat them.
     void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror) const
     {
-        std::vector<const Wave *> chosen[2];
+        constexpr int kLanes = 8;
+        // A wave's amplitudes, its turn over eight rows and its phasors at the first eight rows of
+        // a run from row 0 (turned to a run's first row by that row's own).
+        struct Turning {
+            double theta, a, b, tr, ti;
+            double laneRe[kLanes], laneIm[kLanes];
+        };
+        std::vector<Turning> chosen[2];
         for (const Wave &w : waves_) {
-            if (bandX < 0 || w.band == bandX)
-                chosen[0].push_back(&w);
-            if (y && w.band == bandY)
-                chosen[1].push_back(&w);
+            const bool inX = bandX < 0 || w.band == bandX, inY = y && w.band == bandY;
+            if (!inX && !inY)
+                continue;
+            Turning turning{w.theta, sign * w.a, sign * w.b, std::cos(kLanes * w.theta), std::sin(kLanes * w.theta),
+                            {}, {}};
+            for (int k = 0; k < kLanes; ++k) {
+                turning.laneRe[k] = std::cos(w.theta * static_cast<double>(k));
+                turning.laneIm[k] = std::sin(w.theta * static_cast<double>(k));
+            }
+            if (inX)
+                chosen[0].push_back(turning);
+            if (inY)
+                chosen[1].push_back(turning);
         }
         if (chosen[0].empty() && chosen[1].empty())
             return;
@@ -679,7 +714,6 @@ private:
         // by eight turning phasors a row apart, each turning eight rows at a time, set afresh at the
         // run's first row (so that rounding does not gather), then added to the rows.
         constexpr int64_t kRun = 512;
-        constexpr int kLanes = 8;
         typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
         const int parts = vnx::partsFor(v_, kRowsWorthThreads);
         vnx::runParts(parts, [&](int part) {
@@ -693,14 +727,15 @@ private:
                         continue;
                     for (int64_t i = 0; i < runs; ++i)
                         sum[i] = Lanes{};
-                    for (const Wave *w : chosen[t]) {
-                        const double tr = std::cos(kLanes * w->theta), ti = std::sin(kLanes * w->theta);
+                    for (const Turning &w : chosen[t]) {
+                        const double cr = std::cos(w.theta * static_cast<double>(s0));
+                        const double ci = std::sin(w.theta * static_cast<double>(s0));
                         Lanes zr, zi;
                         for (int k = 0; k < kLanes; ++k) {
-                            zr[k] = std::cos(w->theta * static_cast<double>(s0 + k));
-                            zi[k] = std::sin(w->theta * static_cast<double>(s0 + k));
+                            zr[k] = cr * w.laneRe[k] - ci * w.laneIm[k];
+                            zi[k] = cr * w.laneIm[k] + ci * w.laneRe[k];
                         }
-                        const double a = sign * w->a, b = sign * w->b;
+                        const double tr = w.tr, ti = w.ti, a = w.a, b = w.b;
                         for (int64_t i = 0; i < runs; ++i) {
                             sum[i] += a * zr + b * zi;
                             const Lanes nr = zr * tr - zi * ti;
@@ -724,30 +759,112 @@ private:
     // Line j (as transform() leaves it) of the wave cos(theta r) (real part) and sin(theta r)
     // (imaginary part) over the range's rows r = 0 .. v-1 carried on to P rows by their mirror image:
     // (1/P) times the sum over the P rows of the wave times cos(pi j (2r + 1) / 2P), each part of it
-    // a geometric sum.
+    // a geometric sum turned by a phase of its own.
     std::complex<double> waveLine(double theta, int64_t j) const
     {
         const double phi = std::numbers::pi * static_cast<double>(j) / (2.0 * static_cast<double>(p_));
         // Rows 0 .. v-1, then rows v .. P-1, which hold rows 2v-P .. v-1 backwards.
-        std::complex<double> sum = std::polar(1.0, phi) * geometricSum(theta + 2.0 * phi, 0, v_)
-                                   + std::polar(1.0, -phi) * geometricSum(theta - 2.0 * phi, 0, v_);
+        const Ratio up(theta + 2.0 * phi), down(theta - 2.0 * phi);
+        std::complex<double> sum = up.sum(0, v_, phi) + down.sum(0, v_, -phi);
         const double m = phi * static_cast<double>(4 * v_ - 1);
-        sum += std::polar(1.0, m) * geometricSum(theta - 2.0 * phi, 2 * v_ - p_, p_ - v_)
-               + std::polar(1.0, -m) * geometricSum(theta + 2.0 * phi, 2 * v_ - p_, p_ - v_);
+        sum += down.sum(2 * v_ - p_, p_ - v_, m) + up.sum(2 * v_ - p_, p_ - v_, -m);
         return sum / (2.0 * static_cast<double>(p_));
     }
 
-    // The sum of e^(i a s) over s = s0 .. s0 + count - 1.
-    static std::complex<double> geometricSum(double a, int64_t s0, int64_t count)
-    {
-        if (count <= 0)
-            return 0.0;
-        const double r = std::remainder(a, 2.0 * std::numbers::pi);
-        const double n = static_cast<double>(count);
-        const double size = std::fabs(r) < 1e-12 ? n : std::sin(r * n / 2.0) / std::sin(r / 2.0);
-        const double turn = r * (static_cast<double>(s0) + (n - 1.0) / 2.0);
-        return {size * std::cos(turn), size * std::sin(turn)};
-    }
+    // Sums of e^(i a s) over runs of s for one a: the ratio a is taken as, within one turn of 0.
+    struct Ratio {
+        explicit Ratio(double a)
+            : r(std::fabs(a) < std::numbers::pi ? a : std::remainder(a, 2.0 * std::numbers::pi)),
+              half(std::sin(r / 2.0))
+        {
+        }
+
+        // e^(i turn) times the sum of e^(i a s) over s = s0 .. s0 + count - 1.
+        std::complex<double> sum(int64_t s0, int64_t count, double turn) const
+        {
+            if (count <= 0)
+                return 0.0;
+            const double n = static_cast<double>(count);
+            const double size = std::fabs(r) < 1e-12 ? n : std::sin(r * n / 2.0) / half;
+            const double phase = turn + r * (static_cast<double>(s0) + (n - 1.0) / 2.0);
+            return {size * std::cos(phase), size * std::sin(phase)};
+        }
+
+        double r, half;
+    };
+
+    // waveLine(theta, j) for j = first, first + 1, ...: every sine and phase in it moves by a fixed
+    // angle from a line to the next, so each is turned on from the line before (the first set
+    // afresh); where the sine of half a ratio comes within a few turns of zero (the line about the
+    // wave, where the quotient would lose its digits), the line is made afresh instead.
+    class LineWalk {
+    public:
+        LineWalk(const CosineBands &bands, double theta, int64_t first) : b_(bands), theta_(theta), j_(first)
+        {
+            const double p = static_cast<double>(bands.p_), v = static_cast<double>(bands.v_);
+            const double delta = std::numbers::pi / (2.0 * p);
+            const double phi = delta * static_cast<double>(first);
+            const double up = theta + 2.0 * phi, down = theta - 2.0 * phi;
+            const double n2 = p - v, mid2 = (2.0 * v - p) + (n2 - 1.0) / 2.0, m = phi * (4.0 * v - 1.0);
+            nearZero_ = 4.0 * delta;
+            second_ = bands.p_ > bands.v_;
+            // Half ratios (up, down), then for each sum: e^(i a n / 2) and its phase.
+            set(half_[0], halfStep_[0], up / 2.0, delta);
+            set(half_[1], halfStep_[1], down / 2.0, -delta);
+            set(size_[0], sizeStep_[0], up * v / 2.0, delta * v);
+            set(phase_[0], phaseStep_[0], phi + up * (v - 1.0) / 2.0, delta * v);
+            set(size_[1], sizeStep_[1], down * v / 2.0, -delta * v);
+            set(phase_[1], phaseStep_[1], -phi + down * (v - 1.0) / 2.0, -delta * v);
+            set(size_[2], sizeStep_[2], down * n2 / 2.0, -delta * n2);
+            set(phase_[2], phaseStep_[2], m + down * mid2, delta * (4.0 * v - 1.0) - 2.0 * delta * mid2);
+            set(size_[3], sizeStep_[3], up * n2 / 2.0, delta * n2);
+            set(phase_[3], phaseStep_[3], -m + up * mid2, -delta * (4.0 * v - 1.0) + 2.0 * delta * mid2);
+            scale_ = 1.0 / (2.0 * p);
+        }
+
+        // The line at j, then on to the next.
+        std::complex<double> next()
+        {
+            std::complex<double> line;
+            if (std::fabs(half_[0].imag()) < nearZero_ || std::fabs(half_[1].imag()) < nearZero_) {
+                line = b_.waveLine(theta_, j_);
+            } else {
+                const int sums = second_ ? 4 : 2;
+                // Sums 0 and 3 have the ratio up, 1 and 2 the ratio down.
+                for (int k = 0; k < sums; ++k) {
+                    const double half = half_[k == 0 || k == 3 ? 0 : 1].imag();
+                    line += phase_[k] * (size_[k].imag() / half);
+                }
+                line *= scale_;
+            }
+            ++j_;
+            for (int k = 0; k < 2; ++k)
+                half_[k] = turn(half_[k], halfStep_[k]);
+            for (int k = 0; k < 4; ++k) {
+                size_[k] = turn(size_[k], sizeStep_[k]);
+                phase_[k] = turn(phase_[k], phaseStep_[k]);
+            }
+            return line;
+        }
+
+    private:
+        static void set(std::complex<double> &z, std::complex<double> &step, double angle, double by)
+        {
+            z = {std::cos(angle), std::sin(angle)};
+            step = {std::cos(by), std::sin(by)};
+        }
+        static std::complex<double> turn(std::complex<double> z, std::complex<double> by)
+        {
+            return {z.real() * by.real() - z.imag() * by.imag(), z.real() * by.imag() + z.imag() * by.real()};
+        }
+
+        const CosineBands &b_;
+        double theta_;
+        int64_t j_;
+        double nearZero_ = 0.0, scale_ = 0.0;
+        bool second_ = false;
+        std::complex<double> half_[2], halfStep_[2], size_[4], sizeStep_[4], phase_[4], phaseStep_[4];
+    };
 
     // Where row r of the P rows lies among the reordered points.
     int64_t position(int64_t r) const { return r % 2 == 0 ? r / 2 : p_ - 1 - r / 2; }
@@ -783,47 +900,103 @@ std::pair<int64_t, int64_t> settledRows(int64_t v, int64_t points, int64_t edge)
     return {margin, v - margin};
 }
 
+// The longest predictor the range is carried on by (endStretchOrder).
+constexpr int kLongestPredictor = 64;
+
+// Two lanes of doubles (the width every x86-64 core has); loadLanes fills them from any address.
+typedef double Lanes2 __attribute__((vector_size(2 * sizeof(double))));
+
+inline void loadLanes(Lanes2 &v, const double *p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+// The sums of f[i] g[i] and of f[i]^2 + g[i]^2 over i = 0 .. n-1, four rows at a time in two
+// pairs of lanes each.
+std::pair<double, double> pairSums(const double *f, const double *g, int64_t n)
+{
+    Lanes2 cross[2] = {}, energy[2] = {};
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int h = 0; h < 2; ++h) {
+            Lanes2 x, y;
+            loadLanes(x, f + i + 2 * h);
+            loadLanes(y, g + i + 2 * h);
+            cross[h] += x * y;
+            energy[h] += x * x + y * y;
+        }
+    const Lanes2 c2 = cross[0] + cross[1], e2 = energy[0] + energy[1];
+    double c = c2[0] + c2[1], e = e2[0] + e2[1];
+    for (; i < n; ++i) {
+        c += f[i] * g[i];
+        e += f[i] * f[i] + g[i] * g[i];
+    }
+    return {c, e};
+}
+
 // The coefficients a[1..order] (a[0] = 1) of the predictor x[n] = -(a[1] x[n-1] + ... + a[order]
 // x[n-order]) fitted to x[0..count) by Burg's method: each order's reflection is the one that makes
 // the forward and backward errors of the rows smallest together, which keeps the predictor stable.
+// f[t] holds the forward error of row t, and b[t - m] the backward error of row t at order m: each
+// order pairs f[t] with b[t - 1] of the order before, both at the same place of their arrays, so
+// that the rows update side by side.
 std::vector<double> burgPredictor(const double *x, int64_t count, int order)
 {
-    std::vector<double> f(x, x + count), b(x, x + count), a(static_cast<std::size_t>(order) + 1, 0.0), prev;
+    std::vector<double> f(x, x + count), b(x, x + count), a(static_cast<std::size_t>(order) + 1, 0.0),
+        prev(a.size());
     a[0] = 1.0;
     for (int m = 1; m <= order && m < count; ++m) {
-        double num = 0.0, den = 0.0;
-        for (int64_t t = m; t < count; ++t) {
-            num += f[t] * b[t - 1];
-            den += f[t] * f[t] + b[t - 1] * b[t - 1];
-        }
+        // Rows t = m .. count-1: f[t] and b[t - m] (the backward error of row t - 1).
+        double *const ft = f.data() + m;
+        double *const bt = b.data();
+        const int64_t n = count - m;
+        const auto [num, den] = pairSums(ft, bt, n);
         if (!(den > 0.0))
             break;
         const double k = -2.0 * num / den;
-        prev = a;
+        std::copy(a.begin(), a.begin() + m + 1, prev.begin());
         for (int i = 1; i <= m; ++i)
-            a[i] = prev[i] + k * prev[m - i];
-        // Downwards, so that b[t - 1] is still the error of the order before.
-        for (int64_t t = count - 1; t >= m; --t) {
-            const double ft = f[t] + k * b[t - 1];
-            b[t] = b[t - 1] + k * f[t];
-            f[t] = ft;
+            a[static_cast<std::size_t>(i)] = prev[static_cast<std::size_t>(i)] + k * prev[static_cast<std::size_t>(m - i)];
+        for (int64_t i = 0; i < n; ++i) {
+            const double fo = ft[i], bo = bt[i];
+            ft[i] = fo + k * bo;
+            bt[i] = bo + k * fo;
         }
     }
     return a;
 }
 
-// The rows a predictor of `order` (coefficients a) carries on past y[0..count) into y[count..],
+// Rows of zeros the rows a predictor carries on are led by (carry).
+constexpr int64_t kLeadingZeros = (kLongestPredictor + 7) / 8 * 8;
+
+// The rows a predictor of `order` (coefficients a) carries on past rows 0..count-1 of y (which
+// lead them with kLeadingZeros zeros: row t at y[kLeadingZeros + t]) into the rows after them,
 // their mean added back into out; false where a row leaves `reach` of the mean (or is no number).
+// Each row is the dot product of the coefficients, reversed and led by zeros to a multiple of
+// eight, with the rows before it, in four pairs of lanes.
 bool carry(std::vector<double> &y, int64_t count, const std::vector<double> &a, int order, double mean, double reach,
            double *out, int64_t more)
 {
+    const int lanes = (order + 7) / 8 * 8;
+    std::array<double, kLeadingZeros> c{};
+    for (int i = 1; i <= order; ++i)
+        c[static_cast<std::size_t>(lanes - i)] = -a[static_cast<std::size_t>(i)];
+    double *const rows = y.data() + kLeadingZeros;
     for (int64_t t = count; t < count + more; ++t) {
-        double sum = 0.0;
-        for (int i = 1; i <= order; ++i)
-            sum -= a[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(t - i)];
+        const double *const past = rows + t - lanes;
+        Lanes2 sums[4] = {};
+        for (int j = 0; j < lanes; j += 8)
+            for (int h = 0; h < 4; ++h) {
+                Lanes2 x, z;
+                loadLanes(x, c.data() + j + 2 * h);
+                loadLanes(z, past + j + 2 * h);
+                sums[h] += x * z;
+            }
+        const Lanes2 all = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        const double sum = all[0] + all[1];
         if (!(std::abs(sum) <= reach))
             return false;
-        y[static_cast<std::size_t>(t)] = sum;
+        rows[t] = sum;
         out[t - count] = sum + mean;
     }
     return true;
@@ -843,11 +1016,11 @@ void predictOn(const double *x, int64_t count, int order, double *out, int64_t m
     for (int64_t t = 0; t < count; ++t)
         mean += x[t];
     mean /= static_cast<double>(count);
-    std::vector<double> y(static_cast<std::size_t>(count + more));
+    std::vector<double> y(static_cast<std::size_t>(kLeadingZeros + count + more));
     for (int64_t t = 0; t < count; ++t)
-        y[static_cast<std::size_t>(t)] = x[t] - mean;
+        y[static_cast<std::size_t>(kLeadingZeros + t)] = x[t] - mean;
     order = static_cast<int>(std::min<int64_t>(order, count / 4));
-    std::vector<double> a = burgPredictor(y.data(), count, order);
+    std::vector<double> a = burgPredictor(y.data() + kLeadingZeros, count, order);
     const double bound = 4.0 * reach;
     if (carry(y, count, a, order, mean, bound, out, more))
         return;
@@ -943,7 +1116,7 @@ constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
 constexpr int64_t kFewestEndStretchRows = 8192;
-constexpr int kLongPredictorOrder = 64;
+constexpr int kLongPredictorOrder = kLongestPredictor;
 constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
 // 64 a second and more; the band 1-30 Hz by 170-340 rows a second, read on a grid of 500 a second
@@ -1059,9 +1232,9 @@ struct GridBands {
         if (first >= last)
             return {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
         const CosineBands &b = *signals;
-        const CosineBands::Extremes e = b.extremes(a, first, last);
         if (G == 1)
-            return {e.lo, e.hi};
+            return b.span(a, first, last);
+        const CosineBands::Extremes e = b.extremes(a, first, last);
         auto vertex = [&](int64_t i) {
             const double y0 = b.at(a, i - 1), y1 = b.at(a, i), y2 = b.at(a, i + 1);
             const double bend = y0 - 2.0 * y1 + y2;
@@ -1384,13 +1557,17 @@ int endStretchOrder(int64_t v)
 void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
 {
     for (const Wave &w : waves) {
-        const std::complex<double> turn = std::polar(1.0, w.theta);
-        std::complex<double> z;
+        const double tr = std::cos(w.theta), ti = std::sin(w.theta);
+        double zr = 0.0, zi = 0.0;
         for (int64_t s = 0; s < count; ++s) {
-            if (s % 1024 == 0)
-                z = std::polar(1.0, w.theta * static_cast<double>(s));
-            rows[s] -= w.a * z.real() + w.b * z.imag();
-            z *= turn;
+            if (s % 1024 == 0) {
+                zr = std::cos(w.theta * static_cast<double>(s));
+                zi = std::sin(w.theta * static_cast<double>(s));
+            }
+            rows[s] -= w.a * zr + w.b * zi;
+            const double next = zr * tr - zi * ti;
+            zi = zr * ti + zi * tr;
+            zr = next;
         }
     }
 }
@@ -1463,11 +1640,11 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
 }
 
 // The band 30-200 Hz: a range of up to two stretches of S rows carried on whole (ends[0]); a longer
-// one by its mirror image (`bands`, lines the bands' lines) with the stretch of E rows carried on at
-// each end (ends[0], ends[1]) standing for its first and last three quarters of a stretch, or by its
-// mirror image alone where that swings less.
-std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 3> &lines, const GridBands (&ends)[2],
-                                    int64_t S, int64_t E, const RangeShape &range, int64_t from, int64_t to)
+// one by its mirror image (`bands`, whose real part holds the band's signal then) with the stretch of
+// E rows carried on at each end (ends[0], ends[1]) standing for its first and last three quarters of
+// a stretch, or by its mirror image alone where that swings less.
+std::pair<double, double> upperBand(const CosineBands &bands, const GridBands (&ends)[2], int64_t S, int64_t E,
+                                    const RangeShape &range, int64_t from, int64_t to)
 {
     const int64_t v = range.rows;
     BandReader upper;
@@ -1475,7 +1652,6 @@ std::pair<double, double> upperBand(CosineBands &bands, const std::array<Lines, 
     if (v <= 2 * S) {
         upper.add(ends[0], true, 0, 0, v);
     } else {
-        bands.signals(lines[2], Lines{1, 0}, 3, -1);
         const int64_t held = 3 * E / 4;
         upper.add(ends[0], true, 0, 0, held);
         upper.add(mirror, true, 0, held, v - held);
@@ -1567,28 +1743,40 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const int64_t E = endStretchRows(S, v);
     std::pair<double, double> read[3];
     GridBands ends[2];
-    vnx::runParts(4, [&](int part) {
-        if (part == 0) {
+    // A range longer than two stretches reads the band 30-200 Hz of its mirror image too: made among
+    // the parts unless the band 1-30 Hz needs the transform's arrays for its own signal after them.
+    const bool mirrorAmongParts = told && v > 2 * S;
+    const int parts = mirrorAmongParts ? 5 : 4;
+    // The longest parts first (the end stretches, the band 1-30 Hz): the caller takes the first and
+    // then whatever is left, so that it waits for the workers as little as it can.
+    vnx::runParts(parts, [&](int part) {
+        if (part <= 1) {
+            if (v > 2 * S)
+                ends[part] =
+                    carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
+            else if (part == 0)
+                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
+        } else if (part == 2) {
+            if (told) {
+                const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
+                BandReader reader;
+                reader.add(middleBands, true, 0, 0, v);
+                read[1] = settledBand(reader, range, from, to);
+            }
+        } else if (part == parts - 1) {
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
             read[0] = slowBand(reader, range);
-        } else if (part == 1 && told) {
-            const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
-            BandReader reader;
-            reader.add(middleBands, true, 0, 0, v);
-            read[1] = settledBand(reader, range, from, to);
-        } else if (part >= 2 && v <= 2 * S) {
-            if (part == 2)
-                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
-        } else if (part >= 2) {
-            ends[part - 2] =
-                carriedStretch(bands, edges, samples, ch, start, part == 2 ? 0 : v - E, E, endStretchOrder(v));
+        } else {
+            bands.signals(lines[2], Lines{1, 0}, 3, -1);
         }
     });
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, range, from, to);
-    read[2] = upperBand(bands, lines, ends, S, E, range, from, to);
+    if (v > 2 * S && !mirrorAmongParts)
+        bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    read[2] = upperBand(bands, ends, S, E, range, from, to);
     // A line that moves near the 30 Hz edge but is not found sweeping is fitted as steady waves
     // (two close ones about 28 Hz in a run-down), and what they leave of it grows toward the ends and
     // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,
