@@ -326,7 +326,10 @@ TEST(BandWorker, PacedRequestsWaitTheirTurn)
     const std::optional<Result> r2 = arrival(worker, 2, 10s);
     ASSERT_TRUE(r2);
     EXPECT_EQ(r2->max[0], 2);
-    EXPECT_GE(startOf(2) - startOf(1), 290ms) << "the second started before its pace";
+    // The pace runs from the worker's start of the computation before, the kernel starts a little
+    // after that (the request's copy and arrays first, slower under a sanitizer and load): so the
+    // kernels' starts lie less than the pace apart, but never near each other as without it.
+    EXPECT_GE(startOf(2) - startOf(1), 200ms) << "the second started before its pace";
 
     // Somebody waits: no pace.
     worker.submit(pacedRequest(3, 30));
