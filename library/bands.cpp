@@ -133,6 +133,19 @@ struct LineSpan {
     double lo, hi;
 };
 
+// A line sweeping through `span` about the band edge `edge` (radians a row of the range).
+struct SweepingLine {
+    LineSpan span;
+    double edge;
+};
+
+// The last line of a cosine transform of `points` points of the range below `edge` (radians a row
+// of the range): line j lies at j pi / points.
+int64_t lastLineBelow(double edge, int64_t points)
+{
+    return static_cast<int64_t>(std::ceil(edge * static_cast<double>(points) / std::numbers::pi)) - 1;
+}
+
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
 // own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
@@ -1308,6 +1321,12 @@ struct Sweep {
         const double p = phase(m);
         return a * std::cos(p) + b * std::sin(p);
     }
+    // Whether its frequency passes `edge` (radians a row) between rows 0 and rows - 1.
+    bool crosses(double edge, int64_t rows) const
+    {
+        const double first = theta - kappa * centre, last = theta + kappa * (static_cast<double>(rows - 1) - centre);
+        return (first - edge) * (last - edge) < 0.0;
+    }
 };
 
 // Fits a and b of `sweep` (its theta, kappa and centre set) by least squares to the second
@@ -1384,12 +1403,18 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 // as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
 // that a line whose frequency moves goes on past the ends as it went before them (a predictor at the
 // full rate spans too short a time to follow a slow line). They are read on the grid r gives.
-// A line sweeping through `sweeping` (radians a row of the range) near a band edge is fitted and
-// taken out of the rows resampled down first, and added back over all the rows carried on as it
-// sweeps on: a predictor blurs such a line and carries it on as a mixture of steady lines, whose
-// share on either side of the edge is not the line's.
+// A line sweeping near a band edge (`sweeping`) is fitted and taken out of the rows resampled down
+// first, and added back over all the rows carried on as it sweeps on: a predictor blurs such a line
+// and carries it on as a mixture of steady lines, whose share on either side of the edge is not the
+// line's. Where the line passes the edge within the range, the band `low` ends at the last line below
+// the edge itself rather than at the line of the range's spectrum nearest it: a sweep crosses into a
+// band where its frequency passes the edge, and that line may lie up to three quarters of a line
+// below it, 0.37 Hz on a range of 2 s, which a line sweeping 1.4 Hz a second takes a quarter of a
+// second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read the band 1-30 Hz 11 % of the
+// swing short so). Where it passes the edge only beyond the ends, what the band holds depends on
+// where the line goes after them, which the range cannot tell, and the edge stays where it was.
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
-                         int64_t reach, std::optional<LineSpan> sweeping = std::nullopt)
+                         int64_t reach, std::optional<SweepingLine> sweeping = std::nullopt)
 {
     const int64_t v = edges.v;
     // At least r.fewest rows resampled down.
@@ -1401,23 +1426,28 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     std::vector<double> coarse = resampledRows(range, D, count);
     const int64_t points = powerOfTwoAbove(reach * count);
     const int64_t before = (points - count) / 2;
-    OwnBands carried(count, points, before);
-    const std::array<Lines, 3> coarseLines = edges.lines(points * D);
-    const int64_t top = coarseLines[static_cast<std::size_t>(std::max(low, high) - 1)].hi;
-    carried.bands.prepare(top);
     Sweep sweep;
     std::vector<Wave> waves = range.waves();
     if (sweeping) {
         // The waves taken whole about the sweeping line go back into the rows, and the line is
         // fitted whole there instead.
-        auto [near, apart] = wavesNearAndApart(waves, *sweeping, v);
+        auto [near, apart] = wavesNearAndApart(waves, sweeping->span, v);
         addWavesTo(coarse, wavesOnGrid(near, D));
         waves = std::move(apart);
         const auto scale = static_cast<double>(D);
-        sweep = fitSweep(coarse, LineSpan{sweeping->lo * scale, sweeping->hi * scale});
+        sweep = fitSweep(coarse, LineSpan{sweeping->span.lo * scale, sweeping->span.hi * scale});
         for (int64_t m = 0; m < count; ++m)
             coarse[static_cast<std::size_t>(m)] -= sweep.at(static_cast<double>(m));
     }
+    std::array<Lines, 3> coarseLines = edges.lines(points * D);
+    if (sweeping && sweep.crosses(sweeping->edge * static_cast<double>(D), count))
+        coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(sweeping->edge, points * D);
+    int64_t top = 0;
+    for (int band : {low, high})
+        if (band > 0)
+            top = std::max(top, coarseLines[static_cast<std::size_t>(band - 1)].hi);
+    OwnBands carried(count, points, before);
+    carried.bands.prepare(top);
     std::vector<double> rows = carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows, r.leastTrimmed);
     if (sweeping)
         for (int64_t i = 0; i < points; ++i)
@@ -1699,11 +1729,12 @@ std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::ar
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
 // band 1-30 Hz is the cosine transform's. A line sweeping through or up to the 30 Hz edge is fitted
-// as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands). The
-// band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from the mirror image
-// alone where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and that swings less.
-// The bands above 1 Hz are read one period of the 30 Hz edge in from each end. The parts are made
-// side by side.
+// as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where
+// it passes 30 Hz within the range, that band ends at 30 Hz itself rather than at the spectrum's line
+// nearest it. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
+// the mirror image alone where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and
+// that swings less. The bands above 1 Hz are read one period of the 30 Hz edge in from each end. The
+// parts are made side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
@@ -1726,9 +1757,11 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const auto [from, to] = settledRows(v, P, lines[2].lo);
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
-    const std::optional<LineSpan> sweeping =
-        v < kFewestRowsForWaves ? std::nullopt
-                                : bands.movingLineAt(waveEdges[1], kSweepEdgeShare, kSweepLeast, kSweepLevel);
+    std::optional<SweepingLine> sweeping;
+    if (v >= kFewestRowsForWaves)
+        if (const std::optional<LineSpan> span =
+                bands.movingLineAt(waveEdges[1], kSweepEdgeShare, kSweepLeast, kSweepLevel))
+            sweeping = SweepingLine{*span, waveEdges[1]};
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)

@@ -452,6 +452,30 @@ TEST(Kernels1BandSweepCases, PoleLinesSweepingThroughThirtyHertz)
     checkRunDowns(kRows, rng);
 }
 
+// Run-downs whose pole line sweeps down through the 30 Hz edge inside the window, the speed going on
+// falling at the same pace for more than two windows either way: a 9.0 Hz 1X falling by 9.3 % over
+// 2 s at 23,191 Hz with its 2X and a line from 32.5 to 29.6 Hz (the band 1-30 Hz read 10.9 % of the
+// swing short where the mirror image alone reads 7.9 % short, while the band ended at the spectrum's
+// line below 30 Hz), and a 9.7 Hz 1X falling by 8.1 % over 2 s at 22,117 Hz with a line from 31.8 to
+// 29.3 Hz (7.2 %, plain 3.4 %).
+TEST(Kernels1BandSweepCases, PoleLinesSweepingOnPastTheWindow)
+{
+    std::mt19937_64 rng(23);
+    constexpr RunDownRow kRows[] = {
+        {23190.754742006724, 524288, 127747, 46381, -0.26211667153426527, 0.037890434265136719,
+         {{8.9792694332644754, 929.7622487170172, 1.5028721969798597},
+          {17.958538866528951, 222.49350103153972, 4.8266335693647706},
+          {31.051463754441681, 330.11237083886158, 4.6509595430059205}},
+         {1.6, 2073.0, 725.2}},
+        {22117.032601131355, 524288, 367201, 44234, -0.24026565772376057, 0.49256515502929688,
+         {{9.6603402436429597, 1064.5593873325251, 3.0493009914734164},
+          {19.320680487285919, 198.42106087353693, 6.0377921328684492},
+          {30.584046622887101, 370.60428704612463, 3.7495265598198309}},
+         {3.5, 2498.1, 864.2}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 // Run-downs whose pole line moves just beside the 30 Hz edge without being found sweeping, and is
 // fitted as steady waves there: what those leave of the line grows toward the ends of the window and
 // rang into the band 30-200 Hz, however the window was carried on. A 4.9 Hz 1X rising by 2.8 % over
