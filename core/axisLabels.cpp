@@ -8,21 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace axislabels {
 
-struct TextMeasures::Known {
-    struct Measure {
-        int advance = 0;
-        QRect tight;
-        bool tightKnown = false;
-    };
-    QHash<QString, Measure> texts;
-};
-
 namespace {
+
+// What the calling thread knows of one text in one font, each part found the first time it is asked
+// for: a view measures and writes the same labels, scale numbers and messages on every tick, and
+// shaping and laying them out anew each time cost more than writing them.
+struct KnownText {
+    std::optional<int> advance;
+    std::optional<QRect> tight;
+    // Drawn with its top left at a point, the text drawn on the baseline the font's ascent below it.
+    std::optional<QStaticText> laidOut;
+};
 
 // Past this many texts of one font a thread forgets them and begins again: a view's texts are a
 // few hundred, so only texts that keep changing (a read-out's digits) ever fill it.
@@ -30,27 +31,38 @@ constexpr qsizetype kTextsKept = 4096;
 // Past this many fonts likewise.
 constexpr std::size_t kFontsKept = 32;
 
-TextMeasures::Known &knownOf(const QString &key)
+// The calling thread's entry for the text in the font of that key (QFont::key), empty when new.
+// Each thread keeps its own, so no two threads share one.
+KnownText &known(const QString &fontKey, const QString &text)
 {
-    thread_local std::unordered_map<QString, std::unique_ptr<TextMeasures::Known>> fonts;
-    auto it = fonts.find(key);
-    if (it == fonts.end()) {
+    thread_local std::unordered_map<QString, QHash<QString, KnownText>> fonts;
+    auto font = fonts.find(fontKey);
+    if (font == fonts.end()) {
         if (fonts.size() >= kFontsKept)
             fonts.clear();
-        it = fonts.emplace(key, std::make_unique<TextMeasures::Known>()).first;
+        font = fonts.emplace(fontKey, QHash<QString, KnownText>()).first;
     }
-    return *it->second;
-}
-
-TextMeasures::Known::Measure &measureOf(TextMeasures::Known &known, const QString &text, const QFontMetrics &fm)
-{
-    auto it = known.texts.find(text);
-    if (it == known.texts.end()) {
-        if (known.texts.size() >= kTextsKept)
-            known.texts.clear();
-        it = known.texts.insert(text, {fm.horizontalAdvance(text), QRect(), false});
+    QHash<QString, KnownText> &texts = font->second;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= kTextsKept)
+            texts.clear();
+        it = texts.insert(text, KnownText());
     }
     return it.value();
+}
+
+// The text laid out once in the font on the calling thread.
+const QStaticText &laidOut(const QFont &font, const QString &text)
+{
+    KnownText &k = known(font.key(), text);
+    if (!k.laidOut) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText); // never taken for markup
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        k.laidOut = std::move(laid);
+    }
+    return *k.laidOut;
 }
 
 } // namespace
@@ -62,16 +74,20 @@ TextMeasures::TextMeasures(const QFont &font)
 {
 }
 
-int TextMeasures::advance(const QString &text) const { return measureOf(knownOf(key_), text, fm_).advance; }
+int TextMeasures::advance(const QString &text) const
+{
+    KnownText &k = known(key_, text);
+    if (!k.advance)
+        k.advance = fm_.horizontalAdvance(text);
+    return *k.advance;
+}
 
 QRect TextMeasures::tightBoundingRect(const QString &text) const
 {
-    Known::Measure &m = measureOf(knownOf(key_), text, fm_);
-    if (!m.tightKnown) {
-        m.tight = fm_.tightBoundingRect(text);
-        m.tightKnown = true;
-    }
-    return m.tight;
+    KnownText &k = known(key_, text);
+    if (!k.tight)
+        k.tight = fm_.tightBoundingRect(text);
+    return *k.tight;
 }
 
 TextWidth TextMeasures::width() const
@@ -300,32 +316,6 @@ Ground groundAt(const QImage &picture, QRect box, QRect ink)
     if (!g.rect.isEmpty())
         g.pixels = picture.copy(g.rect);
     return g;
-}
-
-// The text laid out once in the font, remembered on the calling thread like the measures: a view
-// writes the same labels on every tick, and laying them out anew cost more than writing them. Drawn
-// with its top left at a point, it is the text drawn on the baseline the font's ascent below it.
-const QStaticText &laidOut(const QFont &font, const QString &text)
-{
-    thread_local std::unordered_map<QString, QHash<QString, QStaticText>> fonts;
-    const QString key = font.key();
-    auto known = fonts.find(key);
-    if (known == fonts.end()) {
-        if (fonts.size() >= kFontsKept)
-            fonts.clear();
-        known = fonts.emplace(key, QHash<QString, QStaticText>()).first;
-    }
-    QHash<QString, QStaticText> &texts = known->second;
-    auto it = texts.find(text);
-    if (it == texts.end()) {
-        if (texts.size() >= kTextsKept)
-            texts.clear();
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText); // never taken for markup
-        laid.setPerformanceHint(QStaticText::AggressiveCaching);
-        it = texts.insert(text, laid);
-    }
-    return it.value();
 }
 
 } // namespace

@@ -48,8 +48,6 @@ public:
     // A TextWidth by the advance; it holds its own copy of the measures.
     TextWidth width() const;
 
-    struct Known;
-
 private:
     QString key_; // the font's key, under which the calling thread keeps its texts
     QFontMetrics fm_;

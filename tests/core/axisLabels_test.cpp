@@ -350,5 +350,10 @@ TEST(AxisLabels, TextsWrittenOnGroundAreThePaintersTexts)
                     p.drawText(QPoint(box.left(), box.top() + QFontMetrics(font).ascent()), text);
                 }
                 EXPECT_EQ(written, drawn) << text.toStdString() << ' ' << font.key().toStdString();
+                // Written before it was ever measured, the text still measures as the font has it.
+                const TextMeasures tm(font);
+                const QFontMetrics fm(font);
+                EXPECT_EQ(tm.advance(text), fm.horizontalAdvance(text)) << text.toStdString();
+                EXPECT_EQ(tm.tightBoundingRect(text), fm.tightBoundingRect(text)) << text.toStdString();
             }
 }
