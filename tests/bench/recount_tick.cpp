@@ -2,10 +2,11 @@
 // stream's window into the sample matrix (CopySignalData) and the recompute step (RecountAll) with
 // the oscillogram, the spectrum and the orbit open and drawing.
 //
-//   bench_recount_tick [rounds for the large cases] [turns]
+//   bench_recount_tick [rounds for the large cases] [turns] [refresh time, s] [tick period, s]
 //     rounds default 100 (the small case runs 10 times as many); turns default 1: how many times
 //     each pair of cases (the runout probe current, then the vibration sensor) runs, one after the
-//     other
+//     other. With a refresh time the benchmark runs only the paced case below, `turns` times, a
+//     tick every refresh time unless a tick period is given (the program's timer: 0.001).
 //
 // Cases, each with a runout probe (input 3) and with a vibration sensor (input 7) as the current
 // channel, one right after the other:
@@ -23,6 +24,11 @@
 //  - the copy step of a continuous record's tick, 8 channels and a display ring of 1,048,576 frames
 //    past its first page: the whole ring as it stands (CopySignalDataDllRDTF's unpack) and the
 //    latest 1,048,576 rows in the record's order (CopyLatestRDTF's), into the sample matrix.
+// The paced case (a refresh time given): the vibration sensor current, the window of 32 x 1,048,576
+// rows, that refresh time set and one tick started once a tick period, the thread sleeping the rest
+// of it; besides the figures above (the time from the end of a tick to the arrival of its values
+// apart) it prints the time and the ticks from the start of the first tick to the first one after
+// which the read-outs show values, and the share of the ticks after that which show values.
 // Each case starts with three passes that are not counted. Printed first: the rounds, the cores the
 // process may use, the load average (/proc/loadavg) and the yardstick of the machine's memory, a
 // copy of 64 MiB (memcpy, best and median of 20, taken before the cases and again after them).
@@ -76,7 +82,7 @@ double g_copyBest = 0; // the yardstick's best, ms
 
 // A channel table of a tachometer mark, a coil, probe pairs, vibration sensors and steady signals,
 // the first `channels` inputs on.
-void prepare(int32_t channels, int32_t rows, int32_t current)
+void prepare(int32_t channels, int32_t rows, int32_t current, float refreshSeconds = 0.25f)
 {
     resetMeasurementState();
     bandValues::forget();
@@ -108,7 +114,7 @@ void prepare(int32_t channels, int32_t rows, int32_t current)
     s.FreqDesc = s.FreqDescR;
     s.FreqRotorN = 150;
     s.FreqOneGarmonic = 2.5;
-    s.TimeRefresh = 0.25f;
+    s.TimeRefresh = refreshSeconds;
     s.BlockSizeFFTa = s.BlockSizeFFTr = s.BlockSizeFFT = 1048576;
     s.OtmetchickAuto = 1;
     s.OtmetchickDrebezg = 10;
@@ -160,14 +166,18 @@ void openViews()
         return item == QLatin1String("mnuSignalStatusBarParameter") || item == QLatin1String("mnuSignalStatusBar")
                || item == QLatin1String("mnuSignalControl") || item == QLatin1String("mnuSignalLineZero");
     };
-    frmViewSignal::showIn(g_area)->parentWidget()->setGeometry(0, 0, 1600, 500);
-    frmViewSpectr::showIn(g_area)->parentWidget()->setGeometry(0, 500, 800, 500);
-    frmViewTraectoria::showIn(g_area)->parentWidget()->setGeometry(800, 500, 800, 500);
+    // The menu as a running measurement has it before the views show: shown with nothing running,
+    // a view would ask the band-values worker for values of the samples in memory before any pass
+    // over them, which the program, whose views are open before the start, does not do once a
+    // measurement has started; the worker would still be computing those at the first ticks.
     modRecount::setMenuCheckedQuery([](const char *item) {
         const QLatin1String name(item);
         return name == QLatin1String("mnuFileRecord") || name == QLatin1String("mnuSignalStatusBarParameter")
                || name == QLatin1String("mnuSpectrStatusBarParameter");
     });
+    frmViewSignal::showIn(g_area)->parentWidget()->setGeometry(0, 0, 1600, 500);
+    frmViewSpectr::showIn(g_area)->parentWidget()->setGeometry(0, 500, 800, 500);
+    frmViewTraectoria::showIn(g_area)->parentWidget()->setGeometry(800, 500, 800, 500);
     QApplication::processEvents();
 }
 
@@ -295,7 +305,8 @@ const char *currentName(int32_t current)
 
 // The band values the read-outs show after a tick, once those that have arrived are taken (as the
 // event loop does between ticks): none yet, or those of the samples of how many ticks before, and
-// how long before (from the end of the tick whose samples they are).
+// how long before (from the end of the tick whose samples they are). The first tick after which
+// values show is counted from the start of the first tick.
 class BandAges {
 public:
     void afterTick()
@@ -304,10 +315,19 @@ public:
         const MeasurementState &s = modValue;
         const auto now = Clock::now();
         tickEnds_[s.SamplesGeneration] = now;
+        ++ticks_;
         const ShownBands shown = bandValues::shown(s, true);
+        if (firstShown_ > 0)
+            ++ticksAfterFirst_;
         if (shown.pending) {
             ++pending_;
             return;
+        }
+        if (firstShown_ == 0) {
+            firstShown_ = ticks_;
+            firstShownMs_ = ms(now - firstTickStart_);
+        } else {
+            ++shownAfterFirst_;
         }
         ages_.push_back(static_cast<double>(s.SamplesGeneration - s.CurrentBands.key.samples));
         if (const auto it = tickEnds_.find(s.CurrentBands.key.samples); it != tickEnds_.end())
@@ -321,9 +341,24 @@ public:
                     ages_.empty() ? 0.0 : *std::max_element(ages_.begin(), ages_.end()), median(agesMs_),
                     agesMs_.empty() ? 0.0 : *std::max_element(agesMs_.begin(), agesMs_.end()));
     }
+    void startFirstTick() { firstTickStart_ = Clock::now(); }
+    void printFirst() const
+    {
+        if (firstShown_ == 0) {
+            std::printf("    first values: none after %d ticks\n", ticks_);
+        } else {
+            std::printf("    first values after tick %d, %.0f ms from the start of the first; values shown after %d of "
+                        "the %d ticks after it\n",
+                        firstShown_, firstShownMs_, shownAfterFirst_, ticksAfterFirst_);
+        }
+        std::fflush(stdout);
+    }
 
 private:
     int pending_ = 0;
+    int ticks_ = 0, firstShown_ = 0, shownAfterFirst_ = 0, ticksAfterFirst_ = 0;
+    double firstShownMs_ = 0;
+    Clock::time_point firstTickStart_{};
     std::vector<double> ages_, agesMs_;
     std::map<uint64_t, Clock::time_point> tickEnds_;
 };
@@ -392,9 +427,11 @@ void printSummary()
     std::fflush(stdout);
 }
 
-void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
+// `refresh` 0: the ticks follow one another, the refresh time 0.25 s; else that refresh time, and
+// one tick starts every `pace` seconds.
+void tick(int32_t channels, int32_t rows, int rounds, int32_t current, double refresh = 0, double pace = 0)
 {
-    prepare(channels, rows, current);
+    prepare(channels, rows, current, refresh > 0 ? static_cast<float>(refresh) : 0.25f);
     Stream stream(channels);
     if (stream.status != 0) {
         std::printf("tick %d x %d: the stream did not start (%d)\n", channels, rows, stream.status);
@@ -420,28 +457,41 @@ void tick(int32_t channels, int32_t rows, int rounds, int32_t current)
     };
     double cpuFrom = 0;
     Clock::time_point wallFrom{};
+    ages.startFirstTick();
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace));
     for (int r = 0; r < kWarmUp + rounds; ++r) {
         if (r == kWarmUp) {
             cpuFrom = processCpuMs();
             wallFrom = Clock::now();
         }
+        const auto started = Clock::now();
         clock.startTick();
         clock.mark("CopySignalData");
         copyAndRecount();
         clock.endTick(r >= kWarmUp);
         ages.afterTick();
+        if (pace > 0)
+            std::this_thread::sleep_until(started + period);
     }
     const double cpu = processCpuMs() - cpuFrom, wall = ms(Clock::now() - wallFrom);
-    const std::string name = "tick, stream running, " + std::to_string(channels) + " x " + std::to_string(rows);
+    char paced[64] = "";
+    if (refresh > 0)
+        std::snprintf(paced, sizeof paced, "once every %.3g s, refresh time %.3g s, ", pace, refresh);
+    const std::string name =
+        "tick, " + std::string(paced) + "stream running, " + std::to_string(channels) + " x " + std::to_string(rows);
     const std::string title =
         name + ", " + currentName(current) + " (load average " + benchsupport::loadAverage() + ")";
     clock.print(title.c_str());
     std::printf("    the process's CPU time over the ticks: %.2f ms a tick, %.2f cores busy on average\n",
                 cpu / rounds, wall > 0 ? cpu / wall : 0.0);
     ages.print();
-    keepTurn(name, current, clock);
     modRecount::setStepObserver(nullptr);
-    bandArrival(copyAndRecount);
+    if (refresh > 0) {
+        ages.printFirst();
+    } else {
+        keepTurn(name, current, clock);
+        bandArrival(copyAndRecount);
+    }
     bandValues::waitForAsked();
     closeViews();
 }
@@ -546,6 +596,8 @@ int main(int argc, char **argv)
     unsetenv("VARNETRIX_FAULTS");
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const double refresh = argc > 3 ? std::atof(argv[3]) : 0.0;
+    const double period = argc > 4 ? std::atof(argv[4]) : refresh;
     QApplication app(argc, argv);
     QMdiArea area;
     area.resize(1600, 1000);
@@ -558,17 +610,22 @@ int main(int argc, char **argv)
                 benchsupport::usableCores(), benchsupport::loadAverage().c_str());
     std::printf("memcpy of 64 MiB: best %.2f ms, median %.2f ms\n", before.best, before.median);
     std::fflush(stdout);
-    for (int turn = 0; turn < turns; ++turn)
-        for (int32_t current : {3, 7})
-            tick(4, 32768, 10 * rounds, current);
-    for (int turn = 0; turn < turns; ++turn)
-        for (int32_t current : {3, 7})
-            tick(32, 1048576, rounds, current);
-    for (int turn = 0; turn < turns; ++turn)
-        for (int32_t current : {3, 7})
-            recountFull(rounds, current);
-    printSummary();
-    recordCopy(rounds);
+    if (refresh > 0) {
+        for (int turn = 0; turn < turns; ++turn)
+            tick(32, 1048576, rounds, 7, refresh, period);
+    } else {
+        for (int turn = 0; turn < turns; ++turn)
+            for (int32_t current : {3, 7})
+                tick(4, 32768, 10 * rounds, current);
+        for (int turn = 0; turn < turns; ++turn)
+            for (int32_t current : {3, 7})
+                tick(32, 1048576, rounds, current);
+        for (int turn = 0; turn < turns; ++turn)
+            for (int32_t current : {3, 7})
+                recountFull(rounds, current);
+        printSummary();
+        recordCopy(rounds);
+    }
     const CopyYardstick after = copy64MiB();
     std::printf("memcpy of 64 MiB after the cases: best %.2f ms, median %.2f ms; load average %s\n", after.best,
                 after.median, benchsupport::loadAverage().c_str());
