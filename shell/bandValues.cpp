@@ -26,9 +26,10 @@ constexpr int32_t kRowsCopiedBeside = 1 << 17;
 constexpr int kRetryMs = 20;
 // Requests that come faster than the worker computes them (live ticks shorter than the band values
 // of a long range): the worker rests twice as long as it computed before it takes the newest, so
-// that the ticks have the cores two thirds of the time.
+// that the ticks have the cores two thirds of the time; never longer than kLongestPace.
 constexpr double kRestAfterBusy = 2.0;
-// The longest the values of a running measurement wait for their turn, whatever the refresh time.
+// The longest the values of a running measurement wait for their turn, whatever the refresh time,
+// and the longest the worker rests.
 constexpr double kLongestPace = 1.0;
 
 bool validChannel(int32_t ch)
@@ -117,7 +118,7 @@ void arrivedHere();
 
 bandworker::Worker &worker()
 {
-    static bandworker::Worker w(&dll::AccountVolumeField, kRestAfterBusy);
+    static bandworker::Worker w(&dll::AccountVolumeField, kRestAfterBusy, kLongestPace);
     return w;
 }
 

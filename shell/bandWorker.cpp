@@ -141,7 +141,10 @@ Column ColumnCopy::take()
     return std::move(copy_->column);
 }
 
-Worker::Worker(Kernel kernel, double restAfterBusy) : kernel_(kernel), restAfterBusy_(restAfterBusy) {}
+Worker::Worker(Kernel kernel, double restAfterBusy, double longestRest)
+    : kernel_(kernel), restAfterBusy_(restAfterBusy), longestRest_(longestRest)
+{
+}
 
 Worker::~Worker()
 {
@@ -273,10 +276,15 @@ void Worker::run()
         lock.lock();
         inHand_ = 0;
         lastStart_ = started;
-        restUntil_ = waiting_ && restAfterBusy_ > 0
-                         ? finished + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               (finished - started) * restAfterBusy_)
-                         : finished;
+        restUntil_ = finished;
+        if (waiting_ && restAfterBusy_ > 0) {
+            auto rest = std::chrono::duration_cast<std::chrono::steady_clock::duration>((finished - started) *
+                                                                                        restAfterBusy_);
+            if (longestRest_ > 0)
+                rest = std::min(rest, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(longestRest_)));
+            restUntil_ += rest;
+        }
         publish(std::move(r), lock);
     }
 }

@@ -113,7 +113,10 @@ public:
     // computes them), it rests that many times as long as the computation took before it takes the
     // newest, leaving the cores to the thread that asks. A request's own pace (Request::paceSeconds)
     // may hold it back longer. Someone waiting for a result cuts the rest short. 0: no rest.
-    explicit Worker(Kernel kernel, double restAfterBusy = 0);
+    // `longestRest`: the rest lasts this many seconds at most (0: no bound), so that a computation
+    // that was slow once (the first of a measurement, its arrays touched for the first time) does
+    // not hold back the next values twice as long again.
+    explicit Worker(Kernel kernel, double restAfterBusy = 0, double longestRest = 0);
     ~Worker();
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -141,6 +144,7 @@ private:
 
     Kernel kernel_;
     double restAfterBusy_;
+    double longestRest_;
     Computer computer_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a request or the stop

@@ -358,3 +358,41 @@ TEST(BandWorker, PacedRequestsWaitTheirTurn)
         EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 5, 6})) << "4 was replaced before its turn";
     }
 }
+
+namespace {
+
+// Like quickKernel, the first request taking 400 ms.
+int32_t slowFirstKernel(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
+                        int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
+                        int32_t n, double *re, double *im, const double *a, const double *b, double step,
+                        int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    const int32_t status = quickKernel(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re,
+                                       im, a, b, step, lines, rpm, blockSize, markCount, marks);
+    if (begin == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return status;
+}
+
+} // namespace
+
+// A request that came while a slow computation ran waits twice as long as that took, but never
+// longer than the worker's longest rest: 400 ms computed, a rest of 100 ms at most where 800 ms
+// would follow without the bound.
+TEST(BandWorker, RestAfterASlowComputationIsBounded)
+{
+    {
+        std::lock_guard lock(g_startsMutex);
+        g_starts.clear();
+    }
+    using namespace std::chrono_literals;
+    Worker worker(&slowFirstKernel, 2.0, 0.1);
+    worker.submit(requestNumber(1));
+    std::this_thread::sleep_for(100ms); // the first computing
+    worker.submit(requestNumber(2));
+    const std::optional<Result> r2 = arrival(worker, 2, 10s);
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(r2->max[0], 2);
+    // Without the bound the second starts 1.2 s after the first at the soonest.
+    EXPECT_LT(startOf(2) - startOf(1), 900ms);
+}
