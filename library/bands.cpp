@@ -1336,13 +1336,34 @@ struct Sweep {
 // energy the fit explains.
 double fitSweepAmplitudes(const std::vector<double> &d, Sweep &sweep)
 {
+    // The phasors e^(i phi(m)) and e^(i theta(m)) (theta(m) the frequency at row m) go from row to
+    // row by turns: phi(m + 1) = phi(m) + theta(m) + kappa / 2, theta(m + 1) = theta(m) + kappa. They
+    // are taken afresh from a sine and cosine every kRowsPerTurnRun rows, before the turns' rounding
+    // adds up.
+    constexpr std::size_t kRowsPerTurnRun = 64;
+    const double halfRe = std::cos(0.5 * sweep.kappa), halfIm = std::sin(0.5 * sweep.kappa);
+    const double turnRe = halfRe * halfRe - halfIm * halfIm, turnIm = 2.0 * halfRe * halfIm;
+    double atRe = 1.0, atIm = 0.0, freqRe = 1.0, freqIm = 0.0;
     double cc = 0.0, ss = 0.0, cs = 0.0, dc = 0.0, ds = 0.0;
     for (std::size_t m = 1; m + 1 < d.size(); ++m) {
-        const auto r = static_cast<double>(m);
-        const double g = std::sin(0.5 * (sweep.theta + sweep.kappa * (r - sweep.centre)));
-        const double gain = -4.0 * g * g;
-        const double p = sweep.phase(r);
-        const double c = gain * std::cos(p), s = gain * std::sin(p);
+        if ((m - 1) % kRowsPerTurnRun == 0) {
+            const auto r = static_cast<double>(m);
+            const double p = sweep.phase(r), f = sweep.theta + sweep.kappa * (r - sweep.centre);
+            atRe = std::cos(p);
+            atIm = std::sin(p);
+            freqRe = std::cos(f);
+            freqIm = std::sin(f);
+        }
+        // -4 sin^2(theta(m) / 2)
+        const double gain = 2.0 * (freqRe - 1.0);
+        const double c = gain * atRe, s = gain * atIm;
+        const double stepRe = freqRe * halfRe - freqIm * halfIm, stepIm = freqRe * halfIm + freqIm * halfRe;
+        const double nextRe = atRe * stepRe - atIm * stepIm;
+        atIm = atRe * stepIm + atIm * stepRe;
+        atRe = nextRe;
+        const double nextFreqRe = freqRe * turnRe - freqIm * turnIm;
+        freqIm = freqRe * turnIm + freqIm * turnRe;
+        freqRe = nextFreqRe;
         cc += c * c;
         ss += s * s;
         cs += c * s;
