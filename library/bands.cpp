@@ -1075,12 +1075,27 @@ struct BandValues {
 // wave just above 1 Hz from one below reads it where its spectrum shows it.
 struct BandEdges {
     int64_t v, L1, L30, L200;
+    double oneHertz; // radians a row
 
     int64_t below(int64_t L, int64_t points) const { return std::min(((4 * L + 1) * points - 1) / (2 * v), points - 1); }
     std::array<Lines, 3> lines(int64_t points) const
     {
         const int64_t b1 = below(L1, points), b30 = below(L30, points), b200 = below(L200, points);
         return {Lines{0, b1}, Lines{b1 + 1, b30}, Lines{b30 + 1, b200}};
+    }
+    // The lines of the range carried on by prediction to `points` points: as lines() gives them, but
+    // with the bands up to 1 Hz and 1-30 Hz meeting at 1 Hz itself. The prediction tells lines apart
+    // more finely than the range's spectrum, whose line nearest 1 Hz lies up to three quarters of a
+    // line off it (0.98 Hz on a range of 18.6 s): a line there that the range's mirror image spreads
+    // over both bands the prediction keeps on its own side of that line, so that a line moving from
+    // 0.98 to 1.02 Hz, below 1 Hz for half the range, read the band up to 1 Hz 20 % of the swing short.
+    std::array<Lines, 3> carriedLines(int64_t points) const
+    {
+        std::array<Lines, 3> l = lines(points);
+        const int64_t last = std::clamp<int64_t>(lastLineBelow(oneHertz, points), -1, l[1].hi);
+        l[0].hi = last;
+        l[1].lo = last + 1;
+        return l;
     }
 };
 
@@ -1460,7 +1475,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
         for (int64_t m = 0; m < count; ++m)
             coarse[static_cast<std::size_t>(m)] -= sweep.at(static_cast<double>(m));
     }
-    std::array<Lines, 3> coarseLines = edges.lines(points * D);
+    std::array<Lines, 3> coarseLines = edges.carriedLines(points * D);
     if (sweeping && sweep.crosses(sweeping->edge * static_cast<double>(D), count))
         coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(sweeping->edge, points * D);
     int64_t top = 0;
@@ -1748,8 +1763,9 @@ std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::ar
 // (findWaves): what is left of the range, the remainder, has its lines transformed again. The bands
 // below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
-// back; where the range does not tell its waves apart about 1 Hz, nothing is taken whole and the
-// band 1-30 Hz is the cosine transform's. A line sweeping through or up to the 30 Hz edge is fitted
+// back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
+// waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's. A
+// line sweeping through or up to the 30 Hz edge is fitted
 // as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where
 // it passes 30 Hz within the range, that band ends at 30 Hz itself rather than at the spectrum's line
 // nearest it. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
@@ -1761,7 +1777,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
 {
     const int64_t v = range.rows;
     const BandEdges edges{v, truncToInt(1.0 / range.step), truncToInt(30.0 / range.step),
-                          truncToInt(200.0 / range.step)};
+                          truncToInt(200.0 / range.step), 2.0 * std::numbers::pi / range.rate};
     CosineBands bands(re, im, v);
     const int64_t P = bands.points();
     const std::array<Lines, 3> lines = edges.lines(P);

@@ -476,6 +476,29 @@ TEST(Kernels1BandSweepCases, PoleLinesSweepingOnPastTheWindow)
     checkRunDowns(kRows, rng);
 }
 
+// Run-ups whose slowest line moves across 1 Hz inside the window: a 12.4 Hz 1X rising by 1.6 % over
+// 18.6 s at 6878 Hz with its 2X and a line from 0.98 to 1.02 Hz, below 1 Hz for half the window (the
+// band up to 1 Hz read 20.6 % of the swing short where the mirror image alone reads 4.3 %, while that
+// band ended at the spectrum's line nearest 1 Hz, 0.98 Hz), and a 9.5 Hz 1X falling 2.8 % over 7.6 s
+// at 5178 Hz with a line about 1.13 Hz (0.9 %, where the library before read 0.1 %).
+TEST(Kernels1BandSweepCases, LinesMovingAcrossOneHertz)
+{
+    std::mt19937_64 rng(29);
+    constexpr RunDownRow kRows[] = {
+        {6877.685160892468, 262144, 102853, 128241, 0.039992274980143516, 0.38695335388183594,
+         {{12.383527358784656, 936.15470184928643, 2.5596405320072351},
+          {24.767054717569312, 480.55005073359297, 5.5645053817916859},
+          {0.99697889752927316, 479.1568877599484, 4.6788493701504574}},
+         {1474.7, 3496.3, 29.4}},
+        {5178.4990319896733, 524288, 256751, 39578, -0.17882905294936166, 0.27745819091796875,
+         {{9.5315009419823351, 1419.2422919948128, 2.5041903399377241},
+          {19.06300188396467, 291.48560168930442, 5.6058522988769299},
+          {1.1260011475502447, 317.7520901841425, 1.4427501955526023}},
+         {45.8, 3642.5, 7.2}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 // Run-downs whose pole line moves just beside the 30 Hz edge without being found sweeping, and is
 // fitted as steady waves there: what those leave of the line grows toward the ends of the window and
 // rang into the band 30-200 Hz, however the window was carried on. A 4.9 Hz 1X rising by 2.8 % over
