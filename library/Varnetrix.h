@@ -256,7 +256,7 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 //   from 40 % to 90 % of that rate's half, and from the rows at the centres of blocks of a power of
 //   two of rows), carried on to four times its rows from 8 rows in from each end, read on a grid of
 //   64 points a second and more (each extreme through the parabola of its neighbours), over every
-//   row;
+//   row; it and the band 1-30 Hz meet at 1 Hz itself there, not at the spectrum's line;
 // - the band 1-30 Hz the same way at 170-340 rows a second (2048 rows at least, when the range has
 //   them), carried on to twice its rows, read on a grid of 500 points a second and more (the rows
 //   themselves below about 1000 Hz); a line within 15 % of 30 Hz whose frequency moves over the
