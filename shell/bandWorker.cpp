@@ -1,13 +1,17 @@
 #include "shell/bandWorker.h"
 
 #if defined(__linux__)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -34,7 +38,48 @@ std::size_t powerOfTwoAtOrAbove(std::size_t n)
     return p;
 }
 
+// Memory of `bytes`, left unset, or none. A long block lies on huge pages where the system gives
+// them: the matrix of a window of 1,048,576 rows is 64 MiB, and the first request touches every page
+// of it (a row of 32 codes is one cache line); with a page fault for every 4 KiB the first values of
+// a measurement on that window came 0.15-0.2 s later.
+void *workMemory(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (bytes < 2 * kHugePage)
+        return std::malloc(std::max<std::size_t>(bytes, 1));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void *p = std::aligned_alloc(kHugePage, rounded);
+#if defined(MADV_HUGEPAGE)
+    if (p)
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
 } // namespace
+
+void Computer::Free::operator()(void *p) const
+{
+    std::free(p);
+}
+
+template <class T>
+T *Computer::Block<T>::reserve(std::size_t atLeast, bool zeroed)
+{
+    if (count < atLeast) {
+        if (atLeast > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_alloc();
+        memory.reset();
+        count = 0;
+        memory.reset(static_cast<T *>(workMemory(atLeast * sizeof(T))));
+        if (!memory)
+            throw std::bad_alloc();
+        if (zeroed)
+            std::fill(memory.get(), memory.get() + atLeast, T{});
+        count = atLeast;
+    }
+    return memory.get();
+}
 
 Column copyColumn(const int16_t *samples, int32_t ch, int32_t first, int32_t last)
 {
@@ -62,10 +107,11 @@ Result Computer::compute(const Request &request, Kernel kernel) noexcept
     try {
         // The request's rows in a matrix of the library's layout: only the channel's column of the
         // rows copied is read.
+        if (column.first < 1 || column.codes.empty())
+            return out;
         const std::size_t rows = static_cast<std::size_t>(column.first) - 1 + column.codes.size();
-        if (matrix_.size() < std::max<std::size_t>(rows, 1) * kCodesPerRow)
-            matrix_.resize(std::max<std::size_t>(rows, 1) * kCodesPerRow);
-        int16_t *to = matrix_.data() + (static_cast<std::size_t>(std::max(column.first, 1)) - 1) * kCodesPerRow
+        int16_t *const matrix = matrix_.reserve(std::max<std::size_t>(rows, 1) * kCodesPerRow, false);
+        int16_t *to = matrix + (static_cast<std::size_t>(std::max(column.first, 1)) - 1) * kCodesPerRow
                       + (in.ch - 1);
         for (int16_t code : column.codes) {
             *to = code;
@@ -74,16 +120,12 @@ Result Computer::compute(const Request &request, Kernel kernel) noexcept
         // The transform's work arrays, and a spectrum of zeros for them to end with: the band values
         // come from the samples, and nobody reads these arrays afterwards.
         const std::size_t points = powerOfTwoAtOrAbove(static_cast<std::size_t>(in.n));
-        if (re_.size() < points) {
-            re_.resize(points);
-            im_.resize(points);
-        }
-        if (spectrum_.size() < static_cast<std::size_t>(in.n))
-            spectrum_.resize(static_cast<std::size_t>(in.n));
+        double *const re = re_.reserve(points, true), *const im = im_.reserve(points, true);
+        const double *const spectrum = spectrum_.reserve(static_cast<std::size_t>(in.n), true);
         const int32_t none = 0;
         out.status = kernel(in.ch, in.ku.data(), in.types.data(), in.begin, in.end, in.selBegin, in.selEnd,
-                            matrix_.data(), out.max.data(), out.mean.data(), in.n, re_.data(), im_.data(),
-                            spectrum_.data(), spectrum_.data(), in.step, in.lines, in.rpm, in.blockSize,
+                            matrix, out.max.data(), out.mean.data(), in.n, re, im, spectrum, spectrum, in.step,
+                            in.lines, in.rpm, in.blockSize,
                             static_cast<int32_t>(in.marks.size()), in.marks.empty() ? &none : in.marks.data());
     } catch (...) {
         // No memory for the work arrays: nothing computed.

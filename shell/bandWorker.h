@@ -79,8 +79,23 @@ public:
     Result compute(const Request &request, Kernel kernel) noexcept;
 
 private:
-    std::vector<int16_t> matrix_;
-    std::vector<double> re_, im_, spectrum_;
+    // Memory of its own, kept from one request to the next and grown as it needs; a long block lies
+    // on huge pages where the system gives them.
+    struct Free {
+        void operator()(void *p) const;
+    };
+    template <class T>
+    struct Block {
+        std::unique_ptr<T[], Free> memory;
+        std::size_t count = 0;
+        // At least `atLeast` elements, set to zero if `zeroed` when grown; throws std::bad_alloc
+        // when there is no memory for them.
+        T *reserve(std::size_t atLeast, bool zeroed);
+    };
+    // The matrix's codes are left unset but for the column the request copies into it, the only
+    // one the library reads.
+    Block<int16_t> matrix_;
+    Block<double> re_, im_, spectrum_;
 };
 
 // The copy of a channel's rows, on a thread of its own for a long span: the thread reads the sample

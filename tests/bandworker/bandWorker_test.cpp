@@ -238,6 +238,45 @@ TEST(BandWorker, NewestRequestOnlyAndNoExceptionLeaves)
     EXPECT_EQ(g_started, 6);
 }
 
+namespace {
+std::atomic<int> g_kernelCalls{0};
+
+int32_t countingKernel(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
+                       int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
+                       int32_t n, double *re, double *im, const double *saveRe, const double *saveIm, double step,
+                       int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    ++g_kernelCalls;
+    return AccountVolumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im,
+                              saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
+}
+} // namespace
+
+// One computer for requests of growing and shrinking spans, as a measurement's window fills and the
+// user picks another: its arrays grow for the longer span (on huge pages from 2 MiB on), are kept for
+// the shorter, and each result is the library's on the matrix itself. A column that could not be
+// copied computes nothing and calls nothing.
+TEST(BandWorker, ComputerKeepsItsArraysAcrossSpans)
+{
+    Computer computer;
+    uint64_t id = 0;
+    for (const int32_t rows : {4096, 65536, 4096, 262144}) {
+        SCOPED_TRACE(rows);
+        std::vector<int16_t> m;
+        fillMatrix(m, rows, static_cast<int>(rows % 7));
+        const Inputs in = inputsFor(rows);
+        const Result got = computer.compute(Request{++id, in, copyColumn(m.data(), kCh, 1, rows)}, &countingKernel);
+        const Result want = direct(m, in);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.max, want.max);
+        EXPECT_EQ(got.mean, want.mean);
+    }
+    const int calls = g_kernelCalls.load();
+    const Result none = computer.compute(Request{++id, inputsFor(4096), Column{}}, &countingKernel);
+    EXPECT_EQ(none.status, kNothingComputed);
+    EXPECT_EQ(g_kernelCalls.load(), calls);
+}
+
 // The copy of a channel's rows: the column of a matrix of 32 codes a row, at once for a short span,
 // beside the caller for a long one, nothing for a span or channel that is none.
 TEST(BandWorker, ColumnCopies)
