@@ -6,14 +6,13 @@
 // and computed with two M-point transforms and the transform of the chirp, which is made once per
 // length. The inverse is the conjugate of the forward transform of the conjugate.
 #include "library/Varnetrix.h"
+#include "library/hugePages.h"
 #include "library/kernelThreads.h"
 #include "library/spectral_internal.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
-
-#include <sys/mman.h>
 
 namespace spectral {
 
@@ -29,21 +28,11 @@ void inParts(int64_t count, const Work &work)
     vnx::inParts(count, kPointsWorthThreads, work);
 }
 
-// Memory of `count` doubles, or none. A long block lies on huge pages where the system gives them:
-// it is touched once whole, and a page fault for every 4 KiB of it costs more than the transforms.
+// Memory of `count` doubles, or none: a long block is touched once whole, and a page fault for every
+// 4 KiB of it costs more than the transforms.
 double *allocate(int64_t count)
 {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
-    if (bytes < 2 * kHugePage)
-        return static_cast<double *>(std::malloc(bytes));
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void *p = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-    if (p)
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    return static_cast<double *>(p);
+    return static_cast<double *>(vnx::hugePageMemory(static_cast<std::size_t>(count) * sizeof(double)));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "shell/bandWorker.h"
+#include "library/hugePages.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -38,24 +38,6 @@ std::size_t powerOfTwoAtOrAbove(std::size_t n)
     return p;
 }
 
-// Memory of `bytes`, left unset, or none. A long block lies on huge pages where the system gives
-// them: the matrix of a window of 1,048,576 rows is 64 MiB, and the first request touches every page
-// of it (a row of 32 codes is one cache line); with a page fault for every 4 KiB the first values of
-// a measurement on that window came 0.15-0.2 s later.
-void *workMemory(std::size_t bytes)
-{
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    if (bytes < 2 * kHugePage)
-        return std::malloc(std::max<std::size_t>(bytes, 1));
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void *p = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-    if (p)
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
 } // namespace
 
 void Computer::Free::operator()(void *p) const
@@ -71,7 +53,7 @@ T *Computer::Block<T>::reserve(std::size_t atLeast, bool zeroed)
             throw std::bad_alloc();
         memory.reset();
         count = 0;
-        memory.reset(static_cast<T *>(workMemory(atLeast * sizeof(T))));
+        memory.reset(static_cast<T *>(vnx::hugePageMemory(atLeast * sizeof(T))));
         if (!memory)
             throw std::bad_alloc();
         if (zeroed)

@@ -80,7 +80,10 @@ public:
 
 private:
     // Memory of its own, kept from one request to the next and grown as it needs; a long block lies
-    // on huge pages where the system gives them.
+    // on huge pages where the system gives them: the matrix of a window of 1,048,576 rows is 64 MiB,
+    // and the first request touches every page of it (a row of 32 codes is one cache line), which
+    // held the first values of a measurement on that window back 0.15-0.2 s with a page fault for
+    // every 4 KiB.
     struct Free {
         void operator()(void *p) const;
     };

@@ -62,56 +62,56 @@ void BM_AccountSpectrFull(benchmark::State &state)
     }
 }
 
-// The band values of a vibration channel as the program sees it at 3125 Hz: a 1.39 Hz 1X, a 50 Hz
-// line and noise, over the first `rows` rows of the record (the whole page for 1048576). The
-// library's threads are those of the machine, as in the program.
-struct Vibration {
-    Vibration() : samples(static_cast<std::size_t>(kCapacity) * 32)
+// A vibration channel of the program's matrix: channel kCh of every row holds the code `signal`
+// gives for row s plus noise of `noise` codes from one to the other end, the rest nothing.
+struct VibrationChannel {
+    template <class Signal>
+    VibrationChannel(int32_t rate, uint32_t seed, double noise, Signal signal)
+        : rate(rate), samples(static_cast<std::size_t>(kCapacity) * 32)
     {
-        uint32_t noise = 12345;
         for (int64_t s = 0; s < kCapacity; ++s) {
-            noise = noise * 1664525u + 1013904223u;
-            const double t = static_cast<double>(s) / kRate;
-            samples[static_cast<std::size_t>(s * 32 + (kCh - 1))] = static_cast<int16_t>(std::lround(
-                1200 * std::sin(2 * 3.14159265358979 * 1.39 * t) + 400 * std::sin(2 * 3.14159265358979 * 50.0 * t + 1.0)
-                + 60.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5)));
+            seed = seed * 1664525u + 1013904223u;
+            samples[static_cast<std::size_t>(s * 32 + (kCh - 1))] = static_cast<int16_t>(
+                std::lround(signal(s) + noise * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5)));
         }
         for (int i = 0; i < 32; ++i) {
             types[i] = 1;
             ku[i] = 10.0f;
         }
     }
-    static constexpr int32_t kRate = 3125;
+    int32_t rate;
     std::vector<int16_t> samples;
     int32_t types[32];
     float ku[32];
 };
 
-// A unit running down at 20 kHz as a vibration channel sees it: a 5 Hz 1X falling by 10 % over
+constexpr double kPi = 3.14159265358979;
+
+// The band values of a vibration channel as the program sees it at 3125 Hz: a 1.39 Hz 1X, a 50 Hz
+// line and noise, over the first `rows` rows of the record (the whole page for 1048576). The
+// library's threads are those of the machine, as in the program.
+struct Vibration : VibrationChannel {
+    Vibration()
+        : VibrationChannel(3125, 12345, 60.0, [](int64_t s) {
+              const double t = static_cast<double>(s) / 3125.0;
+              return 1200 * std::sin(2 * kPi * 1.39 * t) + 400 * std::sin(2 * kPi * 50.0 * t + 1.0);
+          })
+    {
+    }
+};
+
+// A unit running down at 20 kHz as a vibration channel sees it: a 5.1 Hz 1X falling by 10 % over
 // the page, its 2X, and the line of six poles passing, which crosses 30 Hz there (the band values
 // fit it as a sweep), with noise.
-struct RunDown {
-    RunDown() : samples(static_cast<std::size_t>(kCapacity) * 32)
+struct RunDown : VibrationChannel {
+    RunDown()
+        : VibrationChannel(20000, 2024, 80.0, [phase = 0.0](int64_t s) mutable {
+              const double hz = 5.1 * (1.0 - 0.1 * static_cast<double>(s) / kCapacity);
+              phase += 2 * kPi * hz / 20000.0;
+              return 1500 * std::sin(phase) + 500 * std::sin(2 * phase + 0.4) + 350 * std::sin(6 * phase + 1.1);
+          })
     {
-        uint32_t noise = 2024;
-        double phase = 0.0;
-        for (int64_t s = 0; s < kCapacity; ++s) {
-            noise = noise * 1664525u + 1013904223u;
-            const double hz = 5.1 * (1.0 - 0.1 * static_cast<double>(s) / kCapacity);
-            phase += 2 * 3.14159265358979 * hz / kRate;
-            samples[static_cast<std::size_t>(s * 32 + (kCh - 1))] = static_cast<int16_t>(
-                std::lround(1500 * std::sin(phase) + 500 * std::sin(2 * phase + 0.4) + 350 * std::sin(6 * phase + 1.1)
-                            + 80.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5)));
-        }
-        for (int i = 0; i < 32; ++i) {
-            types[i] = 1;
-            ku[i] = 10.0f;
-        }
     }
-    static constexpr int32_t kRate = 20000;
-    std::vector<int16_t> samples;
-    int32_t types[32];
-    float ku[32];
 };
 
 template <class Channel>
@@ -123,7 +123,7 @@ void volumeField(benchmark::State &state)
     int32_t zeroCode[33] = {}, lines = 0, max = 0;
     double step = 0.0;
     AccountSpectrFull(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), 0, 0, 1, rows, kCapacity, rows,
-                      channel.samples.data(), kCh, zeroCode, channel.types, -1, 1048576, &step, Channel::kRate,
+                      channel.samples.data(), kCh, zeroCode, channel.types, -1, 1048576, &step, channel.rate,
                       &lines, &max, channel.ku, 0, nullptr, -1);
     int32_t volMax[4], volMean[4];
     for (auto _ : state) {
