@@ -275,7 +275,8 @@ VARNETRIX_API int32_t AccountDataBuildSpectr(int32_t rate, int32_t width, int32_
 // Where the waves taken whole leave a line standing about the 1 Hz edge (within two lines of the
 // range's spectrum and half a hertz, with 0.5 % of the energy of the strongest line or more, and
 // not level with the lines beyond it), the range cannot tell its waves apart there: nothing is
-// taken whole, and the band 1-30 Hz is the cosine transform's alone.
+// taken whole, and the band 1-30 Hz is the cosine transform's, on a range longer than 131,072 rows
+// with its end stretches carried on at the full rate as for the band 30-200 Hz.
 // A range shorter than 64 rows is neither fitted nor carried on: its bands are the cosine
 // transform's. The bands 1-30 Hz and 30-200 Hz are read one period of the 30 Hz edge in from each
 // end (every row of a range shorter than three periods), their means over the revolutions (blocks of

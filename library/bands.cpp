@@ -1638,11 +1638,11 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
     }
 }
 
-// The band 30-200 Hz of the `count` rows of the range from its row `first`, less the waves taken
-// whole, carried on beyond both ends by a predictor of `order` at the full rate to twice as many
-// rows and over, with its waves added back.
+// Band `band` (30-200 Hz unless told) of the `count` rows of the range from its row `first`, less
+// the waves taken whole, carried on beyond both ends by a predictor of `order` at the full rate to
+// twice as many rows and over, with its waves added back.
 GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const int16_t *samples, int32_t ch,
-                         int64_t start, int64_t first, int64_t count, int order)
+                         int64_t start, int64_t first, int64_t count, int order, int band = 3)
 {
     const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
     std::vector<double> rows(static_cast<std::size_t>(count));
@@ -1656,10 +1656,11 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     stretch.signals = &stretch.own->bands;
     CosineBands &bands = stretch.own->bands;
     const std::array<Lines, 3> lines = edges.lines(points);
-    bands.prepare(lines[2].hi);
+    const Lines &own = lines[static_cast<std::size_t>(band - 1)];
+    bands.prepare(own.hi);
     bands.transformRows(carriedOn(rows, order, points, before, 0, 0).data());
     bands.setWaves(waves);
-    bands.signals(lines[2], Lines{1, 0}, 3, -1);
+    bands.signals(own, Lines{1, 0}, band, -1);
     return stretch;
 }
 
@@ -1694,13 +1695,37 @@ bool toldApartAboutOneHertz(const CosineBands &bands, int64_t v, double edge)
     return bands.unexplainedNear(edge, std::min(2.0 * rangeLine, 0.5 * edge)) < kUnexplainedNearEdge;
 }
 
-// The band 1-30 Hz of the cosine transform alone (`bands` transformed, lines the bands' lines).
+// The band 1-30 Hz of the cosine transform (`bands` transformed, lines the bands' lines): of a range
+// longer than kMostRowsWithShortPredictor rows with the stretch of E rows at each end carried on at
+// the full rate (ends, made here) standing for its first and last three quarters of a stretch, as the
+// band 30-200 Hz has them (upperBand); of a shorter one alone. Where the range does not end as it
+// began, the mirror image rings into the band from the ends: a run-down over 13 s at 10.3 kHz whose
+// slowest line hovers about 1 Hz read the band 10.9 % of the swing off by the mirror image alone,
+// 1.8 % so. On a shorter range the stretches are a larger part of it, and a prediction of waves
+// that it does not tell apart goes astray there (a pair at 1.36 and 1.58 Hz over 3.7 s read 6.9 %
+// off where the mirror image alone reads 1.4 %).
 std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::array<Lines, 3> &lines,
-                                             const RangeShape &range, int64_t from, int64_t to)
+                                             const BandEdges &edges, const int16_t *samples, int32_t ch,
+                                             int64_t start, int64_t E, const RangeShape &range, int64_t from,
+                                             int64_t to)
 {
+    const int64_t v = range.rows;
+    GridBands ends[2];
+    if (v > kMostRowsWithShortPredictor)
+        vnx::runParts(2, [&](int part) {
+            ends[part] =
+                carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v), 2);
+        });
     const GridBands mirror{nullptr, &bands, 1};
     BandReader reader;
-    reader.add(mirror, false, 0, 0, range.rows);
+    if (v > kMostRowsWithShortPredictor) {
+        const int64_t held = 3 * E / 4;
+        reader.add(ends[0], true, 0, 0, held);
+        reader.add(mirror, false, 0, held, v - held);
+        reader.add(ends[1], true, v - E, v - held, v);
+    } else {
+        reader.add(mirror, false, 0, 0, v);
+    }
     bands.signals(lines[0], lines[1], 1, 2);
     return settledBand(reader, range, from, to);
 }
@@ -1764,8 +1789,8 @@ std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::ar
 // below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
-// waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's. A
-// line sweeping through or up to the 30 Hz edge is fitted
+// waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
+// (mirroredMiddleBand). A line sweeping through or up to the 30 Hz edge is fitted
 // as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where
 // it passes 30 Hz within the range, that band ends at 30 Hz itself rather than at the spectrum's line
 // nearest it. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
@@ -1843,7 +1868,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         }
     });
     if (!told)
-        read[1] = mirroredMiddleBand(bands, lines, range, from, to);
+        read[1] = mirroredMiddleBand(bands, lines, edges, samples, ch, start, E, range, from, to);
     if (v > 2 * S && !mirrorAmongParts)
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
     read[2] = upperBand(bands, ends, S, E, range, from, to);

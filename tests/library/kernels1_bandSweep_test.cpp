@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -497,6 +498,27 @@ TEST(Kernels1BandSweepCases, LinesMovingAcrossOneHertz)
          {45.8, 3642.5, 7.2}},
     };
     checkRunDowns(kRows, rng);
+}
+
+// A run-up over 13.2 s at 10,336 Hz (136,726 rows) whose slowest line hovers about 1.005 Hz: the
+// range does not tell its waves apart about 1 Hz, so its band 1-30 Hz is the cosine transform's,
+// which rang into the band from the ends by the mirror image alone (10.9 % of the swing off; the
+// library before, which carried a stretch at each end on, 0.2 %).
+TEST(Kernels1BandSweepCases, ALongRangeNotToldApartAboutOneHertzCarriesItsEndsOn)
+{
+    std::mt19937_64 rng(31);
+    SweepCase c{Kind::RunDown, 10336.075848911563, 524288, 135994, 136726, {}};
+    for (const auto &line : {std::array<double, 3>{11.49355358107651, 1069.8471487020965, 3.9892520510102627},
+                             std::array<double, 3>{22.98710716215302, 135.78127745786182, 3.4928034864885462},
+                             std::array<double, 3>{-1.0054395070924562, 210.81683699669816, 2.6292383643742498}})
+        c.lines.push_back(Line{line[0], line[1], line[2], 0.0, 0.0, 0.055275762333285391});
+    c.speedStart = 0.13978004455566406;
+    const std::vector<double> record = makeRecord(c, rng);
+    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
+    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
+    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
+    const std::vector<double> got = libraryBands(window, c.rate);
+    EXPECT_LE(std::fabs(got[2] - want[2]) / (*hi - *lo), 0.03) << got[2] << " for " << want[2];
 }
 
 // Run-downs whose pole line moves just beside the 30 Hz edge without being found sweeping, and is
