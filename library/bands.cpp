@@ -1695,6 +1695,18 @@ bool toldApartAboutOneHertz(const CosineBands &bands, int64_t v, double edge)
     return bands.unexplainedNear(edge, std::min(2.0 * rangeLine, 0.5 * edge)) < kUnexplainedNearEdge;
 }
 
+// Reads a range of v rows from the stretch of E rows carried on at each end (ends, the band in their
+// real part) over its first and last three quarters of a stretch, and from its mirror image (the band
+// in its real part if `real`, else in the imaginary) between.
+void addEndsAndMirror(BandReader &reader, const GridBands (&ends)[2], const GridBands &mirror, bool real, int64_t v,
+                      int64_t E)
+{
+    const int64_t held = 3 * E / 4;
+    reader.add(ends[0], true, 0, 0, held);
+    reader.add(mirror, real, 0, held, v - held);
+    reader.add(ends[1], true, v - E, v - held, v);
+}
+
 // The band 1-30 Hz of the cosine transform (`bands` transformed, lines the bands' lines): of a range
 // longer than kMostRowsWithShortPredictor rows with the stretch of E rows at each end carried on at
 // the full rate (ends, made here) standing for its first and last three quarters of a stretch, as the
@@ -1710,19 +1722,15 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
                                              int64_t to)
 {
     const int64_t v = range.rows;
+    const GridBands mirror{nullptr, &bands, 1};
     GridBands ends[2];
-    if (v > kMostRowsWithShortPredictor)
+    BandReader reader;
+    if (v > kMostRowsWithShortPredictor) {
         vnx::runParts(2, [&](int part) {
             ends[part] =
                 carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v), 2);
         });
-    const GridBands mirror{nullptr, &bands, 1};
-    BandReader reader;
-    if (v > kMostRowsWithShortPredictor) {
-        const int64_t held = 3 * E / 4;
-        reader.add(ends[0], true, 0, 0, held);
-        reader.add(mirror, false, 0, held, v - held);
-        reader.add(ends[1], true, v - E, v - held, v);
+        addEndsAndMirror(reader, ends, mirror, false, v, E);
     } else {
         reader.add(mirror, false, 0, 0, v);
     }
@@ -1743,10 +1751,7 @@ std::pair<double, double> upperBand(const CosineBands &bands, const GridBands (&
     if (v <= 2 * S) {
         upper.add(ends[0], true, 0, 0, v);
     } else {
-        const int64_t held = 3 * E / 4;
-        upper.add(ends[0], true, 0, 0, held);
-        upper.add(mirror, true, 0, held, v - held);
-        upper.add(ends[1], true, v - E, v - held, v);
+        addEndsAndMirror(upper, ends, mirror, true, v, E);
         // Each way of carrying the range on adds swing where it goes astray: the mirror image where
         // a wave bends at an end, the prediction where a line moves faster than its lags follow
         // (the pole line of a run-down at 20-25 kHz). The smaller swing is the one kept.

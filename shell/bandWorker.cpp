@@ -84,17 +84,15 @@ Result Computer::compute(const Request &request, Kernel kernel) noexcept
     out.id = request.id;
     const Inputs &in = request.in;
     const Column &column = request.column;
-    if (!kernel || in.ch < 1 || in.ch > 32 || in.n < 1)
+    // Nothing computed for a column that could not be copied.
+    if (!kernel || in.ch < 1 || in.ch > 32 || in.n < 1 || column.first < 1 || column.codes.empty())
         return out;
     try {
         // The request's rows in a matrix of the library's layout: only the channel's column of the
         // rows copied is read.
-        if (column.first < 1 || column.codes.empty())
-            return out;
         const std::size_t rows = static_cast<std::size_t>(column.first) - 1 + column.codes.size();
-        int16_t *const matrix = matrix_.reserve(std::max<std::size_t>(rows, 1) * kCodesPerRow, false);
-        int16_t *to = matrix + (static_cast<std::size_t>(std::max(column.first, 1)) - 1) * kCodesPerRow
-                      + (in.ch - 1);
+        int16_t *const matrix = matrix_.reserve(rows * kCodesPerRow, false);
+        int16_t *to = matrix + (static_cast<std::size_t>(column.first) - 1) * kCodesPerRow + (in.ch - 1);
         for (int16_t code : column.codes) {
             *to = code;
             to += kCodesPerRow;

@@ -253,7 +253,7 @@ int32_t countingKernel(int32_t ch, const float *ku, const int32_t *types, int32_
 } // namespace
 
 // One computer for requests of growing and shrinking spans, as a measurement's window fills and the
-// user picks another: its arrays grow for the longer span (on huge pages from 2 MiB on), are kept for
+// user picks another: its arrays grow for the longer span (on huge pages from 4 MiB on), are kept for
 // the shorter, and each result is the library's on the matrix itself. A column that could not be
 // copied computes nothing and calls nothing.
 TEST(BandWorker, ComputerKeepsItsArraysAcrossSpans)
