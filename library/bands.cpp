@@ -1439,18 +1439,19 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 // as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
 // that a line whose frequency moves goes on past the ends as it went before them (a predictor at the
 // full rate spans too short a time to follow a slow line). They are read on the grid r gives.
-// A line sweeping near a band edge (`sweeping`) is fitted and taken out of the rows resampled down
-// first, and added back over all the rows carried on as it sweeps on: a predictor blurs such a line
-// and carries it on as a mixture of steady lines, whose share on either side of the edge is not the
-// line's. Where the line passes the edge within the range, the band `low` ends at the last line below
-// the edge itself rather than at the line of the range's spectrum nearest it: a sweep crosses into a
+// Each line sweeping near a band edge (`sweeping`) is fitted and taken out of the rows resampled down
+// first, one after the other, and added back over all the rows carried on as it sweeps on: a
+// predictor blurs such a line and carries it on as a mixture of steady lines, whose share on either
+// side of the edge is not the line's. Where a line passes the 30 Hz edge within the range, the band
+// `low` ends at the last line below the edge itself rather than at the line of the range's spectrum nearest it: a sweep crosses into a
 // band where its frequency passes the edge, and that line may lie up to three quarters of a line
 // below it, 0.37 Hz on a range of 2 s, which a line sweeping 1.4 Hz a second takes a quarter of a
 // second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read the band 1-30 Hz 11 % of the
 // swing short so). Where it passes the edge only beyond the ends, what the band holds depends on
-// where the line goes after them, which the range cannot tell, and the edge stays where it was.
+// where the line goes after them, which the range cannot tell, and the edge stays where it was. The
+// bands carried on meet at 1 Hz itself already.
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
-                         int64_t reach, std::optional<SweepingLine> sweeping = std::nullopt)
+                         int64_t reach, const std::vector<SweepingLine> &sweeping = {})
 {
     const int64_t v = edges.v;
     // At least r.fewest rows resampled down.
@@ -1462,22 +1463,23 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     std::vector<double> coarse = resampledRows(range, D, count);
     const int64_t points = powerOfTwoAbove(reach * count);
     const int64_t before = (points - count) / 2;
-    Sweep sweep;
+    std::vector<Sweep> sweeps;
     std::vector<Wave> waves = range.waves();
-    if (sweeping) {
+    std::array<Lines, 3> coarseLines = edges.carriedLines(points * D);
+    for (const SweepingLine &line : sweeping) {
         // The waves taken whole about the sweeping line go back into the rows, and the line is
         // fitted whole there instead.
-        auto [near, apart] = wavesNearAndApart(waves, sweeping->span, v);
+        auto [near, apart] = wavesNearAndApart(waves, line.span, v);
         addWavesTo(coarse, wavesOnGrid(near, D));
         waves = std::move(apart);
         const auto scale = static_cast<double>(D);
-        sweep = fitSweep(coarse, LineSpan{sweeping->span.lo * scale, sweeping->span.hi * scale});
+        const Sweep sweep = fitSweep(coarse, LineSpan{line.span.lo * scale, line.span.hi * scale});
         for (int64_t m = 0; m < count; ++m)
             coarse[static_cast<std::size_t>(m)] -= sweep.at(static_cast<double>(m));
+        if (line.edge > 2.0 * edges.oneHertz && sweep.crosses(line.edge * scale, count))
+            coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(line.edge, points * D);
+        sweeps.push_back(sweep);
     }
-    std::array<Lines, 3> coarseLines = edges.carriedLines(points * D);
-    if (sweeping && sweep.crosses(sweeping->edge * static_cast<double>(D), count))
-        coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(sweeping->edge, points * D);
     int64_t top = 0;
     for (int band : {low, high})
         if (band > 0)
@@ -1485,7 +1487,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     OwnBands carried(count, points, before);
     carried.bands.prepare(top);
     std::vector<double> rows = carriedOn(coarse, kPredictorOrder, points, before, kTrimmedRows, r.leastTrimmed);
-    if (sweeping)
+    for (const Sweep &sweep : sweeps)
         for (int64_t i = 0; i < points; ++i)
             rows[static_cast<std::size_t>(i)] += sweep.at(static_cast<double>(i - before));
     carried.bands.transformRows(rows.data());
@@ -1786,6 +1788,18 @@ std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::ar
     return settledBand(reader, range, from, to);
 }
 
+// A line moving through or up to a band edge (radians a row) on a range long enough to fit waves to,
+// looked at for a sweep (movingLineAt).
+std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, double edge)
+{
+    if (v < kFewestRowsForWaves)
+        return std::nullopt;
+    const std::optional<LineSpan> span = bands.movingLineAt(edge, kSweepEdgeShare, kSweepLeast, kSweepLevel);
+    if (!span)
+        return std::nullopt;
+    return SweepingLine{*span, edge};
+}
+
 // The three bands of channel ch over the range's rows from sample `start`, computed in re and im
 // (which they leave holding other values); none when there is no memory for the transform.
 //
@@ -1795,10 +1809,11 @@ std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::ar
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
 // waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
-// (mirroredMiddleBand). A line sweeping through or up to the 30 Hz edge is fitted
-// as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where
-// it passes 30 Hz within the range, that band ends at 30 Hz itself rather than at the spectrum's line
-// nearest it. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
+// (mirroredMiddleBand). A line sweeping through or up to the 30 Hz edge is fitted as a sweep for the
+// band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where it passes 30 Hz
+// within the range, that band ends at 30 Hz itself rather than at the spectrum's line nearest it. A
+// line sweeping so about 1 Hz is fitted as a sweep for both bands below 30 Hz: carried on as steady
+// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
 // the mirror image alone where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and
 // that swings less. The bands above 1 Hz are read one period of the 30 Hz edge in from each end. The
 // parts are made side by side.
@@ -1824,11 +1839,14 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const auto [from, to] = settledRows(v, P, lines[2].lo);
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
-    std::optional<SweepingLine> sweeping;
-    if (v >= kFewestRowsForWaves)
-        if (const std::optional<LineSpan> span =
-                bands.movingLineAt(waveEdges[1], kSweepEdgeShare, kSweepLeast, kSweepLevel))
-            sweeping = SweepingLine{*span, waveEdges[1]};
+    // Lines moving near 30 Hz and near 1 Hz, fitted as sweeps for the bands below 30 Hz: the one
+    // near 1 Hz in both, the one near 30 Hz in the band 1-30 Hz.
+    const std::optional<SweepingLine> sweeping = sweepingLineAt(bands, v, waveEdges[1]);
+    std::vector<SweepingLine> slowSweeping, middleSweeping;
+    if (const std::optional<SweepingLine> atOneHertz = sweepingLineAt(bands, v, waveEdges[0]))
+        slowSweeping = middleSweeping = {*atOneHertz};
+    if (sweeping)
+        middleSweeping.push_back(*sweeping);
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
@@ -1858,13 +1876,13 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
                 ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
         } else if (part == 2) {
             if (told) {
-                const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, sweeping);
+                const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping);
                 BandReader reader;
                 reader.add(middleBands, true, 0, 0, v);
                 read[1] = settledBand(reader, range, from, to);
             }
         } else if (part == parts - 1) {
-            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4);
+            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
             read[0] = slowBand(reader, range);

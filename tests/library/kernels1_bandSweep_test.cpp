@@ -500,6 +500,40 @@ TEST(Kernels1BandSweepCases, LinesMovingAcrossOneHertz)
     checkRunDowns(kRows, rng);
 }
 
+// Run-downs whose slowest line falls through 1 Hz or up to it, where a predictor carries the line
+// on as a mixture of steady lines on both sides of the edge: a 5.27 Hz 1X falling by 7.2 % over
+// 134.6 s at 1675.5 Hz with its 2X and a line about 0.97 Hz (the band up to 1 Hz read 2.5 % of the
+// swing off where the library before read 0.65 %), and a 9.84 Hz 1X falling by 9.8 % over 30.3 s at
+// 1033.1 Hz with its 2X and a line about 0.99 Hz (4.7 %, where the mirror image alone reads 0.6 %).
+// The second's band 1-30 Hz reads as the mirror image alone does, 4.3 % off, both before and now.
+TEST(Kernels1BandSweepCases, SlowLinesSweepingThroughOneHertz)
+{
+    std::mt19937_64 rng(37);
+    constexpr RunDownRow kRows[] = {
+        {1675.4773573338193, 524288, 33871, 225478, -0.041647042690359119, 0.029636383056640625,
+         {{5.2697413678044667, 1229.9879819682801, 5.6527149739918308},
+          {10.539482735608933, 243.85780226263316, 5.2389264421800563},
+          {0.96510727293932619, 249.67630125232969, 0.81061973546672816}},
+         {587.1, 2946.9, 1.0}},
+    };
+    checkRunDowns(kRows, rng);
+
+    SweepCase c{Kind::RunDown, 1033.1144357313233, 131072, 29767, 31350, {}};
+    const double speed = -0.10258263180429676;
+    c.lines = {{9.8367829574027361, 1442.3957672044323, 5.3690377323308427, 0.0, 0.0, speed},
+               {19.673565914805472, 477.91772382283051, 1.0501305542114705, 0.0, 0.0, speed},
+               {0.9931367408916224, 223.90858919484384, 6.2759096102996113, 0.0, 0.0, speed}};
+    c.speedStart = 0.0966949462890625;
+    const std::vector<double> record = makeRecord(c, rng);
+    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
+    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
+    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
+    const std::vector<double> plain = mirrorImageBands(window, static_cast<int32_t>(std::lround(c.rate)));
+    const std::vector<double> got = libraryBands(window, c.rate);
+    EXPECT_LE(std::fabs(got[1] - want[1]), std::fabs(plain[1] - want[1]) + 0.02 * (*hi - *lo))
+        << got[1] << " for " << want[1] << ", the mirror image alone " << plain[1];
+}
+
 // A run-up over 13.2 s at 10,336 Hz (136,726 rows) whose slowest line hovers about 1.005 Hz: the
 // range does not tell its waves apart about 1 Hz, so its band 1-30 Hz is the cosine transform's,
 // which rang into the band from the ends by the mirror image alone (10.9 % of the swing off; the
