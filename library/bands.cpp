@@ -1138,12 +1138,11 @@ constexpr double kStrayShare = 0.1;
 // A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
 // leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
 constexpr double kUnexplainedNearEdge = 0.005;
-// The fewest rows a range is resampled down to.
 // The predictor's order and the rows nearest an end it is fitted to.
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
-constexpr int64_t kFewestEndStretchRows = 8192;
+constexpr int64_t kEndStretchRows = 65536;
 constexpr int kLongPredictorOrder = kLongestPredictor;
 constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
@@ -1603,13 +1602,15 @@ int64_t stretchRows(double rate)
 }
 
 // The rows of the stretch carried on at each end of a range longer than two stretches of S rows:
-// S, and at rates up to 4096 Hz 8192 (or half the range where that is less). A stretch of 4096 rows
-// there is a second or less, and where a line below 30 Hz wanders, what the waves taken whole leave
-// of it bends where the carried stretch meets the mirror image, and leaks into the band 30-200 Hz
-// (an 18 Hz line over 4.6 s at 3885 Hz read 0.7 % of the swing there for nothing).
+// 65,536 (or half the range where that is less, S at least). The stretch's own transform tells a
+// line below 30 Hz apart from the edge by the stretch's length: a pole line about 26.4 Hz in a
+// run-up over 38 s at 4243 Hz read 0.9 % of the swing in the band 30-200 Hz for nothing from
+// stretches of 8192 rows, 0.1 % so. A shorter stretch follows a line that moves through the edge
+// near an end a little better, and reads a few such lines up to 2 % nearer, but far more lines
+// beside the edge read worse so.
 int64_t endStretchRows(int64_t S, int64_t v)
 {
-    return std::max(S, std::min(kFewestEndStretchRows, v / 2));
+    return std::max(S, std::min(kEndStretchRows, v / 2));
 }
 
 // The order of the predictor that carries the end stretches on: on a range longer than 131,072 rows

@@ -580,6 +580,29 @@ TEST(Kernels1BandSweepCases, PoleLinesFittedAsSteadyWavesBesideThirtyHertz)
     checkRunDowns(kRows, rng);
 }
 
+// Run-downs and run-ups whose pole line stays below 30 Hz but near it over long windows, which the
+// stretches carried on at the ends tell apart from the edge only when they are long enough: a 4.4 Hz
+// 1X rising by 7.9 % over 38 s at 4243 Hz with its 2X and a 26.4 Hz line (the band 30-200 Hz read
+// 0.9 % of the swing for nothing where the library before read 0.1 %), and a 7.2 Hz 1X falling by
+// 4.7 % over 154 s at 1587 Hz with a 28.8 Hz line (1.5 %, before 0.8 %).
+TEST(Kernels1BandSweepCases, PoleLinesBelowThirtyHertzOverLongWindows)
+{
+    std::mt19937_64 rng(41);
+    constexpr RunDownRow kRows[] = {
+        {4243.423631446979, 524288, 14688, 162069, 0.064152402549158799, -0.067423820495605469,
+         {{4.4029664144652489, 502.72280900228071, 1.020985559507303},
+          {8.8059328289304979, 322.37229520172815, 3.5077036582548078},
+          {26.417798486791494, 575.23165746589621, 6.0284247796893951}},
+         {35.6, 2389.0, 3.3}},
+        {1587.3796320285699, 524288, 155690, 243700, -0.025403869465218588, 0.27936553955078125,
+         {{7.1968105036390506, 920.67673156671367, 0.21890597926867519},
+          {14.393621007278101, 492.23108064221799, 5.0414614561926916},
+          {28.787242014556202, 456.24215215425176, 3.2067426374753016}},
+         {17.5, 3035.5, 25.5}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 // Impacts near an end of the window, whose low tail below 30 Hz the prediction of the band 1-30 Hz
 // cannot bring back from the rows before it: bursts of 46.7 Hz every 4993 rows beside a 43.5 Hz line
 // over 11.2 s at 1793.3 Hz, one beginning 31 rows into the window (the band read 0.76 % of the swing
