@@ -292,6 +292,23 @@ public:
     // of that spectrum beyond those a steady line spreads over, and it reaches the edge when it lies
     // nearer than the square root of 2 pi times its span over the range's rows: about the time a
     // brick-wall band takes to let a line sweeping at that pace through. Nothing otherwise.
+    // Whether a line within `share` of an edge (radians a row) holds `least` of the strongest
+    // line's energy or more.
+    bool lineNear(double edge, double share, double least) const
+    {
+        const double line = std::numbers::pi / static_cast<double>(p_);
+        const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(edge * (1.0 - share) / line)));
+        const int64_t last = std::min(top_, static_cast<int64_t>(std::floor(edge * (1.0 + share) / line)));
+        double strongest = 0.0, near = 0.0;
+        for (int64_t j = 1; j <= top_; ++j) {
+            const double energy = lines_[j] * lines_[j];
+            strongest = std::max(strongest, energy);
+            if (j >= first && j <= last)
+                near = std::max(near, energy);
+        }
+        return near > 0.0 && near >= least * strongest;
+    }
+
     std::optional<LineSpan> movingLineAt(double edge, double share, double least, double level) const
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
@@ -1142,7 +1159,7 @@ constexpr double kUnexplainedNearEdge = 0.005;
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
-constexpr int64_t kEndStretchRows = 65536;
+constexpr int64_t kFewestEndStretchRows = 8192, kNearEdgeEndStretchRows = 65536;
 constexpr int kLongPredictorOrder = kLongestPredictor;
 constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
@@ -1442,13 +1459,13 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 // first, one after the other, and added back over all the rows carried on as it sweeps on: a
 // predictor blurs such a line and carries it on as a mixture of steady lines, whose share on either
 // side of the edge is not the line's. Where a line passes the 30 Hz edge within the range, the band
-// `low` ends at the last line below the edge itself rather than at the line of the range's spectrum nearest it: a sweep crosses into a
-// band where its frequency passes the edge, and that line may lie up to three quarters of a line
-// below it, 0.37 Hz on a range of 2 s, which a line sweeping 1.4 Hz a second takes a quarter of a
-// second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read the band 1-30 Hz 11 % of the
-// swing short so). Where it passes the edge only beyond the ends, what the band holds depends on
-// where the line goes after them, which the range cannot tell, and the edge stays where it was. The
-// bands carried on meet at 1 Hz itself already.
+// `low` ends at the last line below the edge itself rather than at the line of the range's spectrum
+// nearest it: a sweep crosses into a band where its frequency passes the edge, and that line may lie
+// up to three quarters of a line below it, 0.37 Hz on a range of 2 s, which a line sweeping 1.4 Hz
+// a second takes a quarter of a second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read
+// the band 1-30 Hz 11 % of the swing short so). Where it passes the edge only beyond the ends, what
+// the band holds depends on where the line goes after them, which the range cannot tell, and the
+// edge stays where it was. The bands carried on meet at 1 Hz itself already.
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
                          int64_t reach, const std::vector<SweepingLine> &sweeping = {})
 {
@@ -1602,15 +1619,18 @@ int64_t stretchRows(double rate)
 }
 
 // The rows of the stretch carried on at each end of a range longer than two stretches of S rows:
-// 65,536 (or half the range where that is less, S at least). The stretch's own transform tells a
-// line below 30 Hz apart from the edge by the stretch's length: a pole line about 26.4 Hz in a
-// run-up over 38 s at 4243 Hz read 0.9 % of the swing in the band 30-200 Hz for nothing from
-// stretches of 8192 rows, 0.1 % so. A shorter stretch follows a line that moves through the edge
-// near an end a little better, and reads a few such lines up to 2 % nearer, but far more lines
-// beside the edge read worse so.
-int64_t endStretchRows(int64_t S, int64_t v)
+// S, and at rates up to 4096 Hz 8192 (or half the range where that is less); where a line stands
+// near an edge it reads (`nearEdge`), 65,536 or half the range. A stretch of 4096 rows is a second
+// or less, and where a line below 30 Hz wanders, what the waves taken whole leave of it bends where
+// the carried stretch meets the mirror image, and leaks into the band 30-200 Hz (an 18 Hz line over
+// 4.6 s at 3885 Hz read 0.7 % of the swing there for nothing). The stretch's own transform tells a
+// line near an edge apart from it by the stretch's length: a 26.4 Hz pole line in a run-up over
+// 38 s at 4243 Hz read 0.9 % of the swing in the band 30-200 Hz for nothing from stretches of 8192
+// rows, 0.1 % so. A longer stretch costs a transform of twice its rows and the prediction of as
+// many, so it is taken only there.
+int64_t endStretchRows(int64_t S, int64_t v, bool nearEdge)
 {
-    return std::max(S, std::min(kEndStretchRows, v / 2));
+    return std::max(S, std::min(nearEdge ? kNearEdgeEndStretchRows : kFewestEndStretchRows, v / 2));
 }
 
 // The order of the predictor that carries the end stretches on: on a range longer than 131,072 rows
@@ -1813,11 +1833,13 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
 // (mirroredMiddleBand). A line sweeping through or up to the 30 Hz edge is fitted as a sweep for the
 // band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where it passes 30 Hz
 // within the range, that band ends at 30 Hz itself rather than at the spectrum's line nearest it. A
-// line sweeping so about 1 Hz is fitted as a sweep for both bands below 30 Hz: carried on as steady
-// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. The band 30-200 Hz comes from the rows carried on at the full rate (upperBand), or from
-// the mirror image alone where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and
-// that swings less. The bands above 1 Hz are read one period of the 30 Hz edge in from each end. The
-// parts are made side by side.
+// line sweeping so about 1 Hz is fitted as a sweep for the band up to 1 Hz: carried on as steady
+// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. (Fitted for
+// the band 1-30 Hz too it moved that band little, and the fit over the many more rows of that band
+// delayed the values of a long range.) The band 30-200 Hz comes from the rows carried on at the full
+// rate (upperBand), or from the mirror image alone where a wave taken whole lies within 15 % of
+// 30 Hz, no sweep is found and that swings less. The bands above 1 Hz are read one period of the
+// 30 Hz edge in from each end. The parts are made side by side.
 std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
@@ -1840,14 +1862,15 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const auto [from, to] = settledRows(v, P, lines[2].lo);
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
-    // Lines moving near 30 Hz and near 1 Hz, fitted as sweeps for the bands below 30 Hz: the one
-    // near 1 Hz in both, the one near 30 Hz in the band 1-30 Hz.
+    // Lines moving near 1 Hz and near 30 Hz, fitted as sweeps for the band below each.
     const std::optional<SweepingLine> sweeping = sweepingLineAt(bands, v, waveEdges[1]);
     std::vector<SweepingLine> slowSweeping, middleSweeping;
     if (const std::optional<SweepingLine> atOneHertz = sweepingLineAt(bands, v, waveEdges[0]))
-        slowSweeping = middleSweeping = {*atOneHertz};
+        slowSweeping.push_back(*atOneHertz);
     if (sweeping)
         middleSweeping.push_back(*sweeping);
+    const bool lineNearUpperEdges = bands.lineNear(waveEdges[1], kSweepEdgeShare, kSweepLeast) ||
+                                    bands.lineNear(waveEdges[2], kSweepEdgeShare, kSweepLeast);
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
@@ -1859,7 +1882,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         return mirrorBandValues(bands, lines, range, from, to);
 
     const int64_t S = stretchRows(range.rate);
-    const int64_t E = endStretchRows(S, v);
+    const int64_t E = endStretchRows(S, v, !told || lineNearUpperEdges);
     std::pair<double, double> read[3];
     GridBands ends[2];
     // A range longer than two stretches reads the band 30-200 Hz of its mirror image too: made among
