@@ -1160,6 +1160,10 @@ constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
 constexpr int64_t kFewestEndStretchRows = 8192, kNearEdgeEndStretchRows = 65536;
+// A line within this share of 30 or 200 Hz with kSweepLeast of the strongest line's energy or more
+// calls for the longer end stretches (a line wandering about 38.7 Hz over 10 s at 10.1 kHz read
+// 0.9 % of the swing off in the band 30-200 Hz from the shorter ones, 0.2 % from the longer).
+constexpr double kLongStretchEdgeShare = 0.3;
 constexpr int kLongPredictorOrder = kLongestPredictor;
 constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of
@@ -1869,8 +1873,8 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         slowSweeping.push_back(*atOneHertz);
     if (sweeping)
         middleSweeping.push_back(*sweeping);
-    const bool lineNearUpperEdges = bands.lineNear(waveEdges[1], kSweepEdgeShare, kSweepLeast) ||
-                                    bands.lineNear(waveEdges[2], kSweepEdgeShare, kSweepLeast);
+    const bool lineNearUpperEdges = bands.lineNear(waveEdges[1], kLongStretchEdgeShare, kSweepLeast) ||
+                                    bands.lineNear(waveEdges[2], kLongStretchEdgeShare, kSweepLeast);
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
