@@ -284,14 +284,6 @@ public:
         return near / strongest;
     }
 
-    // The span of a line whose frequency moves over the range and that reaches an edge (radians a
-    // row) or comes close to it: the strongest line within `share` of the edge, at least `least` of
-    // the strongest line's energy, and the lines on either side of it that hold `level` of its
-    // energy or more, each line's energy taken as the mean over the lines of a line of the range's
-    // spectrum about it (a line that moves rings from line to line). It moves when it spans two lines
-    // of that spectrum beyond those a steady line spreads over, and it reaches the edge when it lies
-    // nearer than the square root of 2 pi times its span over the range's rows: about the time a
-    // brick-wall band takes to let a line sweeping at that pace through. Nothing otherwise.
     // Whether a line within `share` of an edge (radians a row) holds `least` of the strongest
     // line's energy or more.
     bool lineNear(double edge, double share, double least) const
@@ -309,6 +301,14 @@ public:
         return near > 0.0 && near >= least * strongest;
     }
 
+    // The span of a line whose frequency moves over the range and that reaches an edge (radians a
+    // row) or comes close to it: the strongest line within `share` of the edge, at least `least` of
+    // the strongest line's energy, and the lines on either side of it that hold `level` of its
+    // energy or more, each line's energy taken as the mean over the lines of a line of the range's
+    // spectrum about it (a line that moves rings from line to line). It moves when it spans two lines
+    // of that spectrum beyond those a steady line spreads over, and it reaches the edge when it lies
+    // nearer than the square root of 2 pi times its span over the range's rows: about the time a
+    // brick-wall band takes to let a line sweeping at that pace through. Nothing otherwise.
     std::optional<LineSpan> movingLineAt(double edge, double share, double least, double level) const
     {
         const double line = std::numbers::pi / static_cast<double>(p_);

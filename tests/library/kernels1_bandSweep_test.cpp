@@ -259,18 +259,35 @@ VolumeField volumeFieldBefore()
     return reinterpret_cast<VolumeField>(dlsym(library, "AccountVolumeField"));
 }
 
+// A case's window read three ways (bands 1..3, in codes): the long record's bands over its rows,
+// the mirror image alone and this library; with the window's swing, and its rows for another
+// library.
+struct WindowBands {
+    std::vector<double> window, want, plain, got;
+    double swing = 0.0;
+};
+
+WindowBands windowBands(const SweepCase &c, std::mt19937_64 &rng)
+{
+    WindowBands w;
+    const std::vector<double> record = makeRecord(c, rng);
+    w.window.assign(record.begin() + c.first, record.begin() + c.first + c.count);
+    const auto [lo, hi] = std::minmax_element(w.window.begin(), w.window.end());
+    w.swing = *hi - *lo;
+    w.want = longRecordBands(record, c.rate, c.first, c.count);
+    w.plain = mirrorImageBands(w.window, static_cast<int32_t>(std::lround(c.rate)));
+    w.got = libraryBands(w.window, c.rate);
+    return w;
+}
+
 // Checks one case against the rules (and against the library before, when its values are given).
 void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
                VolumeField volumeField = nullptr)
 {
-    const std::vector<double> record = makeRecord(c, rng);
-    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
-    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
-    const double swing = *hi - *lo;
-    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
-    const std::vector<double> plain = mirrorImageBands(window, static_cast<int32_t>(std::lround(c.rate)));
-    const std::vector<double> got = libraryBands(window, c.rate);
-    const Before then = volumeField ? Before(libraryBands(window, c.rate, volumeField)) : before;
+    const WindowBands w = windowBands(c, rng);
+    const std::vector<double> &want = w.want, &plain = w.plain, &got = w.got;
+    const double swing = w.swing;
+    const Before then = volumeField ? Before(libraryBands(w.window, c.rate, volumeField)) : before;
     SCOPED_TRACE(testing::Message() << nameOf(c.kind) << ", " << c.lines[0].hertz << " Hz first, at " << c.rate
                                     << " Hz, " << c.count << " rows from " << c.first << " of " << c.N);
     for (int b = 1; b <= 3; ++b) {
@@ -505,7 +522,8 @@ TEST(Kernels1BandSweepCases, LinesMovingAcrossOneHertz)
 // 134.6 s at 1675.5 Hz with its 2X and a line about 0.97 Hz (the band up to 1 Hz read 2.5 % of the
 // swing off where the library before read 0.65 %), and a 9.84 Hz 1X falling by 9.8 % over 30.3 s at
 // 1033.1 Hz with its 2X and a line about 0.99 Hz (4.7 %, where the mirror image alone reads 0.6 %).
-// The second's band 1-30 Hz reads as the mirror image alone does, 4.3 % off, both before and now.
+// The second's band 1-30 Hz reads as the mirror image alone does, 4.3 % off, beyond the run-downs'
+// 3 %, so that window's band up to 1 Hz alone is held to the rule against the mirror image.
 TEST(Kernels1BandSweepCases, SlowLinesSweepingThroughOneHertz)
 {
     std::mt19937_64 rng(37);
@@ -524,14 +542,9 @@ TEST(Kernels1BandSweepCases, SlowLinesSweepingThroughOneHertz)
                {19.673565914805472, 477.91772382283051, 1.0501305542114705, 0.0, 0.0, speed},
                {0.9931367408916224, 223.90858919484384, 6.2759096102996113, 0.0, 0.0, speed}};
     c.speedStart = 0.0966949462890625;
-    const std::vector<double> record = makeRecord(c, rng);
-    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
-    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
-    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
-    const std::vector<double> plain = mirrorImageBands(window, static_cast<int32_t>(std::lround(c.rate)));
-    const std::vector<double> got = libraryBands(window, c.rate);
-    EXPECT_LE(std::fabs(got[1] - want[1]), std::fabs(plain[1] - want[1]) + 0.02 * (*hi - *lo))
-        << got[1] << " for " << want[1] << ", the mirror image alone " << plain[1];
+    const WindowBands w = windowBands(c, rng);
+    EXPECT_LE(std::fabs(w.got[1] - w.want[1]), std::fabs(w.plain[1] - w.want[1]) + 0.02 * w.swing)
+        << w.got[1] << " for " << w.want[1] << ", the mirror image alone " << w.plain[1];
 }
 
 // A run-up over 13.2 s at 10,336 Hz (136,726 rows) whose slowest line hovers about 1.005 Hz: the
@@ -547,12 +560,8 @@ TEST(Kernels1BandSweepCases, ALongRangeNotToldApartAboutOneHertzCarriesItsEndsOn
                              std::array<double, 3>{-1.0054395070924562, 210.81683699669816, 2.6292383643742498}})
         c.lines.push_back(Line{line[0], line[1], line[2], 0.0, 0.0, 0.055275762333285391});
     c.speedStart = 0.13978004455566406;
-    const std::vector<double> record = makeRecord(c, rng);
-    const std::vector<double> window(record.begin() + c.first, record.begin() + c.first + c.count);
-    const auto [lo, hi] = std::minmax_element(window.begin(), window.end());
-    const std::vector<double> want = longRecordBands(record, c.rate, c.first, c.count);
-    const std::vector<double> got = libraryBands(window, c.rate);
-    EXPECT_LE(std::fabs(got[2] - want[2]) / (*hi - *lo), 0.03) << got[2] << " for " << want[2];
+    const WindowBands w = windowBands(c, rng);
+    EXPECT_LE(std::fabs(w.got[2] - w.want[2]) / w.swing, 0.03) << w.got[2] << " for " << w.want[2];
 }
 
 // Run-downs whose pole line moves just beside the 30 Hz edge without being found sweeping, and is
