@@ -1160,6 +1160,12 @@ constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).
 constexpr int64_t kFewestEndStretchRows = 8192, kNearEdgeEndStretchRows = 65536;
+// The rows nearest each end of a stretch carried on at the full rate (carriedStretch) that its
+// predictor is fitted to. Fitted to 2048, less than a second at 2-9 kHz, the predictor carried a
+// run-down's slow lines on astray, and the band 30-200 Hz of a pole line near 30 Hz read their
+// ringing: a 28.8 Hz line in a run-down over 71 s at 4354 Hz read 7.0 % of the swing there for
+// nothing, 0.05 % so.
+constexpr int64_t kEndStretchRowsPredictedFrom = 8192;
 // A line within this share of 30 or 200 Hz with kSweepLeast of the strongest line's energy or more
 // calls for the longer end stretches (a line wandering about 38.7 Hz over 10 s at 10.1 kHz read
 // 0.9 % of the swing off in the band 30-200 Hz from the shorter ones, 0.2 % from the longer).
@@ -1221,14 +1227,14 @@ std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t c
 // `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling blurs
 // the range's last rows with its mirror image). Where that prediction misses the trimmed rows beyond
 // the `fewest` outermost by more than kStrayShare of the rows' reach, it is made again from `fewest`
-// rows in (kTrimmedRows).
+// rows in (kTrimmedRows). The predictor is fitted to `fittedMost` rows at most.
 std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim,
-                              int64_t fewest)
+                              int64_t fewest, int64_t fittedMost = kRowsPredictedFrom)
 {
     const auto count = static_cast<int64_t>(rows.size());
     trim = std::min(trim, count / 8);
     fewest = std::min(fewest, trim);
-    const int64_t fitted = std::min(count - 2 * trim, kRowsPredictedFrom);
+    const int64_t fitted = std::min(count - 2 * trim, fittedMost);
     // How far the range's rows lie from their mean: a continuation that leaves it far behind has
     // gone astray (predictOn).
     double mean = 0.0;
@@ -1685,7 +1691,7 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     const std::array<Lines, 3> lines = edges.lines(points);
     const Lines &own = lines[static_cast<std::size_t>(band - 1)];
     bands.prepare(own.hi);
-    bands.transformRows(carriedOn(rows, order, points, before, 0, 0).data());
+    bands.transformRows(carriedOn(rows, order, points, before, 0, 0, kEndStretchRowsPredictedFrom).data());
     bands.setWaves(waves);
     bands.signals(own, Lines{1, 0}, band, -1);
     return stretch;

@@ -612,6 +612,35 @@ TEST(Kernels1BandSweepCases, PoleLinesBelowThirtyHertzOverLongWindows)
     checkRunDowns(kRows, rng);
 }
 
+// Run-downs and run-ups with a pole line a few hertz from 30 Hz over long windows, whose end stretches
+// carry the slow lines on astray when their predictor sees too few of the rows (less than a second):
+// a 1.7 Hz 1X falling by 8.4 % over 71 s at 4354 Hz with a 28.8 Hz line (the band 30-200 Hz read
+// 7.0 % of the swing for nothing), a 3.5 Hz 1X falling by 3.3 % over 15 s at 8739 Hz with a 27.9 Hz
+// line (5.4 %), and a 4.4 Hz 1X rising by 3.2 % over 105 s at 2610 Hz with a 31.1 Hz line (0.8 %
+// over, where the library before read 0.02 %).
+TEST(Kernels1BandSweepCases, PoleLinesNearThirtyHertzCarriedOnFromLongerFits)
+{
+    std::mt19937_64 rng(43);
+    constexpr RunDownRow kRows[] = {
+        {4354.1143869985563, 1048576, 570896, 310231, -0.039378347526468349, 0.44237852096557617,
+         {{1.6941820811227903, 556.88889493455633, 2.5323347080247629},
+          {3.3883641622455807, 434.34741772808178, 1.9103100084000793},
+          {28.801095379087435, 419.65295819831874, 4.3460845518987403}},
+         {614.8, 2687.3, 16.0}},
+        {8738.728703720175, 1048576, 81119, 131583, -0.065864007973384903, -0.10989522933959961,
+         {{3.4835706693220456, 596.01748662126363, 5.6429103454895966},
+          {6.9671413386440912, 130.87174646082184, 1.8281675557377244},
+          {27.868565354576365, 422.15723676906089, 1.9578468234526329}},
+         {214.5, 2193.8, 18.1}},
+        {2610.189073235973, 1048576, 29289, 274765, 0.030634015893027444, -0.091049671173095703,
+         {{4.4408581797151339, 624.64299805226528, 4.1556881891205082},
+          {8.8817163594302677, 289.76294890762267, 0.70405641790049944},
+          {31.086007258005935, 293.57775835939788, 4.0422975944755128}},
+         {30.8, 1458.7, 588.4}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 // Impacts near an end of the window, whose low tail below 30 Hz the prediction of the band 1-30 Hz
 // cannot bring back from the rows before it: bursts of 46.7 Hz every 4993 rows beside a 43.5 Hz line
 // over 11.2 s at 1793.3 Hz, one beginning 31 rows into the window (the band read 0.76 % of the swing
