@@ -265,9 +265,7 @@ public:
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
         const double *rest = rest_.empty() ? lines_ : rest_.data();
-        double strongest = 0.0;
-        for (int64_t j = 1; j <= top_; ++j)
-            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        const double strongest = strongestEnergy();
         auto strongestLeft = [&](double from, double to) {
             const double lo = std::max(1.0, std::ceil(from / line));
             const double hi = std::min(static_cast<double>(top_), std::floor(to / line));
@@ -288,17 +286,11 @@ public:
     // line's energy or more.
     bool lineNear(double edge, double share, double least) const
     {
-        const double line = std::numbers::pi / static_cast<double>(p_);
-        const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(edge * (1.0 - share) / line)));
-        const int64_t last = std::min(top_, static_cast<int64_t>(std::floor(edge * (1.0 + share) / line)));
-        double strongest = 0.0, near = 0.0;
-        for (int64_t j = 1; j <= top_; ++j) {
-            const double energy = lines_[j] * lines_[j];
-            strongest = std::max(strongest, energy);
-            if (j >= first && j <= last)
-                near = std::max(near, energy);
-        }
-        return near > 0.0 && near >= least * strongest;
+        const auto [first, last] = linesAbout(edge, share);
+        double near = 0.0;
+        for (int64_t j = first; j <= last; ++j)
+            near = std::max(near, lines_[j] * lines_[j]);
+        return near > 0.0 && near >= least * strongestEnergy();
     }
 
     // The span of a line whose frequency moves over the range and that reaches an edge (radians a
@@ -313,13 +305,10 @@ public:
     {
         const double line = std::numbers::pi / static_cast<double>(p_);
         const int64_t half = std::max<int64_t>(1, (2 * p_ + v_ - 1) / v_);
-        const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(edge * (1.0 - share) / line)));
-        const int64_t last = std::min(top_, static_cast<int64_t>(std::floor(edge * (1.0 + share) / line)));
+        const auto [first, last] = linesAbout(edge, share);
         if (first > last)
             return std::nullopt;
-        double strongest = 0.0;
-        for (int64_t j = 1; j <= top_; ++j)
-            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        const double strongest = strongestEnergy();
         std::vector<double> energy(static_cast<std::size_t>(last - first + 1));
         for (int64_t j = first; j <= last; ++j) {
             const int64_t from = std::max<int64_t>(1, j - half), to = std::min(top_, j + half);
@@ -462,6 +451,24 @@ public:
     }
 
 private:
+    // The energy of the strongest of lines 1..top.
+    double strongestEnergy() const
+    {
+        double strongest = 0.0;
+        for (int64_t j = 1; j <= top_; ++j)
+            strongest = std::max(strongest, lines_[j] * lines_[j]);
+        return strongest;
+    }
+
+    // The first and last of lines 1..top within `share` of an edge (radians a row); none (first past
+    // last) where no line lies there.
+    std::pair<int64_t, int64_t> linesAbout(double edge, double share) const
+    {
+        const double line = std::numbers::pi / static_cast<double>(p_);
+        return {std::max<int64_t>(1, static_cast<int64_t>(std::ceil(edge * (1.0 - share) / line))),
+                std::min(top_, static_cast<int64_t>(std::floor(edge * (1.0 + share) / line)))};
+    }
+
     // The fit of waves to lines 0..top of a transform (findWaves): what the waves fitted so far
     // leave of the lines (the rest; line 0, which holds the constant component too, is not fitted),
     // the peaks tried, and each wave's lines taken from the rest. Neighbourhoods in lines: `half`
@@ -1155,7 +1162,7 @@ constexpr double kStrayShare = 0.1;
 // A line left standing about the 1 Hz edge with this share of the strongest line's energy or more
 // leaves the bands up to 1 Hz and 1-30 Hz to the cosine transform alone.
 constexpr double kUnexplainedNearEdge = 0.005;
-// The predictor's order and the rows nearest an end it is fitted to.
+// The predictor's order and the rows nearest an end of the resampled rows it is fitted to.
 constexpr int kPredictorOrder = 32;
 constexpr int64_t kRowsPredictedFrom = 2048;
 // The end stretches of the band 30-200 Hz (endStretchRows, endStretchOrder).

@@ -614,7 +614,7 @@ TEST(Kernels1BandSweepCases, PoleLinesBelowThirtyHertzOverLongWindows)
 
 // Run-downs and run-ups with a pole line a few hertz from 30 Hz over long windows, whose end stretches
 // carry the slow lines on astray when their predictor sees too few of the rows (less than a second):
-// a 1.7 Hz 1X falling by 8.4 % over 71 s at 4354 Hz with a 28.8 Hz line (the band 30-200 Hz read
+// a 1.7 Hz 1X falling by 4.7 % over 71 s at 4354 Hz with a 28.8 Hz line (the band 30-200 Hz read
 // 7.0 % of the swing for nothing), a 3.5 Hz 1X falling by 3.3 % over 15 s at 8739 Hz with a 27.9 Hz
 // line (5.4 %), and a 4.4 Hz 1X rising by 3.2 % over 105 s at 2610 Hz with a 31.1 Hz line (0.8 %
 // over, where the library before read 0.02 %).
