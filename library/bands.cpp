@@ -127,6 +127,24 @@ constexpr double kEdgeShare = 0.02;
 // A wave up to 1 Hz with a whole period in the range, weaker than this share of the strongest such
 // wave, is left to its lines.
 constexpr double kWeakestSlowWave = 0.03;
+// A wave with less than this share of a period in the range, swinging over it less than
+// kWeakestDriftShare of the strongest wave's swing, is left to its lines.
+constexpr double kLeastPeriodShare = 0.1;
+constexpr double kWeakestDriftShare = 0.1;
+
+// How far a wave swings over rows 0 .. v-1: its amplitude times the span of cos(theta r - phase)
+// there, whose turns lie where theta r - phase is a whole number of half turns.
+double swingOverRows(const Wave &w, int64_t v)
+{
+    const double phase = std::atan2(w.b, w.a), last = w.theta * static_cast<double>(v - 1);
+    double lo = std::min(std::cos(phase), std::cos(last - phase));
+    double hi = std::max(std::cos(phase), std::cos(last - phase));
+    for (double k = std::ceil(-phase / std::numbers::pi); k * std::numbers::pi + phase <= last; k += 1.0) {
+        lo = std::min(lo, std::cos(k * std::numbers::pi));
+        hi = std::max(hi, std::cos(k * std::numbers::pi));
+    }
+    return std::hypot(w.a, w.b) * (hi - lo);
+}
 
 // The frequencies (radians a row) a line spans whose frequency moves over the range.
 struct LineSpan {
@@ -557,8 +575,15 @@ private:
         // own spectrum leave a weak peak below 1 Hz in the rest, which fits as a wave (20 codes at
         // 0.95 Hz beside lines of 693 and 804 codes at 2.6 and 5.9 Hz over 6.6 s) and, taken whole,
         // reads as swing in that band, where the lines left to the rest carry on as they are. A
-        // drift of less than a period is no such peak and is kept. Any other wave gives its lines
-        // back to the rest.
+        // drift of less than a period is no such peak and is kept, but one of less than a tenth of
+        // a period that swings over the range less than a tenth as much as the strongest wave
+        // (kLeastPeriodShare, kWeakestDriftShare): what the lowest lines hold fits as such a wave
+        // whatever made it, and lines that do not end as they began leave it there (a run-down at
+        // 7.5 kHz over 2 s left one at 0.011 Hz swinging 137 codes over the range beside an 8 Hz
+        // line of 907, and read the band up to 1 Hz 4.6 % of the swing off, 0.3 % without it). A
+        // true drift swings more (one of 279 codes beside a 2.6 Hz line of 1168, over 2.6 s, read
+        // its band 1.3 % off when left to the lines). Any other wave gives its lines back to the
+        // rest.
         std::vector<Wave> wavesTakenWhole(const double (&edges)[3])
         {
             std::vector<Wave> whole;
@@ -573,6 +598,11 @@ private:
                     continue;
                 const bool slowPeak = w.theta >= rangeLine && w.theta <= edges[0];
                 if (slowPeak && std::hypot(w.a, w.b) < kWeakestSlowWave * strongest) {
+                    giveBack(taken_[i]);
+                    continue;
+                }
+                if (w.theta < kLeastPeriodShare * rangeLine &&
+                    swingOverRows(w, b_.v_) < kWeakestDriftShare * 2.0 * strongest) {
                     giveBack(taken_[i]);
                     continue;
                 }

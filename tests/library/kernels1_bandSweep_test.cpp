@@ -641,6 +641,29 @@ TEST(Kernels1BandSweepCases, PoleLinesNearThirtyHertzCarriedOnFromLongerFits)
     checkRunDowns(kRows, rng);
 }
 
+// Run-downs and run-ups over 2 s whose lines leave a drift of a fiftieth of a period in the lowest
+// lines of the window's spectrum, though the record holds none: an 8.0 Hz 1X falling by 7.9 % at
+// 7473 Hz (taken whole, that drift read the band up to 1 Hz 4.6 % of the swing off, where the mirror
+// image alone reads 0.4 %), and a 6.9 Hz 1X rising by 9.1 % at 7884 Hz with a 34.3 Hz line (1-30 Hz
+// 3.3 % off, where the library before read 1.0 %).
+TEST(Kernels1BandSweepCases, RunDownsLeaveNoDriftOfAFewRowsInTheLowestLines)
+{
+    std::mt19937_64 rng(47);
+    constexpr RunDownRow kRows[] = {
+        {7472.8812915519675, 32768, 654, 14945, -0.04302674579797159, -0.0019989013671875,
+         {{7.9818983521825828, 907.58260000587586, 3.6099842838979832},
+          {15.963796704365166, 344.00901823111707, 3.8186695189261481},
+          {127.71037363492132, 456.55471605783907, 3.5640529709174822}},
+         {148.3, 2284.2, 937.8}},
+        {7883.907152822384, 131072, 82889, 15767, 0.18836832321304364, 0.44253921508789062,
+         {{6.8570359452953475, 1246.96499434208, 0.98851925401732244},
+          {13.714071890590695, 307.68061458884858, 1.1550610262850851},
+          {34.285179726476741, 313.48683855513821, 0.31596209369996686}},
+         {121.5, 2732.2, 667.9}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 // Impacts near an end of the window, whose low tail below 30 Hz the prediction of the band 1-30 Hz
 // cannot bring back from the rows before it: bursts of 46.7 Hz every 4993 rows beside a 43.5 Hz line
 // over 11.2 s at 1793.3 Hz, one beginning 31 rows into the window (the band read 0.76 % of the swing
