@@ -580,10 +580,10 @@ private:
         // (kLeastPeriodShare, kWeakestDriftShare): what the lowest lines hold fits as such a wave
         // whatever made it, and lines that do not end as they began leave it there (a run-down at
         // 7.5 kHz over 2 s left one at 0.011 Hz swinging 137 codes over the range beside an 8 Hz
-        // line of 907, and read the band up to 1 Hz 4.6 % of the swing off, 0.3 % without it). A
-        // true drift swings more (one of 279 codes beside a 2.6 Hz line of 1168, over 2.6 s, read
-        // its band 1.3 % off when left to the lines). Any other wave gives its lines back to the
-        // rest.
+        // line swinging 1815, and read the band up to 1 Hz 4.6 % of the swing off, 0.3 % without
+        // it). A true drift swings more (one of 279 codes over 2.6 s beside a 2.6 Hz line swinging
+        // 2336 read its band 1.3 % off when left to the lines). Any other wave gives its lines back
+        // to the rest.
         std::vector<Wave> wavesTakenWhole(const double (&edges)[3])
         {
             std::vector<Wave> whole;
