@@ -130,6 +130,14 @@ inline constexpr int32_t kNotBound = -1;
       (ch, ku, types, samples, n, capacity, begin, end, selBegin, selEnd, markCount, marks, rate, f1, step, lines,    \
        amp, ampl, phase),                                                                                             \
       kNotBound)                                                                                                      \
+    X(int32_t, CopyFirstHarmonicRows,                                                                                 \
+      (int32_t ch, const int16_t *samples, int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin, \
+       int32_t selEnd, int32_t markCount, const int32_t *marks, int16_t *out, int32_t room, int32_t *count),         \
+      (ch, samples, n, capacity, begin, end, selBegin, selEnd, markCount, marks, out, room, count), kNotBound)       \
+    X(int32_t, AccountFirstHarmonicRows,                                                                              \
+      (int32_t ch, const float *ku, const int32_t *types, const int16_t *rows, int32_t count, int32_t rate,          \
+       double f1, double step, int32_t lines, const double *amp, int32_t *ampl, int32_t *phase),                     \
+      (ch, ku, types, rows, count, rate, f1, step, lines, amp, ampl, phase), kNotBound)                              \
     X(int32_t, Otmetchick,                                                                                            \
       (const int16_t *samples, int32_t n, const int32_t *on, const int32_t *types, int32_t *markCount, int32_t *marks, int32_t rate, double rpmNominal, double *rpmStart, double *rpmEnd, int32_t *pctStart, int32_t *pctEnd, int32_t autoMode, int32_t *level, int32_t *direct, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd, int32_t deadTime, int32_t noise),                                                                              \
       (samples, n, on, types, markCount, marks, rate, rpmNominal, rpmStart, rpmEnd, pctStart, pctEnd, autoMode,       \

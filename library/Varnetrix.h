@@ -344,13 +344,27 @@ VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int
 // is told ever less well from the constant and from its neighbours, and below half a revolution it
 // is not fitted. With a range bounded by marks, for a channel of another type than runout (0) or
 // vibration (1), a range of 16 rows or fewer or a first harmonic nearer line 0 than line 1, ampl
-// and phase are left as they were. Result: 0, or 3 when the memory for the search (8 bytes a point,
-// at most 65536 points) could not be had: ampl and phase are then left as they were.
+// and phase are left as they were. Result: 0, or 3 when the memory for the channel's codes of the
+// range (2 bytes a row) or for the search (8 bytes a point, at most 65536 points) could not be had:
+// ampl and phase are then left as they were.
 VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples,
                                            int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin,
                                            int32_t selEnd, int32_t markCount, const int32_t *marks, int32_t rate,
                                            double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
                                            int32_t *phase);
+// AccountFirstHarmonic in two steps, so that the walk over the rows can be made beforehand (beside
+// the spectrum, whose lines the fit needs): CopyFirstHarmonicRows puts channel ch's codes over the
+// range AccountFirstHarmonic fits into out[0 .. *count) and sets *count (0, nothing copied, where that
+// range is bounded by marks, holds 16 rows or fewer, or more than `room`); AccountFirstHarmonicRows
+// then fits those `count` codes and gives what AccountFirstHarmonic gives for the same samples,
+// bit for bit (nothing where count is 16 or fewer). Result: 0, or 3 as AccountFirstHarmonic.
+VARNETRIX_API int32_t CopyFirstHarmonicRows(int32_t ch, const int16_t *samples, int32_t n, int32_t capacity,
+                                            int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
+                                            int32_t markCount, const int32_t *marks, int16_t *out, int32_t room,
+                                            int32_t *count);
+VARNETRIX_API int32_t AccountFirstHarmonicRows(int32_t ch, const float *ku, const int32_t *types, const int16_t *rows,
+                                               int32_t count, int32_t rate, double f1, double step, int32_t lines,
+                                               const double *amp, int32_t *ampl, int32_t *phase);
 
 // ---- Kernels: tachometer marks, resampling, rotor shape, window values, display envelopes -----
 

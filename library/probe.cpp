@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 using namespace spectral;
@@ -96,7 +97,9 @@ struct SineFit {
 // The sums a fit of a wave at angular speed omega takes, over the points from .. to - 1 at times
 // t0 + i x dt, of values value(i). The wave is carried on by rotation, its exact value taken again
 // at the first point and every 512th, so that the rounding of the rotation does not add up over a
-// long range and a range cut at multiples of 512 points sums as the whole does.
+// long range and a range cut at multiples of 512 points sums as the whole does. A whole stretch of
+// 512 points goes as four runs of 128 side by side, each from its own exact value: the rotations
+// of the four then follow one another without waiting.
 struct SineSums {
     double sx = 0.0, sc = 0.0, ss = 0.0, scc = 0.0, sss = 0.0, scs = 0.0, sxc = 0.0, sxs = 0.0;
     void add(const SineSums &o)
@@ -105,31 +108,86 @@ struct SineSums {
     }
 };
 
+constexpr int64_t kExactEvery = 512;
+constexpr int64_t kRunsSideBySide = 4;
+constexpr int64_t kRunPoints = kExactEvery / kRunsSideBySide;
+
+typedef double Four __attribute__((vector_size(kRunsSideBySide * sizeof(double))));
+
+double laneSum(Four v)
+{
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
 template <class Value>
 SineSums sineSums(int64_t from, int64_t to, double t0, double dt, double omega, const Value &value)
 {
     SineSums m;
     const double cr = std::cos(omega * dt), sr = std::sin(omega * dt);
-    double c = 0.0, s = 0.0;
-    for (int64_t i = from; i < to; ++i) {
-        if (i == from || (i & 511) == 0) {
-            const double angle = omega * (t0 + static_cast<double>(i) * dt);
-            c = std::cos(angle);
-            s = std::sin(angle);
+    auto exactAt = [&](int64_t i, double &c, double &s) {
+        const double angle = omega * (t0 + static_cast<double>(i) * dt);
+        c = std::cos(angle);
+        s = std::sin(angle);
+    };
+    // Points one by one, from the exact value at the first.
+    auto alone = [&](int64_t a, int64_t b) {
+        double c = 0.0, s = 0.0;
+        exactAt(a, c, s);
+        for (int64_t i = a; i < b; ++i) {
+            const double x = value(i);
+            m.sx += x;
+            m.sc += c;
+            m.ss += s;
+            m.scc += c * c;
+            m.sss += s * s;
+            m.scs += c * s;
+            m.sxc += x * c;
+            m.sxs += x * s;
+            const double next = c * cr - s * sr;
+            s = s * cr + c * sr;
+            c = next;
         }
-        const double x = value(i);
-        m.sx += x;
-        m.sc += c;
-        m.ss += s;
-        m.scc += c * c;
-        m.sss += s * s;
-        m.scs += c * s;
-        m.sxc += x * c;
-        m.sxs += x * s;
-        const double next = c * cr - s * sr;
-        s = s * cr + c * sr;
-        c = next;
+    };
+    const Four none = {0.0, 0.0, 0.0, 0.0};
+    Four sx = none, sc = none, ss = none, scc = none, sss = none, scs = none, sxc = none, sxs = none;
+    const Four fcr = none + cr, fsr = none + sr;
+    int64_t i = from;
+    while (i < to) {
+        const int64_t end = std::min(to, (i / kExactEvery + 1) * kExactEvery);
+        if (i % kExactEvery != 0 || end - i < kExactEvery) {
+            alone(i, end);
+            i = end;
+            continue;
+        }
+        double c0[kRunsSideBySide], s0[kRunsSideBySide];
+        for (int64_t k = 0; k < kRunsSideBySide; ++k)
+            exactAt(i + k * kRunPoints, c0[k], s0[k]);
+        Four c = {c0[0], c0[1], c0[2], c0[3]}, s = {s0[0], s0[1], s0[2], s0[3]};
+        for (int64_t j = 0; j < kRunPoints; ++j) {
+            const Four x = {value(i + j), value(i + kRunPoints + j), value(i + 2 * kRunPoints + j),
+                            value(i + 3 * kRunPoints + j)};
+            sx += x;
+            sc += c;
+            ss += s;
+            scc += c * c;
+            sss += s * s;
+            scs += c * s;
+            sxc += x * c;
+            sxs += x * s;
+            const Four next = c * fcr - s * fsr;
+            s = s * fcr + c * fsr;
+            c = next;
+        }
+        i = end;
     }
+    m.sx += laneSum(sx);
+    m.sc += laneSum(sc);
+    m.ss += laneSum(ss);
+    m.scc += laneSum(scc);
+    m.sss += laneSum(sss);
+    m.scs += laneSum(scs);
+    m.sxc += laneSum(sxc);
+    m.sxs += laneSum(sxs);
     return m;
 }
 
@@ -168,7 +226,7 @@ SineFit fitSine(int64_t count, double t0, double dt, double cycles, const Value 
         return solveSine(sineSums(0, count, t0, dt, omega, value), count);
     std::array<SineSums, vnx::kMaxThreads> partSums{};
     vnx::runParts(parts, [&](int k) {
-        const auto [from, to] = vnx::partBounds(count, parts, k, 512);
+        const auto [from, to] = vnx::partBounds(count, parts, k, kExactEvery);
         if (from < to)
             partSums[static_cast<std::size_t>(k)] = sineSums(from, to, t0, dt, omega, value);
     });
@@ -243,12 +301,12 @@ double bestFrequency(const std::vector<double> &points, int64_t block, double ra
 
 constexpr int32_t kNoMemory = 3;
 
-// The first harmonic of channel ch over rows start..stop by a fit, as AccountFirstHarmonic states.
-int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int64_t stop, double rate, double ku,
-                         double f1, double peak, double lineStep, int32_t *ampl, int32_t *phase)
+// The first harmonic of the v codes `rows` (one channel's over the analysed range, side by side) by
+// a fit, as AccountFirstHarmonic states.
+int32_t fitFirstHarmonic(const int16_t *rows, int64_t v, double rate, double ku, double f1, double peak,
+                         double lineStep, int32_t *ampl, int32_t *phase)
 {
-    const int64_t v = stop - start + 1;
-    auto code = [&](int64_t row) { return static_cast<double>(samples[sampleIndex(row, ch)]); };
+    auto code = [&](int64_t i) { return static_cast<double>(rows[i]); };
     // Within three quarters of a line of the peak's line, above half a wave over the range and
     // below half the rate.
     const double spacing = rate / static_cast<double>(v); // one wave over the range
@@ -276,8 +334,7 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
         double partTotal = 0.0;
         for (int64_t i = from; i < to; ++i) {
             double sum = 0.0;
-            const int64_t first = start + i * block;
-            for (int64_t r = first; r < first + block; ++r)
+            for (int64_t r = i * block; r < (i + 1) * block; ++r)
                 sum += code(r);
             points[static_cast<std::size_t>(i)] = sum / static_cast<double>(block);
             partTotal += sum;
@@ -287,7 +344,7 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     double total = 0.0;
     for (int k = 0; k < parts; ++k)
         total += partTotals[static_cast<std::size_t>(k)];
-    for (int64_t r = start + static_cast<int64_t>(points.size()) * block; r <= stop; ++r)
+    for (int64_t r = count * block; r < v; ++r)
         total += code(r);
     const double mean = total / static_cast<double>(v);
     for (double &p : points)
@@ -300,7 +357,7 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     const double best = bestFrequency(points, block, rate, lo, hi, spacing);
     const double atF1 = f1 >= 0.5 * spacing ? explainedAt(points, block, rate, f1) : -1.0;
     const double f = atF1 >= 0.98 * explainedAt(points, block, rate, best) ? f1 : best;
-    const SineFit fit = fitSine(v, 0.0, 1.0 / rate, f, [&](int64_t i) { return code(start + i) - mean; });
+    const SineFit fit = fitSine(v, 0.0, 1.0 / rate, f, [&](int64_t i) { return code(i) - mean; });
     if (!fit.ok)
         return 0;
     // Peak-to-peak in the channel's units, as the spectrum's lines; the phase that of the line the
@@ -311,6 +368,62 @@ int32_t fitFirstHarmonic(const int16_t *samples, int32_t ch, int64_t start, int6
     return 0;
 }
 
+// Channel ch's codes over rows start..stop (from 1) into out, side by side; a long range in stripes
+// side by side (each row of the matrix holds every channel, so this is a walk over all of them).
+void copyRows(const int16_t *samples, int32_t ch, int64_t start, int64_t stop, int16_t *out)
+{
+    const int64_t v = stop - start + 1;
+    const int parts = vnx::partsFor(v, kRowsWorthThreads);
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(v, parts, k);
+        for (int64_t i = from; i < to; ++i)
+            out[i] = samples[sampleIndex(start + i, ch)];
+    });
+}
+
+// The range whose rows the first harmonic is fitted over, none where it is bounded by marks or holds
+// 16 rows or fewer.
+std::optional<RevolutionRange> fittedRange(int32_t n, int32_t capacity, int32_t begin, int32_t end, int32_t selBegin,
+                                           int32_t selEnd, int32_t markCount, const int32_t *marks)
+{
+    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
+    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
+    if (range.byMarks || int64_t(range.stop) - range.start + 1 <= 16)
+        return std::nullopt;
+    return range;
+}
+
+// The channel's ku and the frequency of the line about which the first harmonic is looked for, as
+// AccountFirstHarmonic states; none where it is not fitted.
+struct HarmonicSearch {
+    double ku;
+    double peak;
+};
+
+std::optional<HarmonicSearch> harmonicSearch(int32_t ch, const float *ku, const int32_t *types, int32_t rate,
+                                             double f1, double step, int32_t lines, const double *amp)
+{
+    if (ch < 1 || ch > 32 || !ku || !types || !amp || rate <= 0 || lines <= 0 || !(step > 0.0) ||
+        !std::isfinite(step) || !(f1 > 0.0) || !std::isfinite(f1))
+        return std::nullopt;
+    const double k = ku[ch - 1];
+    if (types[ch - 1] > 1 || !(k != 0.0) || !std::isfinite(k))
+        return std::nullopt;
+    // The first harmonic's line: the largest among the lines AccountProbe searches (the nearest one
+    // where none is above 0).
+    const Search first = searchLines(f1, step, truncToInt(0.5 * f1 / step));
+    if (first.centre <= 0)
+        return std::nullopt;
+    int64_t line = first.centre;
+    double largest = 0.0;
+    for (int64_t i = std::max<int64_t>(0, first.first - 1); i < std::min<int64_t>(first.last, lines); ++i)
+        if (amp[i] > largest) {
+            largest = amp[i];
+            line = i + 1;
+        }
+    return HarmonicSearch{k, static_cast<double>(line) * step};
+}
+
 } // namespace
 
 VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const int32_t *types, const int16_t *samples,
@@ -319,31 +432,53 @@ VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const in
                                            double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
                                            int32_t *phase)
 {
-    if (ch < 1 || ch > 32 || !ku || !types || !samples || !amp || !ampl || !phase || capacity <= 0 || rate <= 0
-        || lines <= 0 || !(step > 0.0) || !std::isfinite(step) || !(f1 > 0.0) || !std::isfinite(f1))
+    if (!samples || !ampl || !phase || capacity <= 0)
         return 0;
-    const double k = ku[ch - 1];
-    if (types[ch - 1] > 1 || !(k != 0.0) || !std::isfinite(k))
+    const std::optional<HarmonicSearch> search = harmonicSearch(ch, ku, types, rate, f1, step, lines, amp);
+    if (!search)
         return 0;
-    const int64_t rows = std::clamp<int64_t>(n, 0, capacity);
-    const RevolutionRange range = analysedRange(selBegin, selEnd, begin, end, rows, markCount, marks);
-    const int64_t v = int64_t(range.stop) - range.start + 1;
-    if (range.byMarks || v <= 16)
+    const std::optional<RevolutionRange> range = fittedRange(n, capacity, begin, end, selBegin, selEnd, markCount, marks);
+    if (!range)
         return 0;
-    // The first harmonic's line: the largest among the lines AccountProbe searches (the nearest one
-    // where none is above 0).
-    const Search first = searchLines(f1, step, truncToInt(0.5 * f1 / step));
-    if (first.centre <= 0)
+    std::vector<int16_t> rows;
+    try {
+        rows.resize(static_cast<std::size_t>(int64_t(range->stop) - range->start + 1));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    copyRows(samples, ch, range->start, range->stop, rows.data());
+    return fitFirstHarmonic(rows.data(), static_cast<int64_t>(rows.size()), static_cast<double>(rate), search->ku,
+                            f1, search->peak, step, ampl, phase);
+}
+
+VARNETRIX_API int32_t CopyFirstHarmonicRows(int32_t ch, const int16_t *samples, int32_t n, int32_t capacity,
+                                            int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
+                                            int32_t markCount, const int32_t *marks, int16_t *out, int32_t room,
+                                            int32_t *count)
+{
+    if (!count)
         return 0;
-    int64_t line = first.centre;
-    double largest = 0.0;
-    for (int64_t i = std::max<int64_t>(0, first.first - 1); i < std::min<int64_t>(first.last, lines); ++i)
-        if (amp[i] > largest) {
-            largest = amp[i];
-            line = i + 1;
-        }
-    return fitFirstHarmonic(samples, ch, range.start, range.stop, static_cast<double>(rate), k, f1,
-                            static_cast<double>(line) * step, step, ampl, phase);
+    *count = 0;
+    if (ch < 1 || ch > 32 || !samples || !out || capacity <= 0)
+        return 0;
+    const std::optional<RevolutionRange> range = fittedRange(n, capacity, begin, end, selBegin, selEnd, markCount, marks);
+    if (!range || int64_t(range->stop) - range->start + 1 > room)
+        return 0;
+    copyRows(samples, ch, range->start, range->stop, out);
+    *count = range->stop - range->start + 1;
+    return 0;
+}
+
+VARNETRIX_API int32_t AccountFirstHarmonicRows(int32_t ch, const float *ku, const int32_t *types, const int16_t *rows,
+                                               int32_t count, int32_t rate, double f1, double step, int32_t lines,
+                                               const double *amp, int32_t *ampl, int32_t *phase)
+{
+    if (!rows || count <= 16 || !ampl || !phase)
+        return 0;
+    const std::optional<HarmonicSearch> search = harmonicSearch(ch, ku, types, rate, f1, step, lines, amp);
+    if (!search)
+        return 0;
+    return fitFirstHarmonic(rows, count, static_cast<double>(rate), search->ku, f1, search->peak, step, ampl, phase);
 }
 
 VARNETRIX_API int32_t AccountProbe(int32_t ch, int32_t lines, int32_t *ampl, int32_t *phase, const float *probeFreq,

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace modRecount {
 
@@ -150,18 +152,47 @@ void channelSpectrum(int32_t ch, bool amplitudes, bool values)
 
 // The first harmonic and the probe peaks, from the whole analysed range's spectrum; without two
 // tachometer marks to bound the range, which then need not hold whole revolutions, the first
-// harmonic is fitted at its own frequency instead of read from the nearest line.
-void probeValues(int32_t ch)
+// harmonic is fitted at its own frequency instead of read from the nearest line: over the channel's
+// codes of the range copied beforehand (`rows`, `count` of them), or, where none were (0), over the
+// samples themselves.
+void probeValues(int32_t ch, const int16_t *rows = nullptr, int32_t count = 0)
 {
     MeasurementState &s = modValue;
     const ValueSpectrum v = valueSpectrum(s);
     dll::AccountProbe(ch, v.lines, s.ProbeAmpl.data(), s.ProbePhase.data(), s.ProbeFreq.data(),
                       s.ProbeFreqFound.data(), s.ChannelType.data(), s.FreqOneGarmonic, v.step, v.amp, v.saveRe,
                       v.saveIm);
-    dll::AccountFirstHarmonic(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalData.data(), s.SignalDataN,
-                              kMatrixRows, s.SignalBegin, windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.MarkCount,
-                              s.Marks.data(), s.FreqDesc, s.FreqOneGarmonic, v.step, v.lines, v.amp,
-                              s.ProbeAmpl.data(), s.ProbePhase.data());
+    if (count > 0)
+        dll::AccountFirstHarmonicRows(ch, kernelKu(s).data(), s.ChannelType.data(), rows, count, s.FreqDesc,
+                                      s.FreqOneGarmonic, v.step, v.lines, v.amp, s.ProbeAmpl.data(),
+                                      s.ProbePhase.data());
+    else
+        dll::AccountFirstHarmonic(ch, kernelKu(s).data(), s.ChannelType.data(), s.SignalData.data(), s.SignalDataN,
+                                  kMatrixRows, s.SignalBegin, windowEndHeld(s), s.SelectBegin, s.SelectEnd,
+                                  s.MarkCount, s.Marks.data(), s.FreqDesc, s.FreqOneGarmonic, v.step, v.lines, v.amp,
+                                  s.ProbeAmpl.data(), s.ProbePhase.data());
+}
+
+// Channel ch's codes over the analysed range for the fit of the first harmonic, copied while the
+// spectrum is made (the copy reads every row of the range, as the fit would); their count, 0 where
+// none were copied (the range bounded by marks, too short, or no memory for the copy). The room for
+// them is kept from one pass to the next.
+int32_t copyFirstHarmonicRows(int32_t ch, std::vector<int16_t> &rows)
+{
+    MeasurementState &s = modValue;
+    const auto needed = static_cast<std::size_t>(std::clamp<int32_t>(s.SignalDataN, 0, kMatrixRows));
+    try {
+        if (rows.size() < needed)
+            rows.resize(needed);
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    int32_t count = 0;
+    if (dll::CopyFirstHarmonicRows(ch, s.SignalData.data(), s.SignalDataN, kMatrixRows, s.SignalBegin,
+                                   windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.MarkCount, s.Marks.data(),
+                                   rows.data(), static_cast<int32_t>(rows.size()), &count) != 0)
+        return 0;
+    return count;
 }
 
 void probe(int32_t ch)
@@ -316,13 +347,17 @@ void spectrumBesideWindowValues(const Analysis &a)
     if (a.probe)
         observe(Step::Probe, ch);
     windowValues();
+    // The walk over the range's rows that the fit of the first harmonic needs, while the spectrum,
+    // whose lines the fit needs too, is still being made.
+    static std::vector<int16_t> harmonicRows;
+    const int32_t harmonicCount = a.probe && bound ? copyFirstHarmonicRows(ch, harmonicRows) : 0;
 
     if (worker.joinable())
         worker.join();
     s.SpectrWholeApart = apart;
     s.ChannelZeroCode(ch) = zeroCodeTable[static_cast<std::size_t>(ch - 1)];
     if (a.probe)
-        probeValues(ch);
+        probeValues(ch, harmonicRows.data(), harmonicCount);
 }
 
 // The marks, the spectra and constant components, the probe values and the window values. The

@@ -223,8 +223,20 @@ struct Unit {
                      saveIm.data());
         lineAmpl = ampl[0];
         linePhaseValue = phase[0];
+        // The same fit in two steps, the range's codes copied beforehand.
+        std::vector<int16_t> copied(static_cast<std::size_t>(rows));
+        copiedRows = -1;
+        CopyFirstHarmonicRows(kCh, samples.data(), rows, capacity, begin, end, 0, 0, markCount, m.data(),
+                              copied.data(), rows, &copiedRows);
+        int32_t twoStepAmpl[8], twoStepPhase[8];
+        std::copy(std::begin(ampl), std::end(ampl), twoStepAmpl);
+        std::copy(std::begin(phase), std::end(phase), twoStepPhase);
+        AccountFirstHarmonicRows(kCh, ku, types, copied.data(), copiedRows, rate, f1, step, lines, amp.data(),
+                                 twoStepAmpl, twoStepPhase);
         AccountFirstHarmonic(kCh, ku, types, samples.data(), rows, capacity, begin, end, 0, 0, markCount, m.data(),
                              rate, f1, step, lines, amp.data(), ampl, phase);
+        EXPECT_EQ(twoStepAmpl[0], ampl[0]) << "in two steps";
+        EXPECT_EQ(twoStepPhase[0], phase[0]) << "in two steps";
     }
     int32_t rows, rate, capacity = 0;
     std::vector<int16_t> samples;
@@ -238,6 +250,7 @@ struct Unit {
     int32_t lines = 0, max = 0;
     int32_t ampl[8] = {}, phase[8] = {};
     int32_t lineAmpl = 0, linePhaseValue = 0;
+    int32_t copiedRows = 0; // the codes the two steps' copy gave
 };
 
 // The least-squares fit of c + a cos + b sin at frequency f over rows begin..end of the channel,
@@ -370,10 +383,17 @@ TEST(Kernels1Probe, FirstHarmonicWithMarksStaysTheLines)
     EXPECT_EQ(u.ampl[0], u.lineAmpl);
     EXPECT_EQ(u.phase[0], u.linePhaseValue);
     EXPECT_GT(u.ampl[0], 200);
+    EXPECT_EQ(u.copiedRows, 0) << "nothing to fit between marks";
 
     // Without them the same window is fitted; a tachometer channel is not.
     u.analyse(1, 7000, f1);
     EXPECT_NEAR(u.ampl[0], referenceFit(u, 1, 7000, f1).peakToPeak, 1.0);
+    EXPECT_EQ(u.copiedRows, 7000);
+    std::vector<int16_t> copied(7000);
+    int32_t count = -1;
+    CopyFirstHarmonicRows(kCh, u.samples.data(), u.rows, u.capacity, 1, 7000, 0, 0, 0, nullptr, copied.data(), 6999,
+                          &count);
+    EXPECT_EQ(count, 0) << "no room for the range";
     u.types[kCh - 1] = 3;
     u.ampl[0] = -5;
     AccountFirstHarmonic(kCh, u.ku, u.types, u.samples.data(), u.rows, u.capacity, 1, 7000, 0, 0, 0, nullptr, rate,

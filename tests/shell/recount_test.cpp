@@ -642,6 +642,37 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
     }
 }
 
+// Without a tachometer the first harmonic of a long window is fitted over the range's rows, which
+// the pass copies while the spectrum is made: the values are those of the fit over the samples.
+TEST_F(Recount, FirstHarmonicBesideTheSpectrumIsTheFitOverTheSamples)
+{
+    MeasurementState &s = modValue;
+    const int32_t n = 1 << 17;
+    s.SignalDataN = n;
+    s.SignalEnd = n;
+    s.BlockSizeFFT = 65536;
+    s.StatusFilterConst = true;
+    s.FreqOneGarmonic = 1.1;
+    fill(1, [](int32_t r) { return 300 + sine(r, 1.13, 900) + sine(r, 50, 400) + int(int64_t(r) * 7919 % 61) - 30; });
+    fill(2, [](int32_t r) { return sine(r, 3, 700); });
+    checked = {"mnuFileRecord", "mnuSignalStatusBarParameter", "mnuSpectrStatusBarParameter"};
+    open(Signal | Spectr | Traectoria);
+    for (int32_t shift : {0, 3000}) {
+        if (shift)
+            fill(1, [shift, n](int32_t r) { return (0.5 + double(r) / n) * sine(r + shift, 1.07, 1200) - 800; });
+        modRecount::RecountAll();
+        ASSERT_EQ(s.MarkCount, 0);
+        std::array<int32_t, 8> ampl{}, phase{};
+        dll::AccountFirstHarmonic(1, s.Ku.data(), s.ChannelType.data(), s.SignalData.data(), s.SignalDataN, 1048576,
+                                  s.SignalBegin, s.SignalEnd, s.SelectBegin, s.SelectEnd, 0, s.Marks.data(),
+                                  s.FreqDesc, s.FreqOneGarmonic, s.StepDescWhole, s.SpectrLinesWhole,
+                                  s.SpectrWholeAmp.data(), ampl.data(), phase.data());
+        EXPECT_GT(ampl[0], 0) << shift;
+        EXPECT_EQ(s.ProbeAmpl(0), ampl[0]) << shift;
+        EXPECT_EQ(s.ProbePhase(0), phase[0]) << shift;
+    }
+}
+
 // The read-out window subtracts the current channel's constant component: with only the read-out
 // open the pass must take it from the samples in memory, as it does when the oscillogram is open.
 // Two records in turn (a voltage at 1000 +- 5 codes, then at 2000 +- 5, as a live tick brings
