@@ -410,6 +410,17 @@ VARNETRIX_API int32_t FormaRotorAccount(int32_t window, const int16_t *samples, 
 VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, int32_t last, int32_t *peak,
                                        const int32_t *on, const int32_t *zeroCode, int32_t *mean,
                                        int32_t *lastValue);
+// AccountZeroCodes for the channels of `channels`, then AccountSignalMax over samples first..last
+// with the constant components so found, and, where count is given, CopyFirstHarmonicRows of
+// channel ch into out (room codes at most): the values of those calls one after the other, bit for
+// bit, taken in one walk over the window's rows where the analysed range lies within them (else the
+// calls are made one after the other). Result: 0.
+VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                          int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
+                                          int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                          int32_t markCount, const int32_t *marks, int32_t first, int32_t last,
+                                          int32_t *peak, const int32_t *on, int32_t *mean, int32_t *lastValue,
+                                          int32_t ch, int16_t *out, int32_t room, int32_t *count);
 
 // Envelope of channel index (from 0) over samples first..last: per pixel column the pair
 // {largest, smallest} screen row; 65536 in both marks a column without samples. Samples beyond n

@@ -3,6 +3,7 @@
 #include "library/Varnetrix.h"
 #include "library/kernelThreads.h"
 #include "library/kernelmath.h"
+#include "library/spectral_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,157 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
         mean[c] = static_cast<int32_t>(sum[c] / count);
         lastValue[c] = saturate(static_cast<int64_t>(code(samples, last - 1, c)) - zeroCode[c]);
     }
+    return 0;
+}
+
+namespace {
+
+// The largest and smallest code and the sum of every column over some rows.
+struct ColumnSpans {
+    int32_t high[MatrixColumns];
+    int32_t low[MatrixColumns];
+    int64_t sum[MatrixColumns];
+};
+
+// The spans of rows [begin, end) (from 0), and with `copy` channel ch's codes (ch from 0) into
+// out[0 .. end - begin): each row is one cache line, read once.
+template <bool copy>
+inline __attribute__((always_inline)) void columnSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &spans)
+{
+    int32_t high[MatrixColumns], low[MatrixColumns];
+    int64_t total[MatrixColumns];
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        high[c] = INT32_MIN;
+        low[c] = INT32_MAX;
+        total[c] = 0;
+    }
+    for (int64_t b = begin; b < end; b += SumBlock) {
+        const int64_t e = std::min<int64_t>(end, b + SumBlock);
+        int32_t part[MatrixColumns] = {};
+        for (int64_t r = b; r < e; ++r) {
+            const int16_t *row = samples + r * MatrixColumns;
+            for (int32_t c = 0; c < MatrixColumns; ++c) {
+                const int32_t v = row[c];
+                high[c] = high[c] > v ? high[c] : v;
+                low[c] = low[c] < v ? low[c] : v;
+                part[c] += v;
+            }
+            if constexpr (copy)
+                out[r - begin] = row[ch];
+        }
+        for (int32_t c = 0; c < MatrixColumns; ++c)
+            total[c] += part[c];
+    }
+    std::copy(high, high + MatrixColumns, spans.high);
+    std::copy(low, low + MatrixColumns, spans.low);
+    std::copy(total, total + MatrixColumns, spans.sum);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void spansOnly(const int16_t *samples, int64_t begin, int64_t end, ColumnSpans &spans)
+{
+    columnSpans<false>(samples, begin, end, 0, nullptr, spans);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void spansAndCopy(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &spans)
+{
+    columnSpans<true>(samples, begin, end, ch, out, spans);
+}
+
+// The spans of rows [begin, end) (from 0) in stripes side by side, added to `all` (rows there
+// already count); with `out`, channel ch's codes (ch from 0) into out[0 .. end - begin).
+void addSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &all)
+{
+    if (end <= begin)
+        return;
+    const int64_t rows = end - begin;
+    const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
+    std::array<ColumnSpans, vnx::kMaxThreads> partSpans;
+    vnx::runParts(parts, [&](int k) {
+        const auto [from, to] = vnx::partBounds(rows, parts, k);
+        ColumnSpans &spans = partSpans[static_cast<std::size_t>(k)];
+        if (out)
+            spansAndCopy(samples, begin + from, begin + to, ch, out + from, spans);
+        else
+            spansOnly(samples, begin + from, begin + to, spans);
+    });
+    for (int k = 0; k < parts; ++k) {
+        const ColumnSpans &spans = partSpans[static_cast<std::size_t>(k)];
+        for (int32_t c = 0; c < MatrixColumns; ++c) {
+            all.high[c] = std::max(all.high[c], spans.high[c]);
+            all.low[c] = std::min(all.low[c], spans.low[c]);
+            all.sum[c] += spans.sum[c];
+        }
+    }
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                          int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
+                                          int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                          int32_t markCount, const int32_t *marks, int32_t first, int32_t last,
+                                          int32_t *peak, const int32_t *on, int32_t *mean, int32_t *lastValue,
+                                          int32_t ch, int16_t *out, int32_t room, int32_t *count)
+{
+    if (count)
+        *count = 0;
+    if (!samples || !zeroCode || !types || capacity <= 0 || !peak || !on || !mean || !lastValue)
+        return 0;
+    const int64_t held = std::clamp<int64_t>(n, 0, capacity);
+    const spectral::RevolutionRange range = spectral::analysedRange(selBegin, selEnd, begin, end, held, markCount, marks);
+    const int64_t rangeRows = int64_t(range.stop) - range.start + 1;
+    const int32_t from = std::max(first, 1);
+    const int32_t to = std::min(last, MatrixRows);
+    const bool copy = count && out && ch >= 1 && ch <= 32 && !range.byMarks && rangeRows > 16 && rangeRows <= room;
+    // A range reaching past the window's rows (or none): the steps one after the other.
+    if (rangeRows < 1 || range.start < from || range.stop > to) {
+        AccountZeroCodes(selBegin, selEnd, begin, end, capacity, n, samples, channels, zeroCode, types, constFlag,
+                         markCount, marks);
+        AccountSignalMax(samples, first, last, peak, on, zeroCode, mean, lastValue);
+        if (copy)
+            CopyFirstHarmonicRows(ch, samples, n, capacity, begin, end, selBegin, selEnd, markCount, marks, out,
+                                  room, count);
+        return 0;
+    }
+
+    // The window's rows before the range, the range's (whose sums give the constant components), and
+    // those after it.
+    ColumnSpans before{}, inRange{}, after{};
+    for (ColumnSpans *spans : {&before, &inRange, &after})
+        for (int32_t c = 0; c < MatrixColumns; ++c) {
+            spans->high[c] = INT32_MIN;
+            spans->low[c] = INT32_MAX;
+        }
+    addSpans(samples, from - 1, range.start - 1, 0, nullptr, before);
+    addSpans(samples, range.start - 1, range.stop, ch - 1, copy ? out : nullptr, inRange);
+    addSpans(samples, range.stop, to, 0, nullptr, after);
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        if (!(channels & (uint32_t(1) << c)))
+            continue;
+        const int32_t type = types[c];
+        zeroCode[c] = type == 3 || type == 6 || !spectral::lowByteSet(constFlag)
+                          ? 0
+                          : static_cast<int32_t>(inRange.sum[c] / rangeRows);
+    }
+    const int64_t windowRows = int64_t(to) - from + 1;
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        if (on[c] != 1)
+            continue;
+        const int32_t z = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
+        const int32_t high = std::max({before.high[c], inRange.high[c], after.high[c]});
+        const int32_t low = std::min({before.low[c], inRange.low[c], after.low[c]});
+        peak[c] = std::max(high - z, z - low);
+        mean[c] = static_cast<int32_t>((before.sum[c] + inRange.sum[c] + after.sum[c]) / windowRows);
+        lastValue[c] = saturate(static_cast<int64_t>(code(samples, to - 1, c)) - zeroCode[c]);
+    }
+    if (copy)
+        *count = static_cast<int32_t>(rangeRows);
     return 0;
 }
 

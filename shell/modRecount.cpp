@@ -173,26 +173,18 @@ void probeValues(int32_t ch, const int16_t *rows = nullptr, int32_t count = 0)
                                   s.ProbeAmpl.data(), s.ProbePhase.data());
 }
 
-// Channel ch's codes over the analysed range for the fit of the first harmonic, copied while the
-// spectrum is made (the copy reads every row of the range, as the fit would); their count, 0 where
-// none were copied (the range bounded by marks, too short, or no memory for the copy). The room for
-// them is kept from one pass to the next.
-int32_t copyFirstHarmonicRows(int32_t ch, std::vector<int16_t> &rows)
+// Room for channel codes of the analysed range, kept from one pass to the next; false where there
+// is no memory for it.
+bool roomForRangeRows(std::vector<int16_t> &rows)
 {
-    MeasurementState &s = modValue;
-    const auto needed = static_cast<std::size_t>(std::clamp<int32_t>(s.SignalDataN, 0, kMatrixRows));
+    const auto needed = static_cast<std::size_t>(std::clamp<int32_t>(modValue.SignalDataN, 0, kMatrixRows));
     try {
         if (rows.size() < needed)
             rows.resize(needed);
     } catch (const std::bad_alloc &) {
-        return 0;
+        return false;
     }
-    int32_t count = 0;
-    if (dll::CopyFirstHarmonicRows(ch, s.SignalData.data(), s.SignalDataN, kMatrixRows, s.SignalBegin,
-                                   windowEndHeld(s), s.SelectBegin, s.SelectEnd, s.MarkCount, s.Marks.data(),
-                                   rows.data(), static_cast<int32_t>(rows.size()), &count) != 0)
-        return 0;
-    return count;
+    return true;
 }
 
 void probe(int32_t ch)
@@ -247,6 +239,35 @@ void channelZeroCode(int32_t ch)
 {
     observe(Step::ChannelSpectr, ch);
     zeroCodes(uint32_t(1) << (ch - 1));
+}
+
+// The constant components of the channels of `mask`, the window values of the shown rows and, for
+// channel ch (0 for none), its codes over the analysed range for the fit of the first harmonic in
+// `rows`, in one walk over the rows; the count of those codes, 0 where none were copied (the range
+// bounded by marks, too short, or no memory for the copy).
+int32_t zeroCodesAndWindowValues(uint32_t mask, int32_t ch, std::vector<int16_t> &rows)
+{
+    MeasurementState &s = modValue;
+    observe(Step::SignalMax);
+    const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
+    const int32_t last = windowEndHeld(s);
+    const bool copy = ch != 0 && roomForRangeRows(rows);
+    int32_t count = 0;
+    if (last >= first) {
+        dll::AccountWindowValues(s.SelectBegin, s.SelectEnd, s.SignalBegin, last, kMatrixRows, s.SignalDataN,
+                                 s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
+                                 s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data(), first, last,
+                                 s.SignalPeak.data(), s.ChannelOn.data(), s.SignalMean.data(), s.SignalLast.data(),
+                                 copy ? ch : 0, copy ? rows.data() : nullptr,
+                                 copy ? static_cast<int32_t>(rows.size()) : 0, copy ? &count : nullptr);
+    } else {
+        zeroCodes(mask);
+        if (copy)
+            dll::CopyFirstHarmonicRows(ch, s.SignalData.data(), s.SignalDataN, kMatrixRows, s.SignalBegin, last,
+                                       s.SelectBegin, s.SelectEnd, s.MarkCount, s.Marks.data(), rows.data(),
+                                       static_cast<int32_t>(rows.size()), &count);
+    }
+    return count;
 }
 
 // The window values of the shown rows.
@@ -340,17 +361,15 @@ void spectrumBesideWindowValues(const Analysis &a)
         }
     }
 
-    // The constant components the window values use: the partner's and the current channel's (which
-    // the spectrum, when it can be made at all, gives the same value).
+    // The constant components the window values use (the partner's and the current channel's, which
+    // the spectrum, when it can be made at all, gives the same value), the window values, and the
+    // codes of the range that the fit of the first harmonic needs, in one walk over the rows while
+    // the spectrum, whose lines the fit needs too, is being made.
     const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (a.partner ? uint32_t(1) << (a.partner - 1) : 0u);
-    zeroCodes(mask);
     if (a.probe)
         observe(Step::Probe, ch);
-    windowValues();
-    // The walk over the range's rows that the fit of the first harmonic needs, while the spectrum,
-    // whose lines the fit needs too, is still being made.
     static std::vector<int16_t> harmonicRows;
-    const int32_t harmonicCount = a.probe && bound ? copyFirstHarmonicRows(ch, harmonicRows) : 0;
+    const int32_t harmonicCount = zeroCodesAndWindowValues(mask, a.probe && bound ? ch : 0, harmonicRows);
 
     if (worker.joinable())
         worker.join();

@@ -112,6 +112,72 @@ TEST(AccountSignalMax, WindowSpreadOverThreadsGivesTheValuesOfOneThread)
     }
 }
 
+// The constant components, the window values and the codes for the fit of the first harmonic in one
+// walk give what the three calls give one after the other, whatever the range: the whole window,
+// a selection inside it (rows before and after), marks bounding it (nothing to copy), a range
+// reaching past the rows of the values or a selection beside the window (the calls one after the
+// other), too little room, a tachometer and a
+// channel without the constant component's filter (components 0), long ranges spread over threads.
+TEST(AccountWindowValues, OneWalkGivesTheStepsOneAfterTheOther)
+{
+    TestMatrix m(300000);
+    for (int32_t ch = 1; ch <= 32; ++ch)
+        m.fill(ch, [ch](int32_t r) {
+            return static_cast<int32_t>((int64_t(r) * (7919 + 104 * ch)) % 20001) - 10000 + 37 * ch;
+        });
+    m.fill(5, [](int32_t r) { return r % 4096 < 40 ? 3000 : 0; });
+    const ChannelTable on = channelTable({{4, 2}}, 1);
+    ChannelTable types = channelTable({{5, 3}, {6, 6}}, 1);
+    std::vector<int32_t> marks;
+    for (int32_t k = 0; k < 40; ++k)
+        marks.push_back(1000 + 4096 * k);
+    marks.resize(10000, 0);
+    struct Case {
+        int32_t selBegin, selEnd, begin, end, markCount, constFlag, room;
+        int32_t first = 0, last = 0; // the rows of the values, when not the window's
+    };
+    const Case cases[] = {
+        {0, 0, 1, 300000, 0, -1, 300000},         {0, 0, 1001, 9000, 0, -1, 300000},
+        {5000, 250000, 1, 300000, 0, -1, 300000}, {20, 60, 11, 99, 0, -1, 300000},
+        {0, 0, 1, 200000, 40, -1, 300000},        {0, 0, 300, 290000, 0, 0, 300000},
+        {200, 400, 250, 800, 0, -1, 300000},      {5000, 250000, 1, 300000, 0, -1, 245000},
+        {0, 0, 100, 110, 0, -1, 300000},          {0, 0, 2000, 150000, 0, -1, 300000, 1, 120000},
+        {500, 600, 1, 100, 0, -1, 300000},
+    };
+    const uint32_t channels = (uint32_t(1) << 0) | (uint32_t(1) << 2) | (uint32_t(1) << 4) | (uint32_t(1) << 5);
+    for (const Case &c : cases)
+        for (int32_t threads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << "selection " << c.selBegin << "-" << c.selEnd << ", window " << c.begin
+                                            << "-" << c.end << ", marks " << c.markCount << ", " << threads
+                                            << " threads");
+            const int32_t first = c.first ? c.first : c.begin, last = c.last ? c.last : c.end;
+            const int32_t before = KernelThreads(threads);
+            ChannelTable zeroApart, zeroOnce;
+            zeroApart.fill(Untouched);
+            zeroOnce.fill(Untouched);
+            WindowValues apart, once;
+            std::vector<int16_t> rowsApart(300000, 7), rowsOnce(300000, 7);
+            int32_t countApart = -1, countOnce = -1;
+            AccountZeroCodes(c.selBegin, c.selEnd, c.begin, c.end, m.rows, m.rows, m.data.data(), channels,
+                             zeroApart.data(), types.data(), c.constFlag, c.markCount, marks.data());
+            AccountSignalMax(m.data.data(), first, last, apart.peak.data(), on.data(), zeroApart.data(),
+                             apart.mean.data(), apart.last.data());
+            CopyFirstHarmonicRows(3, m.data.data(), m.rows, m.rows, c.begin, c.end, c.selBegin, c.selEnd, c.markCount,
+                                  marks.data(), rowsApart.data(), c.room, &countApart);
+            AccountWindowValues(c.selBegin, c.selEnd, c.begin, c.end, m.rows, m.rows, m.data.data(), channels,
+                                zeroOnce.data(), types.data(), c.constFlag, c.markCount, marks.data(), first, last,
+                                once.peak.data(), on.data(), once.mean.data(), once.last.data(), 3, rowsOnce.data(),
+                                c.room, &countOnce);
+            KernelThreads(before);
+            EXPECT_EQ(zeroOnce, zeroApart);
+            EXPECT_EQ(once.peak, apart.peak);
+            EXPECT_EQ(once.mean, apart.mean);
+            EXPECT_EQ(once.last, apart.last);
+            EXPECT_EQ(countOnce, countApart);
+            EXPECT_TRUE(rowsOnce == rowsApart);
+        }
+}
+
 // Channel index 2 scaled so that a code c lands on screen row y0 - 5c (ku 1, scale 4).
 struct Envelope {
     explicit Envelope(int32_t width) : pairs(2 * static_cast<std::size_t>(width) + 2, Untouched), width(width) {}
