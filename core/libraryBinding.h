@@ -84,6 +84,14 @@ inline constexpr int32_t kNotBound = -1;
       (re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode, types,          \
        constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag),                                  \
       kNotBound)                                                                                                      \
+    X(int32_t, AccountSpectrFullCodes,                                                                                     \
+      (double *re, double *im, double *saveRe, double *saveIm, double *amp, int32_t selBegin, int32_t selEnd,         \
+       int32_t begin, int32_t end, int32_t capacity, int32_t n, const int16_t *samples, int32_t ch, int32_t *zeroCode,      \
+       const int32_t *types, int32_t constFlag, int32_t blockSize, double *step, int32_t rate, int32_t *lines,              \
+       int32_t *max, const float *ku, int32_t markCount, const int32_t *marks, int32_t ampFlag, const int16_t *codes, int32_t codeCount),                                  \
+      (re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode, types,          \
+       constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag, codes, codeCount),                                  \
+      kNotBound)                                                                                                      \
     X(int32_t, AccountZeroCodes,                                                                                      \
       (int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n,                     \
        const int16_t *samples, uint32_t channels, int32_t *zeroCode, const int32_t *types, int32_t constFlag,          \
@@ -161,9 +169,9 @@ inline constexpr int32_t kNotBound = -1;
       (int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n,                     \
        const int16_t *samples, uint32_t channels, int32_t *zeroCode, const int32_t *types, int32_t constFlag,         \
        int32_t markCount, const int32_t *marks, int32_t first, int32_t last, int32_t *peak, const int32_t *on,        \
-       int32_t *mean, int32_t *lastValue, int32_t ch, int16_t *out, int32_t room, int32_t *count),                   \
+       int32_t *mean, int32_t *lastValue, int32_t ch, int16_t *out, int32_t room, int32_t *count, int32_t *fitted),  \
       (selBegin, selEnd, begin, end, capacity, n, samples, channels, zeroCode, types, constFlag, markCount, marks,   \
-       first, last, peak, on, mean, lastValue, ch, out, room, count),                                                \
+       first, last, peak, on, mean, lastValue, ch, out, room, count, fitted),                                        \
       kNotBound)                                                                                                      \
     X(int32_t, AccountDataBuildSignal,                                                                                \
       (int32_t width, int32_t y0, double xStep, double yScale, int32_t index, const int16_t *samples, int32_t n, int32_t first, int32_t last, const float *ku, const int32_t *zero, const int32_t *range, const int32_t *zeroCode, int32_t *envelope),  \

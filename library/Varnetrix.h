@@ -192,6 +192,16 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
                                         int32_t blockSize, double *step, int32_t rate, int32_t *lines,
                                         int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
                                         int32_t ampFlag);
+// AccountSpectrFull, reading channel ch's codes of the analysed range from codes (codeCount of them,
+// as AccountWindowValues copies them) instead of the matrix's rows when they are that range's: the
+// same values, bit for bit.
+VARNETRIX_API int32_t AccountSpectrFullCodes(double *re, double *im, double *saveRe, double *saveIm, double *amp,
+                                             int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                             int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
+                                             int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                             int32_t blockSize, double *step, int32_t rate, int32_t *lines,
+                                             int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
+                                             int32_t ampFlag, const int16_t *codes, int32_t codeCount);
 // The constant components that AccountSpectrFull would give the channels of `channels` (bit ch-1
 // for channel ch), without touching the work arrays: the recompute step takes the orbit partner's
 // this way.
@@ -411,16 +421,18 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
                                        const int32_t *on, const int32_t *zeroCode, int32_t *mean,
                                        int32_t *lastValue);
 // AccountZeroCodes for the channels of `channels`, then AccountSignalMax over samples first..last
-// with the constant components so found, and, where count is given, CopyFirstHarmonicRows of
-// channel ch into out (room codes at most): the values of those calls one after the other, bit for
+// with the constant components so found: the values of those calls one after the other, bit for
 // bit, taken in one walk over the window's rows where the analysed range lies within them (else the
-// calls are made one after the other). Result: 0.
+// calls are made one after the other). In that walk, where count is given, channel ch's codes of the
+// analysed range go into out when it holds them (room codes), *count becomes their number (else 0)
+// and *fitted 1 where the first harmonic is fitted over that range (AccountFirstHarmonicRows: not
+// bounded by marks, more than 16 rows), else 0. Result: 0.
 VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                           int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
                                           int32_t *zeroCode, const int32_t *types, int32_t constFlag,
                                           int32_t markCount, const int32_t *marks, int32_t first, int32_t last,
                                           int32_t *peak, const int32_t *on, int32_t *mean, int32_t *lastValue,
-                                          int32_t ch, int16_t *out, int32_t room, int32_t *count);
+                                          int32_t ch, int16_t *out, int32_t room, int32_t *count, int32_t *fitted);
 
 // Envelope of channel index (from 0) over samples first..last: per pixel column the pair
 // {largest, smallest} screen row; 65536 in both marks a column without samples. Samples beyond n

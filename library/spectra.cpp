@@ -272,13 +272,15 @@ VARNETRIX_API int32_t CopyData(double *out, const int16_t *samples, int32_t firs
     return 0;
 }
 
-VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
-                                        int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
-                                        int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
-                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
-                                        int32_t blockSize, double *step, int32_t rate, int32_t *lines,
-                                        int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
-                                        int32_t ampFlag)
+namespace {
+
+// AccountSpectrFull; where `codes` is given, it holds channel ch's codes of the analysed range side by
+// side (codeCount of them), which are read instead of the matrix's rows when they are the range's.
+int32_t spectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp, int32_t selBegin,
+                   int32_t selEnd, int32_t begin, int32_t end, int32_t capacity, int32_t n, const int16_t *samples,
+                   int32_t ch, int32_t *zeroCode, const int32_t *types, int32_t constFlag, int32_t blockSize,
+                   double *step, int32_t rate, int32_t *lines, int32_t *max, const float *ku, int32_t markCount,
+                   const int32_t *marks, int32_t ampFlag, const int16_t *codes, int32_t codeCount)
 {
     if (!re || !im || !saveRe || !saveIm || !amp || !samples || !zeroCode || !types || !step || !lines || !max
         || !ku || ch < 1 || ch > 32 || capacity <= 0)
@@ -365,8 +367,24 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     int uLog = 0;
     while ((int64_t(1) << uLog) < u)
         ++uLog;
+    // The range's codes side by side, where given: the same sums and points, without the walk over
+    // the matrix's rows (each of which holds every channel).
+    const bool fromCodes = codes && codeCount == v && v >= 1 && u <= kExactPoints;
+    std::array<int64_t, vnx::kMaxThreads> codeSums{};
     vnx::runParts(parts, [&](int k) {
-        if (u > kExactPoints) {
+        if (fromCodes) {
+            const auto [a, b] = vnx::partBounds(v, parts, k);
+            int64_t i = (a * u + v - 1) / v;
+            const int64_t iTo = (b * u + v - 1) / v;
+            int64_t sum = 0;
+            for (int64_t r = a; r < b; ++r) {
+                const int16_t x = codes[r];
+                sum += x;
+                for (; i < iTo && (i * v) >> uLog == r; ++i)
+                    re[i] = x;
+            }
+            codeSums[static_cast<std::size_t>(k)] = sum;
+        } else if (u > kExactPoints) {
             constants.sum(k);
             if (k == 0)
                 stretch(0, u);
@@ -385,7 +403,17 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
         if (apart)
             clearPart(k, parts);
     });
-    constants.finish();
+    if (fromCodes) {
+        // The constant component as ConstantComponents gives it.
+        const int32_t type = types[ch - 1];
+        int64_t total = 0;
+        for (int k = 0; k < parts; ++k)
+            total += codeSums[static_cast<std::size_t>(k)];
+        zeroCode[ch - 1] =
+            type == 3 || type == 6 || !lowByteSet(constFlag) ? 0 : static_cast<int32_t>(total / v);
+    } else {
+        constants.finish();
+    }
     if (u == 0)
         return 0;
 
@@ -409,6 +437,33 @@ VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, 
     });
     amplitudes.finish(max);
     return 0;
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountSpectrFull(double *re, double *im, double *saveRe, double *saveIm, double *amp,
+                                        int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                        int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
+                                        int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                        int32_t blockSize, double *step, int32_t rate, int32_t *lines,
+                                        int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
+                                        int32_t ampFlag)
+{
+    return spectrFull(re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode,
+                      types, constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag, nullptr, 0);
+}
+
+VARNETRIX_API int32_t AccountSpectrFullCodes(double *re, double *im, double *saveRe, double *saveIm, double *amp,
+                                             int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
+                                             int32_t capacity, int32_t n, const int16_t *samples, int32_t ch,
+                                             int32_t *zeroCode, const int32_t *types, int32_t constFlag,
+                                             int32_t blockSize, double *step, int32_t rate, int32_t *lines,
+                                             int32_t *max, const float *ku, int32_t markCount, const int32_t *marks,
+                                             int32_t ampFlag, const int16_t *codes, int32_t codeCount)
+{
+    return spectrFull(re, im, saveRe, saveIm, amp, selBegin, selEnd, begin, end, capacity, n, samples, ch, zeroCode,
+                      types, constFlag, blockSize, step, rate, lines, max, ku, markCount, marks, ampFlag, codes,
+                      codeCount);
 }
 
 VARNETRIX_API int32_t AccountZeroCodes(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,

@@ -209,10 +209,12 @@ VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int3
                                           int32_t *zeroCode, const int32_t *types, int32_t constFlag,
                                           int32_t markCount, const int32_t *marks, int32_t first, int32_t last,
                                           int32_t *peak, const int32_t *on, int32_t *mean, int32_t *lastValue,
-                                          int32_t ch, int16_t *out, int32_t room, int32_t *count)
+                                          int32_t ch, int16_t *out, int32_t room, int32_t *count, int32_t *fitted)
 {
     if (count)
         *count = 0;
+    if (fitted)
+        *fitted = 0;
     if (!samples || !zeroCode || !types || capacity <= 0 || !peak || !on || !mean || !lastValue)
         return 0;
     const int64_t held = std::clamp<int64_t>(n, 0, capacity);
@@ -220,17 +222,14 @@ VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int3
     const int64_t rangeRows = int64_t(range.stop) - range.start + 1;
     const int32_t from = std::max(first, 1);
     const int32_t to = std::min(last, MatrixRows);
-    const bool copy = count && out && ch >= 1 && ch <= 32 && !range.byMarks && rangeRows > 16 && rangeRows <= room;
-    // A range reaching past the window's rows (or none): the steps one after the other.
+    // A range reaching past the window's rows (or none): the steps one after the other, nothing copied.
     if (rangeRows < 1 || range.start < from || range.stop > to) {
         AccountZeroCodes(selBegin, selEnd, begin, end, capacity, n, samples, channels, zeroCode, types, constFlag,
                          markCount, marks);
         AccountSignalMax(samples, first, last, peak, on, zeroCode, mean, lastValue);
-        if (copy)
-            CopyFirstHarmonicRows(ch, samples, n, capacity, begin, end, selBegin, selEnd, markCount, marks, out,
-                                  room, count);
         return 0;
     }
+    const bool copy = count && out && ch >= 1 && ch <= 32 && rangeRows <= room;
 
     // The window's rows before the range, the range's (whose sums give the constant components), and
     // those after it.
@@ -262,8 +261,11 @@ VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int3
         mean[c] = static_cast<int32_t>((before.sum[c] + inRange.sum[c] + after.sum[c]) / windowRows);
         lastValue[c] = saturate(static_cast<int64_t>(code(samples, to - 1, c)) - zeroCode[c]);
     }
-    if (copy)
+    if (copy) {
         *count = static_cast<int32_t>(rangeRows);
+        if (fitted)
+            *fitted = !range.byMarks && rangeRows > 16 ? 1 : 0;
+    }
     return 0;
 }
 

@@ -12,8 +12,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace modRecount {
@@ -21,9 +19,6 @@ namespace modRecount {
 namespace {
 
 constexpr int32_t kMatrixRows = 1048576; // capacity of the sample matrix in rows
-// Records from which work is done side by side: below, starting a thread (a few hundred
-// microseconds on a busy machine) outweighs the work. The results are the same either way.
-constexpr int32_t kRowsWorthAThread = 1 << 17;
 constexpr int32_t kTachometer = 3;
 constexpr int kStepCount = static_cast<int>(Step::NoticeClose) + 1;
 
@@ -85,39 +80,47 @@ bool blockShorterThanRange()
     return s.BlockSizeFFT < points;
 }
 
+// Channel codes of the analysed range side by side, as the window values' walk copies them (none:
+// null, 0): the spectra read them instead of the matrix's rows.
+struct RangeCodes {
+    const int16_t *codes = nullptr;
+    int32_t count = 0;
+};
+
 // The spectrum of channel ch over the whole analysed range, as the default FFT size gives it, into
 // the arrays kept for the values (SpectrWhole...); the constant component into zeroCode.
-void wholeRangeSpectrum(int32_t ch, int32_t *zeroCode)
+void wholeRangeSpectrum(int32_t ch, int32_t *zeroCode, RangeCodes codes = {})
 {
     MeasurementState &s = modValue;
-    dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
-                           s.SpectrWholeSaveIm.data(), s.SpectrWholeAmp.data(), s.SelectBegin, s.SelectEnd,
-                           s.SignalBegin, windowEndHeld(s), kMatrixRows, s.SignalDataN, s.SignalData.data(), ch,
-                           zeroCode, s.ChannelType.data(), s.StatusFilterConst ? -1 : 0, kMatrixRows,
-                           &s.StepDescWhole, s.FreqDesc, &s.SpectrLinesWhole, &s.SpectrMaxWhole, kernelKu(s).data(),
-                           s.MarkCount, s.Marks.data(), -1);
+    dll::AccountSpectrFullCodes(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrWholeSaveRe.data(),
+                                s.SpectrWholeSaveIm.data(), s.SpectrWholeAmp.data(), s.SelectBegin, s.SelectEnd,
+                                s.SignalBegin, windowEndHeld(s), kMatrixRows, s.SignalDataN, s.SignalData.data(), ch,
+                                zeroCode, s.ChannelType.data(), s.StatusFilterConst ? -1 : 0, kMatrixRows,
+                                &s.StepDescWhole, s.FreqDesc, &s.SpectrLinesWhole, &s.SpectrMaxWhole,
+                                kernelKu(s).data(), s.MarkCount, s.Marks.data(), -1, codes.codes, codes.count);
 }
 
 // The spectrum of channel ch at the FFT block size in use, which the spectrum view shows; the
 // constant component into zeroCode.
-void blockSpectrum(int32_t ch, bool amplitudes, int32_t *zeroCode)
+void blockSpectrum(int32_t ch, bool amplitudes, int32_t *zeroCode, RangeCodes codes = {})
 {
     MeasurementState &s = modValue;
-    dll::AccountSpectrFull(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
-                           s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s), kMatrixRows,
-                           s.SignalDataN, s.SignalData.data(), ch, zeroCode, s.ChannelType.data(),
-                           s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
-                           &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0);
+    dll::AccountSpectrFullCodes(s.SpectrRe.data(), s.SpectrIm.data(), s.SpectrSaveRe.data(), s.SpectrSaveIm.data(),
+                                s.SpectrAmp.data(), s.SelectBegin, s.SelectEnd, s.SignalBegin, windowEndHeld(s),
+                                kMatrixRows, s.SignalDataN, s.SignalData.data(), ch, zeroCode, s.ChannelType.data(),
+                                s.StatusFilterConst ? -1 : 0, s.BlockSizeFFT, &s.StepDesc, s.FreqDesc, &s.SpectrLines,
+                                &s.SpectrMax, kernelKu(s).data(), s.MarkCount, s.Marks.data(), amplitudes ? -1 : 0,
+                                codes.codes, codes.count);
 }
 
 // The spectra of channel ch: that of the block in use, and the whole range's apart when the block
 // leaves part of it out and amplitudes are made (`apart`, decided by the caller). The work arrays
 // end with the block's transform.
-void channelSpectra(int32_t ch, bool amplitudes, bool apart, int32_t *zeroCode)
+void channelSpectra(int32_t ch, bool amplitudes, bool apart, int32_t *zeroCode, RangeCodes codes = {})
 {
     if (apart)
-        wholeRangeSpectrum(ch, zeroCode);
-    blockSpectrum(ch, amplitudes, zeroCode);
+        wholeRangeSpectrum(ch, zeroCode, codes);
+    blockSpectrum(ch, amplitudes, zeroCode, codes);
 }
 
 bool amplitudesWanted()
@@ -242,32 +245,25 @@ void channelZeroCode(int32_t ch)
 }
 
 // The constant components of the channels of `mask`, the window values of the shown rows and, for
-// channel ch (0 for none), its codes over the analysed range for the fit of the first harmonic in
-// `rows`, in one walk over the rows; the count of those codes, 0 where none were copied (the range
-// bounded by marks, too short, or no memory for the copy).
-int32_t zeroCodesAndWindowValues(uint32_t mask, int32_t ch, std::vector<int16_t> &rows)
+// channel ch, its codes of the analysed range in `rows`, in one walk over the rows; the codes
+// copied (none where the range reaches past the window's rows or there is no memory for them), and
+// in `fitted` whether the first harmonic is fitted over them.
+RangeCodes zeroCodesAndWindowValues(uint32_t mask, int32_t ch, std::vector<int16_t> &rows, bool &fitted)
 {
     MeasurementState &s = modValue;
     observe(Step::SignalMax);
     const int32_t first = std::max<int32_t>(s.SignalBegin, 1);
     const int32_t last = windowEndHeld(s);
-    const bool copy = ch != 0 && roomForRangeRows(rows);
-    int32_t count = 0;
-    if (last >= first) {
-        dll::AccountWindowValues(s.SelectBegin, s.SelectEnd, s.SignalBegin, last, kMatrixRows, s.SignalDataN,
-                                 s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
-                                 s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data(), first, last,
-                                 s.SignalPeak.data(), s.ChannelOn.data(), s.SignalMean.data(), s.SignalLast.data(),
-                                 copy ? ch : 0, copy ? rows.data() : nullptr,
-                                 copy ? static_cast<int32_t>(rows.size()) : 0, copy ? &count : nullptr);
-    } else {
-        zeroCodes(mask);
-        if (copy)
-            dll::CopyFirstHarmonicRows(ch, s.SignalData.data(), s.SignalDataN, kMatrixRows, s.SignalBegin, last,
-                                       s.SelectBegin, s.SelectEnd, s.MarkCount, s.Marks.data(), rows.data(),
-                                       static_cast<int32_t>(rows.size()), &count);
-    }
-    return count;
+    const bool copy = roomForRangeRows(rows);
+    int32_t count = 0, fit = 0;
+    dll::AccountWindowValues(s.SelectBegin, s.SelectEnd, s.SignalBegin, last, kMatrixRows, s.SignalDataN,
+                             s.SignalData.data(), mask, s.ChannelZeroCode.data(), s.ChannelType.data(),
+                             s.StatusFilterConst ? -1 : 0, s.MarkCount, s.Marks.data(), first, last,
+                             s.SignalPeak.data(), s.ChannelOn.data(), s.SignalMean.data(), s.SignalLast.data(), ch,
+                             copy ? rows.data() : nullptr, copy ? static_cast<int32_t>(rows.size()) : 0,
+                             copy ? &count : nullptr, &fit);
+    fitted = count > 0 && fit != 0;
+    return RangeCodes{count > 0 ? rows.data() : nullptr, count};
 }
 
 // The window values of the shown rows.
@@ -324,59 +320,32 @@ Analysis analysisOfPass(bool running)
     return a;
 }
 
-// The current channel's spectrum made on a worker thread while this thread takes the constant
-// components and the window values; this thread then waits for it and takes the probe values. The
-// values are those of the steps one after another: the spectrum writes its constant component into
-// a copy of the table (this thread computes the same value for the window values, from the same
-// range); nothing else is shared but the samples and the marks, which nobody writes meanwhile. The
-// step observer sees the steps in their order.
-void spectrumBesideWindowValues(const Analysis &a)
+// On a long window: the constant components the window values use (the orbit partner's and the
+// current channel's), the window values and the current channel's codes of the analysed range in
+// one walk over the rows; then the channel's spectrum read from those codes, and the probe values
+// with the first harmonic fitted over them. The kernels spread their work over the library's
+// threads; each row of the matrix holds every channel, so a walk over the rows reads them all, and
+// one walk instead of three (and of the spectrum's own) is what the pass saves. The values are
+// those of the steps one after another; the step observer sees the steps in their order.
+void windowValuesThenSpectrum(const Analysis &a)
 {
     MeasurementState &s = modValue;
     const int32_t ch = a.ch;
     if (a.partner)
         observe(Step::ChannelSpectr, a.partner);
     observe(Step::ChannelSpectr, ch);
-
-    // Bound on this thread, so that a missing export is reported here and not from the worker.
-    double none = 0;
-    int32_t noneInt = 0;
-    float noneKu = 0;
-    const bool bound = dll::AccountSpectrFull(&none, &none, &none, &none, &none, 0, 0, 0, 0, 0, 0, s.SignalData.data(),
-                                              ch, &noneInt, s.ChannelType.data(), 0, 0, &none, 0, &noneInt, &noneInt,
-                                              &noneKu, 0, &noneInt, 0)
-                       == 0;
-
-    std::array<int32_t, 32> zeroCodeTable{};
-    std::copy(s.ChannelZeroCode.data(), s.ChannelZeroCode.data() + 32, zeroCodeTable.begin());
-    const bool amplitudes = amplitudesWanted();
-    const bool apart = bound && wholeSpectrumApart(amplitudes, parameterBarShown());
-    auto spectrumWork = [&] { channelSpectra(ch, amplitudes, apart, zeroCodeTable.data()); };
-    std::thread worker;
-    if (bound) {
-        try {
-            worker = std::thread(spectrumWork);
-        } catch (const std::system_error &) {
-            spectrumWork(); // no thread to be had: one after the other
-        }
-    }
-
-    // The constant components the window values use (the partner's and the current channel's, which
-    // the spectrum, when it can be made at all, gives the same value), the window values, and the
-    // codes of the range that the fit of the first harmonic needs, in one walk over the rows while
-    // the spectrum, whose lines the fit needs too, is being made.
-    const uint32_t mask = (bound ? uint32_t(1) << (ch - 1) : 0u) | (a.partner ? uint32_t(1) << (a.partner - 1) : 0u);
     if (a.probe)
         observe(Step::Probe, ch);
-    static std::vector<int16_t> harmonicRows;
-    const int32_t harmonicCount = zeroCodesAndWindowValues(mask, a.probe && bound ? ch : 0, harmonicRows);
-
-    if (worker.joinable())
-        worker.join();
+    const uint32_t mask = (uint32_t(1) << (ch - 1)) | (a.partner ? uint32_t(1) << (a.partner - 1) : 0u);
+    static std::vector<int16_t> rangeRows;
+    bool fitted = false;
+    const RangeCodes codes = zeroCodesAndWindowValues(mask, ch, rangeRows, fitted);
+    const bool amplitudes = amplitudesWanted();
+    const bool apart = wholeSpectrumApart(amplitudes, parameterBarShown());
+    channelSpectra(ch, amplitudes, apart, s.ChannelZeroCode.data(), codes);
     s.SpectrWholeApart = apart;
-    s.ChannelZeroCode(ch) = zeroCodeTable[static_cast<std::size_t>(ch - 1)];
     if (a.probe)
-        probeValues(ch, harmonicRows.data(), harmonicCount);
+        probeValues(ch, fitted ? codes.codes : nullptr, fitted ? codes.count : 0);
 }
 
 // The marks, the spectra and constant components, the probe values and the window values. The
@@ -388,8 +357,8 @@ void analyse(const Analysis &a)
     if (a.marks)
         marks();
     g_marksKnown = a.marks && a.windowValues;
-    if (a.spectrum && a.windowValues && modValue.SignalDataN >= kRowsWorthAThread) {
-        spectrumBesideWindowValues(a);
+    if (a.spectrum && a.windowValues) {
+        windowValuesThenSpectrum(a);
         return;
     }
     if (a.partner)

@@ -35,6 +35,23 @@ struct Spectrum {
                           end, capacity, n, m.data(), kCh, zeroCode, types, constFlag, blockSize, &step, rate,
                           &lines, &max, ku, static_cast<int32_t>(marks.size()), marks.data(), ampFlag);
     }
+    // The same from the channel's codes of the analysed range, copied beforehand.
+    void runFromCodes(Matrix &m, int32_t n, int32_t begin, int32_t end, int32_t blockSize, int32_t rate,
+                      const std::vector<int32_t> &marks = {}, int32_t selBegin = 0, int32_t selEnd = 0,
+                      int32_t constFlag = -1, int32_t ampFlag = -1)
+    {
+        const auto markCount = static_cast<int32_t>(marks.size());
+        int32_t first = 0, last = 0;
+        AccountSpectrRange(selBegin, selEnd, begin, end, capacity, n, markCount, marks.data(), &first, &last, nullptr,
+                           nullptr);
+        std::vector<int16_t> codes;
+        for (int32_t r = first; r <= last; ++r)
+            codes.push_back(m.at(r, kCh));
+        AccountSpectrFullCodes(re.data(), im.data(), saveRe.data(), saveIm.data(), amp.data(), selBegin, selEnd,
+                               begin, end, capacity, n, m.data(), kCh, zeroCode, types, constFlag, blockSize, &step,
+                               rate, &lines, &max, ku, markCount, marks.data(), ampFlag, codes.data(),
+                               static_cast<int32_t>(codes.size()));
+    }
     int32_t capacity;
     std::vector<double> re, im, saveRe, saveIm, amp;
     int32_t zeroCode[33] = {};
@@ -162,6 +179,9 @@ TEST(Kernels1Spectra, ConstantComponentByTypeAndFlag)
         sp.run(m, 1024, 1, 1024, 1048576, 1000, {}, 0, 0, c.constFlag);
         EXPECT_EQ(sp.zeroCode[kCh - 1], c.zeroCode) << c.type << " " << c.constFlag;
         EXPECT_EQ(sp.max, 0); // the constant line is never stored
+        sp.zeroCode[kCh - 1] = 77;
+        sp.runFromCodes(m, 1024, 1, 1024, 1048576, 1000, {}, 0, 0, c.constFlag);
+        EXPECT_EQ(sp.zeroCode[kCh - 1], c.zeroCode) << c.type << " " << c.constFlag << ", from the codes";
     }
 }
 
@@ -308,8 +328,9 @@ TEST(Kernels1Spectra, ArraysHoldTheResultsOrZerosOverTheClearedLength)
 // A spectrum of the full matrix is taken in parts side by side: the constant component by stripes
 // of rows, the clearing and the resampling by stretches, the transform, the copy of the lines and
 // the amplitudes by parts of the lines. With 2, 3 and 8 threads every array and value must be the
-// one the calling thread alone leaves (1 thread). The arrays start with leftovers, stretches of
-// them already zero, so that the clearing's skipping of zeros is cut too.
+// one the calling thread alone leaves (1 thread), and so when the channel's codes of the range are
+// read instead of the matrix's rows. The arrays start with leftovers, stretches of them already
+// zero, so that the clearing's skipping of zeros is cut too.
 TEST(Kernels1Spectra, SpectrumSpreadOverThreadsGivesTheBytesOfOneThread)
 {
     const int32_t capacity = 1 << 20;
@@ -335,13 +356,16 @@ TEST(Kernels1Spectra, SpectrumSpreadOverThreadsGivesTheBytesOfOneThread)
                && same(a.amp, b.amp) && a.zeroCodes == b.zeroCodes
                && std::memcmp(&a.step, &b.step, sizeof a.step) == 0 && a.lines == b.lines && a.max == b.max;
     };
-    auto run = [&](int32_t threads, int32_t end, int32_t blockSize) {
+    auto run = [&](int32_t threads, int32_t end, int32_t blockSize, bool fromCodes = false) {
         Spectrum sp(capacity);
         for (auto *a : {&sp.re, &sp.im, &sp.saveRe, &sp.saveIm, &sp.amp})
             for (std::size_t i = 0; i < a->size(); ++i)
                 (*a)[i] = (i / 1000) % 3 == 0 ? 0.0 : 4.5 + static_cast<double>(i % 17);
         const int32_t before = KernelThreads(threads);
-        sp.run(m, capacity, 2, end, blockSize, 9000, marks);
+        if (fromCodes)
+            sp.runFromCodes(m, capacity, 2, end, blockSize, 9000, marks);
+        else
+            sp.run(m, capacity, 2, end, blockSize, 9000, marks);
         AccountZeroCodes(0, 0, 2, end, capacity, capacity, m.data(), (1u << (kCh - 1)) | (1u << kCh), sp.zeroCode + 1,
                          sp.types, -1, static_cast<int32_t>(marks.size()), marks.data());
         KernelThreads(before);
@@ -355,6 +379,10 @@ TEST(Kernels1Spectra, SpectrumSpreadOverThreadsGivesTheBytesOfOneThread)
         ASSERT_GT(one.max, 0);
         for (int32_t threads : {2, 3, 8})
             EXPECT_TRUE(sameBytes(run(threads, end, blockSize), one)) << threads << " threads, window to " << end;
+        // Read from the channel's codes of the range instead of the matrix's rows.
+        for (int32_t threads : {1, 8})
+            EXPECT_TRUE(sameBytes(run(threads, end, blockSize, true), one))
+                << threads << " threads, window to " << end << ", from the codes";
     }
 }
 

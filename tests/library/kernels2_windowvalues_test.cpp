@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -112,9 +113,9 @@ TEST(AccountSignalMax, WindowSpreadOverThreadsGivesTheValuesOfOneThread)
     }
 }
 
-// The constant components, the window values and the codes for the fit of the first harmonic in one
-// walk give what the three calls give one after the other, whatever the range: the whole window,
-// a selection inside it (rows before and after), marks bounding it (nothing to copy), a range
+// The constant components, the window values and the codes of the analysed range in one walk give
+// what the calls give one after the other, whatever the range: the whole window,
+// a selection inside it (rows before and after), marks bounding it (no fit of the first harmonic), a range
 // reaching past the rows of the values or a selection beside the window (the calls one after the
 // other), too little room, a tachometer and a
 // channel without the constant component's filter (components 0), long ranges spread over threads.
@@ -164,17 +165,29 @@ TEST(AccountWindowValues, OneWalkGivesTheStepsOneAfterTheOther)
                              apart.mean.data(), apart.last.data());
             CopyFirstHarmonicRows(3, m.data.data(), m.rows, m.rows, c.begin, c.end, c.selBegin, c.selEnd, c.markCount,
                                   marks.data(), rowsApart.data(), c.room, &countApart);
+            int32_t fitted = -1;
             AccountWindowValues(c.selBegin, c.selEnd, c.begin, c.end, m.rows, m.rows, m.data.data(), channels,
                                 zeroOnce.data(), types.data(), c.constFlag, c.markCount, marks.data(), first, last,
                                 once.peak.data(), on.data(), once.mean.data(), once.last.data(), 3, rowsOnce.data(),
-                                c.room, &countOnce);
+                                c.room, &countOnce, &fitted);
             KernelThreads(before);
             EXPECT_EQ(zeroOnce, zeroApart);
             EXPECT_EQ(once.peak, apart.peak);
             EXPECT_EQ(once.mean, apart.mean);
             EXPECT_EQ(once.last, apart.last);
-            EXPECT_EQ(countOnce, countApart);
-            EXPECT_TRUE(rowsOnce == rowsApart);
+            // The codes of the analysed range, where it lies within the values' rows and the room holds
+            // them; the fit takes them where it takes that range.
+            int32_t rangeFirst = 0, rangeLast = 0;
+            AccountSpectrRange(c.selBegin, c.selEnd, c.begin, c.end, m.rows, m.rows, c.markCount, marks.data(),
+                               &rangeFirst, &rangeLast, nullptr, nullptr);
+            const bool copied = rangeLast >= rangeFirst && rangeFirst >= first && rangeLast <= last &&
+                                rangeLast - rangeFirst + 1 <= c.room;
+            EXPECT_EQ(countOnce, copied ? rangeLast - rangeFirst + 1 : 0);
+            for (int32_t i = 0; copied && i < countOnce; ++i)
+                ASSERT_EQ(rowsOnce[static_cast<std::size_t>(i)], m.at(rangeFirst - 1 + i, 3)) << i;
+            EXPECT_EQ(fitted, copied && countApart > 0 ? 1 : 0);
+            EXPECT_TRUE(!copied || countApart == 0 || std::equal(rowsApart.begin(), rowsApart.begin() + countApart,
+                                                                  rowsOnce.begin()));
         }
 }
 

@@ -476,11 +476,12 @@ TEST_F(Recount, WindowStepsRunOnlyForOpenWindowsAndRegisteredCalls)
     EXPECT_EQ(steps, QStringList({"NoticeShow", "Marks", "SpectrBuild", "NoticeClose"}));
 }
 
-// On a long record the current channel's spectrum is made on a worker thread beside the window
-// values, and the parameter bar's band values beside the spectral views. Every value must be the
-// one of the steps taken one after another, as the library calls below make them; the work arrays
-// start with leftovers, so that any element the kernels would clear and do not shows.
-TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
+// On a long record the constant components, the window values and the current channel's codes of
+// the analysed range come from one walk over the rows, the spectrum from those codes, and the
+// parameter bar's band values beside the spectral views. Every value must be the one of the steps
+// taken one after another, as the library calls below make them; the work arrays start with
+// leftovers, so that any element the kernels would clear and do not shows.
+TEST_F(Recount, OneWalkThenTheSpectrumGiveTheValuesOfTheStepsInOrder)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
@@ -642,9 +643,9 @@ TEST_F(Recount, SpectrumBesideTheWindowValuesGivesTheValuesOfTheStepsInOrder)
     }
 }
 
-// Without a tachometer the first harmonic of a long window is fitted over the range's rows, which
-// the pass copies while the spectrum is made: the values are those of the fit over the samples.
-TEST_F(Recount, FirstHarmonicBesideTheSpectrumIsTheFitOverTheSamples)
+// Without a tachometer the first harmonic of a long window is fitted over the range's codes, which
+// the pass copies in its walk over the rows: the values are those of the fit over the samples.
+TEST_F(Recount, FirstHarmonicOfALongWindowIsTheFitOverTheSamples)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
