@@ -362,12 +362,14 @@ VARNETRIX_API int32_t AccountFirstHarmonic(int32_t ch, const float *ku, const in
                                            int32_t selEnd, int32_t markCount, const int32_t *marks, int32_t rate,
                                            double f1, double step, int32_t lines, const double *amp, int32_t *ampl,
                                            int32_t *phase);
-// AccountFirstHarmonic in two steps, so that the walk over the rows can be made beforehand (beside
-// the spectrum, whose lines the fit needs): CopyFirstHarmonicRows puts channel ch's codes over the
-// range AccountFirstHarmonic fits into out[0 .. *count) and sets *count (0, nothing copied, where that
-// range is bounded by marks, holds 16 rows or fewer, or more than `room`); AccountFirstHarmonicRows
-// then fits those `count` codes and gives what AccountFirstHarmonic gives for the same samples,
-// bit for bit (nothing where count is 16 or fewer). Result: 0, or 3 as AccountFirstHarmonic.
+// AccountFirstHarmonic in two steps, so that the walk over the rows can be made before the spectrum
+// whose lines the fit needs (the recompute step has the codes from the walk of AccountWindowValues,
+// which copies the same ones where it says the range is fitted): CopyFirstHarmonicRows puts channel
+// ch's codes over the range AccountFirstHarmonic fits into out[0 .. *count) and sets *count (0,
+// nothing copied, where that range is bounded by marks, holds 16 rows or fewer, or more than
+// `room`); AccountFirstHarmonicRows then fits those `count` codes and gives what AccountFirstHarmonic
+// gives for the same samples, bit for bit (nothing where count is 16 or fewer). Result: 0, or 3 as
+// AccountFirstHarmonic.
 VARNETRIX_API int32_t CopyFirstHarmonicRows(int32_t ch, const int16_t *samples, int32_t n, int32_t capacity,
                                             int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,
                                             int32_t markCount, const int32_t *marks, int16_t *out, int32_t room,

@@ -98,8 +98,8 @@ struct SineFit {
 // t0 + i x dt, of values value(i). The wave is carried on by rotation, its exact value taken again
 // at the first point and every 512th, so that the rounding of the rotation does not add up over a
 // long range and a range cut at multiples of 512 points sums as the whole does. A whole stretch of
-// 512 points goes as four runs of 128 side by side, each from its own exact value: the rotations
-// of the four then follow one another without waiting.
+// 512 points goes as four runs of 128 side by side, each from its own exact value, so that the four
+// rotations do not wait on one another.
 struct SineSums {
     double sx = 0.0, sc = 0.0, ss = 0.0, scc = 0.0, sss = 0.0, scs = 0.0, sxc = 0.0, sxs = 0.0;
     void add(const SineSums &o)

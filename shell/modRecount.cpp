@@ -320,13 +320,14 @@ Analysis analysisOfPass(bool running)
     return a;
 }
 
-// On a long window: the constant components the window values use (the orbit partner's and the
-// current channel's), the window values and the current channel's codes of the analysed range in
-// one walk over the rows; then the channel's spectrum read from those codes, and the probe values
-// with the first harmonic fitted over them. The kernels spread their work over the library's
-// threads; each row of the matrix holds every channel, so a walk over the rows reads them all, and
-// one walk instead of three (and of the spectrum's own) is what the pass saves. The values are
-// those of the steps one after another; the step observer sees the steps in their order.
+// Where the window values and the spectrum are both wanted: the constant components the window
+// values use (the orbit partner's and the current channel's), the window values and the current
+// channel's codes of the analysed range in one walk over the rows; then the channel's spectrum read
+// from those codes, and the probe values with the first harmonic fitted over them. The kernels
+// spread a long range's work over the library's threads; each row of the matrix holds every
+// channel, so a walk over the rows reads them all, and one walk instead of four (the constant
+// components', the window values', the spectrum's and the fit's) is what the pass saves. The
+// values are those of the steps one after another; the step observer sees the steps in their order.
 void windowValuesThenSpectrum(const Analysis &a)
 {
     MeasurementState &s = modValue;
