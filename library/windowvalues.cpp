@@ -28,96 +28,6 @@ constexpr int32_t SumBlock = 65536;
 // Rows from which the window values are taken in stripes side by side.
 constexpr int64_t RowsWorthThreads = int64_t(1) << 16;
 
-// All 32 columns of rows [begin, end) in one pass: each row is one cache line, read once.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VARNETRIX_NO_CLONES)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void windowColumns(const int16_t *samples, int64_t begin, int64_t end, const int32_t *z, int32_t *peak,
-                   int64_t *sum)
-{
-    int32_t pk[MatrixColumns];
-    int64_t total[MatrixColumns];
-    int32_t zc[MatrixColumns];
-    for (int32_t c = 0; c < MatrixColumns; ++c) {
-        pk[c] = 0;
-        total[c] = 0;
-        zc[c] = z[c];
-    }
-    for (int64_t b = begin; b < end; b += SumBlock) {
-        const int64_t e = std::min<int64_t>(end, b + SumBlock);
-        int32_t part[MatrixColumns] = {};
-        for (int64_t r = b; r < e; ++r) {
-            const int16_t *row = samples + r * MatrixColumns;
-            for (int32_t c = 0; c < MatrixColumns; ++c) {
-                const int32_t v = row[c];
-                int32_t d = v - zc[c];
-                d = d < 0 ? -d : d;
-                pk[c] = pk[c] > d ? pk[c] : d;
-                part[c] += v;
-            }
-        }
-        for (int32_t c = 0; c < MatrixColumns; ++c)
-            total[c] += part[c];
-    }
-    for (int32_t c = 0; c < MatrixColumns; ++c) {
-        peak[c] = pk[c];
-        sum[c] = total[c];
-    }
-}
-
-int32_t saturate(int64_t v)
-{
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
-
-} // namespace
-
-VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, int32_t last, int32_t *peak,
-                                       const int32_t *on, const int32_t *zeroCode, int32_t *mean,
-                                       int32_t *lastValue)
-{
-    if (first < 1)
-        first = 1;
-    if (last > MatrixRows)
-        last = MatrixRows;
-    if (last < first)
-        return 0;
-
-    int32_t z[MatrixColumns];
-    for (int32_t c = 0; c < MatrixColumns; ++c)
-        z[c] = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
-    // A long window is walked in stripes of rows side by side; the largest distances and the sums
-    // (integers) of the stripes give those of the whole.
-    const int64_t rows = static_cast<int64_t>(last) - first + 1;
-    const int parts = rows >= RowsWorthThreads ? vnx::kernelThreads() : 1;
-    std::array<std::array<int32_t, MatrixColumns>, vnx::kMaxThreads> partPeaks{};
-    std::array<std::array<int64_t, MatrixColumns>, vnx::kMaxThreads> partSums{};
-    vnx::runParts(parts, [&](int k) {
-        const auto [from, to] = vnx::partBounds(rows, parts, k);
-        windowColumns(samples, first - 1 + from, first - 1 + to, z, partPeaks[static_cast<std::size_t>(k)].data(),
-                      partSums[static_cast<std::size_t>(k)].data());
-    });
-    int32_t pk[MatrixColumns] = {};
-    int64_t sum[MatrixColumns] = {};
-    for (int k = 0; k < parts; ++k)
-        for (int32_t c = 0; c < MatrixColumns; ++c) {
-            pk[c] = std::max(pk[c], partPeaks[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
-            sum[c] += partSums[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
-        }
-
-    const int64_t count = static_cast<int64_t>(last) - first + 1;
-    for (int32_t c = 0; c < MatrixColumns; ++c) {
-        if (on[c] != 1)
-            continue;
-        peak[c] = pk[c];
-        mean[c] = static_cast<int32_t>(sum[c] / count);
-        lastValue[c] = saturate(static_cast<int64_t>(code(samples, last - 1, c)) - zeroCode[c]);
-    }
-    return 0;
-}
-
-namespace {
-
 // The largest and smallest code and the sum of every column over some rows.
 struct ColumnSpans {
     int32_t high[MatrixColumns];
@@ -128,7 +38,8 @@ struct ColumnSpans {
 // The spans of rows [begin, end) (from 0), and with `copy` channel ch's codes (ch from 0) into
 // out[0 .. end - begin): each row is one cache line, read once.
 template <bool copy>
-inline __attribute__((always_inline)) void columnSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &spans)
+inline __attribute__((always_inline)) void columnSpans(const int16_t *samples, int64_t begin, int64_t end,
+                                                       int32_t ch, int16_t *out, ColumnSpans &spans)
 {
     int32_t high[MatrixColumns], low[MatrixColumns];
     int64_t total[MatrixColumns];
@@ -175,6 +86,18 @@ void spansAndCopy(const int16_t *samples, int64_t begin, int64_t end, int32_t ch
     columnSpans<true>(samples, begin, end, ch, out, spans);
 }
 
+// Spans that hold no row yet.
+ColumnSpans noRows()
+{
+    ColumnSpans spans;
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        spans.high[c] = INT32_MIN;
+        spans.low[c] = INT32_MAX;
+        spans.sum[c] = 0;
+    }
+    return spans;
+}
+
 // The spans of rows [begin, end) (from 0) in stripes side by side, added to `all` (rows there
 // already count); with `out`, channel ch's codes (ch from 0) into out[0 .. end - begin).
 void addSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &all)
@@ -202,7 +125,40 @@ void addSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, in
     }
 }
 
+int32_t saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
 } // namespace
+
+VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, int32_t last, int32_t *peak,
+                                       const int32_t *on, const int32_t *zeroCode, int32_t *mean,
+                                       int32_t *lastValue)
+{
+    if (first < 1)
+        first = 1;
+    if (last > MatrixRows)
+        last = MatrixRows;
+    if (last < first)
+        return 0;
+
+    // A long window is walked in stripes of rows side by side; the largest and smallest codes and
+    // the sums (integers) of the stripes give those of the whole, and the largest distance from the
+    // constant component is that of one of the two extremes.
+    ColumnSpans spans = noRows();
+    addSpans(samples, first - 1, last, 0, nullptr, spans);
+    const int64_t count = static_cast<int64_t>(last) - first + 1;
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        if (on[c] != 1)
+            continue;
+        const int32_t z = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
+        peak[c] = std::max(spans.high[c] - z, z - spans.low[c]);
+        mean[c] = static_cast<int32_t>(spans.sum[c] / count);
+        lastValue[c] = saturate(static_cast<int64_t>(code(samples, last - 1, c)) - zeroCode[c]);
+    }
+    return 0;
+}
 
 VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int32_t begin, int32_t end,
                                           int32_t capacity, int32_t n, const int16_t *samples, uint32_t channels,
@@ -233,12 +189,7 @@ VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int3
 
     // The window's rows before the range, the range's (whose sums give the constant components), and
     // those after it.
-    ColumnSpans before{}, inRange{}, after{};
-    for (ColumnSpans *spans : {&before, &inRange, &after})
-        for (int32_t c = 0; c < MatrixColumns; ++c) {
-            spans->high[c] = INT32_MIN;
-            spans->low[c] = INT32_MAX;
-        }
+    ColumnSpans before = noRows(), inRange = noRows(), after = noRows();
     addSpans(samples, from - 1, range.start - 1, 0, nullptr, before);
     addSpans(samples, range.start - 1, range.stop, ch - 1, copy ? out : nullptr, inRange);
     addSpans(samples, range.stop, to, 0, nullptr, after);
