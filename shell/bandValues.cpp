@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <new>
 #include <utility>
 
 namespace bandValues {
@@ -277,7 +278,36 @@ void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out)
     out.known = true;
 }
 
-Asked ensure(bool running)
+namespace {
+
+// The request's column: the codes the pass's walk copied where they are those of the range the band
+// values analyse, else the rows of the window and the selection copied from the matrix.
+bandworker::ColumnCopy columnOf(const MeasurementState &s, const BandValuesKey &k, const int16_t *rangeCodes,
+                                int32_t rangeCount)
+{
+    if (rangeCodes && rangeCount > 0) {
+        int32_t start = 0, stop = -1;
+        dll::AccountSpectrRange(k.selBegin, k.selEnd, k.begin, k.end, kMatrixRows, k.n, k.markCount, s.Marks.data(),
+                                &start, &stop, nullptr, nullptr);
+        if (start >= 1 && int64_t(stop) - start + 1 == rangeCount) {
+            try {
+                bandworker::Column made;
+                made.first = start;
+                made.codes.assign(rangeCodes, rangeCodes + rangeCount);
+                return bandworker::ColumnCopy(std::move(made));
+            } catch (const std::bad_alloc &) {
+                // No memory for them: nothing computed (said when the request is submitted).
+                return bandworker::ColumnCopy(bandworker::Column{});
+            }
+        }
+    }
+    const auto [first, last] = rowsRead(k);
+    return bandworker::ColumnCopy(s.SignalData.data(), k.ch, first, last, kRowsCopiedBeside);
+}
+
+} // namespace
+
+Asked ensure(bool running, const int16_t *rangeCodes, int32_t rangeCount)
 {
     Asked a;
     MeasurementState &s = modValue;
@@ -319,7 +349,7 @@ Asked ensure(bool running)
         request.paceSeconds = std::clamp(static_cast<double>(s.TimeRefresh), 0.0, kLongestPace);
     outstanding().push_back({request.id, now});
     a.request_ = std::move(request);
-    a.copy_ = bandworker::ColumnCopy(s.SignalData.data(), ch, first, last, kRowsCopiedBeside);
+    a.copy_ = columnOf(s, now, rangeCodes, rangeCount);
     return a;
 }
 

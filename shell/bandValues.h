@@ -46,7 +46,7 @@ public:
     double paceSeconds() const { return request_ ? request_->paceSeconds : 0.0; }
 
 private:
-    friend Asked ensure(bool running);
+    friend Asked ensure(bool running, const int16_t *rangeCodes, int32_t rangeCount);
     std::optional<bandworker::Request> request_;
     bandworker::ColumnCopy copy_;
 };
@@ -54,8 +54,11 @@ private:
 // Makes sure the current channel's band values (runout or vibration) are, or will be, those of the
 // state now: nothing when they are held or asked for already; computed here at once where cheap
 // (a runout channel; a vibration channel while no measurement runs over fewer rows than
-// kRowsComputedHere), else asked of the worker.
-[[nodiscard]] Asked ensure(bool running);
+// kRowsComputedHere), else asked of the worker. `rangeCodes`, when given: the current channel's
+// codes of the analysed range of the samples now (`rangeCount` of them, as the pass's walk copied
+// them), which the request takes instead of copying the channel's rows from the matrix; codes of
+// another count than the range's rows are not taken.
+[[nodiscard]] Asked ensure(bool running, const int16_t *rangeCodes = nullptr, int32_t rangeCount = 0);
 
 // What the read-outs show of the current channel's band values, asked for first when needed (the
 // parameter bar's and the read-out window's call).

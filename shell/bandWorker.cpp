@@ -136,6 +136,12 @@ ColumnCopy::ColumnCopy(const int16_t *samples, int32_t ch, int32_t first, int32_
     copy();
 }
 
+ColumnCopy::ColumnCopy(Column made)
+    : copy_(std::make_unique<Copy>())
+{
+    copy_->column = std::move(made);
+}
+
 ColumnCopy &ColumnCopy::operator=(ColumnCopy &&other) noexcept
 {
     wait();

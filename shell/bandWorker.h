@@ -109,6 +109,8 @@ public:
     // Starts the copy of rows first..last of channel ch; from `worthAThread` rows on beside the
     // calling thread (on it when no thread can be had), else at once.
     ColumnCopy(const int16_t *samples, int32_t ch, int32_t first, int32_t last, int32_t worthAThread);
+    // A copy made already.
+    explicit ColumnCopy(Column made);
     ColumnCopy(ColumnCopy &&) = default;
     ColumnCopy &operator=(ColumnCopy &&other) noexcept;
     ~ColumnCopy();

@@ -328,7 +328,8 @@ Analysis analysisOfPass(bool running)
 // channel, so a walk over the rows reads them all, and one walk instead of four (the constant
 // components', the window values', the spectrum's and the fit's) is what the pass saves. The
 // values are those of the steps one after another; the step observer sees the steps in their order.
-void windowValuesThenSpectrum(const Analysis &a)
+// Returns the codes the walk copied (none when it could not keep them), for the band values.
+RangeCodes windowValuesThenSpectrum(const Analysis &a)
 {
     MeasurementState &s = modValue;
     const int32_t ch = a.ch;
@@ -347,21 +348,21 @@ void windowValuesThenSpectrum(const Analysis &a)
     s.SpectrWholeApart = apart;
     if (a.probe)
         probeValues(ch, fitted ? codes.codes : nullptr, fitted ? codes.count : 0);
+    return codes;
 }
 
 // The marks, the spectra and constant components, the probe values and the window values. The
 // orbit's second channel comes before the current one (only its constant component is needed), so
 // that the shared spectral arrays end with the current channel's spectrum for the spectrum view, the
-// probe values and the parameter bars.
-void analyse(const Analysis &a)
+// probe values and the parameter bars. Returns the current channel's codes of the analysed range
+// where the pass's walk copied them (valid until the next pass), else none.
+RangeCodes analyse(const Analysis &a)
 {
     if (a.marks)
         marks();
     g_marksKnown = a.marks && a.windowValues;
-    if (a.spectrum && a.windowValues) {
-        windowValuesThenSpectrum(a);
-        return;
-    }
+    if (a.spectrum && a.windowValues)
+        return windowValuesThenSpectrum(a);
     if (a.partner)
         channelZeroCode(a.partner);
     if (a.spectrum)
@@ -372,6 +373,7 @@ void analyse(const Analysis &a)
         probe(a.ch);
     if (a.windowValues)
         windowValues();
+    return {};
 }
 
 // The samples as the passes find them: process-wide, so that values of an earlier state's samples
@@ -403,7 +405,7 @@ void pass()
     }
 
     const Analysis analysis = analysisOfPass(running);
-    analyse(analysis);
+    const RangeCodes rangeCodes = analyse(analysis);
     // The rotation speed of the marks found, and the main window's speed panel with it.
     if (analysis.marks) {
         rotorSpeed();
@@ -412,13 +414,14 @@ void pass()
     }
 
     // The current channel's band values for the read-outs that show them: at once where cheap, else
-    // asked of the band-values worker, which gets them once the copy of the channel's rows (beside
-    // this thread on a long range) has ended, after the views are drawn: nothing writes the samples
-    // meanwhile, and the worker does not compete with the drawing.
+    // asked of the band-values worker with the channel's codes of the range. Those the walk above
+    // copied are taken as they are; otherwise the channel's rows are copied (beside this thread on a
+    // long range). The worker gets the request after the views are drawn: nothing writes the samples
+    // while a copy runs, and the worker does not compete with the drawing.
     bandValues::Asked bands;
     if (bandValuesShown(analysis.ch)) {
         observe(Step::VolumeField, analysis.ch);
-        bands = bandValues::ensure(running);
+        bands = bandValues::ensure(running, rangeCodes.codes, rangeCodes.count);
     }
 
     // The spectral views, then the oscillogram.
