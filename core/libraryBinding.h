@@ -120,6 +120,14 @@ inline constexpr int32_t kNotBound = -1;
       (ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe, saveIm, step, lines, \
        rpm, blockSize, markCount, marks),                                                                             \
       kNotBound)                                                                                                      \
+    X(int32_t, AccountVolumeFieldRows,                                                                                \
+      (int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin, int32_t selEnd,           \
+       const int16_t *codes, int32_t codesFirst, int32_t codeCount, int32_t *volMax, int32_t *volMean, int32_t n, double *re,    \
+       double *im, const double *saveRe, const double *saveIm, double step, int32_t lines, double rpm, int32_t blockSize,       \
+       int32_t markCount, const int32_t *marks),                                                                      \
+      (ch, ku, types, begin, end, selBegin, selEnd, codes, codesFirst, codeCount, volMax, volMean, n, re, im, saveRe, \
+       saveIm, step, lines, rpm, blockSize, markCount, marks),                                                        \
+      kNotBound)                                                                                                      \
     X(int32_t, AccountFilter,                                                                                         \
       (const int32_t *on, const float *filters, double *re, double *im, int16_t *samples, int32_t n, int32_t rate,               \
        int32_t blockSize),                                                                                            \

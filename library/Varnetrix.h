@@ -308,6 +308,18 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
                                          int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
                                          const double *saveRe, const double *saveIm, double step, int32_t lines,
                                          double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks);
+// AccountVolumeField reading channel ch's codes of rows codesFirst .. codesFirst + codeCount - 1
+// (from 1) side by side in `codes` instead of the sample matrix's column: the same values bit for
+// bit, with the same arrays, for the rows it is given. Result as AccountVolumeField's; 4 (nothing
+// written) when the analysed range does not lie within those rows; with no codes, what
+// AccountVolumeField gives without samples.
+VARNETRIX_API int32_t AccountVolumeFieldRows(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                             int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *codes,
+                                             int32_t codesFirst, int32_t codeCount, int32_t *volMax,
+                                             int32_t *volMean, int32_t n, double *re, double *im,
+                                             const double *saveRe, const double *saveIm, double step,
+                                             int32_t lines, double rpm, int32_t blockSize, int32_t markCount,
+                                             const int32_t *marks);
 // The two filters rewrite the first n rows in place; re and im are work arrays of n elements.
 // Result: 0 filtered (also when no channel was to be filtered); otherwise the samples are left as
 // they were: 1 fewer than two rows, 2 a rate below 1 Hz, 3 no memory for the transform of a row

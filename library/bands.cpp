@@ -39,22 +39,46 @@ struct CodeRange {
     int16_t hi;
 };
 
-// Smallest and largest code of channel ch over samples first..last (first <= last).
-CodeRange codeRange(const int16_t *samples, int32_t ch, int64_t first, int64_t last)
+// One channel's codes by row number (from 1): a column of the sample matrix (32 codes a row) or the
+// channel's codes side by side, rows `first` to `last`.
+struct ChannelRows {
+    const int16_t *codes = nullptr; // the code of row `first`
+    std::ptrdiff_t stride = 1;
+    int64_t first = 1;
+    int64_t last = std::numeric_limits<int64_t>::max();
+    int16_t operator[](int64_t row) const { return codes[(row - first) * stride]; }
+};
+
+// Channel ch's column of the sample matrix.
+ChannelRows matrixColumn(const int16_t *samples, int32_t ch)
 {
-    int16_t lo = samples[sampleIndex(first, ch)];
+    return {samples + sampleIndex(1, ch), 32, 1};
+}
+
+// Smallest and largest code over rows first..last (first <= last).
+CodeRange codeRange(const ChannelRows &codes, int64_t first, int64_t last)
+{
+    int16_t lo = codes[first];
     int16_t hi = lo;
+    if (codes.stride == 1) {
+        const int16_t *c = codes.codes + (first - codes.first);
+        for (int64_t s = 1; s <= last - first; ++s) {
+            lo = std::min(lo, c[s]);
+            hi = std::max(hi, c[s]);
+        }
+        return {lo, hi};
+    }
     for (int64_t s = first + 1; s <= last; ++s) {
-        const int16_t c = samples[sampleIndex(s, ch)];
+        const int16_t c = codes[s];
         lo = std::min(lo, c);
         hi = std::max(hi, c);
     }
     return {lo, hi};
 }
 
-// Largest minus smallest code of channel ch over samples first..last; a long stretch in stripes
-// side by side (the extremes of the stripes are those of the whole).
-int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t last)
+// Largest minus smallest code over rows first..last; a long stretch in stripes side by side (the
+// extremes of the stripes are those of the whole).
+int64_t sampleSwing(const ChannelRows &codes, int64_t first, int64_t last)
 {
     if (first > last)
         return 0;
@@ -65,7 +89,7 @@ int64_t sampleSwing(const int16_t *samples, int32_t ch, int64_t first, int64_t l
     vnx::runParts(parts, [&](int k) {
         const auto [from, to] = vnx::partBounds(count, parts, k);
         if (from < to)
-            ranges[static_cast<std::size_t>(k)] = codeRange(samples, ch, first + from, first + to - 1);
+            ranges[static_cast<std::size_t>(k)] = codeRange(codes, first + from, first + to - 1);
     });
     CodeRange all = ranges[0];
     for (int k = 1; k < parts; ++k) {
@@ -232,15 +256,15 @@ public:
         return true;
     }
 
-    // Lines 0..top of channel ch over samples start .. start + v - 1, less the waves taken whole,
-    // carried on to P rows, each over P, so that the inverse transform gives the band back in codes.
-    void transform(const int16_t *samples, int32_t ch, int64_t start)
+    // Lines 0..top of the codes of rows start .. start + v - 1, less the waves taken whole, carried
+    // on to P rows, each over P, so that the inverse transform gives the band back in codes.
+    void transform(const ChannelRows &codes, int64_t start)
     {
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t row = from; row < to; ++row) {
                 // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
                 const int64_t source = row < v_ ? row : 2 * v_ - 1 - row;
-                re_[position(row)] = samples[sampleIndex(start + source, ch)];
+                re_[position(row)] = codes[start + source];
                 im_[row] = 0.0;
             }
         });
@@ -1711,13 +1735,13 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
 // Band `band` (30-200 Hz unless told) of the `count` rows of the range from its row `first`, less
 // the waves taken whole, carried on beyond both ends by a predictor of `order` at the full rate to
 // twice as many rows and over, with its waves added back.
-GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const int16_t *samples, int32_t ch,
-                         int64_t start, int64_t first, int64_t count, int order, int band = 3)
+GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const ChannelRows &codes, int64_t start,
+                         int64_t first, int64_t count, int order, int band = 3)
 {
     const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
     std::vector<double> rows(static_cast<std::size_t>(count));
     for (int64_t s = 0; s < count; ++s)
-        rows[static_cast<std::size_t>(s)] = samples[sampleIndex(start + first + s, ch)];
+        rows[static_cast<std::size_t>(s)] = codes[start + first + s];
     subtractWaves(rows.data(), count, waves);
     const int64_t points = powerOfTwoAbove(2 * count);
     const int64_t before = (points - count) / 2;
@@ -1787,7 +1811,7 @@ void addEndsAndMirror(BandReader &reader, const GridBands (&ends)[2], const Grid
 // that it does not tell apart goes astray there (a pair at 1.36 and 1.58 Hz over 3.7 s read 6.9 %
 // off where the mirror image alone reads 1.4 %).
 std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::array<Lines, 3> &lines,
-                                             const BandEdges &edges, const int16_t *samples, int32_t ch,
+                                             const BandEdges &edges, const ChannelRows &codes,
                                              int64_t start, int64_t E, const RangeShape &range, int64_t from,
                                              int64_t to)
 {
@@ -1798,7 +1822,7 @@ std::pair<double, double> mirroredMiddleBand(CosineBands &bands, const std::arra
     if (v > kMostRowsWithShortPredictor) {
         vnx::runParts(2, [&](int part) {
             ends[part] =
-                carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v), 2);
+                carriedStretch(bands, edges, codes, start, part == 0 ? 0 : v - E, E, endStretchOrder(v), 2);
         });
         addEndsAndMirror(reader, ends, mirror, false, v, E);
     } else {
@@ -1844,11 +1868,11 @@ bool waveNearEdge(const std::vector<Wave> &waves, double edge)
 // The band 30-200 Hz of the range carried on by its mirror image alone, nothing taken whole (`bands`
 // transformed again without its waves, lines the bands' lines).
 std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::array<Lines, 3> &lines,
-                                               const int16_t *samples, int32_t ch, int64_t start,
+                                               const ChannelRows &codes, int64_t start,
                                                const RangeShape &range, int64_t from, int64_t to)
 {
     bands.setWaves({});
-    bands.transform(samples, ch, start);
+    bands.transform(codes, start);
     const GridBands mirror{nullptr, &bands, 1};
     BandReader reader;
     reader.add(mirror, true, 0, 0, range.rows);
@@ -1887,7 +1911,7 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
 // rate (upperBand), or from the mirror image alone where a wave taken whole lies within 15 % of
 // 30 Hz, no sweep is found and that swings less. The bands above 1 Hz are read one period of the
 // 30 Hz edge in from each end. The parts are made side by side.
-std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t start, const RangeShape &range,
+std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
     const int64_t v = range.rows;
@@ -1905,7 +1929,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     const int64_t top = std::max({lines[2].hi, edges.below(truncToInt(300.0 / range.step), P), P / middle.D - 1});
     if (!bands.prepare(top))
         return std::nullopt;
-    bands.transform(samples, ch, start);
+    bands.transform(codes, start);
     const auto [from, to] = settledRows(v, P, lines[2].lo);
     const double radians = 2.0 * std::numbers::pi / range.rate;
     const double waveEdges[3] = {radians, 30.0 * radians, 200.0 * radians};
@@ -1923,7 +1947,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     if (!told)
         bands.setWaves({});
     else if (waves)
-        bands.transform(samples, ch, start);
+        bands.transform(codes, start);
 
     if (v < kFewestRowsForWaves)
         return mirrorBandValues(bands, lines, range, from, to);
@@ -1942,9 +1966,9 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         if (part <= 1) {
             if (v > 2 * S)
                 ends[part] =
-                    carriedStretch(bands, edges, samples, ch, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
+                    carriedStretch(bands, edges, codes, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
             else if (part == 0)
-                ends[0] = carriedStretch(bands, edges, samples, ch, start, 0, v, kPredictorOrder);
+                ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
         } else if (part == 2) {
             if (told) {
                 const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping);
@@ -1962,7 +1986,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
         }
     });
     if (!told)
-        read[1] = mirroredMiddleBand(bands, lines, edges, samples, ch, start, E, range, from, to);
+        read[1] = mirroredMiddleBand(bands, lines, edges, codes, start, E, range, from, to);
     if (v > 2 * S && !mirrorAmongParts)
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
     read[2] = upperBand(bands, ends, S, E, range, from, to);
@@ -1971,7 +1995,7 @@ std::optional<BandValues> bandValues(const int16_t *samples, int32_t ch, int64_t
     // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,
     // nothing taken whole, stands beside the value read, and the smaller swing is kept (upperBand).
     if (!sweeping && waveNearEdge(bands.waves(), waveEdges[1])) {
-        const std::pair<double, double> alone = mirrorAloneUpperBand(bands, lines, samples, ch, start, range, from, to);
+        const std::pair<double, double> alone = mirrorAloneUpperBand(bands, lines, codes, start, range, from, to);
         if (alone.first < read[2].first)
             read[2] = alone;
     }
@@ -2001,11 +2025,11 @@ void restoreSpectrum(int32_t n, double *re, double *im, const double *saveRe, co
 }
 
 int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin,
-                    int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean, int32_t n, double *re,
+                    int32_t selEnd, const ChannelRows &codes, int32_t *volMax, int32_t *volMean, int32_t n, double *re,
                     double *im, const double *saveRe, const double *saveIm, double step, double rpm,
                     int32_t blockSize, int32_t markCount, const int32_t *marks, bool &swingsWritten)
 {
-    if (!volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm))
+    if (!volumeFieldWrites(ch, ku, types, codes.codes, volMax, volMean, n, re, im, saveRe, saveIm))
         return 0;
     const int32_t type = types[ch - 1];
 
@@ -2016,15 +2040,18 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
     const int64_t stop = range.stop;
     const int64_t R = range.revolutions;
     const double k = kMilliVoltPerCode / ku[ch - 1];
+    // Codes given for rows that do not hold the range: nothing to compute from.
+    if (start <= stop && (start < codes.first || stop > codes.last))
+        return kNothingComputed;
 
     if (type == 0) {
-        volMax[1] = truncToInt(static_cast<double>(sampleSwing(samples, ch, start, stop)) * k);
+        volMax[1] = truncToInt(static_cast<double>(sampleSwing(codes, start, stop)) * k);
         swingsWritten = true;
         return 0;
     }
 
     // Vibration channel: the raw swing and its mean per revolution.
-    volMax[0] = truncToInt(static_cast<double>(sampleSwing(samples, ch, start, stop)) * k);
+    volMax[0] = truncToInt(static_cast<double>(sampleSwing(codes, start, stop)) * k);
     // The revolutions' swings, many revolutions side by side (integer sums).
     const int64_t B = (stop - start + 1) / R;
     const int parts = stop - start + 1 >= kRowsWorthThreads
@@ -2037,7 +2064,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
             const int64_t r0 = start + r * B;
             const int64_t r1 = std::min(r0 + B, stop);
             if (r0 <= r1) {
-                const CodeRange c = codeRange(samples, ch, r0, r1);
+                const CodeRange c = codeRange(codes, r0, r1);
                 sums[static_cast<std::size_t>(k)] += int64_t(c.hi) - c.lo;
             }
         }
@@ -2056,7 +2083,7 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
         restoreSpectrum(n, re, im, saveRe, saveIm);
         return 0;
     }
-    const std::optional<BandValues> values = bandValues(samples, ch, start, shape, re, im);
+    const std::optional<BandValues> values = bandValues(codes, start, shape, re, im);
     int32_t result = kBandsWithoutMemory;
     if (values) {
         for (int i = 1; i <= 3; ++i) {
@@ -2071,22 +2098,24 @@ int32_t volumeField(int32_t ch, const float *ku, const int32_t *types, int32_t b
 
 } // namespace
 
-VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
-                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
-                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
-                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
-                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+namespace {
+
+// AccountVolumeField over `codes`, whatever holds them; nothing leaves the call.
+int32_t volumeFieldOf(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end, int32_t selBegin,
+                      int32_t selEnd, const ChannelRows &codes, int32_t *volMax, int32_t *volMean, int32_t n,
+                      double *re, double *im, const double *saveRe, const double *saveIm, double step, double rpm,
+                      int32_t blockSize, int32_t markCount, const int32_t *marks)
 {
     bool swingsWritten = false;
     try {
-        return volumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im, saveRe,
+        return volumeField(ch, ku, types, begin, end, selBegin, selEnd, codes, volMax, volMean, n, re, im, saveRe,
                            saveIm, step, rpm, blockSize, markCount, marks, swingsWritten);
     } catch (...) {
         // No memory (or no worker) for a step: nothing leaves the export. A vibration channel's bands
         // read 0 as when there was no memory for their transform, and the work arrays hold the
         // spectrum again. The result says whether the swings of the samples were written before: a
         // value left from an earlier call must not pass for one computed now.
-        if (volumeFieldWrites(ch, ku, types, samples, volMax, volMean, n, re, im, saveRe, saveIm)
+        if (volumeFieldWrites(ch, ku, types, codes.codes, volMax, volMean, n, re, im, saveRe, saveIm)
             && types[ch - 1] == 1) {
             for (int i = 1; i <= 3; ++i)
                 volMax[i] = volMean[i] = 0;
@@ -2094,6 +2123,34 @@ VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int3
         }
         return swingsWritten ? kBandsWithoutMemory : kNothingComputed;
     }
+}
+
+} // namespace
+
+VARNETRIX_API int32_t AccountVolumeField(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                         int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *samples,
+                                         int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                                         const double *saveRe, const double *saveIm, double step, int32_t /*lines*/,
+                                         double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+{
+    const ChannelRows codes = samples && ch >= 1 && ch <= 32 ? matrixColumn(samples, ch) : ChannelRows{};
+    return volumeFieldOf(ch, ku, types, begin, end, selBegin, selEnd, codes, volMax, volMean, n, re, im, saveRe,
+                         saveIm, step, rpm, blockSize, markCount, marks);
+}
+
+VARNETRIX_API int32_t AccountVolumeFieldRows(int32_t ch, const float *ku, const int32_t *types, int32_t begin,
+                                             int32_t end, int32_t selBegin, int32_t selEnd, const int16_t *codes,
+                                             int32_t codesFirst, int32_t codeCount, int32_t *volMax,
+                                             int32_t *volMean, int32_t n, double *re, double *im,
+                                             const double *saveRe, const double *saveIm, double step,
+                                             int32_t /*lines*/, double rpm, int32_t blockSize, int32_t markCount,
+                                             const int32_t *marks)
+{
+    ChannelRows rows;
+    if (codes && codesFirst >= 1 && codeCount >= 1)
+        rows = ChannelRows{codes, 1, codesFirst, int64_t(codesFirst) + codeCount - 1};
+    return volumeFieldOf(ch, ku, types, begin, end, selBegin, selEnd, rows, volMax, volMean, n, re, im, saveRe,
+                         saveIm, step, rpm, blockSize, markCount, marks);
 }
 
 namespace {

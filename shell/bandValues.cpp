@@ -119,7 +119,7 @@ void arrivedHere();
 
 bandworker::Worker &worker()
 {
-    static bandworker::Worker w(&dll::AccountVolumeField, kRestAfterBusy, kLongestPace);
+    static bandworker::Worker w(&dll::AccountVolumeFieldRows, kRestAfterBusy, kLongestPace);
     return w;
 }
 
@@ -263,7 +263,8 @@ void Asked::submit()
     worker().submit(std::move(request));
 }
 
-void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out)
+void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out, const int16_t *codes, int32_t codesFirst,
+                 int32_t codeCount)
 {
     const BandValuesKey k = keyOf(s, ch);
     const int32_t lines = spacing(s, k).second;
@@ -271,34 +272,49 @@ void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out)
     const std::array<float, 32> ku = kernelKu(s);
     out = BandValuesHeld{};
     out.key = k;
-    out.result = dll::AccountVolumeField(ch, ku.data(), s.ChannelType.data(), k.begin, k.end, k.selBegin, k.selEnd,
-                                         s.SignalData.data(), out.max.data(), out.mean.data(), k.n, s.SpectrRe.data(),
-                                         s.SpectrIm.data(), v.saveRe, v.saveIm, k.step, lines, k.rpm, k.blockSize,
-                                         k.markCount, s.Marks.data());
+    if (codes)
+        out.result = dll::AccountVolumeFieldRows(ch, ku.data(), s.ChannelType.data(), k.begin, k.end, k.selBegin,
+                                                 k.selEnd, codes, codesFirst, codeCount, out.max.data(),
+                                                 out.mean.data(), k.n, s.SpectrRe.data(), s.SpectrIm.data(), v.saveRe,
+                                                 v.saveIm, k.step, lines, k.rpm, k.blockSize, k.markCount,
+                                                 s.Marks.data());
+    else
+        out.result = dll::AccountVolumeField(ch, ku.data(), s.ChannelType.data(), k.begin, k.end, k.selBegin,
+                                             k.selEnd, s.SignalData.data(), out.max.data(), out.mean.data(), k.n,
+                                             s.SpectrRe.data(), s.SpectrIm.data(), v.saveRe, v.saveIm, k.step, lines,
+                                             k.rpm, k.blockSize, k.markCount, s.Marks.data());
     out.known = true;
 }
 
 namespace {
 
-// The request's column: the codes the pass's walk copied where they are those of the range the band
-// values analyse, else the rows of the window and the selection copied from the matrix.
-bandworker::ColumnCopy columnOf(const MeasurementState &s, const BandValuesKey &k, const int16_t *rangeCodes,
-                                int32_t rangeCount)
+// Where the codes the pass's walk copied are those of the range the band values of `k` analyse
+// (`rangeCount` codes from its first row on): that first row (from 1), else 0.
+int32_t walkedRangeFirst(const MeasurementState &s, const BandValuesKey &k, const int16_t *rangeCodes,
+                         int32_t rangeCount)
 {
-    if (rangeCodes && rangeCount > 0) {
-        int32_t start = 0, stop = -1;
-        dll::AccountSpectrRange(k.selBegin, k.selEnd, k.begin, k.end, kMatrixRows, k.n, k.markCount, s.Marks.data(),
-                                &start, &stop, nullptr, nullptr);
-        if (start >= 1 && int64_t(stop) - start + 1 == rangeCount) {
-            try {
-                bandworker::Column made;
-                made.first = start;
-                made.codes.assign(rangeCodes, rangeCodes + rangeCount);
-                return bandworker::ColumnCopy(std::move(made));
-            } catch (const std::bad_alloc &) {
-                // No memory for them: nothing computed (said when the request is submitted).
-                return bandworker::ColumnCopy(bandworker::Column{});
-            }
+    if (!rangeCodes || rangeCount < 1)
+        return 0;
+    int32_t start = 0, stop = -1;
+    dll::AccountSpectrRange(k.selBegin, k.selEnd, k.begin, k.end, kMatrixRows, k.n, k.markCount, s.Marks.data(),
+                            &start, &stop, nullptr, nullptr);
+    return start >= 1 && int64_t(stop) - start + 1 == rangeCount ? start : 0;
+}
+
+// The request's column: the codes the pass's walk copied where they are those of the range (from
+// row `walkedFirst`), else the rows of the window and the selection copied from the matrix.
+bandworker::ColumnCopy columnOf(const MeasurementState &s, const BandValuesKey &k, const int16_t *rangeCodes,
+                                int32_t walkedFirst, int32_t rangeCount)
+{
+    if (walkedFirst > 0) {
+        try {
+            bandworker::Column made;
+            made.first = walkedFirst;
+            made.codes.assign(rangeCodes, rangeCodes + rangeCount);
+            return bandworker::ColumnCopy(std::move(made));
+        } catch (const std::bad_alloc &) {
+            // No memory for them: nothing computed (said when the request is submitted).
+            return bandworker::ColumnCopy(bandworker::Column{});
         }
     }
     const auto [first, last] = rowsRead(k);
@@ -323,16 +339,17 @@ Asked ensure(bool running, const int16_t *rangeCodes, int32_t rangeCount)
         return a;
     s.BandsAsked = now;
     const auto [first, last] = rowsRead(now);
+    const int32_t walkedFirst = walkedRangeFirst(s, now, rangeCodes, rangeCount);
     if (now.type == 0 || (!running && last - first + 1 < kRowsComputedHere)) {
-        computeHere(s, ch, s.CurrentBands);
+        computeHere(s, ch, s.CurrentBands, walkedFirst > 0 ? rangeCodes : nullptr, walkedFirst, rangeCount);
         return a;
     }
     // Bound on this thread, so that a missing export is reported here and not from the worker.
     int32_t none = 0;
     double noneDouble = 0;
     float noneKu = 0;
-    if (dll::AccountVolumeField(0, &noneKu, &none, 0, 0, 0, 0, s.SignalData.data(), &none, &none, 0, &noneDouble,
-                                &noneDouble, &noneDouble, &noneDouble, 0, 0, 0, 0, 0, &none)
+    if (dll::AccountVolumeFieldRows(0, &noneKu, &none, 0, 0, 0, 0, nullptr, 0, 0, &none, &none, 0, &noneDouble,
+                                    &noneDouble, &noneDouble, &noneDouble, 0, 0, 0, 0, 0, &none)
         != 0) {
         s.CurrentBands = BandValuesHeld{true, now, dll::kNotBound, {}, {}};
         return a;
@@ -349,7 +366,7 @@ Asked ensure(bool running, const int16_t *rangeCodes, int32_t rangeCount)
         request.paceSeconds = std::clamp(static_cast<double>(s.TimeRefresh), 0.0, kLongestPace);
     outstanding().push_back({request.id, now});
     a.request_ = std::move(request);
-    a.copy_ = columnOf(s, now, rangeCodes, rangeCount);
+    a.copy_ = columnOf(s, now, rangeCodes, walkedFirst, rangeCount);
     return a;
 }
 

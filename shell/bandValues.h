@@ -65,8 +65,11 @@ private:
 ShownBands forReadOut();
 
 // Channel ch's band values computed on this thread into `out`, with the shared work arrays (the
-// values of the reports, the orbit and the cheap cases of ensure()).
-void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out);
+// values of the reports, the orbit and the cheap cases of ensure()); from `codes` (channel ch's codes
+// of rows codesFirst .. codesFirst + codeCount - 1, the analysed range within them) where given,
+// else from the sample matrix.
+void computeHere(MeasurementState &s, int32_t ch, BandValuesHeld &out, const int16_t *codes = nullptr,
+                 int32_t codesFirst = 0, int32_t codeCount = 0);
 
 // Takes the values the worker has finished into the state when they are of the current channel,
 // record, range and settings and newer than those held; true when the state changed.

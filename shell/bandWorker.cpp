@@ -85,18 +85,10 @@ Result Computer::compute(const Request &request, Kernel kernel) noexcept
     const Inputs &in = request.in;
     const Column &column = request.column;
     // Nothing computed for a column that could not be copied.
-    if (!kernel || in.ch < 1 || in.ch > 32 || in.n < 1 || column.first < 1 || column.codes.empty())
+    if (!kernel || in.ch < 1 || in.ch > 32 || in.n < 1 || column.first < 1 || column.codes.empty() ||
+        column.codes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() - column.first))
         return out;
     try {
-        // The request's rows in a matrix of the library's layout: only the channel's column of the
-        // rows copied is read.
-        const std::size_t rows = static_cast<std::size_t>(column.first) - 1 + column.codes.size();
-        int16_t *const matrix = matrix_.reserve(rows * kCodesPerRow, false);
-        int16_t *to = matrix + (static_cast<std::size_t>(column.first) - 1) * kCodesPerRow + (in.ch - 1);
-        for (int16_t code : column.codes) {
-            *to = code;
-            to += kCodesPerRow;
-        }
         // The transform's work arrays, and a spectrum of zeros for them to end with: the band values
         // come from the samples, and nobody reads these arrays afterwards.
         const std::size_t points = powerOfTwoAtOrAbove(static_cast<std::size_t>(in.n));
@@ -104,7 +96,8 @@ Result Computer::compute(const Request &request, Kernel kernel) noexcept
         const double *const spectrum = spectrum_.reserve(static_cast<std::size_t>(in.n), true);
         const int32_t none = 0;
         out.status = kernel(in.ch, in.ku.data(), in.types.data(), in.begin, in.end, in.selBegin, in.selEnd,
-                            matrix, out.max.data(), out.mean.data(), in.n, re, im, spectrum, spectrum, in.step,
+                            column.codes.data(), column.first, static_cast<int32_t>(column.codes.size()),
+                            out.max.data(), out.mean.data(), in.n, re, im, spectrum, spectrum, in.step,
                             in.lines, in.rpm, in.blockSize,
                             static_cast<int32_t>(in.marks.size()), in.marks.empty() ? &none : in.marks.data());
     } catch (...) {

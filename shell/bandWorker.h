@@ -65,25 +65,23 @@ struct Result {
     std::array<int32_t, 4> max{}, mean{};
 };
 
-// AccountVolumeField's signature.
+// AccountVolumeFieldRows' signature: the band values from one channel's codes side by side.
 using Kernel = int32_t (*)(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
-                           int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax,
-                           int32_t *volMean, int32_t n, double *re, double *im, const double *saveRe,
-                           const double *saveIm, double step, int32_t lines, double rpm, int32_t blockSize,
-                           int32_t markCount, const int32_t *marks);
+                           int32_t selBegin, int32_t selEnd, const int16_t *codes, int32_t codesFirst,
+                           int32_t codeCount, int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                           const double *saveRe, const double *saveIm, double step, int32_t lines, double rpm,
+                           int32_t blockSize, int32_t markCount, const int32_t *marks);
 
-// Computes requests with work arrays of its own (a matrix holding the request's rows, the transform
-// arrays), kept from one request to the next.
+// Computes requests from their column with work arrays of its own (the transform arrays), kept from
+// one request to the next.
 class Computer {
 public:
     Result compute(const Request &request, Kernel kernel) noexcept;
 
 private:
     // Memory of its own, kept from one request to the next and grown as it needs; a long block lies
-    // on huge pages where the system gives them: the matrix of a window of 1,048,576 rows is 64 MiB,
-    // and the first request touches every page of it (a row of 32 codes is one cache line), which
-    // held the first values of a measurement on that window back 0.15-0.2 s with a page fault for
-    // every 4 KiB.
+    // on huge pages where the system gives them: the arrays of a window of 1,048,576 rows are 16 MiB
+    // each, and the first request touches every page of them.
     struct Free {
         void operator()(void *p) const;
     };
@@ -95,9 +93,6 @@ private:
         // when there is no memory for them.
         T *reserve(std::size_t atLeast, bool zeroed);
     };
-    // The matrix's codes are left unset but for the column the request copies into it, the only
-    // one the library reads.
-    Block<int16_t> matrix_;
     Block<double> re_, im_, spectrum_;
 };
 

@@ -79,7 +79,7 @@ TEST(BandWorker, ComputesFromItsCopyWhileTheMatrixIsRewritten)
     std::vector<int16_t> matrix;
     std::vector<Result> expected(kTicks + 1);
     std::atomic<int> told{0};
-    Worker worker(&AccountVolumeField);
+    Worker worker(&AccountVolumeFieldRows);
     worker.setArrived([&told] { ++told; });
     std::vector<Result> got;
     for (int tick = 1; tick <= kTicks; ++tick) {
@@ -130,7 +130,7 @@ std::vector<int32_t> g_seen; // the begin of each call's request: which requests
 bool g_throwFor[16] = {};
 
 int32_t heldKernel(int32_t, const float *, const int32_t *, int32_t begin, int32_t, int32_t, int32_t, const int16_t *,
-                   int32_t *volMax, int32_t *volMean, int32_t, double *, double *, const double *, const double *,
+                   int32_t, int32_t, int32_t *volMax, int32_t *volMean, int32_t, double *, double *, const double *, const double *,
                    double, int32_t, double, int32_t, int32_t, const int32_t *)
 {
     std::unique_lock lock(g_mutex);
@@ -242,13 +242,14 @@ namespace {
 std::atomic<int> g_kernelCalls{0};
 
 int32_t countingKernel(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
-                       int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
-                       int32_t n, double *re, double *im, const double *saveRe, const double *saveIm, double step,
-                       int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+                       int32_t selBegin, int32_t selEnd, const int16_t *codes, int32_t codesFirst, int32_t codeCount,
+                       int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im, const double *saveRe,
+                       const double *saveIm, double step, int32_t lines, double rpm, int32_t blockSize,
+                       int32_t markCount, const int32_t *marks)
 {
     ++g_kernelCalls;
-    return AccountVolumeField(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re, im,
-                              saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
+    return AccountVolumeFieldRows(ch, ku, types, begin, end, selBegin, selEnd, codes, codesFirst, codeCount, volMax,
+                                  volMean, n, re, im, saveRe, saveIm, step, lines, rpm, blockSize, markCount, marks);
 }
 } // namespace
 
@@ -309,7 +310,7 @@ std::mutex g_startsMutex;
 std::vector<std::pair<int32_t, std::chrono::steady_clock::time_point>> g_starts;
 
 int32_t quickKernel(int32_t, const float *, const int32_t *, int32_t begin, int32_t, int32_t, int32_t,
-                    const int16_t *, int32_t *volMax, int32_t *, int32_t, double *, double *, const double *,
+                    const int16_t *, int32_t, int32_t, int32_t *volMax, int32_t *, int32_t, double *, double *, const double *,
                     const double *, double, int32_t, double, int32_t, int32_t, const int32_t *)
 {
     std::lock_guard lock(g_startsMutex);
@@ -402,12 +403,14 @@ namespace {
 
 // Like quickKernel, the first request taking 400 ms.
 int32_t slowFirstKernel(int32_t ch, const float *ku, const int32_t *types, int32_t begin, int32_t end,
-                        int32_t selBegin, int32_t selEnd, const int16_t *samples, int32_t *volMax, int32_t *volMean,
-                        int32_t n, double *re, double *im, const double *a, const double *b, double step,
-                        int32_t lines, double rpm, int32_t blockSize, int32_t markCount, const int32_t *marks)
+                        int32_t selBegin, int32_t selEnd, const int16_t *codes, int32_t codesFirst,
+                        int32_t codeCount, int32_t *volMax, int32_t *volMean, int32_t n, double *re, double *im,
+                        const double *a, const double *b, double step, int32_t lines, double rpm, int32_t blockSize,
+                        int32_t markCount, const int32_t *marks)
 {
-    const int32_t status = quickKernel(ch, ku, types, begin, end, selBegin, selEnd, samples, volMax, volMean, n, re,
-                                       im, a, b, step, lines, rpm, blockSize, markCount, marks);
+    const int32_t status = quickKernel(ch, ku, types, begin, end, selBegin, selEnd, codes, codesFirst, codeCount,
+                                       volMax, volMean, n, re, im, a, b, step, lines, rpm, blockSize, markCount,
+                                       marks);
     if (begin == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return status;

@@ -15,7 +15,7 @@ struct LibraryFile {
 
 TEST(LibraryBinding, BindsEveryExportByNameFromTheLibraryBesideTheProgram)
 {
-    EXPECT_EQ(dll::exportCount(), 50); // with LostFramesRDTF, FilledRowsRDTF, CopyLatestRDTF, FileGoneRDTF, SaveFileRDTF, WriteFailureRDTF, SaveProgressRDTF, AccountSpectrRange, AccountSpectrLines, AccountFirstHarmonic, CopyFirstHarmonicRows, AccountFirstHarmonicRows, AccountWindowValues, AccountSpectrFullCodes
+    EXPECT_EQ(dll::exportCount(), 51); // with LostFramesRDTF, FilledRowsRDTF, CopyLatestRDTF, FileGoneRDTF, SaveFileRDTF, WriteFailureRDTF, SaveProgressRDTF, AccountSpectrRange, AccountSpectrLines, AccountFirstHarmonic, CopyFirstHarmonicRows, AccountFirstHarmonicRows, AccountWindowValues, AccountSpectrFullCodes, AccountVolumeFieldRows
     EXPECT_EQ(dll::libraryFile(), "libVarnetrix.so");
     int32_t major = 0, minor = 0, revision = 0;
     EXPECT_EQ(dll::VarnetrixVersionDLL(&major, &minor, &revision), 0);

@@ -143,6 +143,104 @@ TEST(Kernels1Bands, LongRecordSpreadOverThreadsGivesTheValuesOfOneThread)
     }
 }
 
+// The band values read from the channel's codes side by side are those read from the sample
+// matrix's column, bit for bit (the work arrays they leave too): a runout and a vibration channel,
+// the window, a selection, revolutions between marks, a range too short for waves and one longer than
+// 131,072 rows over 1 and 8 threads, with the codes of exactly the analysed range and of a span
+// beyond it. Codes that do not hold the whole range give nothing.
+TEST(Kernels1Bands, CodesSideBySideReadAsTheMatrixsColumn)
+{
+    struct Case {
+        int32_t n, type, selBegin, selEnd, threads;
+        bool marks;
+    };
+    const Case cases[] = {
+        {4096, 1, 0, 0, 1, false},      {4096, 0, 0, 0, 1, false},     {4096, 1, 700, 3100, 1, false},
+        {4096, 1, 0, 0, 1, true},       {50, 1, 0, 0, 1, false},       {(1 << 18) + 77, 1, 0, 0, 8, false},
+        {(1 << 18) + 77, 1, 0, 0, 1, true}, {(1 << 18) + 77, 0, 9000, 250000, 8, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " rows, type " << c.type << ", selection " << c.selBegin << ".."
+                                        << c.selEnd << ", marks " << c.marks << ", " << c.threads << " threads");
+        Matrix m(c.n);
+        std::vector<double> x(static_cast<std::size_t>(c.n), 0.0);
+        for (std::size_t t = 0; t < x.size(); ++t) {
+            const double s = static_cast<double>(t) / 20000.0;
+            // A line running down, a steady one, a drift and a little noise: nothing ends as it began.
+            x[t] = 700 * std::sin(kTwoPi * (31.0 * s - 1.5 * s * s)) + 300 * std::cos(kTwoPi * 3.3 * s) + 40 * s +
+                   static_cast<double>((t * 7919) % 61) - 30;
+        }
+        put(m, kCh, x);
+        std::vector<int32_t> marks;
+        if (c.marks)
+            for (int32_t r = 411; r < c.n; r += c.n / 7)
+                marks.push_back(r);
+        const int32_t mc = static_cast<int32_t>(marks.size());
+        const int32_t before = KernelThreads(c.threads);
+        Bands want(c.n);
+        want.types[kCh - 1] = c.type;
+        want.run(m, 20000, 169.0, marks);
+        int32_t start = 0, stop = -1;
+        AccountSpectrRange(c.selBegin, c.selEnd, 1, c.n, 1048576, c.n, mc, marks.data(), &start, &stop, nullptr, nullptr);
+        if (c.selBegin > 0) {
+            // The selection's values, with the spectrum of the window before them as the program leaves it.
+            AccountVolumeField(kCh, want.ku, want.types, 1, c.n, c.selBegin, c.selEnd, m.data(), want.volMax,
+                               want.volMean, c.n, want.re.data(), want.im.data(), want.saveRe.data(),
+                               want.saveIm.data(), want.step, want.lines, 169.0, 1048576, mc, marks.data());
+        }
+        ASSERT_GT(stop, start);
+        for (const auto &[first, last] : {std::pair{start, stop}, {std::max(1, start - 100), std::min(c.n, stop + 50)}}) {
+            std::vector<int16_t> codes;
+            for (int32_t r = first; r <= last; ++r)
+                codes.push_back(m.at(r, kCh));
+            Bands got(c.n);
+            got.types[kCh - 1] = c.type;
+            got.step = want.step;
+            got.lines = want.lines;
+            got.saveRe = want.saveRe;
+            got.saveIm = want.saveIm;
+            // A runout channel's values leave the work arrays as they were; a vibration channel's
+            // leave the spectrum in them.
+            if (c.type == 0) {
+                got.re = want.re;
+                got.im = want.im;
+            } else {
+                std::fill(got.re.begin(), got.re.end(), 7.0);
+                std::fill(got.im.begin(), got.im.end(), 7.0);
+            }
+            const int32_t result = AccountVolumeFieldRows(
+                kCh, got.ku, got.types, 1, c.n, c.selBegin, c.selEnd, codes.data(), first,
+                static_cast<int32_t>(codes.size()), got.volMax, got.volMean, c.n, got.re.data(), got.im.data(),
+                got.saveRe.data(), got.saveIm.data(), got.step, got.lines, 169.0, 1048576, mc, marks.data());
+            EXPECT_EQ(result, 0) << "rows " << first << ".." << last;
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(got.volMax[k], want.volMax[k]) << "band " << k << ", rows " << first << ".." << last;
+                EXPECT_EQ(got.volMean[k], want.volMean[k]) << "band " << k << ", rows " << first << ".." << last;
+            }
+            EXPECT_TRUE(std::equal(got.re.begin(), got.re.begin() + c.n, want.re.begin()));
+            EXPECT_TRUE(std::equal(got.im.begin(), got.im.begin() + c.n, want.im.begin()));
+        }
+        KernelThreads(before);
+        if (c.type == 1) {
+            EXPECT_GT(want.volMax[0], 0);
+        }
+
+        // Codes short of the range at either end: nothing computed, nothing written.
+        for (const auto &[first, last] : {std::pair{start + 1, stop}, {start, stop - 1}}) {
+            std::vector<int16_t> codes(static_cast<std::size_t>(last - first + 1), 5);
+            Bands none(c.n);
+            none.types[kCh - 1] = c.type;
+            EXPECT_EQ(AccountVolumeFieldRows(kCh, none.ku, none.types, 1, c.n, c.selBegin, c.selEnd, codes.data(), first,
+                                             static_cast<int32_t>(codes.size()), none.volMax, none.volMean, c.n,
+                                             none.re.data(), none.im.data(), want.saveRe.data(), want.saveIm.data(),
+                                             want.step, want.lines, 169.0, 1048576, mc, marks.data()),
+                      4);
+            EXPECT_EQ(none.volMax[0], -5);
+            EXPECT_EQ(none.volMax[1], -5);
+        }
+    }
+}
+
 TEST(Kernels1Bands, RevolutionsShareTheirBoundarySample)
 {
     // Marks 1000, 2000, 3000: two revolutions 1000..2000 and 2000..3000; the one raised sample 2000
