@@ -80,7 +80,7 @@ public:
 
 private:
     // Memory of its own, kept from one request to the next and grown as it needs; a long block lies
-    // on huge pages where the system gives them: the arrays of a window of 1,048,576 rows are 16 MiB
+    // on huge pages where the system gives them: the arrays of a window of 1,048,576 rows are 8 MiB
     // each, and the first request touches every page of them.
     struct Free {
         void operator()(void *p) const;
