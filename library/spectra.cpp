@@ -94,8 +94,7 @@ public:
         for (int32_t ch = 1; ch <= 32; ++ch) {
             if (!(mask & (uint32_t(1) << (ch - 1))))
                 continue;
-            const int32_t type = types[ch - 1];
-            if (type == 3 || type == 6 || !lowByteSet(constFlag) || rows_ < 1)
+            if (!constantTaken(types[ch - 1], constFlag) || rows_ < 1)
                 zeroCode[ch - 1] = 0;
             else
                 summed_[count_++] = ch;
@@ -405,12 +404,10 @@ int32_t spectrFull(double *re, double *im, double *saveRe, double *saveIm, doubl
     });
     if (fromCodes) {
         // The constant component as ConstantComponents gives it.
-        const int32_t type = types[ch - 1];
         int64_t total = 0;
         for (int k = 0; k < parts; ++k)
             total += codeSums[static_cast<std::size_t>(k)];
-        zeroCode[ch - 1] =
-            type == 3 || type == 6 || !lowByteSet(constFlag) ? 0 : static_cast<int32_t>(total / v);
+        zeroCode[ch - 1] = constantComponent(types[ch - 1], constFlag, total, v);
     } else {
         constants.finish();
     }

@@ -54,6 +54,20 @@ inline bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 // A Boolean of the program crosses as a 32-bit slot of which only the low byte is meaningful.
 inline bool lowByteSet(int32_t flag) { return (static_cast<uint32_t>(flag) & 0xFFu) != 0; }
 
+// Whether a channel of `type` has its constant component taken: not a tachometer (3) nor a
+// pressure channel (6), and the filter of the constant component on (constFlag).
+inline bool constantTaken(int32_t type, int32_t constFlag)
+{
+    return type != 3 && type != 6 && lowByteSet(constFlag);
+}
+
+// The constant component of a channel of `type` whose `rows` codes sum to `sum`: their mean,
+// truncated toward zero, where it is taken (constantTaken), else 0.
+inline int32_t constantComponent(int32_t type, int32_t constFlag, int64_t sum, int64_t rows)
+{
+    return constantTaken(type, constFlag) && rows > 0 ? static_cast<int32_t>(sum / rows) : 0;
+}
+
 // The analysed range chosen from the window, the selection and the tachometer marks: 1-based
 // sample numbers of its first and last sample and the number of whole revolutions between them.
 struct RevolutionRange {

@@ -98,6 +98,16 @@ ColumnSpans noRows()
     return spans;
 }
 
+// `more`'s rows added to `all`.
+void merge(ColumnSpans &all, const ColumnSpans &more)
+{
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        all.high[c] = std::max(all.high[c], more.high[c]);
+        all.low[c] = std::min(all.low[c], more.low[c]);
+        all.sum[c] += more.sum[c];
+    }
+}
+
 // The spans of rows [begin, end) (from 0) in stripes side by side, added to `all` (rows there
 // already count); with `out`, channel ch's codes (ch from 0) into out[0 .. end - begin).
 void addSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, int16_t *out, ColumnSpans &all)
@@ -115,19 +125,29 @@ void addSpans(const int16_t *samples, int64_t begin, int64_t end, int32_t ch, in
         else
             spansOnly(samples, begin + from, begin + to, spans);
     });
-    for (int k = 0; k < parts; ++k) {
-        const ColumnSpans &spans = partSpans[static_cast<std::size_t>(k)];
-        for (int32_t c = 0; c < MatrixColumns; ++c) {
-            all.high[c] = std::max(all.high[c], spans.high[c]);
-            all.low[c] = std::min(all.low[c], spans.low[c]);
-            all.sum[c] += spans.sum[c];
-        }
-    }
+    for (int k = 0; k < parts; ++k)
+        merge(all, partSpans[static_cast<std::size_t>(k)]);
 }
 
 int32_t saturate(int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// The window values of the channels that are on, from the spans of the window's `count` rows, the
+// last of them row `lastRow` (from 1): the largest distance from the constant component is that of
+// one of the two extremes.
+void windowValuesOf(const ColumnSpans &spans, int64_t count, const int16_t *samples, int32_t lastRow,
+                    const int32_t *on, const int32_t *zeroCode, int32_t *peak, int32_t *mean, int32_t *lastValue)
+{
+    for (int32_t c = 0; c < MatrixColumns; ++c) {
+        if (on[c] != 1)
+            continue;
+        const int32_t z = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
+        peak[c] = std::max(spans.high[c] - z, z - spans.low[c]);
+        mean[c] = static_cast<int32_t>(spans.sum[c] / count);
+        lastValue[c] = saturate(static_cast<int64_t>(code(samples, lastRow - 1, c)) - zeroCode[c]);
+    }
 }
 
 } // namespace
@@ -144,19 +164,11 @@ VARNETRIX_API int32_t AccountSignalMax(const int16_t *samples, int32_t first, in
         return 0;
 
     // A long window is walked in stripes of rows side by side; the largest and smallest codes and
-    // the sums (integers) of the stripes give those of the whole, and the largest distance from the
-    // constant component is that of one of the two extremes.
+    // the sums (integers) of the stripes give those of the whole.
     ColumnSpans spans = noRows();
     addSpans(samples, first - 1, last, 0, nullptr, spans);
-    const int64_t count = static_cast<int64_t>(last) - first + 1;
-    for (int32_t c = 0; c < MatrixColumns; ++c) {
-        if (on[c] != 1)
-            continue;
-        const int32_t z = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
-        peak[c] = std::max(spans.high[c] - z, z - spans.low[c]);
-        mean[c] = static_cast<int32_t>(spans.sum[c] / count);
-        lastValue[c] = saturate(static_cast<int64_t>(code(samples, last - 1, c)) - zeroCode[c]);
-    }
+    windowValuesOf(spans, static_cast<int64_t>(last) - first + 1, samples, last, on, zeroCode, peak, mean,
+                   lastValue);
     return 0;
 }
 
@@ -196,22 +208,12 @@ VARNETRIX_API int32_t AccountWindowValues(int32_t selBegin, int32_t selEnd, int3
     for (int32_t c = 0; c < MatrixColumns; ++c) {
         if (!(channels & (uint32_t(1) << c)))
             continue;
-        const int32_t type = types[c];
-        zeroCode[c] = type == 3 || type == 6 || !spectral::lowByteSet(constFlag)
-                          ? 0
-                          : static_cast<int32_t>(inRange.sum[c] / rangeRows);
+        zeroCode[c] = spectral::constantComponent(types[c], constFlag, inRange.sum[c], rangeRows);
     }
-    const int64_t windowRows = int64_t(to) - from + 1;
-    for (int32_t c = 0; c < MatrixColumns; ++c) {
-        if (on[c] != 1)
-            continue;
-        const int32_t z = std::clamp(zeroCode[c], -ZeroCodeBound, ZeroCodeBound);
-        const int32_t high = std::max({before.high[c], inRange.high[c], after.high[c]});
-        const int32_t low = std::min({before.low[c], inRange.low[c], after.low[c]});
-        peak[c] = std::max(high - z, z - low);
-        mean[c] = static_cast<int32_t>((before.sum[c] + inRange.sum[c] + after.sum[c]) / windowRows);
-        lastValue[c] = saturate(static_cast<int64_t>(code(samples, to - 1, c)) - zeroCode[c]);
-    }
+    ColumnSpans window = before;
+    merge(window, inRange);
+    merge(window, after);
+    windowValuesOf(window, int64_t(to) - from + 1, samples, to, on, zeroCode, peak, mean, lastValue);
     if (copy) {
         *count = static_cast<int32_t>(rangeRows);
         if (fitted)

@@ -649,9 +649,8 @@ TEST_F(Recount, FirstHarmonicOfALongWindowIsTheFitOverTheSamples)
 {
     MeasurementState &s = modValue;
     const int32_t n = 1 << 17;
-    s.SignalDataN = n;
-    s.SignalEnd = n;
-    s.BlockSizeFFT = 65536;
+    wholeRecordOf(n);
+    s.BlockSizeFFT = 65536; // an FFT block shorter than the range
     s.StatusFilterConst = true;
     s.FreqOneGarmonic = 1.1;
     fill(1, [](int32_t r) { return 300 + sine(r, 1.13, 900) + sine(r, 50, 400) + int(int64_t(r) * 7919 % 61) - 30; });
