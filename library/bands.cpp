@@ -197,7 +197,9 @@ int64_t lastLineBelow(double edge, int64_t points)
 // descending), one complex FFT of them and a turn of each line by e^(-i pi j / 2P); back the same
 // way, with two bands in one inverse transform, one in its real part, the other in its imaginary
 // part (both signals being real). The transforms run in the work arrays re and im over P points;
-// only lines 0 .. top are kept, with their turns, in a buffer of their own.
+// only lines 0 .. top are kept, with their turns, in a buffer of their own. A transform short
+// enough to run on one thread has real points only: the rows are packed two to a point, one complex
+// FFT of P/2 points made, and each line parted out of two of its points; so is a band back alone.
 //
 // The mirror image still bends every wave whose slope does not vanish at an end of the range, and
 // the bend reaches every line: a band of the transform holds, besides the waves that lie in it, a
@@ -205,7 +207,7 @@ int64_t lastLineBelow(double edge, int64_t points)
 // are fitted to the lines first (findWaves), taken out of the rows before the transform, and each
 // is added back whole, row by row, to the band its frequency lies in (signals): only what is left
 // of the range rings at its ends. What is left rings less still where the range is carried on by
-// prediction rather than by its mirror image (carryStretch): the same class then transforms the
+// prediction rather than by its mirror image (carriedStretch): the same class then transforms the
 // rows it is given, the range lying among them from a row of its own (offset).
 class CosineBands {
 public:
@@ -260,39 +262,35 @@ public:
     // on to P rows, each over P, so that the inverse transform gives the band back in codes.
     void transform(const ChannelRows &codes, int64_t start)
     {
+        const bool packed = packedTransform();
+        double *const rows = packed ? im_ : re_;
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t row = from; row < to; ++row) {
                 // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
                 const int64_t source = row < v_ ? row : 2 * v_ - 1 - row;
-                re_[position(row)] = codes[start + source];
-                im_[row] = 0.0;
+                rows[slot(position(row), packed)] = codes[start + source];
+                if (!packed)
+                    im_[row] = 0.0;
             }
         });
-        addWaves(re_, -1, nullptr, -1, -1.0, true);
-        FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
-        const double scale = 1.0 / static_cast<double>(p_);
-        inParts(top_ + 1, [&](int64_t from, int64_t to) {
-            for (int64_t j = from; j < to; ++j)
-                lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
-        });
+        addWaves(rows, -1, nullptr, -1, -1.0, true, packed);
+        linesOfRows(packed);
     }
 
     // Lines 0..top of the points() rows `rows` (the range from row `offset` on and what carries it
     // on), each over the points, less nothing: the waves taken whole are already out of them.
     void transformRows(const double *rows)
     {
+        const bool packed = packedTransform();
+        double *const into = packed ? im_ : re_;
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t row = from; row < to; ++row) {
-                re_[position(row)] = rows[row];
-                im_[row] = 0.0;
+                into[slot(position(row), packed)] = rows[row];
+                if (!packed)
+                    im_[row] = 0.0;
             }
         });
-        FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
-        const double scale = 1.0 / static_cast<double>(p_);
-        inParts(top_ + 1, [&](int64_t from, int64_t to) {
-            for (int64_t j = from; j < to; ++j)
-                lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
-        });
+        linesOfRows(packed);
     }
 
     // The last line kept.
@@ -422,9 +420,15 @@ public:
 
     // The signals of band a (the real part) and band b (the imaginary part), both inside lines
     // 0..top, each with the waves taken whole that lie in its band: bandA (1..3), bandB (-1: none).
+    // Band a alone (b empty, bandB -1) leaves the imaginary part holding no signal.
     void signals(Lines a, Lines b, int bandA, int bandB)
     {
         auto line = [&](const Lines &band, int64_t j) { return j >= band.lo && j <= band.hi ? lines_[j] : 0.0; };
+        if (bandB < 0 && b.lo > b.hi && packedTransform()) {
+            signalOfRows([&](int64_t j) { return line(a, j); });
+            addWaves(re_, bandA, nullptr, -1, 1.0, false, false);
+            return;
+        }
         inParts(p_, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) {
                 const int64_t mirror = p_ - k;
@@ -449,7 +453,7 @@ public:
             }
         });
         FFT(re_, im_, static_cast<int32_t>(p_), -1, static_cast<int32_t>(p_));
-        addWaves(re_, bandA, im_, bandB, 1.0, false);
+        addWaves(re_, bandA, im_, bandB, 1.0, false, false);
     }
 
     // Fits the strong waves of the range to its lines (WaveFit: peaks first, then each again with
@@ -493,6 +497,124 @@ public:
     }
 
 private:
+    // Whether the P real rows go through a transform of P/2 points (packed): where the transform
+    // runs on one thread. A transform spread over the threads gains less than its passes over the
+    // rows cost beside the parts running then.
+    bool packedTransform() const { return p_ >= 2 && p_ < spectral::kFftPointsWorthThreads; }
+
+    // Where point n of the P rows lies: in place, or packed for the transform of P/2 points, the
+    // even points in the first half of the array and the odd ones in the second.
+    int64_t slot(int64_t n, bool packed) const { return packed ? (n >> 1) + (n & 1) * (p_ >> 1) : n; }
+
+    // e^(i pi k / 2P) for a line kept (k <= top) or one whose mirror line P - k is kept, and its
+    // fourth power e^(2 pi i k / P).
+    struct Turn {
+        double re, im;
+        Turn fourth() const
+        {
+            const double twiceRe = re * re - im * im, twiceIm = 2.0 * re * im;
+            return {twiceRe * twiceRe - twiceIm * twiceIm, 2.0 * twiceRe * twiceIm};
+        }
+    };
+    Turn turn(int64_t k) const
+    {
+        if (k <= top_)
+            return {turnRe_[k], turnIm_[k]};
+        return {turnIm_[p_ - k], turnRe_[p_ - k]};
+    }
+
+    // Lines 0..top of the P rows (in the order position() gives), each over P: from re_ with zeros
+    // in im_, or packed into im_. The rows are real, so packed their transform is made over P/2
+    // points: the even points the real parts and the odd ones the imaginary parts. Point k of the P
+    // points' transform is then E + e^(-2 pi i k / P) O, E and O the transforms of the even and the
+    // odd points, parted out of points k and P/2 - k of the half transform (both taken k modulo P/2).
+    void linesOfRows(bool packed)
+    {
+        const double scale = 1.0 / static_cast<double>(p_);
+        const int64_t half = p_ / 2;
+        if (!packed) {
+            FFT(re_, im_, static_cast<int32_t>(p_), 1, static_cast<int32_t>(p_));
+            inParts(top_ + 1, [&](int64_t from, int64_t to) {
+                for (int64_t j = from; j < to; ++j)
+                    lines_[j] = (re_[j] * turnRe_[j] + im_[j] * turnIm_[j]) * scale;
+            });
+            return;
+        }
+        double *const zr = im_;
+        double *const zi = im_ + half;
+        FFT(zr, zi, static_cast<int32_t>(half), 1, static_cast<int32_t>(half));
+        inParts(top_ + 1, [&](int64_t from, int64_t to) {
+            for (int64_t j = from; j < to; ++j) {
+                const int64_t k = j < half ? j : j - half, c = k == 0 ? 0 : half - k;
+                // E = (Z(k) + conj Z(c)) / 2, O = (Z(k) - conj Z(c)) / 2i.
+                const double evenRe = 0.5 * (zr[k] + zr[c]), evenIm = 0.5 * (zi[k] - zi[c]);
+                const double oddRe = 0.5 * (zi[k] + zi[c]), oddIm = -0.5 * (zr[k] - zr[c]);
+                const Turn t = turn(j), w = t.fourth();
+                // X = E + conj(w) O.
+                const double xRe = evenRe + w.re * oddRe + w.im * oddIm;
+                const double xIm = evenIm + w.re * oddIm - w.im * oddRe;
+                lines_[j] = (xRe * t.re + xIm * t.im) * scale;
+            }
+        });
+    }
+
+    // The real signal of the lines line(j) (j = 0..top, 0 beyond) into re_ in the order position()
+    // gives: point k of the P points to transform back is (line(k) - i line(P - k)) e^(i pi k / 2P),
+    // and the P rows are made over P/2 points, the even rows coming back as the real parts and the
+    // odd rows as the imaginary parts, in the two halves of im_. Point k of that transform is
+    // X(k) + X(k + P/2) + i e^(2 pi i k / P) (X(k) - X(k + P/2)).
+    template <class Line>
+    void signalOfRows(const Line &line)
+    {
+        const int64_t half = p_ / 2;
+        double *const zr = im_;
+        double *const zi = im_ + half;
+        auto kept = [&](int64_t k) { return k <= top_ || p_ - k <= top_; };
+        // X(k) into (re, im).
+        auto point = [&](int64_t k, double &re, double &im) {
+            if (k == 0) {
+                re = line(0);
+                im = 0.0;
+                return;
+            }
+            const Turn t = turn(k);
+            const double p = line(k), q = -line(p_ - k);
+            re = t.re * p - t.im * q;
+            im = t.re * q + t.im * p;
+        };
+        inParts(half, [&](int64_t from, int64_t to) {
+            for (int64_t k = from; k < to; ++k) {
+                const bool low = kept(k), high = kept(k + half);
+                double aRe = 0.0, aIm = 0.0, bRe = 0.0, bIm = 0.0;
+                if (low)
+                    point(k, aRe, aIm);
+                if (high)
+                    point(k + half, bRe, bIm);
+                if (!low && !high) {
+                    zr[k] = 0.0;
+                    zi[k] = 0.0;
+                    continue;
+                }
+                Turn w = low ? turn(k).fourth() : turn(k + half).fourth();
+                if (!low) {
+                    w.re = -w.re;
+                    w.im = -w.im;
+                }
+                // i w (a - b).
+                const double dRe = aRe - bRe, dIm = aIm - bIm;
+                zr[k] = aRe + bRe - (w.re * dIm + w.im * dRe);
+                zi[k] = aIm + bIm + (w.re * dRe - w.im * dIm);
+            }
+        });
+        FFT(zr, zi, static_cast<int32_t>(half), -1, static_cast<int32_t>(half));
+        inParts(half, [&](int64_t from, int64_t to) {
+            for (int64_t m = from; m < to; ++m) {
+                re_[2 * m] = zr[m];
+                re_[2 * m + 1] = zi[m];
+            }
+        });
+    }
+
     // The energy of the strongest of lines 1..top.
     double strongestEnergy() const
     {
@@ -771,8 +893,9 @@ private:
 
     // Adds sign times the waves taken whole that lie in band bandX (-1: all of them) to the rows of x,
     // and those in band bandY to the rows of y (none: y null), both reordered as the transform holds
-    // them; with mirror also to the rows past the range that repeat them.
-    void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror) const
+    // them (packed: as its transform of P/2 points does); with mirror also to the rows past the range
+    // that repeat them.
+    void addWaves(double *x, int bandX, double *y, int bandY, double sign, bool mirror, bool packed) const
     {
         constexpr int kLanes = 8;
         // A wave's amplitudes, its turn over eight rows and its phasors at the first eight rows of
@@ -838,9 +961,9 @@ private:
                     for (int64_t i = 0; i < count; ++i) {
                         const int64_t s = s0 + i;
                         const double value = sum[i / kLanes][i % kLanes];
-                        rows[position(s + o_)] += value;
+                        rows[slot(position(s + o_), packed)] += value;
                         if (mirror && s >= 2 * v_ - p_)
-                            rows[position(2 * v_ - 1 - s)] += value;
+                            rows[slot(position(2 * v_ - 1 - s), packed)] += value;
                     }
                 }
             }
@@ -1283,6 +1406,9 @@ std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t c
     return rows;
 }
 
+// Rows fitted and carried on at the two ends from which each end goes on a thread of its own.
+constexpr int64_t kRowsCarriedWorthTwoThreads = 16384;
+
 // The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
 // from row `before`: at each end a predictor of `order` fitted by Burg's method to the rows nearest it,
 // `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling blurs
@@ -1305,29 +1431,40 @@ std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_
     double reach = 0.0;
     for (const double r : rows)
         reach = std::max(reach, std::abs(r - mean));
-    // One end: x holds the rows in time order toward it; out[-t] on receives the rows from t rows in
-    // from it (t the rows carried over there) and the `more` past it.
-    auto carryEnd = [&](const double *x, double *out, int64_t more) {
-        std::vector<double> ahead(static_cast<std::size_t>(trim + more));
+    // One end: x holds the rows in time order toward it; the rows from t rows in from it (t the
+    // rows carried over there, returned) and the `more` past it, into ahead.
+    auto carryEnd = [&](const double *x, std::vector<double> &ahead, int64_t more) {
+        ahead.resize(static_cast<std::size_t>(trim + more));
         predictOn(x + count - trim - fitted, fitted, order, ahead.data(), trim + more, reach);
         double miss = 0.0;
         for (int64_t k = 0; k < trim - fewest; ++k)
             miss = std::max(miss, std::abs(ahead[static_cast<std::size_t>(k)] - x[count - trim + k]));
-        int64_t t = trim;
-        if (miss > kStrayShare * reach) {
-            t = fewest;
-            ahead.resize(static_cast<std::size_t>(t + more));
-            predictOn(x + count - t - fitted, fitted, order, ahead.data(), t + more, reach);
-        }
-        std::copy(ahead.begin(), ahead.begin() + t + more, out - t);
+        if (!(miss > kStrayShare * reach))
+            return trim;
+        ahead.resize(static_cast<std::size_t>(fewest + more));
+        predictOn(x + count - fewest - fitted, fitted, order, ahead.data(), fewest + more, reach);
+        return fewest;
     };
+    // The two ends side by side; backwards from the first rows: the rows reversed and carried on.
+    const int64_t after = points - before - count;
+    std::vector<double> reversed(static_cast<std::size_t>(count)), aheadBefore, aheadAfter;
+    int64_t carried[2] = {};
+    const bool twoThreads = fitted + before + after >= kRowsCarriedWorthTwoThreads;
+    vnx::runParts(twoThreads ? 2 : 1, [&](int end) {
+        if (end == 0) {
+            std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
+            carried[0] = carryEnd(reversed.data(), aheadBefore, before);
+        }
+        if (end == 1 || !twoThreads)
+            carried[1] = carryEnd(rows.data(), aheadAfter, after);
+    });
+    // The range from row `before`, led by the rows carried on before it (reversed back) and
+    // followed by those after it, each over the rows carried over at its end.
     std::vector<double> all(static_cast<std::size_t>(points));
-    // Backwards from the first rows: the rows reversed, carried on, and turned back.
-    std::vector<double> reversed(static_cast<std::size_t>(before + count));
-    std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
-    carryEnd(reversed.data(), reversed.data() + count, before);
-    std::reverse_copy(reversed.begin(), reversed.end(), all.begin());
-    carryEnd(rows.data(), all.data() + before + count, points - before - count);
+    std::copy(rows.begin(), rows.end(), all.begin() + before);
+    const int64_t tb = carried[0], ta = carried[1];
+    std::reverse_copy(aheadBefore.begin(), aheadBefore.begin() + tb + before, all.begin());
+    std::copy(aheadAfter.begin(), aheadAfter.begin() + ta + after, all.begin() + before + count - ta);
     return all;
 }
 
@@ -1946,7 +2083,10 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
         bands.setWaves({});
-    else if (waves)
+    // The remainder's transform: a long one, spread over the threads, before the parts; a short
+    // one among them (below).
+    const bool remainderAmongParts = P < spectral::kFftPointsWorthThreads;
+    if (told && waves && !remainderAmongParts)
         bands.transform(codes, start);
 
     if (v < kFewestRowsForWaves)
@@ -1959,24 +2099,26 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     // A range longer than two stretches reads the band 30-200 Hz of its mirror image too: made among
     // the parts unless the band 1-30 Hz needs the transform's arrays for its own signal after them.
     const bool mirrorAmongParts = told && v > 2 * S;
-    const int parts = mirrorAmongParts ? 5 : 4;
-    // The longest parts first (the end stretches, the band 1-30 Hz): the caller takes the first and
-    // then whatever is left, so that it waits for the workers as little as it can.
-    vnx::runParts(parts, [&](int part) {
-        if (part <= 1) {
-            if (v > 2 * S)
-                ends[part] =
-                    carriedStretch(bands, edges, codes, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
-            else if (part == 0)
-                ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
-        } else if (part == 2) {
+    // The end stretches need only the waves taken whole, so they go side by side with the
+    // remainder's transform (a short one) and the parts that read it (the band 1-30 Hz, the band up
+    // to 1 Hz, the mirror image's band 30-200 Hz), the longest first: the caller takes the first part
+    // and then whatever is left, so that it waits for the workers as little as it can.
+    auto endStretch = [&](int end) {
+        if (v > 2 * S)
+            ends[end] = carriedStretch(bands, edges, codes, start, end == 0 ? 0 : v - E, E, endStretchOrder(v));
+        else if (end == 0)
+            ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
+    };
+    const int remainderParts = mirrorAmongParts ? 3 : 2;
+    auto fromRemainder = [&](int part) {
+        if (part == 0) {
             if (told) {
                 const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping);
                 BandReader reader;
                 reader.add(middleBands, true, 0, 0, v);
                 read[1] = settledBand(reader, range, from, to);
             }
-        } else if (part == parts - 1) {
+        } else if (part == remainderParts - 1) {
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
@@ -1984,7 +2126,20 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         } else {
             bands.signals(lines[2], Lines{1, 0}, 3, -1);
         }
-    });
+    };
+    if (remainderAmongParts) {
+        vnx::runParts(3, [&](int part) {
+            if (part <= 1) {
+                endStretch(part);
+                return;
+            }
+            if (told && waves)
+                bands.transform(codes, start);
+            vnx::runParts(remainderParts, fromRemainder);
+        });
+    } else {
+        vnx::runParts(2 + remainderParts, [&](int part) { part <= 1 ? endStretch(part) : fromRemainder(part - 2); });
+    }
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, edges, codes, start, E, range, from, to);
     if (v > 2 * S && !mirrorAmongParts)

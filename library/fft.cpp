@@ -47,9 +47,9 @@ constexpr std::ptrdiff_t kBlockPoints = std::ptrdiff_t(1) << kBlockLog;
 constexpr int kMaxFused = 4;
 constexpr int kMaxGroup = 1 << kMaxFused;
 constexpr std::ptrdiff_t kChunk = 128;
-// Transforms from this length on are spread over the library's threads, each thread taking a few
-// parts in turn (so that a thread held up elsewhere delays the whole less).
-constexpr std::ptrdiff_t kPointsWorthThreads = std::ptrdiff_t(1) << 17;
+// Transforms spread over the library's threads (from spectral::kFftPointsWorthThreads points) are
+// cut into a few parts a thread, taken in turn (so that a thread held up elsewhere delays the whole
+// less).
 constexpr int kPartsPerThread = 2;
 // The reordering writes transposed tiles up to this length.
 constexpr int kTransposedLog = 12;
@@ -799,7 +799,7 @@ VARNETRIX_API int32_t FFT(double *re, double *im, int32_t n, int32_t sign, int32
     // the first pass's smallest span is closed under the stages left, those runs with all their
     // remaining stages, run by run; then the reordering, by tiles. A part does the same operations
     // on its points as the whole would, so the values do not depend on the cut.
-    const int threads = N >= kPointsWorthThreads ? vnx::kernelThreads() : 1;
+    const int threads = N >= spectral::kFftPointsWorthThreads ? vnx::kernelThreads() : 1;
     if (threads <= 1) {
         stages(re, im, N, N);
         bitReverse(re, im, log2n, 1);

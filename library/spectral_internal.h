@@ -13,6 +13,9 @@ namespace spectral {
 // The library's value of pi (twelve digits, not the full-precision one).
 inline constexpr double kPi = 3.14159265358;
 
+// Transforms (FFT) from this many points on are spread over the library's threads.
+inline constexpr std::ptrdiff_t kFftPointsWorthThreads = std::ptrdiff_t(1) << 17;
+
 // One converter code is 1.25 mV at gain 1.
 inline constexpr double kMilliVoltPerCode = 1.25;
 

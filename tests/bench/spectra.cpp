@@ -165,14 +165,26 @@ void BM_FilterSensorBienie(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AccountSpectrFull)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisecond);
+// Besides the sizes a record has, each side of the lengths where the transforms begin to spread
+// over the threads (131,072 points) and where the end stretches take the longer predictor.
 BENCHMARK(BM_AccountVolumeField)
     ->Arg(32768)
     ->Arg(30000)
+    ->Arg(65536)
+    ->Arg(131072)
+    ->Arg(131073)
     ->Arg(262144)
     ->Arg(1000000)
     ->Arg(1048576)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountVolumeFieldRunDown)->Arg(32768)->Arg(262144)->Arg(1048576)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountVolumeFieldRunDown)
+    ->Arg(32768)
+    ->Arg(65536)
+    ->Arg(131072)
+    ->Arg(131073)
+    ->Arg(262144)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSensorBienie)->Arg(1048576)->Arg(1000000)->Arg(40000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
