@@ -1406,7 +1406,8 @@ std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t c
     return rows;
 }
 
-// Rows fitted and carried on at the two ends from which each end goes on a thread of its own.
+// Rows fitted and carried on at the two ends from which each end goes on a thread of its own, where
+// the caller asks for it (a range carried on whole: the longest part of a short range's values).
 constexpr int64_t kRowsCarriedWorthTwoThreads = 16384;
 
 // The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
@@ -1414,9 +1415,10 @@ constexpr int64_t kRowsCarriedWorthTwoThreads = 16384;
 // `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling blurs
 // the range's last rows with its mirror image). Where that prediction misses the trimmed rows beyond
 // the `fewest` outermost by more than kStrayShare of the rows' reach, it is made again from `fewest`
-// rows in (kTrimmedRows). The predictor is fitted to `fittedMost` rows at most.
+// rows in (kTrimmedRows). The predictor is fitted to `fittedMost` rows at most. With `sideBySide`
+// the two ends are carried on side by side from kRowsCarriedWorthTwoThreads rows.
 std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim,
-                              int64_t fewest, int64_t fittedMost = kRowsPredictedFrom)
+                              int64_t fewest, int64_t fittedMost = kRowsPredictedFrom, bool sideBySide = false)
 {
     const auto count = static_cast<int64_t>(rows.size());
     trim = std::min(trim, count / 8);
@@ -1449,7 +1451,7 @@ std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_
     const int64_t after = points - before - count;
     std::vector<double> reversed(static_cast<std::size_t>(count)), aheadBefore, aheadAfter;
     int64_t carried[2] = {};
-    const bool twoThreads = fitted + before + after >= kRowsCarriedWorthTwoThreads;
+    const bool twoThreads = sideBySide && fitted + before + after >= kRowsCarriedWorthTwoThreads;
     vnx::runParts(twoThreads ? 2 : 1, [&](int end) {
         if (end == 0) {
             std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
@@ -1871,9 +1873,10 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
 
 // Band `band` (30-200 Hz unless told) of the `count` rows of the range from its row `first`, less
 // the waves taken whole, carried on beyond both ends by a predictor of `order` at the full rate to
-// twice as many rows and over, with its waves added back.
+// twice as many rows and over, with its waves added back; the whole range (`whole`) with its two ends
+// carried on side by side.
 GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const ChannelRows &codes, int64_t start,
-                         int64_t first, int64_t count, int order, int band = 3)
+                         int64_t first, int64_t count, int order, int band = 3, bool whole = false)
 {
     const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
     std::vector<double> rows(static_cast<std::size_t>(count));
@@ -1889,7 +1892,7 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     const std::array<Lines, 3> lines = edges.lines(points);
     const Lines &own = lines[static_cast<std::size_t>(band - 1)];
     bands.prepare(own.hi);
-    bands.transformRows(carriedOn(rows, order, points, before, 0, 0, kEndStretchRowsPredictedFrom).data());
+    bands.transformRows(carriedOn(rows, order, points, before, 0, 0, kEndStretchRowsPredictedFrom, whole).data());
     bands.setWaves(waves);
     bands.signals(own, Lines{1, 0}, band, -1);
     return stretch;
@@ -2107,7 +2110,7 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         if (v > 2 * S)
             ends[end] = carriedStretch(bands, edges, codes, start, end == 0 ? 0 : v - E, E, endStretchOrder(v));
         else if (end == 0)
-            ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
+            ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder, 3, true);
     };
     const int remainderParts = mirrorAmongParts ? 3 : 2;
     auto fromRemainder = [&](int part) {
