@@ -1406,19 +1406,14 @@ std::vector<double> resampledRows(const CosineBands &range, int64_t D, int64_t c
     return rows;
 }
 
-// Rows fitted and carried on at the two ends from which each end goes on a thread of its own, where
-// the caller asks for it (a range carried on whole: the longest part of a short range's values).
-constexpr int64_t kRowsCarriedWorthTwoThreads = 16384;
-
 // The rows carried on beyond both ends by linear prediction into `points` rows, the rows themselves
 // from row `before`: at each end a predictor of `order` fitted by Burg's method to the rows nearest it,
 // `trim` rows in from it, carries them on from there (over the trimmed rows too: the resampling blurs
 // the range's last rows with its mirror image). Where that prediction misses the trimmed rows beyond
 // the `fewest` outermost by more than kStrayShare of the rows' reach, it is made again from `fewest`
-// rows in (kTrimmedRows). The predictor is fitted to `fittedMost` rows at most. With `sideBySide`
-// the two ends are carried on side by side from kRowsCarriedWorthTwoThreads rows.
+// rows in (kTrimmedRows). The predictor is fitted to `fittedMost` rows at most.
 std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_t points, int64_t before, int64_t trim,
-                              int64_t fewest, int64_t fittedMost = kRowsPredictedFrom, bool sideBySide = false)
+                              int64_t fewest, int64_t fittedMost = kRowsPredictedFrom)
 {
     const auto count = static_cast<int64_t>(rows.size());
     trim = std::min(trim, count / 8);
@@ -1433,40 +1428,29 @@ std::vector<double> carriedOn(const std::vector<double> &rows, int order, int64_
     double reach = 0.0;
     for (const double r : rows)
         reach = std::max(reach, std::abs(r - mean));
-    // One end: x holds the rows in time order toward it; the rows from t rows in from it (t the
-    // rows carried over there, returned) and the `more` past it, into ahead.
-    auto carryEnd = [&](const double *x, std::vector<double> &ahead, int64_t more) {
-        ahead.resize(static_cast<std::size_t>(trim + more));
+    // One end: x holds the rows in time order toward it; out[-t] on receives the rows from t rows in
+    // from it (t the rows carried over there) and the `more` past it.
+    auto carryEnd = [&](const double *x, double *out, int64_t more) {
+        std::vector<double> ahead(static_cast<std::size_t>(trim + more));
         predictOn(x + count - trim - fitted, fitted, order, ahead.data(), trim + more, reach);
         double miss = 0.0;
         for (int64_t k = 0; k < trim - fewest; ++k)
             miss = std::max(miss, std::abs(ahead[static_cast<std::size_t>(k)] - x[count - trim + k]));
-        if (!(miss > kStrayShare * reach))
-            return trim;
-        ahead.resize(static_cast<std::size_t>(fewest + more));
-        predictOn(x + count - fewest - fitted, fitted, order, ahead.data(), fewest + more, reach);
-        return fewest;
-    };
-    // The two ends side by side; backwards from the first rows: the rows reversed and carried on.
-    const int64_t after = points - before - count;
-    std::vector<double> reversed(static_cast<std::size_t>(count)), aheadBefore, aheadAfter;
-    int64_t carried[2] = {};
-    const bool twoThreads = sideBySide && fitted + before + after >= kRowsCarriedWorthTwoThreads;
-    vnx::runParts(twoThreads ? 2 : 1, [&](int end) {
-        if (end == 0) {
-            std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
-            carried[0] = carryEnd(reversed.data(), aheadBefore, before);
+        int64_t t = trim;
+        if (miss > kStrayShare * reach) {
+            t = fewest;
+            ahead.resize(static_cast<std::size_t>(t + more));
+            predictOn(x + count - t - fitted, fitted, order, ahead.data(), t + more, reach);
         }
-        if (end == 1 || !twoThreads)
-            carried[1] = carryEnd(rows.data(), aheadAfter, after);
-    });
-    // The range from row `before`, led by the rows carried on before it (reversed back) and
-    // followed by those after it, each over the rows carried over at its end.
+        std::copy(ahead.begin(), ahead.begin() + t + more, out - t);
+    };
     std::vector<double> all(static_cast<std::size_t>(points));
-    std::copy(rows.begin(), rows.end(), all.begin() + before);
-    const int64_t tb = carried[0], ta = carried[1];
-    std::reverse_copy(aheadBefore.begin(), aheadBefore.begin() + tb + before, all.begin());
-    std::copy(aheadAfter.begin(), aheadAfter.begin() + ta + after, all.begin() + before + count - ta);
+    // Backwards from the first rows: the rows reversed, carried on, and turned back.
+    std::vector<double> reversed(static_cast<std::size_t>(before + count));
+    std::reverse_copy(rows.begin(), rows.end(), reversed.begin());
+    carryEnd(reversed.data(), reversed.data() + count, before);
+    std::reverse_copy(reversed.begin(), reversed.end(), all.begin());
+    carryEnd(rows.data(), all.data() + before + count, points - before - count);
     return all;
 }
 
@@ -1873,10 +1857,9 @@ void subtractWaves(double *rows, int64_t count, const std::vector<Wave> &waves)
 
 // Band `band` (30-200 Hz unless told) of the `count` rows of the range from its row `first`, less
 // the waves taken whole, carried on beyond both ends by a predictor of `order` at the full rate to
-// twice as many rows and over, with its waves added back; the whole range (`whole`) with its two ends
-// carried on side by side.
+// twice as many rows and over, with its waves added back.
 GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const ChannelRows &codes, int64_t start,
-                         int64_t first, int64_t count, int order, int band = 3, bool whole = false)
+                         int64_t first, int64_t count, int order, int band = 3)
 {
     const std::vector<Wave> waves = wavesOnGrid(range.waves(), 1, first);
     std::vector<double> rows(static_cast<std::size_t>(count));
@@ -1892,7 +1875,7 @@ GridBands carriedStretch(const CosineBands &range, const BandEdges &edges, const
     const std::array<Lines, 3> lines = edges.lines(points);
     const Lines &own = lines[static_cast<std::size_t>(band - 1)];
     bands.prepare(own.hi);
-    bands.transformRows(carriedOn(rows, order, points, before, 0, 0, kEndStretchRowsPredictedFrom, whole).data());
+    bands.transformRows(carriedOn(rows, order, points, before, 0, 0, kEndStretchRowsPredictedFrom).data());
     bands.setWaves(waves);
     bands.signals(own, Lines{1, 0}, band, -1);
     return stretch;
@@ -2086,10 +2069,7 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
         bands.setWaves({});
-    // The remainder's transform: a long one, spread over the threads, before the parts; a short
-    // one among them (below).
-    const bool remainderAmongParts = P < spectral::kFftPointsWorthThreads;
-    if (told && waves && !remainderAmongParts)
+    else if (waves)
         bands.transform(codes, start);
 
     if (v < kFewestRowsForWaves)
@@ -2102,26 +2082,24 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     // A range longer than two stretches reads the band 30-200 Hz of its mirror image too: made among
     // the parts unless the band 1-30 Hz needs the transform's arrays for its own signal after them.
     const bool mirrorAmongParts = told && v > 2 * S;
-    // The end stretches need only the waves taken whole, so they go side by side with the
-    // remainder's transform (a short one) and the parts that read it (the band 1-30 Hz, the band up
-    // to 1 Hz, the mirror image's band 30-200 Hz), the longest first: the caller takes the first part
-    // and then whatever is left, so that it waits for the workers as little as it can.
-    auto endStretch = [&](int end) {
-        if (v > 2 * S)
-            ends[end] = carriedStretch(bands, edges, codes, start, end == 0 ? 0 : v - E, E, endStretchOrder(v));
-        else if (end == 0)
-            ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder, 3, true);
-    };
-    const int remainderParts = mirrorAmongParts ? 3 : 2;
-    auto fromRemainder = [&](int part) {
-        if (part == 0) {
+    const int parts = mirrorAmongParts ? 5 : 4;
+    // The longest parts first (the end stretches, the band 1-30 Hz): the caller takes the first and
+    // then whatever is left, so that it waits for the workers as little as it can.
+    vnx::runParts(parts, [&](int part) {
+        if (part <= 1) {
+            if (v > 2 * S)
+                ends[part] =
+                    carriedStretch(bands, edges, codes, start, part == 0 ? 0 : v - E, E, endStretchOrder(v));
+            else if (part == 0)
+                ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
+        } else if (part == 2) {
             if (told) {
                 const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping);
                 BandReader reader;
                 reader.add(middleBands, true, 0, 0, v);
                 read[1] = settledBand(reader, range, from, to);
             }
-        } else if (part == remainderParts - 1) {
+        } else if (part == parts - 1) {
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
@@ -2129,20 +2107,7 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         } else {
             bands.signals(lines[2], Lines{1, 0}, 3, -1);
         }
-    };
-    if (remainderAmongParts) {
-        vnx::runParts(3, [&](int part) {
-            if (part <= 1) {
-                endStretch(part);
-                return;
-            }
-            if (told && waves)
-                bands.transform(codes, start);
-            vnx::runParts(remainderParts, fromRemainder);
-        });
-    } else {
-        vnx::runParts(2 + remainderParts, [&](int part) { part <= 1 ? endStretch(part) : fromRemainder(part - 2); });
-    }
+    });
     if (!told)
         read[1] = mirroredMiddleBand(bands, lines, edges, codes, start, E, range, from, to);
     if (v > 2 * S && !mirrorAmongParts)
