@@ -262,35 +262,18 @@ public:
     // on to P rows, each over P, so that the inverse transform gives the band back in codes.
     void transform(const ChannelRows &codes, int64_t start)
     {
-        const bool packed = packedTransform();
-        double *const rows = packed ? im_ : re_;
-        inParts(p_, [&](int64_t from, int64_t to) {
-            for (int64_t row = from; row < to; ++row) {
-                // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
-                const int64_t source = row < v_ ? row : 2 * v_ - 1 - row;
-                rows[slot(position(row), packed)] = codes[start + source];
-                if (!packed)
-                    im_[row] = 0.0;
-            }
-        });
-        addWaves(rows, -1, nullptr, -1, -1.0, true, packed);
-        linesOfRows(packed);
+        // Rows past the range repeat it backwards from its last row, down to row 2v - P > 0.
+        double *const rows = loadRows([&](int64_t row) { return codes[start + (row < v_ ? row : 2 * v_ - 1 - row)]; });
+        addWaves(rows, -1, nullptr, -1, -1.0, true, packedTransform());
+        linesOfRows(packedTransform());
     }
 
     // Lines 0..top of the points() rows `rows` (the range from row `offset` on and what carries it
     // on), each over the points, less nothing: the waves taken whole are already out of them.
     void transformRows(const double *rows)
     {
-        const bool packed = packedTransform();
-        double *const into = packed ? im_ : re_;
-        inParts(p_, [&](int64_t from, int64_t to) {
-            for (int64_t row = from; row < to; ++row) {
-                into[slot(position(row), packed)] = rows[row];
-                if (!packed)
-                    im_[row] = 0.0;
-            }
-        });
-        linesOfRows(packed);
+        loadRows([&](int64_t row) { return rows[row]; });
+        linesOfRows(packedTransform());
     }
 
     // The last line kept.
@@ -521,6 +504,23 @@ private:
         if (k <= top_)
             return {turnRe_[k], turnIm_[k]};
         return {turnIm_[p_ - k], turnRe_[p_ - k]};
+    }
+
+    // Rows 0..P-1 (value(row)) into the work arrays in the order position() gives: into re_ with
+    // zeros in im_, or packed into im_ (slot). Returns the array that holds them.
+    template <class Value>
+    double *loadRows(const Value &value)
+    {
+        const bool packed = packedTransform();
+        double *const into = packed ? im_ : re_;
+        inParts(p_, [&](int64_t from, int64_t to) {
+            for (int64_t row = from; row < to; ++row) {
+                into[slot(position(row), packed)] = value(row);
+                if (!packed)
+                    im_[row] = 0.0;
+            }
+        });
+        return into;
     }
 
     // Lines 0..top of the P rows (in the order position() gives), each over P: from re_ with zeros
