@@ -532,6 +532,12 @@ TEST_F(SetupRecWindow, TheStoredFolderIsScrolledIntoView)
     ASSERT_TRUE(waitUntil([&] { return model->rowCount(parent) == 40 && model->rowCount(model->index(QDir::rootPath())) > 1; },
                           10000));
     waitUntil([] { return false; }, 300);
+    // Other programs' folders coming and going beside the ones on the way (tests running side by
+    // side in the temporary folder) move the rows for a moment; the tree brings the chosen one back.
+    waitUntil([&] {
+        const QRect shown = tree->visualRect(tree->currentIndex());
+        return shown.isValid() && tree->viewport()->rect().contains(shown);
+    }, 5000);
     const QRect r = tree->visualRect(tree->currentIndex());
     EXPECT_TRUE(r.isValid() && tree->viewport()->rect().contains(r)) << "at " << r.y() << " of " << tree->viewport()->height();
     EXPECT_EQ(QDir::cleanPath(model->filePath(tree->currentIndex())), deep);
