@@ -31,6 +31,7 @@
 #include <dlfcn.h>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,35 +281,72 @@ WindowBands windowBands(const SweepCase &c, std::mt19937_64 &rng)
     return w;
 }
 
+// A rule a band breaks: the band, the rule's name, how far the band reads from the record's and how
+// far the rule allows (shares of the window's swing).
+enum class Rule { Plain, Steady, RunDown, Before };
+
+const char *nameOf(Rule rule)
+{
+    static const char *const names[] = {"the mirror image alone's + 2 %", "steady lines' 1 %", "run-downs' 3 %",
+                                        "the library before's + 0.5 %"};
+    return names[static_cast<int>(rule)];
+}
+
+struct Break {
+    int band;
+    Rule rule;
+    double error, allowed;
+};
+
+// The rules a window's bands `got` break, against the record's, the mirror image alone's and (when
+// given) the library before's.
+std::vector<Break> breaksOf(Kind kind, const WindowBands &w, const std::vector<double> &got, const Before &then)
+{
+    std::vector<Break> breaks;
+    for (int b = 1; b <= 3; ++b) {
+        const double error = std::fabs(got[b] - w.want[b]) / w.swing;
+        const double plainError = std::fabs(w.plain[b] - w.want[b]) / w.swing;
+        auto rule = [&](Rule name, double allowed) {
+            if (error > allowed)
+                breaks.push_back({b, name, error, allowed});
+        };
+        rule(Rule::Plain, plainError + 0.02);
+        if (kind == Kind::Steady || kind == Kind::Drift)
+            rule(Rule::Steady, 0.01);
+        if (kind == Kind::RunDown && b <= 2 && plainError <= 0.05)
+            rule(Rule::RunDown, 0.03);
+        if (then) {
+            const double thenError = std::fabs((*then)[b] - w.want[b]) / w.swing;
+            if (thenError <= 0.01)
+                rule(Rule::Before, thenError + 0.005);
+        }
+    }
+    return breaks;
+}
+
+std::string describe(const SweepCase &c)
+{
+    std::ostringstream text;
+    text << nameOf(c.kind) << ", " << c.lines[0].hertz << " Hz first, at " << c.rate << " Hz, " << c.count
+         << " rows from " << c.first << " of " << c.N;
+    return text.str();
+}
+
 // Checks one case against the rules (and against the library before, when its values are given).
 void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
                VolumeField volumeField = nullptr)
 {
     const WindowBands w = windowBands(c, rng);
-    const std::vector<double> &want = w.want, &plain = w.plain, &got = w.got;
-    const double swing = w.swing;
     const Before then = volumeField ? Before(libraryBands(w.window, c.rate, volumeField)) : before;
-    SCOPED_TRACE(testing::Message() << nameOf(c.kind) << ", " << c.lines[0].hertz << " Hz first, at " << c.rate
-                                    << " Hz, " << c.count << " rows from " << c.first << " of " << c.N);
-    for (int b = 1; b <= 3; ++b) {
-        const double error = std::fabs(got[b] - want[b]) / swing;
-        const double plainError = std::fabs(plain[b] - want[b]) / swing;
-        double &excess = worst.excess[static_cast<int>(c.kind)];
-        excess = std::max(excess, error - plainError);
-        EXPECT_LE(error, plainError + 0.02) << "band " << b << ": " << got[b] << " for " << want[b];
-        if (c.kind == Kind::Steady || c.kind == Kind::Drift) {
-            EXPECT_LE(error, 0.01) << "band " << b << ": " << got[b] << " for " << want[b];
-        }
-        if (c.kind == Kind::RunDown && b <= 2 && plainError <= 0.05) {
-            EXPECT_LE(error, 0.03) << "band " << b << ": " << got[b] << " for " << want[b];
-        }
-        if (then) {
-            const double thenError = std::fabs((*then)[b] - want[b]) / swing;
-            if (thenError <= 0.01) {
-                EXPECT_LE(error, thenError + 0.005) << "band " << b << ": " << got[b] << " for " << want[b]
-                                                    << ", before " << (*then)[b];
-            }
-        }
+    SCOPED_TRACE(describe(c));
+    double &excess = worst.excess[static_cast<int>(c.kind)];
+    for (int b = 1; b <= 3; ++b)
+        excess = std::max(excess, (std::fabs(w.got[b] - w.want[b]) - std::fabs(w.plain[b] - w.want[b])) / w.swing);
+    for (const Break &broken : breaksOf(c.kind, w, w.got, then)) {
+        ADD_FAILURE() << "band " << broken.band << ": " << w.got[broken.band] << " for " << w.want[broken.band]
+                      << ", " << 100.0 * broken.error << " % of the swing off where " << nameOf(broken.rule) << " allows "
+                      << 100.0 * broken.allowed << " %"
+                      << (then ? ", before " + std::to_string((*then)[broken.band]) : std::string());
     }
 }
 
@@ -705,4 +743,90 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
     for (Kind kind : kKinds)
         std::printf("%-20s worst excess over the mirror image alone: %.2f %% of the swing\n", nameOf(kind),
                     100.0 * worst.excess[static_cast<int>(kind)]);
+}
+
+namespace {
+
+// A run-down or run-up with a third line near a band edge (`edge`: 1, 30 or 200 Hz): a 1X of 1.2 to
+// 12.5 Hz whose speed changes by 2 to 10 % over the window either way, its 2X, and a line moving with
+// them at 0.85-1.15 Hz or within 10 % of 30 or 200 Hz at the window's middle. The record keeps the
+// speed's pace past the window's ends for up to half a window (`turn` 0, as the sweep's records),
+// from half a window to one and a half (1) or from one and a half to three and a half (2), then
+// turns it.
+SweepCase makeNearEdgeCase(std::mt19937_64 &rng, double edge, int turn)
+{
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    SweepCase c;
+    c.kind = Kind::RunDown;
+    c.rate = std::exp(uniform(std::log(500.0), std::log(25000.0)));
+    c.count = static_cast<int64_t>(std::exp(uniform(std::log(8192.0), std::log(400000.0))));
+    c.count = std::max<int64_t>(c.count, static_cast<int64_t>(2.0 * c.rate));
+    c.N = powerOfTwoAtOrAbove((int64_t{2} << turn) * c.count);
+    c.first = static_cast<int64_t>(uniform(0.0, static_cast<double>(c.N - c.count)));
+    const double lineHz = c.rate / static_cast<double>(c.N);
+    auto onLine = [&](double hertz) { return std::max(1.0, std::round(hertz / lineHz)) * lineHz; };
+    const double f0 = onLine(uniform(1.2, 12.5));
+    const double change = uniform(0.02, 0.1) * (rng() % 2 ? 1.0 : -1.0);
+    const double speed = change * static_cast<double>(c.N) / (4.0 * static_cast<double>(c.count));
+    c.lines.push_back(Line{f0, uniform(500.0, 1500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    c.lines.push_back(Line{2.0 * f0, uniform(100.0, 500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    const double near = edge == 1.0 ? uniform(0.85, 1.15) : edge * uniform(0.9, 1.1);
+    c.lines.push_back(Line{onLine(near), uniform(100.0, 600.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    const double centre = (static_cast<double>(c.first) + 0.5 * static_cast<double>(c.count)) / c.N;
+    c.speedStart = centre - 0.25;
+    return c;
+}
+
+} // namespace
+
+// Run-downs and run-ups with a line near a band edge, on demand, as a report: VARNETRIX_BAND_NEAR=1,
+// 30 or 200 (the edge) and VARNETRIX_BAND_NEAR_TURN=0, 1 or 2 (how far past the window's ends the
+// speed keeps its pace, above), VARNETRIX_BAND_SWEEP windows (80 when unset) from
+// VARNETRIX_BAND_SWEEP_SEED (1); with VARNETRIX_BAND_SWEEP_BEFORE the library before as well. Near
+// an edge the record's band depends on where the speed goes past the window, which the window's rows
+// do not tell, so the windows that break a rule are listed and counted rather than failed.
+TEST(Kernels1BandSweepOnDemand, RunDownsWithALineNearAnEdge)
+{
+    const char *near = std::getenv("VARNETRIX_BAND_NEAR");
+    if (!near || std::atof(near) <= 0.0)
+        GTEST_SKIP() << "set VARNETRIX_BAND_NEAR to 1, 30 or 200";
+    const double edge = std::atof(near);
+    const char *turnText = std::getenv("VARNETRIX_BAND_NEAR_TURN");
+    const int turn = std::clamp(turnText ? std::atoi(turnText) : 0, 0, 2);
+    const char *windows = std::getenv("VARNETRIX_BAND_SWEEP");
+    const int count = windows && std::atoi(windows) > 0 ? std::atoi(windows) : 80;
+    const char *seed = std::getenv("VARNETRIX_BAND_SWEEP_SEED");
+    std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 1);
+    const VolumeField before = volumeFieldBefore();
+    auto againstPlain = [](const Break &b) { return b.rule == Rule::Plain || b.rule == Rule::RunDown; };
+    int broken = 0, brokenAgainstPlain = 0, beforeAgainstPlain = 0;
+    for (int i = 0; i < count; ++i) {
+        const SweepCase c = makeNearEdgeCase(rng, edge, turn);
+        const WindowBands w = windowBands(c, rng);
+        const Before then = before ? Before(libraryBands(w.window, c.rate, before)) : std::nullopt;
+        const std::vector<Break> breaks = breaksOf(c.kind, w, w.got, then);
+        if (then) {
+            const std::vector<Break> thenBreaks = breaksOf(c.kind, w, *then, std::nullopt);
+            beforeAgainstPlain += std::any_of(thenBreaks.begin(), thenBreaks.end(), againstPlain) ? 1 : 0;
+        }
+        if (breaks.empty())
+            continue;
+        ++broken;
+        brokenAgainstPlain += std::any_of(breaks.begin(), breaks.end(), againstPlain) ? 1 : 0;
+        std::printf("window %d: %s, lines", i, describe(c).c_str());
+        for (const Line &l : c.lines)
+            std::printf(" %.4g", l.hertz);
+        std::printf(" Hz, speed %+.1f %% over the window\n", 100.0 * c.lines[0].speed * 4.0 * c.count / c.N);
+        for (const Break &b : breaks)
+            std::printf("    band %d: %.1f for %.1f, %.2f %% of the swing off where %s allows %.2f %% (mirror image "
+                        "alone %.2f %%)\n",
+                        b.band, w.got[b.band], w.want[b.band], 100.0 * b.error, nameOf(b.rule), 100.0 * b.allowed,
+                        100.0 * std::fabs(w.plain[b.band] - w.want[b.band]) / w.swing);
+    }
+    std::printf("near %g Hz, turn %d: %d of %d windows break a rule, %d the rules against the mirror image "
+                "alone and for run-downs",
+                edge, turn, broken, count, brokenAgainstPlain);
+    if (before)
+        std::printf("; the library before breaks those in %d", beforeAgainstPlain);
+    std::printf("\n");
 }
