@@ -81,6 +81,30 @@ int64_t powerOfTwoAtOrAbove(int64_t x)
     return p;
 }
 
+// A record's line nearest `hertz` (the first at least).
+double onRecordLine(const SweepCase &c, double hertz)
+{
+    const double lineHz = c.rate / static_cast<double>(c.N);
+    return std::max(1.0, std::round(hertz / lineHz)) * lineHz;
+}
+
+// A run-down or run-up begun on case c (its rate, window and record set): a 1X from 1.2 to 12.5 Hz
+// and its 2X, the speed changing by 2 to 10 % over the window either way. The speed swings by `speed`
+// about the 1X over the record, linearly over a half of it centred on the window; further lines take
+// the same `speed`. Returns the 1X.
+double startRunDown(std::mt19937_64 &rng, SweepCase &c)
+{
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const double f0 = onRecordLine(c, uniform(1.2, 12.5));
+    const double change = uniform(0.02, 0.1) * (rng() % 2 ? 1.0 : -1.0);
+    const double speed = change * static_cast<double>(c.N) / (4.0 * static_cast<double>(c.count));
+    c.lines.push_back(Line{f0, uniform(500.0, 1500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    c.lines.push_back(Line{2.0 * f0, uniform(100.0, 500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    const double centre = (static_cast<double>(c.first) + 0.5 * static_cast<double>(c.count)) / c.N;
+    c.speedStart = centre - 0.25;
+    return f0;
+}
+
 // A random case of `kind` at a rate from `lowestRate` to 25,000 Hz, its window below or above
 // 131,072 rows (`longest` rows at most).
 SweepCase makeCase(std::mt19937_64 &rng, Kind kind, bool longWindow, int64_t longest, double lowestRate = 500.0)
@@ -96,8 +120,7 @@ SweepCase makeCase(std::mt19937_64 &rng, Kind kind, bool longWindow, int64_t lon
     c.N = powerOfTwoAtOrAbove(2 * c.count);
     c.first = static_cast<int64_t>(uniform(0.0, static_cast<double>(c.N - c.count)));
     const double seconds = static_cast<double>(c.count) / c.rate;
-    const double lineHz = c.rate / static_cast<double>(c.N);
-    auto onLine = [&](double hertz) { return std::max(1.0, std::round(hertz / lineHz)) * lineHz; };
+    auto onLine = [&](double hertz) { return onRecordLine(c, hertz); };
     // A frequency at least 15 % from every band edge with three periods in the window, on a line.
     auto steadyHz = [&] {
         for (;;) {
@@ -137,21 +160,13 @@ SweepCase makeCase(std::mt19937_64 &rng, Kind kind, bool longWindow, int64_t lon
             c.lines.push_back(line(steadyHz(), 200.0, 800.0));
         break;
     case Kind::RunDown: {
-        // A 1X from 1.2 to 12.5 Hz, its 2X and a pole line, the speed changing by up to 10 % over the
-        // window (either way).
-        const double f0 = onLine(uniform(1.2, 12.5));
-        const double change = uniform(0.02, 0.1) * (rng() % 2 ? 1.0 : -1.0);
-        // The speed swings by `speed` about f0 over the record, linearly over a half of it.
-        const double speed = change * static_cast<double>(c.N) / (4.0 * static_cast<double>(c.count));
-        c.lines.push_back(line(f0, 500.0, 1500.0));
-        c.lines.push_back(line(2.0 * f0, 100.0, 500.0));
+        // A 1X, its 2X and a pole line.
+        const double f0 = startRunDown(rng, c);
         const double poles = std::floor(uniform(4.0, 20.0));
-        if (poles * f0 < 220.0)
+        if (poles * f0 < 220.0) {
             c.lines.push_back(line(poles * f0, 100.0, 600.0));
-        for (Line &l : c.lines)
-            l.speed = speed;
-        const double centre = (static_cast<double>(c.first) + 0.5 * static_cast<double>(c.count)) / c.N;
-        c.speedStart = centre - 0.25;
+            c.lines.back().speed = c.lines.front().speed;
+        }
         break;
     }
     case Kind::Pair: {
@@ -281,8 +296,8 @@ WindowBands windowBands(const SweepCase &c, std::mt19937_64 &rng)
     return w;
 }
 
-// A rule a band breaks: the band, the rule's name, how far the band reads from the record's and how
-// far the rule allows (shares of the window's swing).
+// The rules: no further than the mirror image alone + 2 %, steady lines within 1 %, run-downs within
+// 3 % below 30 Hz, no further than the library before + 0.5 % where it reads within 1 %.
 enum class Rule { Plain, Steady, RunDown, Before };
 
 const char *nameOf(Rule rule)
@@ -292,6 +307,8 @@ const char *nameOf(Rule rule)
     return names[static_cast<int>(rule)];
 }
 
+// A rule a band breaks: the band, the rule, how far the band reads from the record's and how far
+// the rule allows (shares of the window's swing).
 struct Break {
     int band;
     Rule rule;
@@ -763,17 +780,10 @@ SweepCase makeNearEdgeCase(std::mt19937_64 &rng, double edge, int turn)
     c.count = std::max<int64_t>(c.count, static_cast<int64_t>(2.0 * c.rate));
     c.N = powerOfTwoAtOrAbove((int64_t{2} << turn) * c.count);
     c.first = static_cast<int64_t>(uniform(0.0, static_cast<double>(c.N - c.count)));
-    const double lineHz = c.rate / static_cast<double>(c.N);
-    auto onLine = [&](double hertz) { return std::max(1.0, std::round(hertz / lineHz)) * lineHz; };
-    const double f0 = onLine(uniform(1.2, 12.5));
-    const double change = uniform(0.02, 0.1) * (rng() % 2 ? 1.0 : -1.0);
-    const double speed = change * static_cast<double>(c.N) / (4.0 * static_cast<double>(c.count));
-    c.lines.push_back(Line{f0, uniform(500.0, 1500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
-    c.lines.push_back(Line{2.0 * f0, uniform(100.0, 500.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
+    startRunDown(rng, c);
     const double near = edge == 1.0 ? uniform(0.85, 1.15) : edge * uniform(0.9, 1.1);
-    c.lines.push_back(Line{onLine(near), uniform(100.0, 600.0), uniform(0.0, 6.28), 0.0, 0.0, speed});
-    const double centre = (static_cast<double>(c.first) + 0.5 * static_cast<double>(c.count)) / c.N;
-    c.speedStart = centre - 0.25;
+    c.lines.push_back(
+        Line{onRecordLine(c, near), uniform(100.0, 600.0), uniform(0.0, 6.28), 0.0, 0.0, c.lines.front().speed});
     return c;
 }
 
