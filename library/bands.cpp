@@ -1981,6 +1981,46 @@ std::pair<double, double> upperBand(const CosineBands &bands, const GridBands (&
     return settledBand(upper, range, from, to);
 }
 
+// A drift taken whole that swings over the range less than this share of the strongest wave's swing
+// leaves the band up to 1 Hz to the prediction (driftTakenWhole).
+constexpr double kMirroredDriftShare = 0.05;
+
+// Whether a drift is taken whole: a wave up to 1 Hz with a tenth of a period to a whole period in
+// the range's v rows. What the fit leaves of such a drift is smooth and slow, and the few rows a
+// second the band up to 1 Hz is predicted from carry it on astray, where the range's mirror image
+// continues it as it is (mirroredSlowBand): a drift at 0.065 Hz over 6.1 s at 8557 Hz beside lines at
+// 8.6 and 10.7 Hz, fitted as a wave of 0.83 of a period, read that band 0.71 % of the swing off
+// carried on by prediction and 0.25 % by the mirror image; one at 0.1 Hz over 2.6 s beside lines at
+// 14, 132 and 249 Hz 1.19 % and 0.52 %. A fit of less than a tenth of a period stands for its drift
+// only roughly (an amplitude many times the drift's), and the prediction reads what it leaves better
+// (a drift at 0.15 Hz over 2 s at 19 kHz: 0.24 % by the prediction, 0.70 % by the mirror image).
+// A drift that swings over the range less than kMirroredDriftShare as much as the strongest wave is
+// left to the prediction too: moving lines leave such a slow wave (one of 23 codes beside a 0.96 Hz
+// line of 326 in a run-down over 2 s at 20.8 kHz), and the prediction follows them.
+bool driftTakenWhole(const std::vector<Wave> &waves, int64_t v)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    double strongest = 0.0;
+    for (const Wave &w : waves)
+        strongest = std::max(strongest, std::hypot(w.a, w.b));
+    return std::any_of(waves.begin(), waves.end(), [&](const Wave &w) {
+        return w.band == 1 && w.theta >= kLeastPeriodShare * rangeLine && w.theta < rangeLine &&
+               swingOverRows(w, v) >= kMirroredDriftShare * 2.0 * strongest;
+    });
+}
+
+// The band up to 1 Hz of the cosine transform (`bands` transformed, lines the bands' lines), with
+// its waves, over every row.
+std::pair<double, double> mirroredSlowBand(CosineBands &bands, const std::array<Lines, 3> &lines,
+                                           const RangeShape &range)
+{
+    const GridBands mirror{nullptr, &bands, 1};
+    BandReader reader;
+    reader.add(mirror, true, 0, 0, range.rows);
+    bands.signals(lines[0], Lines{1, 0}, 1, -1);
+    return slowBand(reader, range);
+}
+
 // Whether a wave taken whole lies within kSweepEdgeShare of the 30 Hz edge (edge, in radians a row).
 bool waveNearEdge(const std::vector<Wave> &waves, double edge)
 {
@@ -2024,11 +2064,13 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
 // 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
 // back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
 // waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
-// (mirroredMiddleBand). A line sweeping through or up to the 30 Hz edge is fitted as a sweep for the
-// band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where it passes 30 Hz
-// within the range, that band ends at 30 Hz itself rather than at the spectrum's line nearest it. A
-// line sweeping so about 1 Hz is fitted as a sweep for the band up to 1 Hz: carried on as steady
-// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. (Fitted for
+// (mirroredMiddleBand); where a drift of a tenth of a period to a whole one is taken whole, the band
+// up to 1 Hz is (driftTakenWhole, mirroredSlowBand). A line sweeping through or up to the 30 Hz edge
+// is fitted as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt,
+// predictedBands); where it passes 30 Hz within the range, that band ends at 30 Hz itself rather
+// than at the spectrum's line nearest it. A line sweeping so about 1 Hz is fitted as a sweep for the
+// band up to 1 Hz: carried on as steady lines, a line falling through 1 Hz goes on past the ends on
+// both sides of the edge. (Fitted for
 // the band 1-30 Hz too it moved that band little, and the fit over the many more rows of that band
 // delayed the values of a long range.) The band 30-200 Hz comes from the rows carried on at the full
 // rate (upperBand), or from the mirror image alone where a wave taken whole lies within 15 % of
@@ -2071,6 +2113,7 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         bands.setWaves({});
     else if (waves)
         bands.transform(codes, start);
+    const bool slowMirrored = told && driftTakenWhole(bands.waves(), v);
 
     if (v < kFewestRowsForWaves)
         return mirrorBandValues(bands, lines, range, from, to);
@@ -2100,6 +2143,8 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
                 read[1] = settledBand(reader, range, from, to);
             }
         } else if (part == parts - 1) {
+            if (slowMirrored)
+                return;
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
@@ -2113,6 +2158,8 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     if (v > 2 * S && !mirrorAmongParts)
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
     read[2] = upperBand(bands, ends, S, E, range, from, to);
+    if (slowMirrored)
+        read[0] = mirroredSlowBand(bands, lines, range);
     // A line that moves near the 30 Hz edge but is not found sweeping is fitted as steady waves
     // (two close ones about 28 Hz in a run-down), and what they leave of it grows toward the ends and
     // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,

@@ -17,7 +17,8 @@
 // A bounded part runs with the tests (two windows of each class, one below 131,072 rows and one
 // above, at 10,000 Hz and more). A longer part runs on demand: VARNETRIX_BAND_SWEEP=<windows> (and VARNETRIX_BAND_SWEEP_SEED,
 // 1 by default) run that many windows of random classes, up to 400,000 rows;
-// VARNETRIX_BAND_SWEEP_BEFORE=<path of libVarnetrix.so built from 3853974> adds the rule against it.
+// VARNETRIX_BAND_SWEEP_BEFORE=<path of libVarnetrix.so built from 3853974> adds the rule against it;
+// VARNETRIX_BAND_SWEEP_ONLY=<i> checks window i alone and prints it in full with its bands.
 #include "library/Varnetrix.h"
 #include "tests/library/kernels1_bandsReference.h"
 
@@ -349,13 +350,27 @@ std::string describe(const SweepCase &c)
     return text.str();
 }
 
-// Checks one case against the rules (and against the library before, when its values are given).
+// Checks one case against the rules (and against the library before, when its values are given);
+// `show` prints its lines and each band read every way.
 void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
-               VolumeField volumeField = nullptr)
+               VolumeField volumeField = nullptr, bool show = false)
 {
     const WindowBands w = windowBands(c, rng);
     const Before then = volumeField ? Before(libraryBands(w.window, c.rate, volumeField)) : before;
     SCOPED_TRACE(describe(c));
+    if (show) {
+        // In full, so that a window can be kept as a case of its own.
+        std::printf("%s; swing %.1f; rate %.17g; lines (Hz, codes, phase, share, wander Hz, speed):", describe(c).c_str(),
+                    w.swing, c.rate);
+        for (const Line &l : c.lines)
+            std::printf(" {%.17g, %.17g, %.17g, %.17g, %.17g, %.17g}", l.hertz, l.amplitude, l.phase, l.share,
+                        l.wanderHz, l.speed);
+        std::printf("; speed lowest at %.17g; drift %.17g Hz %.17g, noise %.17g, impacts %.17g Hz every %lld rows\n",
+                    c.speedStart, c.driftHz, c.drift, c.noise, c.impactHz, static_cast<long long>(c.impactEvery));
+        for (int b = 1; b <= 3; ++b)
+            std::printf("    band %d: record %.1f, mirror image alone %.1f, library %.1f%s\n", b, w.want[b], w.plain[b],
+                        w.got[b], then ? (", before " + std::to_string((*then)[b])).c_str() : "");
+    }
     double &excess = worst.excess[static_cast<int>(c.kind)];
     for (int b = 1; b <= 3; ++b)
         excess = std::max(excess, (std::fabs(w.got[b] - w.want[b]) - std::fabs(w.plain[b] - w.want[b])) / w.swing);
@@ -741,6 +756,38 @@ TEST(Kernels1BandSweepCases, ImpactsAtTheEndsKeepTheirLowTail)
     checkCase(last, rng, worst, beforeFrom(kBefore[1]));
 }
 
+// Steady lines under a drift the window holds part of a period of, fitted as a slow wave: at 0.065 Hz
+// over 6.1 s at 8557 Hz beside lines at 8.6 and 10.7 Hz, and at 0.1 Hz over 2.6 s at 6541 Hz beside
+// lines at 14, 132 and 249 Hz (the band up to 1 Hz, carried on by prediction, read 0.71 and 1.19 % of
+// the swing off where the library before read 0.02 and 0.13 %); and at 0.15 Hz over 2 s at 19 kHz,
+// fitted as a wave of less than a tenth of a period (that band read 0.24 % off, the library before
+// 0.20 %).
+TEST(Kernels1BandSweepCases, DriftsOfPartOfAPeriodBesideSteadyLines)
+{
+    std::mt19937_64 rng(19);
+    SweepCase two{Kind::Drift, 8556.9009213303743, 131072, 62379, 52203, {}};
+    two.lines = {{10.706571587357951, 1214.329305280193, 3.2718824971824421},
+                 {8.5522004752676324, 1290.4510389426671, 0.42655184669574753}};
+    two.driftHz = 0.065283973093646044;
+    two.drift = 0.07620355758434158;
+    SweepCase three{Kind::Drift, 6541.1593027891167, 65536, 21902, 17306, {}};
+    three.lines = {{249.02637421354441, 725.21584681170077, 5.0682570965665397},
+                   {131.64961426359321, 1141.9912166589475, 5.3706679483222501},
+                   {14.472474653692961, 1303.2874849199595, 5.6837460055213658}};
+    three.driftHz = 0.0998101700254687;
+    three.drift = 0.075969606564688041;
+    SweepCase shortDrift{Kind::Drift, 19083.04643644825, 131072, 53443, 38166, {}};
+    shortDrift.lines = {{22.857958149127008, 1465.7811331208009, 2.2612231106109437},
+                        {41.056969414355521, 339.02211030462763, 0.22655863500670223}};
+    shortDrift.driftHz = 0.14559209012182808;
+    shortDrift.drift = 0.074670786331052549;
+    constexpr double kBefore[3][3] = {{326.0, 4998.4, 0.5}, {716.3, 2615.5, 2284.1}, {351.5, 2954.1, 678.4}};
+    Worst worst;
+    checkCase(two, rng, worst, beforeFrom(kBefore[0]));
+    checkCase(three, rng, worst, beforeFrom(kBefore[1]));
+    checkCase(shortDrift, rng, worst, beforeFrom(kBefore[2]));
+}
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
@@ -752,10 +799,18 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
     const VolumeField before = volumeFieldBefore();
     Worst worst;
     const int count = std::atoi(windows);
+    // VARNETRIX_BAND_SWEEP_ONLY=<i> checks window i alone (from 0), the others drawn and passed by.
+    const char *onlyText = std::getenv("VARNETRIX_BAND_SWEEP_ONLY");
+    const int only = onlyText && *onlyText ? std::atoi(onlyText) : -1;
     for (int i = 0; i < count; ++i) {
         const Kind kind = kKinds[rng() % 7];
         const SweepCase c = makeCase(rng, kind, rng() % 2 == 0, 400000);
-        checkCase(c, rng, worst, std::nullopt, before);
+        if (only >= 0 && i != only) {
+            makeRecord(c, rng);
+            continue;
+        }
+        SCOPED_TRACE("window " + std::to_string(i));
+        checkCase(c, rng, worst, std::nullopt, before, only >= 0);
     }
     for (Kind kind : kKinds)
         std::printf("%-20s worst excess over the mirror image alone: %.2f %% of the swing\n", nameOf(kind),
