@@ -1987,16 +1987,18 @@ constexpr double kMirroredDriftShare = 0.05;
 
 // Whether a drift is taken whole: a wave up to 1 Hz with a tenth of a period to a whole period in
 // the range's v rows. What the fit leaves of such a drift is smooth and slow, and the few rows a
-// second the band up to 1 Hz is predicted from carry it on astray, where the range's mirror image
-// continues it as it is (mirroredSlowBand): a drift at 0.065 Hz over 6.1 s at 8557 Hz beside lines at
-// 8.6 and 10.7 Hz, fitted as a wave of 0.83 of a period, read that band 0.71 % of the swing off
-// carried on by prediction and 0.25 % by the mirror image; one at 0.1 Hz over 2.6 s beside lines at
-// 14, 132 and 249 Hz 1.19 % and 0.52 %. A fit of less than a tenth of a period stands for its drift
-// only roughly (an amplitude many times the drift's), and the prediction reads what it leaves better
-// (a drift at 0.15 Hz over 2 s at 19 kHz: 0.24 % by the prediction, 0.70 % by the mirror image).
-// A drift that swings over the range less than kMirroredDriftShare as much as the strongest wave is
-// left to the prediction too: moving lines leave such a slow wave (one of 23 codes beside a 0.96 Hz
-// line of 326 in a run-down over 2 s at 20.8 kHz), and the prediction follows them.
+// second the band up to 1 Hz is predicted from can carry it on astray, bending the drift back at
+// an end, where the range's mirror image continues it as it is; the mirror image bends it where the
+// rest is not flat at an end. Either way the band's swing comes out short, so both are read and the
+// larger kept (mirroredSlowBand): a drift at 0.065 Hz over 6.1 s at 8557 Hz beside lines at 8.6 and
+// 10.7 Hz, fitted as a wave of 0.83 of a period, read that band 0.71 % of the swing short carried on
+// by prediction and 0.25 % by the mirror image; one at 0.1 Hz over 2.6 s beside lines at 14, 132 and
+// 249 Hz 1.19 % and 0.52 %. A fit of less than a tenth of a period stands for its drift only roughly
+// (an amplitude many times the drift's), and the mirror image reads what it leaves over (a drift at
+// 0.15 Hz over 2 s at 19 kHz: 0.24 % by the prediction, 0.70 % over by the mirror image). A drift
+// that swings over the range less than kMirroredDriftShare as much as the strongest wave is left to
+// the prediction too: moving lines leave such a slow wave (one of 23 codes beside a 0.96 Hz line of
+// 326 in a run-down over 2 s at 20.8 kHz), and the prediction follows them.
 bool driftTakenWhole(const std::vector<Wave> &waves, int64_t v)
 {
     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
@@ -2065,7 +2067,8 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
 // back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
 // waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
 // (mirroredMiddleBand); where a drift of a tenth of a period to a whole one is taken whole, the band
-// up to 1 Hz is (driftTakenWhole, mirroredSlowBand). A line sweeping through or up to the 30 Hz edge
+// up to 1 Hz is read from the cosine transform too and the larger swing kept (driftTakenWhole,
+// mirroredSlowBand). A line sweeping through or up to the 30 Hz edge
 // is fitted as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt,
 // predictedBands); where it passes 30 Hz within the range, that band ends at 30 Hz itself rather
 // than at the spectrum's line nearest it. A line sweeping so about 1 Hz is fitted as a sweep for the
@@ -2143,8 +2146,6 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
                 read[1] = settledBand(reader, range, from, to);
             }
         } else if (part == parts - 1) {
-            if (slowMirrored)
-                return;
             const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
@@ -2158,8 +2159,11 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     if (v > 2 * S && !mirrorAmongParts)
         bands.signals(lines[2], Lines{1, 0}, 3, -1);
     read[2] = upperBand(bands, ends, S, E, range, from, to);
-    if (slowMirrored)
-        read[0] = mirroredSlowBand(bands, lines, range);
+    if (slowMirrored) {
+        const std::pair<double, double> mirrored = mirroredSlowBand(bands, lines, range);
+        if (mirrored.first > read[0].first)
+            read[0] = mirrored;
+    }
     // A line that moves near the 30 Hz edge but is not found sweeping is fitted as steady waves
     // (two close ones about 28 Hz in a run-down), and what they leave of it grows toward the ends and
     // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,
