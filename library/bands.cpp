@@ -2068,12 +2068,11 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
 // waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
 // (mirroredMiddleBand); where a drift of a tenth of a period to a whole one is taken whole, the band
 // up to 1 Hz is read from the cosine transform too and the larger swing kept (driftTakenWhole,
-// mirroredSlowBand). A line sweeping through or up to the 30 Hz edge
-// is fitted as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt,
-// predictedBands); where it passes 30 Hz within the range, that band ends at 30 Hz itself rather
-// than at the spectrum's line nearest it. A line sweeping so about 1 Hz is fitted as a sweep for the
-// band up to 1 Hz: carried on as steady lines, a line falling through 1 Hz goes on past the ends on
-// both sides of the edge. (Fitted for
+// mirroredSlowBand). A line sweeping through or up to the 30 Hz edge is fitted as a sweep for the
+// band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where it passes 30 Hz
+// within the range, that band ends at 30 Hz itself rather than at the spectrum's line nearest it. A
+// line sweeping so about 1 Hz is fitted as a sweep for the band up to 1 Hz: carried on as steady
+// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. (Fitted for
 // the band 1-30 Hz too it moved that band little, and the fit over the many more rows of that band
 // delayed the values of a long range.) The band 30-200 Hz comes from the rows carried on at the full
 // rate (upperBand), or from the mirror image alone where a wave taken whole lies within 15 % of

@@ -799,14 +799,16 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
     const VolumeField before = volumeFieldBefore();
     Worst worst;
     const int count = std::atoi(windows);
-    // VARNETRIX_BAND_SWEEP_ONLY=<i> checks window i alone (from 0), the others drawn and passed by.
+    // VARNETRIX_BAND_SWEEP_ONLY=<i> checks window i alone (from 0), the others drawn and passed by
+    // (a record draws random numbers only for its noise).
     const char *onlyText = std::getenv("VARNETRIX_BAND_SWEEP_ONLY");
     const int only = onlyText && *onlyText ? std::atoi(onlyText) : -1;
     for (int i = 0; i < count; ++i) {
         const Kind kind = kKinds[rng() % 7];
         const SweepCase c = makeCase(rng, kind, rng() % 2 == 0, 400000);
         if (only >= 0 && i != only) {
-            makeRecord(c, rng);
+            if (c.noise > 0.0)
+                makeRecord(c, rng);
             continue;
         }
         SCOPED_TRACE("window " + std::to_string(i));
