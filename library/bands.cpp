@@ -2057,27 +2057,300 @@ std::optional<SweepingLine> sweepingLineAt(const CosineBands &bands, int64_t v, 
     return SweepingLine{*span, edge};
 }
 
+// The slow waves are fitted again to at most this many block means of the range, each block at
+// most a sixteenth of a second long, over at most this many damped Gauss-Newton steps.
+constexpr int64_t kMostRefiningBlocks = 2048;
+constexpr double kRefiningBlocksASecond = 16.0;
+constexpr int kMostRefiningSteps = 30;
+// The steps end once one lowers the remainder's sum of squares by less than this share of it.
+constexpr double kRefitSettled = 1e-3;
+// The trend fitted beside the slow waves: a polynomial of the row of this many terms.
+constexpr std::size_t kTrendTerms = 3;
+// A refit swinging its waves more than this many times as hard as before is not kept, nor one that
+// leaves of the block means more than this share of its waves' root mean square.
+constexpr double kMostRefitSwing = 1.5;
+constexpr double kMostRefitRemainder = 0.05;
+
+// The mean of cos(theta s - phase) over a block of `length` rows is its value at the block's middle
+// row times this; and the derivative of that over theta.
+double blockGain(double theta, double length)
+{
+    const double s = std::sin(0.5 * theta);
+    return s == 0.0 ? 1.0 : std::sin(0.5 * length * theta) / (length * s);
+}
+double blockGainSlope(double theta, double length)
+{
+    const double half = 0.5 * theta, s = std::sin(half);
+    if (s == 0.0)
+        return 0.0;
+    return (length * std::cos(length * half) * s - std::sin(length * half) * std::cos(half)) / (2.0 * length * s * s);
+}
+
+// Solves a x = y (n unknowns, a row by row) by elimination with the largest pivot; false where a is
+// singular.
+bool solveSmall(std::vector<double> a, std::vector<double> y, std::size_t n, std::vector<double> &x)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t pivot = k;
+        for (std::size_t i = k + 1; i < n; ++i)
+            if (std::fabs(a[i * n + k]) > std::fabs(a[pivot * n + k]))
+                pivot = i;
+        if (!(std::fabs(a[pivot * n + k]) > 0.0))
+            return false;
+        if (pivot != k) {
+            for (std::size_t j = 0; j < n; ++j)
+                std::swap(a[k * n + j], a[pivot * n + j]);
+            std::swap(y[k], y[pivot]);
+        }
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const double f = a[i * n + k] / a[k * n + k];
+            for (std::size_t j = k; j < n; ++j)
+                a[i * n + j] -= f * a[k * n + j];
+            y[i] -= f * y[k];
+        }
+    }
+    x.assign(n, 0.0);
+    for (std::size_t k = n; k-- > 0;) {
+        double sum = y[k];
+        for (std::size_t j = k + 1; j < n; ++j)
+            sum -= a[k * n + j] * x[j];
+        x[k] = sum / a[k * n + k];
+    }
+    return std::all_of(x.begin(), x.end(), [](double d) { return std::isfinite(d); });
+}
+
+// The range's rows in blocks of `length` rows, each block's mean less the waves held (their means
+// over it), rows left over at the end not counted.
+struct BlockMeans {
+    double length = 1.0;
+    std::vector<double> mean;
+    double middle(std::size_t k) const { return (static_cast<double>(k) + 0.5) * length - 0.5; }
+};
+
+BlockMeans blockMeans(const ChannelRows &codes, int64_t start, int64_t v, int64_t length,
+                      const std::vector<Wave> &held)
+{
+    BlockMeans blocks;
+    blocks.length = static_cast<double>(length);
+    blocks.mean.resize(static_cast<std::size_t>(v / length));
+    const int64_t count = static_cast<int64_t>(blocks.mean.size());
+    vnx::inParts(count, std::max<int64_t>(1, kRowsWorthThreads / length), [&](int64_t from, int64_t to) {
+        for (int64_t k = from; k < to; ++k) {
+            int64_t sum = 0;
+            for (int64_t s = k * length; s < (k + 1) * length; ++s)
+                sum += codes[start + s];
+            blocks.mean[static_cast<std::size_t>(k)] = static_cast<double>(sum) / blocks.length;
+        }
+    });
+    for (const Wave &w : held) {
+        const double g = blockGain(w.theta, blocks.length);
+        for (std::size_t k = 0; k < blocks.mean.size(); ++k) {
+            const double x = w.theta * blocks.middle(k);
+            blocks.mean[k] -= g * (w.a * std::cos(x) + w.b * std::sin(x));
+        }
+    }
+    return blocks;
+}
+
+// What the trend and the slow waves of the unknowns q (kTrendTerms polynomial terms in the block's
+// place from -1 to 1, then a, b and theta of each wave) leave of the block means; with `jacobian`,
+// also the derivatives of the model over the unknowns, block by block.
+std::vector<double> refitRemainder(const BlockMeans &blocks, const std::vector<double> &q, std::size_t waves,
+                                   std::vector<double> *jacobian)
+{
+    const std::size_t count = blocks.mean.size(), n = q.size();
+    std::vector<double> r(blocks.mean);
+    if (jacobian)
+        jacobian->assign(count * n, 0.0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double x = 2.0 * (static_cast<double>(k) + 0.5) / static_cast<double>(count) - 1.0;
+        double power = 1.0;
+        for (std::size_t t = 0; t < kTrendTerms; ++t) {
+            r[k] -= q[t] * power;
+            if (jacobian)
+                (*jacobian)[k * n + t] = power;
+            power *= x;
+        }
+    }
+    for (std::size_t i = 0; i < waves; ++i) {
+        const std::size_t at = kTrendTerms + 3 * i;
+        const double a = q[at], b = q[at + 1], theta = q[at + 2];
+        const double g = blockGain(theta, blocks.length), slope = blockGainSlope(theta, blocks.length);
+        // The wave's phasor turns by theta times the block's length from block to block, set afresh
+        // every 64 blocks.
+        const double turnRe = std::cos(theta * blocks.length), turnIm = std::sin(theta * blocks.length);
+        double c = 0.0, s = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double middle = blocks.middle(k);
+            if (k % 64 == 0) {
+                c = std::cos(theta * middle);
+                s = std::sin(theta * middle);
+            }
+            r[k] -= g * (a * c + b * s);
+            if (jacobian) {
+                double *row = jacobian->data() + k * n;
+                row[at] = g * c;
+                row[at + 1] = g * s;
+                row[at + 2] = slope * (a * c + b * s) + g * middle * (b * c - a * s);
+            }
+            const double next = c * turnRe - s * turnIm;
+            s = c * turnIm + s * turnRe;
+            c = next;
+        }
+    }
+    return r;
+}
+
+double sumOfSquares(const std::vector<double> &r)
+{
+    return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
+}
+
+// The unknowns q (the trend's terms, then a, b and theta of each of `waves` waves) fitted to the
+// block means by damped Gauss-Newton steps from where they stand, each wave kept within (0, edge]
+// radians a row; with the remainder's sum of squares before and after.
+struct Refit {
+    std::vector<double> q;
+    double before = 0.0, after = 0.0;
+};
+
+Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, std::size_t waves, double edge)
+{
+    const std::size_t n = q.size();
+    std::vector<double> jacobian;
+    std::vector<double> r = refitRemainder(blocks, q, waves, &jacobian);
+    Refit fit{q, sumOfSquares(r), sumOfSquares(r)};
+    double damping = 1e-3;
+    for (int step = 0; step < kMostRefiningSteps; ++step) {
+        // The normal equations J'J delta = J'r, the diagonal raised by the damping.
+        std::vector<double> normal(n * n, 0.0), toward(n, 0.0);
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const double *row = jacobian.data() + k * n;
+            for (std::size_t i = 0; i < n; ++i) {
+                toward[i] += row[i] * r[k];
+                for (std::size_t j = 0; j <= i; ++j)
+                    normal[i * n + j] += row[i] * row[j];
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                normal[i * n + j] = normal[j * n + i];
+        const double last = fit.after;
+        bool stepped = false;
+        for (int tries = 0; tries < 8 && !stepped; ++tries) {
+            std::vector<double> damped = normal, delta;
+            for (std::size_t i = 0; i < n; ++i)
+                damped[i * n + i] *= 1.0 + damping;
+            damping *= 10.0;
+            if (!solveSmall(damped, toward, n, delta))
+                continue;
+            std::vector<double> next = fit.q;
+            for (std::size_t i = 0; i < n; ++i)
+                next[i] += delta[i];
+            bool inBand = true;
+            for (std::size_t i = 0; i < waves; ++i)
+                inBand = inBand && next[kTrendTerms + 3 * i + 2] > 0.0 && next[kTrendTerms + 3 * i + 2] <= edge;
+            if (!inBand)
+                continue;
+            const double tried = sumOfSquares(refitRemainder(blocks, next, waves, nullptr));
+            if (tried < fit.after) {
+                fit.q = std::move(next);
+                fit.after = tried;
+                damping = std::max(1e-9, damping / 30.0);
+                stepped = true;
+            }
+        }
+        if (!stepped || last - fit.after <= kRefitSettled * last)
+            break;
+        r = refitRemainder(blocks, fit.q, waves, &jacobian);
+    }
+    return fit;
+}
+
+// The waves up to 1 Hz with a whole period or more in the range fitted again together, in frequency,
+// amplitude and phase, to the range's rows themselves (v rows of codes from `start`, rate rows a
+// second), a trend beside them, every other wave held as it is. Each wave was fitted to the lines
+// about its own peak with the others taken out, and waves up to 1 Hz share their lines: a line of
+// three periods beside a drift of part of one lies in the lowest few lines with it, and fitted so it
+// read 0.626 Hz for 0.630 and left a slow remainder of a tenth of itself (a 0.63 Hz line beside a
+// 0.09 Hz drift over 4.8 s), which the prediction then carried on astray into the band 1-30 Hz. The
+// rows are averaged in blocks, whose means hold each wave times a gain known from its frequency. The
+// trend takes what is slow and no wave (a drift given back to the lines, or what a drift taken whole
+// leaves); without it, the waves bent to follow that. A drift of less than a period is held: beside
+// a trend nothing tells the two apart, and what moved from the drift into the trend went to the
+// prediction, which read the band up to 1 Hz 1.4 % of the swing further off (a 0.1 Hz drift over
+// 2 s beside a 7.3 Hz line). The refit is kept only where it leaves of the block means less than a
+// twentieth of its waves' root mean square: steady waves leave rounding (a three-thousandth of it
+// beside that drift), while a line moving under them, as in a run-down near 1 Hz, or noise leave a
+// tenth or more, and there a refit, its waves steady, moved the bands either way. The waves come
+// back as they were there, where the fit does not lower the remainder or swings the waves much
+// harder than before, and where the range is longer than the blocks allow (its waves have periods
+// enough to be fitted well from their lines).
+std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64_t v, double rate,
+                                  const std::vector<Wave> &waves, double edge)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    auto refined = [&](const Wave &w) { return w.band == 1 && w.theta >= rangeLine; };
+    std::vector<Wave> slow, held;
+    for (const Wave &w : waves)
+        (refined(w) ? slow : held).push_back(w);
+    const int64_t length = std::max<int64_t>(1, v / kMostRefiningBlocks);
+    if (slow.empty() || v < kFewestRowsForWaves || static_cast<double>(length) > rate / kRefiningBlocksASecond)
+        return waves;
+    const BlockMeans blocks = blockMeans(codes, start, v, length, held);
+    std::vector<double> q(kTrendTerms + 3 * slow.size(), 0.0);
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        q[kTrendTerms + 3 * i] = slow[i].a;
+        q[kTrendTerms + 3 * i + 1] = slow[i].b;
+        q[kTrendTerms + 3 * i + 2] = slow[i].theta;
+    }
+    // The trend's constant first, the waves as they stand.
+    const std::vector<double> r = refitRemainder(blocks, q, slow.size(), nullptr);
+    q[0] = std::accumulate(r.begin(), r.end(), 0.0) / static_cast<double>(r.size());
+    const Refit fit = refitByDampedSteps(blocks, std::move(q), slow.size(), edge);
+    double swingBefore = 0.0, swingAfter = 0.0, meanSquare = 0.0;
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        swingBefore += std::hypot(slow[i].a, slow[i].b);
+        slow[i].a = fit.q[kTrendTerms + 3 * i];
+        slow[i].b = fit.q[kTrendTerms + 3 * i + 1];
+        slow[i].theta = fit.q[kTrendTerms + 3 * i + 2];
+        swingAfter += std::hypot(slow[i].a, slow[i].b);
+        meanSquare += 0.5 * (slow[i].a * slow[i].a + slow[i].b * slow[i].b);
+    }
+    const double left = fit.after / static_cast<double>(blocks.mean.size());
+    if (!(fit.after < fit.before) || swingAfter > kMostRefitSwing * swingBefore ||
+        !(left <= kMostRefitRemainder * kMostRefitRemainder * meanSquare))
+        return waves;
+    std::vector<Wave> out = waves;
+    for (std::size_t i = 0, j = 0; i < out.size(); ++i)
+        if (refined(waves[i]))
+            out[i] = slow[j++];
+    return out;
+}
+
 // The three bands of channel ch over the range's rows from sample `start`, computed in re and im
 // (which they leave holding other values); none when there is no memory for the transform.
 //
 // The strong waves are fitted to the lines of the range's cosine transform first and taken whole
-// (findWaves): what is left of the range, the remainder, has its lines transformed again. The bands
-// below 30 Hz come from the remainder resampled down and carried on by prediction (predictedBands):
-// 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32, with their waves added
-// back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the range does not tell its
-// waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is the cosine transform's
-// (mirroredMiddleBand); where a drift of a tenth of a period to a whole one is taken whole, the band
-// up to 1 Hz is read from the cosine transform too and the larger swing kept (driftTakenWhole,
-// mirroredSlowBand). A line sweeping through or up to the 30 Hz edge is fitted as a sweep for the
-// band 1-30 Hz and carried on as it sweeps (movingLineAt, predictedBands); where it passes 30 Hz
-// within the range, that band ends at 30 Hz itself rather than at the spectrum's line nearest it. A
-// line sweeping so about 1 Hz is fitted as a sweep for the band up to 1 Hz: carried on as steady
-// lines, a line falling through 1 Hz goes on past the ends on both sides of the edge. (Fitted for
-// the band 1-30 Hz too it moved that band little, and the fit over the many more rows of that band
-// delayed the values of a long range.) The band 30-200 Hz comes from the rows carried on at the full
-// rate (upperBand), or from the mirror image alone where a wave taken whole lies within 15 % of
-// 30 Hz, no sweep is found and that swings less. The bands above 1 Hz are read one period of the
-// 30 Hz edge in from each end. The parts are made side by side.
+// (findWaves), those up to 1 Hz with a whole period in the range fitted again together to its rows
+// (refineSlowWaves): what is left of the range, the remainder, has its lines transformed again. The
+// bands below 30 Hz come from the remainder resampled down and carried on by prediction
+// (predictedBands): 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32,
+// with their waves added back, the two meeting at 1 Hz itself (BandEdges::carriedLines); where the
+// range does not tell its waves apart about 1 Hz, nothing is taken whole and the band 1-30 Hz is
+// the cosine transform's (mirroredMiddleBand); where a drift of a tenth of a period to a whole one
+// is taken whole, the band up to 1 Hz is read from the cosine transform too and the larger swing
+// kept (driftTakenWhole, mirroredSlowBand). A line sweeping through or up to the 30 Hz edge is
+// fitted as a sweep for the band 1-30 Hz and carried on as it sweeps (movingLineAt,
+// predictedBands); where it passes 30 Hz within the range, that band ends at 30 Hz itself rather
+// than at the spectrum's line nearest it. A line sweeping so about 1 Hz is fitted as a sweep for
+// the band up to 1 Hz: carried on as steady lines, a line falling through 1 Hz goes on past the
+// ends on both sides of the edge. (Fitted for the band 1-30 Hz too it moved that band little, and
+// the fit over the many more rows of that band delayed the values of a long range.) The band 30-200
+// Hz comes from the rows carried on at the full rate (upperBand), or from the mirror image alone
+// where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and that swings less. The
+// bands above 1 Hz are read one period of the 30 Hz edge in from each end. The parts are made side
+// by side.
 std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
@@ -2113,8 +2386,10 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
         bands.setWaves({});
-    else if (waves)
+    else if (waves) {
+        bands.setWaves(refineSlowWaves(codes, start, v, range.rate, bands.waves(), waveEdges[0]));
         bands.transform(codes, start);
+    }
     const bool slowMirrored = told && driftTakenWhole(bands.waves(), v);
 
     if (v < kFewestRowsForWaves)

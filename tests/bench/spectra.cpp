@@ -114,6 +114,20 @@ struct RunDown : VibrationChannel {
     }
 };
 
+// A slow unit's vibration channel at 3125 Hz: a 0.8 Hz 1X (48 rpm) under a drift of 0.05 Hz, a 50 Hz
+// line and noise. Its 1X, a wave up to 1 Hz with whole periods in the range, is fitted again to the
+// range's rows beside the drift (up to 128 s of them: not the whole page).
+struct SlowUnit : VibrationChannel {
+    SlowUnit()
+        : VibrationChannel(3125, 777, 60.0, [](int64_t s) {
+              const double t = static_cast<double>(s) / 3125.0;
+              return 900 * std::sin(2 * kPi * 0.8 * t) + 300 * std::sin(2 * kPi * 0.05 * t + 0.3) +
+                     400 * std::sin(2 * kPi * 50.0 * t + 1.0);
+          })
+    {
+    }
+};
+
 template <class Channel>
 void volumeField(benchmark::State &state)
 {
@@ -142,6 +156,11 @@ void BM_AccountVolumeField(benchmark::State &state)
 void BM_AccountVolumeFieldRunDown(benchmark::State &state)
 {
     volumeField<RunDown>(state);
+}
+
+void BM_AccountVolumeFieldSlowUnit(benchmark::State &state)
+{
+    volumeField<SlowUnit>(state);
 }
 
 void BM_FilterSensorBienie(benchmark::State &state)
@@ -185,6 +204,7 @@ BENCHMARK(BM_AccountVolumeFieldRunDown)
     ->Arg(262144)
     ->Arg(1048576)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountVolumeFieldSlowUnit)->Arg(32768)->Arg(262144)->Arg(1048576)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSensorBienie)->Arg(1048576)->Arg(1000000)->Arg(40000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

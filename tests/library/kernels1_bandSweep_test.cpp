@@ -788,6 +788,34 @@ TEST(Kernels1BandSweepCases, DriftsOfPartOfAPeriodBesideSteadyLines)
     checkCase(shortDrift, rng, worst, beforeFrom(kBefore[2]));
 }
 
+// A slow line of three periods beside a drift of less than one: 0.63 Hz and 0.09 Hz over 4.8 s at
+// 23.6 kHz. Fitted from their shared lowest lines the line read 0.626 Hz, and what that left of it
+// went on by prediction into the band 1-30 Hz, which read 14.6 codes for 0.8 (1.9 % of the swing;
+// the library before 6.8).
+TEST(Kernels1BandSweepCases, ASlowLineBesideADriftSharingItsLines)
+{
+    std::mt19937_64 rng(23);
+    SweepCase c{Kind::Drift, 23592.327766646849, 262144, 39867, 113043, {}};
+    c.lines = {{0.62998311754809544, 328.71588801463571, 0.58403872098874254}};
+    c.driftHz = 0.089997588221156499;
+    c.drift = 0.069976960982149436;
+    constexpr double kBefore[3] = {720.6, 6.8, 0.9};
+    Worst worst;
+    checkCase(c, rng, worst, beforeFrom(kBefore));
+}
+
+namespace {
+
+// Whether the sweeps on demand print every window's bands (VARNETRIX_BAND_SWEEP_SHOW=1), to set the
+// bands of one library beside another's window by window.
+bool showEveryWindow()
+{
+    const char *show = std::getenv("VARNETRIX_BAND_SWEEP_SHOW");
+    return show && std::atoi(show) == 1;
+}
+
+} // namespace
+
 // The longer sweep, on demand: VARNETRIX_BAND_SWEEP windows of random classes.
 TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
 {
@@ -801,8 +829,10 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
     const int count = std::atoi(windows);
     // VARNETRIX_BAND_SWEEP_ONLY=<i> checks window i alone (from 0), the others drawn and passed by
     // (a record draws random numbers only for its noise).
+    // VARNETRIX_BAND_SWEEP_SHOW=1 prints every window so, with its number.
     const char *onlyText = std::getenv("VARNETRIX_BAND_SWEEP_ONLY");
     const int only = onlyText && *onlyText ? std::atoi(onlyText) : -1;
+    const bool showAll = showEveryWindow();
     for (int i = 0; i < count; ++i) {
         const Kind kind = kKinds[rng() % 7];
         const SweepCase c = makeCase(rng, kind, rng() % 2 == 0, 400000);
@@ -812,7 +842,9 @@ TEST(Kernels1BandSweepOnDemand, ManyWindowsReadTheLongRecordsBands)
             continue;
         }
         SCOPED_TRACE("window " + std::to_string(i));
-        checkCase(c, rng, worst, std::nullopt, before, only >= 0);
+        if (showAll)
+            std::printf("window %d: ", i);
+        checkCase(c, rng, worst, std::nullopt, before, only >= 0 || showAll);
     }
     for (Kind kind : kKinds)
         std::printf("%-20s worst excess over the mirror image alone: %.2f %% of the swing\n", nameOf(kind),
@@ -865,6 +897,7 @@ TEST(Kernels1BandSweepOnDemand, RunDownsWithALineNearAnEdge)
     const char *seed = std::getenv("VARNETRIX_BAND_SWEEP_SEED");
     std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 1);
     const VolumeField before = volumeFieldBefore();
+    const bool showAll = showEveryWindow();
     auto againstPlain = [](const Break &b) { return b.rule == Rule::Plain || b.rule == Rule::RunDown; };
     int broken = 0, brokenAgainstPlain = 0, beforeAgainstPlain = 0;
     for (int i = 0; i < count; ++i) {
@@ -876,6 +909,9 @@ TEST(Kernels1BandSweepOnDemand, RunDownsWithALineNearAnEdge)
             const std::vector<Break> thenBreaks = breaksOf(c.kind, w, *then, std::nullopt);
             beforeAgainstPlain += std::any_of(thenBreaks.begin(), thenBreaks.end(), againstPlain) ? 1 : 0;
         }
+        if (showAll)
+            std::printf("window %d: %s\n    bands %.1f %.1f %.1f for %.1f %.1f %.1f, swing %.1f\n", i, describe(c).c_str(),
+                        w.got[1], w.got[2], w.got[3], w.want[1], w.want[2], w.want[3], w.swing);
         if (breaks.empty())
             continue;
         ++broken;
