@@ -2144,9 +2144,19 @@ BlockMeans blockMeans(const ChannelRows &codes, int64_t start, int64_t v, int64_
     });
     for (const Wave &w : held) {
         const double g = blockGain(w.theta, blocks.length);
+        // The wave's phasor turns by theta times the block's length from block to block, set afresh
+        // every 64 blocks.
+        const double turnRe = std::cos(w.theta * blocks.length), turnIm = std::sin(w.theta * blocks.length);
+        double c = 0.0, s = 0.0;
         for (std::size_t k = 0; k < blocks.mean.size(); ++k) {
-            const double x = w.theta * blocks.middle(k);
-            blocks.mean[k] -= g * (w.a * std::cos(x) + w.b * std::sin(x));
+            if (k % 64 == 0) {
+                c = std::cos(w.theta * blocks.middle(k));
+                s = std::sin(w.theta * blocks.middle(k));
+            }
+            blocks.mean[k] -= g * (w.a * c + w.b * s);
+            const double next = c * turnRe - s * turnIm;
+            s = c * turnIm + s * turnRe;
+            c = next;
         }
     }
     return blocks;
