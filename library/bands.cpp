@@ -2070,6 +2070,8 @@ constexpr std::size_t kTrendTerms = 3;
 // leaves of the block means more than this share of its waves' root mean square.
 constexpr double kMostRefitSwing = 1.5;
 constexpr double kMostRefitRemainder = 0.05;
+// Waves of the band 1-30 Hz up to this many times 1 Hz are fitted again beside those up to 1 Hz.
+constexpr double kRefitReach = 2.0;
 
 // The mean of cos(theta s - phase) over a block of `length` rows is its value at the block's middle
 // row times this; and the derivative of that over theta.
@@ -2216,17 +2218,19 @@ double sumOfSquares(const std::vector<double> &r)
     return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
 }
 
-// The unknowns q (the trend's terms, then a, b and theta of each of `waves` waves) fitted to the
-// block means by damped Gauss-Newton steps from where they stand, each wave kept within (0, edge]
-// radians a row; with the remainder's sum of squares before and after.
+// The unknowns q (the trend's terms, then a, b and theta of each wave, the waves' bands in `bands`)
+// fitted to the block means by damped Gauss-Newton steps from where they stand, each wave kept in its
+// band: up to 1 Hz within (0, edge] radians a row, above it clear of the edge by kEdgeShare and up to
+// kRefitReach times it; with the remainder's sum of squares before and after.
 struct Refit {
     std::vector<double> q;
     double before = 0.0, after = 0.0;
 };
 
-Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, std::size_t waves, double edge)
+Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, const std::vector<int> &bands,
+                          double edge)
 {
-    const std::size_t n = q.size();
+    const std::size_t n = q.size(), waves = bands.size();
     std::vector<double> jacobian;
     std::vector<double> r = refitRemainder(blocks, q, waves, &jacobian);
     Refit fit{q, sumOfSquares(r), sumOfSquares(r)};
@@ -2258,8 +2262,12 @@ Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, std::s
             for (std::size_t i = 0; i < n; ++i)
                 next[i] += delta[i];
             bool inBand = true;
-            for (std::size_t i = 0; i < waves; ++i)
-                inBand = inBand && next[kTrendTerms + 3 * i + 2] > 0.0 && next[kTrendTerms + 3 * i + 2] <= edge;
+            for (std::size_t i = 0; i < waves; ++i) {
+                const double theta = next[kTrendTerms + 3 * i + 2];
+                inBand = inBand && (bands[i] == 1 ? theta > 0.0 && theta <= edge
+                                                  : theta >= (1.0 + kEdgeShare) * edge &&
+                                                        theta <= kRefitReach * edge);
+            }
             if (!inBand)
                 continue;
             const double tried = sumOfSquares(refitRemainder(blocks, next, waves, nullptr));
@@ -2277,8 +2285,8 @@ Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, std::s
     return fit;
 }
 
-// The waves up to 1 Hz with a whole period or more in the range fitted again together, in frequency,
-// amplitude and phase, to the range's rows themselves (v rows of codes from `start`, rate rows a
+// The waves up to 2 Hz (kRefitReach) with a whole period or more in the range fitted again together,
+// in frequency, amplitude and phase, to the range's rows themselves (v rows of codes from `start`, rate rows a
 // second), a trend beside them, every other wave held as it is. Each wave was fitted to the lines
 // about its own peak with the others taken out, and waves up to 1 Hz share their lines: a line of
 // three periods beside a drift of part of one lies in the lowest few lines with it, and fitted so it
@@ -2295,12 +2303,20 @@ Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, std::s
 // tenth or more, and there a refit, its waves steady, moved the bands either way. The waves come
 // back as they were there, where the fit does not lower the remainder or swings the waves much
 // harder than before, and where the range is longer than the blocks allow (its waves have periods
-// enough to be fitted well from their lines).
+// enough to be fitted well from their lines). Waves just above 1 Hz share their lines too: a close
+// pair at 1.26 and 1.41 Hz over 6.8 s, a little more than a line of the range's spectrum apart, left
+// what the prediction carried into the band up to 1 Hz as 2 % of the swing. Beside a stronger wave
+// above 1 Hz, a weak one up to 1 Hz (a line moving near 1 Hz under a run-down's 1X at 2 Hz) is what
+// the refit must leave well, so where the waves up to 1 Hz are refitted with others, the remainder
+// is held to their root mean square alone: to all the waves', such a run-down's refit was kept and
+// read that band 3.3 % of the swing off where it had read 0.08 %.
 std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64_t v, double rate,
                                   const std::vector<Wave> &waves, double edge)
 {
     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
-    auto refined = [&](const Wave &w) { return w.band == 1 && w.theta >= rangeLine; };
+    auto refined = [&](const Wave &w) {
+        return w.theta >= rangeLine && (w.band == 1 || (w.band == 2 && w.theta <= kRefitReach * edge));
+    };
     std::vector<Wave> slow, held;
     for (const Wave &w : waves)
         (refined(w) ? slow : held).push_back(w);
@@ -2317,16 +2333,24 @@ std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64
     // The trend's constant first, the waves as they stand.
     const std::vector<double> r = refitRemainder(blocks, q, slow.size(), nullptr);
     q[0] = std::accumulate(r.begin(), r.end(), 0.0) / static_cast<double>(r.size());
-    const Refit fit = refitByDampedSteps(blocks, std::move(q), slow.size(), edge);
-    double swingBefore = 0.0, swingAfter = 0.0, meanSquare = 0.0;
+    std::vector<int> slowBands;
+    for (const Wave &w : slow)
+        slowBands.push_back(w.band);
+    const Refit fit = refitByDampedSteps(blocks, std::move(q), slowBands, edge);
+    double swingBefore = 0.0, swingAfter = 0.0, meanSquare = 0.0, slowMeanSquare = 0.0;
     for (std::size_t i = 0; i < slow.size(); ++i) {
         swingBefore += std::hypot(slow[i].a, slow[i].b);
         slow[i].a = fit.q[kTrendTerms + 3 * i];
         slow[i].b = fit.q[kTrendTerms + 3 * i + 1];
         slow[i].theta = fit.q[kTrendTerms + 3 * i + 2];
         swingAfter += std::hypot(slow[i].a, slow[i].b);
-        meanSquare += 0.5 * (slow[i].a * slow[i].a + slow[i].b * slow[i].b);
+        const double square = 0.5 * (slow[i].a * slow[i].a + slow[i].b * slow[i].b);
+        meanSquare += square;
+        if (slow[i].band == 1)
+            slowMeanSquare += square;
     }
+    if (slowMeanSquare > 0.0)
+        meanSquare = slowMeanSquare;
     const double left = fit.after / static_cast<double>(blocks.mean.size());
     if (!(fit.after < fit.before) || swingAfter > kMostRefitSwing * swingBefore ||
         !(left <= kMostRefitRemainder * kMostRefitRemainder * meanSquare))
@@ -2342,7 +2366,7 @@ std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64
 // (which they leave holding other values); none when there is no memory for the transform.
 //
 // The strong waves are fitted to the lines of the range's cosine transform first and taken whole
-// (findWaves), those up to 1 Hz with a whole period in the range fitted again together to its rows
+// (findWaves), those up to 2 Hz with a whole period in the range fitted again together to its rows
 // (refineSlowWaves): what is left of the range, the remainder, has its lines transformed again. The
 // bands below 30 Hz come from the remainder resampled down and carried on by prediction
 // (predictedBands): 1-30 Hz at 170-340 rows a second (2048 rows at least), up to 1 Hz at 16-32,

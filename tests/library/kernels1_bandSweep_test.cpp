@@ -804,6 +804,21 @@ TEST(Kernels1BandSweepCases, ASlowLineBesideADriftSharingItsLines)
     checkCase(c, rng, worst, beforeFrom(kBefore));
 }
 
+// A close pair just above 1 Hz, 1.26 and 1.41 Hz over 6.8 s at 13.2 kHz, a little more than one line
+// of the range's spectrum apart. Each fitted from the lines about its own peak with the other taken
+// out, what they left went on by prediction into the band up to 1 Hz, which read 70.9 codes for none
+// (2.0 % of the swing; the library before 31.5).
+TEST(Kernels1BandSweepCases, AClosePairJustAboveOneHertz)
+{
+    std::mt19937_64 rng(29);
+    SweepCase c{Kind::Pair, 13202.642195658447, 262144, 151220, 90397, {}};
+    c.lines = {{1.259102077070088, 844.36871597988261, 4.2263303597134749},
+               {1.4101943263184986, 916.86071516986158, 3.1244136234312347}};
+    constexpr double kBefore[3] = {31.5, 3505.4, 0.9};
+    Worst worst;
+    checkCase(c, rng, worst, beforeFrom(kBefore));
+}
+
 namespace {
 
 // Whether the sweeps on demand print every window's bands (VARNETRIX_BAND_SWEEP_SHOW=1), to set the
