@@ -2129,6 +2129,26 @@ struct BlockMeans {
     double middle(std::size_t k) const { return (static_cast<double>(k) + 0.5) * length - 0.5; }
 };
 
+// Calls at(k, c, s) for each block k with c and s the cosine and sine of theta at the block's
+// middle row: the phasor turns by theta times the block's length from block to block, set afresh
+// every 64 blocks.
+template <class At>
+void turnOverBlocks(const BlockMeans &blocks, double theta, At &&at)
+{
+    const double turnRe = std::cos(theta * blocks.length), turnIm = std::sin(theta * blocks.length);
+    double c = 0.0, s = 0.0;
+    for (std::size_t k = 0; k < blocks.mean.size(); ++k) {
+        if (k % 64 == 0) {
+            c = std::cos(theta * blocks.middle(k));
+            s = std::sin(theta * blocks.middle(k));
+        }
+        at(k, c, s);
+        const double next = c * turnRe - s * turnIm;
+        s = c * turnIm + s * turnRe;
+        c = next;
+    }
+}
+
 BlockMeans blockMeans(const ChannelRows &codes, int64_t start, int64_t v, int64_t length,
                       const std::vector<Wave> &held)
 {
@@ -2146,20 +2166,8 @@ BlockMeans blockMeans(const ChannelRows &codes, int64_t start, int64_t v, int64_
     });
     for (const Wave &w : held) {
         const double g = blockGain(w.theta, blocks.length);
-        // The wave's phasor turns by theta times the block's length from block to block, set afresh
-        // every 64 blocks.
-        const double turnRe = std::cos(w.theta * blocks.length), turnIm = std::sin(w.theta * blocks.length);
-        double c = 0.0, s = 0.0;
-        for (std::size_t k = 0; k < blocks.mean.size(); ++k) {
-            if (k % 64 == 0) {
-                c = std::cos(w.theta * blocks.middle(k));
-                s = std::sin(w.theta * blocks.middle(k));
-            }
-            blocks.mean[k] -= g * (w.a * c + w.b * s);
-            const double next = c * turnRe - s * turnIm;
-            s = c * turnIm + s * turnRe;
-            c = next;
-        }
+        turnOverBlocks(blocks, w.theta,
+                       [&](std::size_t k, double c, double s) { blocks.mean[k] -= g * (w.a * c + w.b * s); });
     }
     return blocks;
 }
@@ -2188,27 +2196,15 @@ std::vector<double> refitRemainder(const BlockMeans &blocks, const std::vector<d
         const std::size_t at = kTrendTerms + 3 * i;
         const double a = q[at], b = q[at + 1], theta = q[at + 2];
         const double g = blockGain(theta, blocks.length), slope = blockGainSlope(theta, blocks.length);
-        // The wave's phasor turns by theta times the block's length from block to block, set afresh
-        // every 64 blocks.
-        const double turnRe = std::cos(theta * blocks.length), turnIm = std::sin(theta * blocks.length);
-        double c = 0.0, s = 0.0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const double middle = blocks.middle(k);
-            if (k % 64 == 0) {
-                c = std::cos(theta * middle);
-                s = std::sin(theta * middle);
-            }
+        turnOverBlocks(blocks, theta, [&](std::size_t k, double c, double s) {
             r[k] -= g * (a * c + b * s);
             if (jacobian) {
                 double *row = jacobian->data() + k * n;
                 row[at] = g * c;
                 row[at + 1] = g * s;
-                row[at + 2] = slope * (a * c + b * s) + g * middle * (b * c - a * s);
+                row[at + 2] = slope * (a * c + b * s) + g * blocks.middle(k) * (b * c - a * s);
             }
-            const double next = c * turnRe - s * turnIm;
-            s = c * turnIm + s * turnRe;
-            c = next;
-        }
+        });
     }
     return r;
 }
