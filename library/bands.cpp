@@ -2030,6 +2030,23 @@ bool waveNearEdge(const std::vector<Wave> &waves, double edge)
                        [&](const Wave &w) { return std::fabs(w.theta - edge) < kSweepEdgeShare * edge; });
 }
 
+// Whether two waves taken whole in the band 30-200 Hz lie within two lines of the range's spectrum
+// (v rows) of each other, both clear of the 30 Hz edge (edge, in radians a row) by kSweepEdgeShare:
+// a line moving there, fitted as steady waves side by side. What they leave of it grows toward the
+// ends, and the range carried on either way reads the band over: a run-down's line falling from
+// 37.2 to 34.8 Hz over 2.6 s at 14.9 kHz, fitted as waves at 36.9 and 37.5 Hz, read that band 5.1 %
+// of the swing over, carried on by prediction, and 2.4 % by its mirror image alone.
+bool pairedWavesAbove(const std::vector<Wave> &waves, int64_t v, double edge)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    auto clear = [&](const Wave &w) { return w.band == 3 && w.theta > (1.0 + kSweepEdgeShare) * edge; };
+    for (std::size_t i = 0; i < waves.size(); ++i)
+        for (std::size_t j = i + 1; j < waves.size(); ++j)
+            if (clear(waves[i]) && clear(waves[j]) && std::fabs(waves[i].theta - waves[j].theta) < 2.0 * rangeLine)
+                return true;
+    return false;
+}
+
 // The band 30-200 Hz of the range carried on by its mirror image alone, nothing taken whole (`bands`
 // transformed again without its waves, lines the bands' lines).
 std::pair<double, double> mirrorAloneUpperBand(CosineBands &bands, const std::array<Lines, 3> &lines,
@@ -2470,9 +2487,10 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
     }
     // A line that moves near the 30 Hz edge but is not found sweeping is fitted as steady waves
     // (two close ones about 28 Hz in a run-down), and what they leave of it grows toward the ends and
-    // rings into the band above 30 Hz however the range is carried on. There the mirror image alone,
-    // nothing taken whole, stands beside the value read, and the smaller swing is kept (upperBand).
-    if (!sweeping && waveNearEdge(bands.waves(), waveEdges[1])) {
+    // rings into the band above 30 Hz however the range is carried on; so does a line moving within
+    // that band, fitted as two close waves (pairedWavesAbove). There the mirror image alone, nothing
+    // taken whole, stands beside the value read, and the smaller swing is kept (upperBand).
+    if ((!sweeping && waveNearEdge(bands.waves(), waveEdges[1])) || pairedWavesAbove(bands.waves(), v, waveEdges[1])) {
         const std::pair<double, double> alone = mirrorAloneUpperBand(bands, lines, codes, start, range, from, to);
         if (alone.first < read[2].first)
             read[2] = alone;

@@ -819,6 +819,23 @@ TEST(Kernels1BandSweepCases, AClosePairJustAboveOneHertz)
     checkCase(c, rng, worst, beforeFrom(kBefore));
 }
 
+// A run-down's line moving within the band 30-200 Hz, fitted as two steady waves side by side: a
+// 9.3 Hz 1X falling by 6.5 % over 2.6 s at 14.9 kHz with its 2X and a line from 37.2 to 34.8 Hz, fitted
+// as waves at 36.9 and 37.5 Hz. Carried on by prediction, the band 30-200 Hz read 495 codes for 386
+// (5.1 % of the swing, where the mirror image alone reads 2.4 %).
+TEST(Kernels1BandSweepCases, ALineMovingAboveThirtyHertzFittedAsTwoWaves)
+{
+    std::mt19937_64 rng(31);
+    constexpr RunDownRow kRows[] = {
+        {14884.298487567385, 131072, 62176, 39055, -0.064561742202742023, 0.37334823608398438,
+         {{9.311771209568219, 1033.6191620016377, 5.3526503504693306},
+          {18.623542419136438, 234.77561197133474, 0.76715608314368433},
+          {37.247084838272876, 192.95268611180239, 4.9009832199971601}},
+         {11.4, 2444.9, 485.7}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 namespace {
 
 // Whether the sweeps on demand print every window's bands (VARNETRIX_BAND_SWEEP_SHOW=1), to set the
