@@ -373,6 +373,7 @@ public:
     // Row r of the range (any of the points, counted from the range's first row) of band a's
     // signal (real part) or band b's.
     double at(bool a, int64_t r) const { return (a ? re_ : im_)[position(r + o_)]; }
+    void addAt(bool a, int64_t r, double value) { (a ? re_ : im_)[position(r + o_)] += value; }
 
     // The smallest and largest value over rows [from, to) of the range of band a's signal or b's,
     // and their rows (from < to).
@@ -1644,6 +1645,11 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
     return best;
 }
 
+std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
+                                 const BandEdges &edges);
+bool waveNearEdge(const std::vector<Wave> &waves, double edge);
+void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const std::vector<Sweep> &sweeps);
+
 // Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
 // holds the lines of, each with the waves taken whole that lie in it, from the range resampled down
 // as r says and carried on beyond both ends by prediction at that rate, to four times its rows, so
@@ -1690,6 +1696,18 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
             coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(line.edge, points * D);
         sweeps.push_back(sweep);
     }
+    // The waves of the band 1-30 Hz that move, as sweeps: added to its signal over the range itself
+    // rather than carried on with the rows, where the jump at which the rows carried on wrap round
+    // would ring at the 1 Hz edge into the range (20-30 codes for a 1.6 Hz 1X of 912 falling by 3 %
+    // over 2.3 s at 13.3 kHz).
+    // Where a line stands within kSweepEdgeShare of 30 Hz, that band goes by how the line is carried
+    // on past the ends, and refitting the other waves moved it either way by up to 3 % of the swing
+    // (run-downs with a line moving near 30 Hz): they stay steady there.
+    std::vector<Sweep> moving;
+    const double thirtyHertz = 30.0 * edges.oneHertz;
+    if (low == 2 && !waveNearEdge(range.waves(), thirtyHertz) &&
+        !range.lineNear(thirtyHertz, kSweepEdgeShare, kSweepLeast))
+        moving = wavesAsSweeps(coarse, waves, D, v, edges);
     int64_t top = 0;
     for (int band : {low, high})
         if (band > 0)
@@ -1715,6 +1733,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     const Lines none{1, 0};
     fine.signals(coarseLines[static_cast<std::size_t>(low - 1)],
                  high > 0 ? coarseLines[static_cast<std::size_t>(high - 1)] : none, low, high);
+    addSweepsTo(fine, gridRows, grid.G, D, moving);
     return grid;
 }
 
@@ -2375,6 +2394,238 @@ std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64
     return out;
 }
 
+// The waves of the band 1-30 Hz that a run-down or run-up moves, fitted again as sweeps (a steady
+// change of pace, Sweep) to the range resampled down, where that takes kSweepRefitShare or more of
+// their energy beyond what the steady waves leave.
+constexpr double kSweepRefitShare = 0.01;
+// The most waves refitted so (the strongest), each with its neighbours within two lines of the
+// range's spectrum folded into it.
+constexpr std::size_t kMostSweepRefits = 4;
+
+// cos and sin of Sweep::phase (theta, kappa, about `centre`) over rows 0 .. count - 1, by phasors
+// turned from row to row and taken afresh every kTurnRun rows.
+void sweepPhasors(double theta, double kappa, double centre, int64_t count, double *co, double *si)
+{
+    const double turnRe = std::cos(kappa), turnIm = std::sin(kappa);
+    double re = 1.0, im = 0.0, stepRe = 1.0, stepIm = 0.0;
+    for (int64_t m = 0; m < count; ++m) {
+        if (m % kTurnRun == 0) {
+            const double t = static_cast<double>(m) - centre;
+            const double phase = theta * t + 0.5 * kappa * t * t, pace = theta + kappa * (t + 0.5);
+            re = std::cos(phase);
+            im = std::sin(phase);
+            stepRe = std::cos(pace);
+            stepIm = std::sin(pace);
+        }
+        co[m] = re;
+        si[m] = im;
+        const double nextRe = re * stepRe - im * stepIm;
+        im = re * stepIm + im * stepRe;
+        re = nextRe;
+        const double nextStepRe = stepRe * turnRe - stepIm * turnIm;
+        stepIm = stepRe * turnIm + stepIm * turnRe;
+        stepRe = nextStepRe;
+    }
+}
+
+// Sweeps fitted to rows y: the unknowns q (a, b, theta and kappa of each, about the rows' middle),
+// each sweep's cos and sin over the rows, and what the sweeps leave of y with its sum of squares.
+struct SweepRefit {
+    std::vector<double> q;
+    std::size_t rows = 0;
+    std::vector<double> co, si, remainder;
+    double after = 0.0;
+
+    double centre() const { return 0.5 * static_cast<double>(rows - 1); }
+    std::size_t sweeps() const { return q.size() / 4; }
+
+    void leave(const std::vector<double> &y)
+    {
+        const std::size_t K = sweeps();
+        co.resize(rows * K);
+        si.resize(rows * K);
+        for (std::size_t k = 0; k < K; ++k)
+            sweepPhasors(q[4 * k + 2], q[4 * k + 3], centre(), static_cast<int64_t>(rows), co.data() + k * rows,
+                         si.data() + k * rows);
+        remainder = y;
+        for (std::size_t k = 0; k < K; ++k)
+            for (std::size_t m = 0; m < rows; ++m)
+                remainder[m] -= q[4 * k] * co[k * rows + m] + q[4 * k + 1] * si[k * rows + m];
+        after = sumOfSquares(remainder);
+    }
+};
+
+// The sweeps q fitted to y by damped Gauss-Newton steps from where they stand.
+SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<double> q)
+{
+    SweepRefit fit{std::move(q), y.size(), {}, {}, {}, 0.0};
+    fit.leave(y);
+    const std::size_t n = fit.q.size(), K = fit.sweeps(), N = fit.rows;
+    std::vector<double> row(n);
+    double damping = 1e-3;
+    for (int step = 0; step < kMostRefiningSteps; ++step) {
+        std::vector<double> normal(n * n, 0.0), toward(n, 0.0);
+        for (std::size_t m = 0; m < N; ++m) {
+            const double t = static_cast<double>(m) - fit.centre();
+            for (std::size_t k = 0; k < K; ++k) {
+                const double c = fit.co[k * N + m], s = fit.si[k * N + m];
+                const double turn = fit.q[4 * k + 1] * c - fit.q[4 * k] * s;
+                row[4 * k] = c;
+                row[4 * k + 1] = s;
+                row[4 * k + 2] = t * turn;
+                row[4 * k + 3] = 0.5 * t * t * turn;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                toward[i] += row[i] * fit.remainder[m];
+                for (std::size_t j = 0; j <= i; ++j)
+                    normal[i * n + j] += row[i] * row[j];
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                normal[i * n + j] = normal[j * n + i];
+        const double last = fit.after;
+        bool stepped = false;
+        for (int tries = 0; tries < 8 && !stepped; ++tries) {
+            std::vector<double> damped = normal, delta;
+            for (std::size_t i = 0; i < n; ++i)
+                damped[i * n + i] *= 1.0 + damping;
+            damping *= 10.0;
+            if (!solveSmall(damped, toward, n, delta))
+                continue;
+            SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
+            for (std::size_t i = 0; i < n; ++i)
+                next.q[i] += delta[i];
+            next.leave(y);
+            if (next.after < fit.after) {
+                fit = std::move(next);
+                damping = std::max(1e-9, damping / 30.0);
+                stepped = true;
+            }
+        }
+        if (!stepped || last - fit.after <= kRefitSettled * last)
+            break;
+    }
+    return fit;
+}
+
+// How much of `rest` (what the steady waves q leave of the rows) a change of pace of each wave
+// alone would take, to first order: (r . d)^2 / (d . d), d the rows' change with kappa.
+double paceGain(const std::vector<double> &rest, const SweepRefit &steady)
+{
+    double gain = 0.0;
+    const std::size_t N = steady.rows;
+    for (std::size_t k = 0; k < steady.sweeps(); ++k) {
+        double toward = 0.0, norm = 0.0;
+        for (std::size_t m = 0; m < N; ++m) {
+            const double t = static_cast<double>(m) - steady.centre();
+            const double d = 0.5 * t * t *
+                             (steady.q[4 * k + 1] * steady.co[k * N + m] - steady.q[4 * k] * steady.si[k * N + m]);
+            toward += rest[m] * d;
+            norm += d * d;
+        }
+        if (norm > 0.0)
+            gain += toward * toward / norm;
+    }
+    return gain;
+}
+
+// The waves of the band 1-30 Hz that move, fitted again as sweeps to `coarse` (the range's
+// remainder resampled down by D, its v rows in blocks of D), with what they leave put back into
+// `coarse` and the waves refitted so taken out of `waves`; none where that does not take
+// kSweepRefitShare of the waves' energy beyond what the steady waves leave, or where a sweep's
+// frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range. A steady wave fitted to a line
+// that moves leaves of it what grows toward the ends, and the prediction carries that on astray:
+// the band 1-30 Hz of a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz, with its 2X, read 41.5 codes
+// over (2.1 % of the swing), most of it a slow swell within half a second of the range's first row;
+// refitted as sweeps, 0.3 codes. Waves within two lines of a stronger one are folded into its sweep:
+// a line moving by a line or more is fitted as two steady waves. A close pair that stands is told by
+// the gain a change of pace promises (paceGain): too little, and nothing is fitted.
+std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
+                                 const BandEdges &edges)
+{
+    const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < waves.size(); ++i)
+        if (waves[i].band == 2)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        return std::hypot(waves[i].a, waves[i].b) > std::hypot(waves[j].a, waves[j].b);
+    });
+    std::vector<std::size_t> chosen, folded;
+    for (std::size_t i : order) {
+        const bool near = std::any_of(chosen.begin(), chosen.end(), [&](std::size_t j) {
+            return std::fabs(waves[i].theta - waves[j].theta) < 2.0 * rangeLine;
+        });
+        if (near)
+            folded.push_back(i);
+        else if (chosen.size() < kMostSweepRefits)
+            chosen.push_back(i);
+    }
+    if (chosen.empty())
+        return {};
+    // The steady waves as sweeps of no change of pace about the middle of the coarse rows.
+    SweepRefit steady{{}, coarse.size(), {}, {}, {}, 0.0};
+    double energy = 0.0;
+    for (std::size_t i : chosen) {
+        const Wave w = wavesOnGrid({waves[i]}, D)[0];
+        const double turn = w.theta * steady.centre();
+        steady.q.insert(steady.q.end(), {w.a * std::cos(turn) + w.b * std::sin(turn),
+                                         w.b * std::cos(turn) - w.a * std::sin(turn), w.theta, 0.0});
+        energy += 0.5 * (w.a * w.a + w.b * w.b) * static_cast<double>(coarse.size());
+    }
+    std::vector<double> y = coarse;
+    std::vector<bool> refitted(waves.size(), false);
+    std::vector<Wave> back;
+    for (const std::vector<std::size_t> *which : {&chosen, &folded})
+        for (std::size_t i : *which) {
+            back.push_back(waves[i]);
+            refitted[i] = true;
+        }
+    addWavesTo(y, wavesOnGrid(back, D));
+    steady.leave(y);
+    const double before = sumOfSquares(coarse);
+    if (paceGain(coarse, steady) < 0.5 * kSweepRefitShare * energy)
+        return {};
+    const SweepRefit fit = fitSweepsByDampedSteps(y, steady.q);
+    if (!(before - fit.after >= kSweepRefitShare * energy))
+        return {};
+    const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
+    std::vector<Sweep> sweeps;
+    for (std::size_t k = 0; k < fit.sweeps(); ++k) {
+        Sweep s{fit.q[4 * k + 2], fit.q[4 * k + 3], fit.centre(), fit.q[4 * k], fit.q[4 * k + 1]};
+        for (double m : {0.0, static_cast<double>(fit.rows - 1)}) {
+            const double pace = (s.theta + s.kappa * (m - s.centre)) / static_cast<double>(D);
+            if (!(pace > lo && pace < hi))
+                return {};
+        }
+        sweeps.push_back(s);
+    }
+    coarse = fit.remainder;
+    std::vector<Wave> kept;
+    for (std::size_t i = 0; i < waves.size(); ++i)
+        if (!refitted[i])
+            kept.push_back(waves[i]);
+    waves = std::move(kept);
+    return sweeps;
+}
+
+// The sweeps (over rows resampled down by D) added to the real part of `fine`, a grid of G rows
+// from the range's first row, at its `points` points within the range.
+void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const std::vector<Sweep> &sweeps)
+{
+    if (sweeps.empty())
+        return;
+    for (int64_t i = 0; i < points; ++i) {
+        const double row = static_cast<double>(i * G) + 0.5 * static_cast<double>(G - 1);
+        const double m = (row - 0.5 * static_cast<double>(D - 1)) / static_cast<double>(D);
+        double sum = 0.0;
+        for (const Sweep &sweep : sweeps)
+            sum += sweep.at(m);
+        fine.addAt(true, i, sum);
+    }
+}
+
 // The three bands of channel ch over the range's rows from sample `start`, computed in re and im
 // (which they leave holding other values); none when there is no memory for the transform.
 //
@@ -2393,9 +2644,12 @@ std::vector<Wave> refineSlowWaves(const ChannelRows &codes, int64_t start, int64
 // than at the spectrum's line nearest it. A line sweeping so about 1 Hz is fitted as a sweep for
 // the band up to 1 Hz: carried on as steady lines, a line falling through 1 Hz goes on past the
 // ends on both sides of the edge. (Fitted for the band 1-30 Hz too it moved that band little, and
-// the fit over the many more rows of that band delayed the values of a long range.) The band 30-200
-// Hz comes from the rows carried on at the full rate (upperBand), or from the mirror image alone
-// where a wave taken whole lies within 15 % of 30 Hz, no sweep is found and that swings less. The
+// the fit over the many more rows of that band delayed the values of a long range.) The waves of
+// the band 1-30 Hz that move (a run-down's 1X and 2X) are fitted again as sweeps for that band and
+// added to it over the range (wavesAsSweeps). The band 30-200 Hz comes from the rows carried on at
+// the full rate (upperBand), or from the mirror image alone where a wave taken whole lies within
+// 15 % of 30 Hz and no sweep is found, or two close waves lie in that band (a line moving there),
+// and that swings less. The
 // bands above 1 Hz are read one period of the 30 Hz edge in from each end. The parts are made side
 // by side.
 std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, const RangeShape &range,

@@ -836,6 +836,29 @@ TEST(Kernels1BandSweepCases, ALineMovingAboveThirtyHertzFittedAsTwoWaves)
     checkRunDowns(kRows, rng);
 }
 
+// Run-ups and run-downs whose lines, well inside the band 1-30 Hz, move by a line of the range's
+// spectrum or so: a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz with its 2X and a line at 87.7 Hz,
+// and a 7.1 Hz 1X falling by 5.7 % over 2 s at 5.9 kHz with its 2X and a line at 50 Hz. Fitted as
+// steady waves, what they left went on by prediction astray, and the band 1-30 Hz read 2.1 % and
+// 2.0 % of the swing over (the library before 0.8 % and 0.7 %).
+TEST(Kernels1BandSweepCases, LinesOfARunUpFittedAsTheyMove)
+{
+    std::mt19937_64 rng(37);
+    constexpr RunDownRow kRows[] = {
+        {8186.4712434459661, 32768, 11973, 16372, 0.038058987076084759, 0.365203857421875,
+         {{6.7454444449780606, 563.61562344838353, 6.0095644792798515},
+          {13.490888889956121, 322.57996488282072, 2.5969791806507403},
+          {87.690777784714783, 240.72954825419737, 0.9157981017614204}},
+         {5.6, 1552.2, 487.2}},
+        {5851.7341413771483, 32768, 17880, 11703, -0.039750221785334008, 0.4742279052734375,
+         {{7.1432301530482771, 503.28166019292047, 4.8708149208245981},
+          {14.286460306096554, 300.69803073828029, 6.1544216471104987},
+          {50.002611071337938, 111.92778117821395, 3.741367965899673}},
+         {2.5, 1389.0, 226.1}},
+    };
+    checkRunDowns(kRows, rng);
+}
+
 namespace {
 
 // Whether the sweeps on demand print every window's bands (VARNETRIX_BAND_SWEEP_SHOW=1), to set the
