@@ -1647,7 +1647,6 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 
 std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
                                  const BandEdges &edges);
-bool waveNearEdge(const std::vector<Wave> &waves, double edge);
 void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const std::vector<Sweep> &sweeps);
 
 // Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
@@ -1665,9 +1664,10 @@ void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const 
 // a second takes a quarter of a second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read
 // the band 1-30 Hz 11 % of the swing short so). Where it passes the edge only beyond the ends, what
 // the band holds depends on where the line goes after them, which the range cannot tell, and the
-// edge stays where it was. The bands carried on meet at 1 Hz itself already.
+// edge stays where it was. The bands carried on meet at 1 Hz itself already. With `movingAsSweeps`
+// (band `low` the band 1-30 Hz), its waves that move are fitted again as sweeps (wavesAsSweeps).
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
-                         int64_t reach, const std::vector<SweepingLine> &sweeping = {})
+                         int64_t reach, const std::vector<SweepingLine> &sweeping = {}, bool movingAsSweeps = false)
 {
     const int64_t v = edges.v;
     // At least r.fewest rows resampled down.
@@ -1696,17 +1696,12 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
             coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(line.edge, points * D);
         sweeps.push_back(sweep);
     }
-    // The waves of the band 1-30 Hz that move, as sweeps: added to its signal over the range itself
+    // The moving waves as sweeps: added to the band's signal over the range itself
     // rather than carried on with the rows, where the jump at which the rows carried on wrap round
     // would ring at the 1 Hz edge into the range (20-30 codes for a 1.6 Hz 1X of 912 falling by 3 %
     // over 2.3 s at 13.3 kHz).
-    // Where a line stands within kSweepEdgeShare of 30 Hz, that band goes by how the line is carried
-    // on past the ends, and refitting the other waves moved it either way by up to 3 % of the swing
-    // (run-downs with a line moving near 30 Hz): they stay steady there.
     std::vector<Sweep> moving;
-    const double thirtyHertz = 30.0 * edges.oneHertz;
-    if (low == 2 && !waveNearEdge(range.waves(), thirtyHertz) &&
-        !range.lineNear(thirtyHertz, kSweepEdgeShare, kSweepLeast))
+    if (movingAsSweeps)
         moving = wavesAsSweeps(coarse, waves, D, v, edges);
     int64_t top = 0;
     for (int band : {low, high})
@@ -2245,6 +2240,39 @@ std::vector<double> refitRemainder(const BlockMeans &blocks, const std::vector<d
     return r;
 }
 
+// The normal equations J'J delta = J'r of damped Gauss-Newton steps, added to a row of J at a time.
+struct NormalEquations {
+    explicit NormalEquations(std::size_t unknowns) : n(unknowns), normal(n * n, 0.0), toward(n, 0.0) {}
+
+    void add(const double *row, double r)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            toward[i] += row[i] * r;
+            for (std::size_t j = 0; j <= i; ++j)
+                normal[i * n + j] += row[i] * row[j];
+        }
+    }
+
+    // The step with the diagonal raised by the damping, which then grows tenfold; none where the
+    // damped equations cannot be solved.
+    std::optional<std::vector<double>> step(double &damping) const
+    {
+        std::vector<double> damped = normal, delta;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                damped[i * n + j] = damped[j * n + i];
+        for (std::size_t i = 0; i < n; ++i)
+            damped[i * n + i] *= 1.0 + damping;
+        damping *= 10.0;
+        if (!solveSmall(damped, toward, n, delta))
+            return std::nullopt;
+        return delta;
+    }
+
+    std::size_t n;
+    std::vector<double> normal, toward;
+};
+
 double sumOfSquares(const std::vector<double> &r)
 {
     return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
@@ -2268,31 +2296,18 @@ Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, const 
     Refit fit{q, sumOfSquares(r), sumOfSquares(r)};
     double damping = 1e-3;
     for (int step = 0; step < kMostRefiningSteps; ++step) {
-        // The normal equations J'J delta = J'r, the diagonal raised by the damping.
-        std::vector<double> normal(n * n, 0.0), toward(n, 0.0);
-        for (std::size_t k = 0; k < r.size(); ++k) {
-            const double *row = jacobian.data() + k * n;
-            for (std::size_t i = 0; i < n; ++i) {
-                toward[i] += row[i] * r[k];
-                for (std::size_t j = 0; j <= i; ++j)
-                    normal[i * n + j] += row[i] * row[j];
-            }
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i + 1; j < n; ++j)
-                normal[i * n + j] = normal[j * n + i];
+        NormalEquations equations(n);
+        for (std::size_t k = 0; k < r.size(); ++k)
+            equations.add(jacobian.data() + k * n, r[k]);
         const double last = fit.after;
         bool stepped = false;
         for (int tries = 0; tries < 8 && !stepped; ++tries) {
-            std::vector<double> damped = normal, delta;
-            for (std::size_t i = 0; i < n; ++i)
-                damped[i * n + i] *= 1.0 + damping;
-            damping *= 10.0;
-            if (!solveSmall(damped, toward, n, delta))
+            const std::optional<std::vector<double>> delta = equations.step(damping);
+            if (!delta)
                 continue;
             std::vector<double> next = fit.q;
             for (std::size_t i = 0; i < n; ++i)
-                next[i] += delta[i];
+                next[i] += (*delta)[i];
             bool inBand = true;
             for (std::size_t i = 0; i < waves; ++i) {
                 const double theta = next[kTrendTerms + 3 * i + 2];
@@ -2406,25 +2421,18 @@ constexpr std::size_t kMostSweepRefits = 4;
 // turned from row to row and taken afresh every kTurnRun rows.
 void sweepPhasors(double theta, double kappa, double centre, int64_t count, double *co, double *si)
 {
-    const double turnRe = std::cos(kappa), turnIm = std::sin(kappa);
-    double re = 1.0, im = 0.0, stepRe = 1.0, stepIm = 0.0;
+    const std::complex<double> turn = std::polar(1.0, kappa);
+    std::complex<double> at, step;
     for (int64_t m = 0; m < count; ++m) {
         if (m % kTurnRun == 0) {
             const double t = static_cast<double>(m) - centre;
-            const double phase = theta * t + 0.5 * kappa * t * t, pace = theta + kappa * (t + 0.5);
-            re = std::cos(phase);
-            im = std::sin(phase);
-            stepRe = std::cos(pace);
-            stepIm = std::sin(pace);
+            at = std::polar(1.0, theta * t + 0.5 * kappa * t * t);
+            step = std::polar(1.0, theta + kappa * (t + 0.5));
         }
-        co[m] = re;
-        si[m] = im;
-        const double nextRe = re * stepRe - im * stepIm;
-        im = re * stepIm + im * stepRe;
-        re = nextRe;
-        const double nextStepRe = stepRe * turnRe - stepIm * turnIm;
-        stepIm = stepRe * turnIm + stepIm * turnRe;
-        stepRe = nextStepRe;
+        co[m] = at.real();
+        si[m] = at.imag();
+        at *= step;
+        step *= turn;
     }
 }
 
@@ -2464,7 +2472,7 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
     std::vector<double> row(n);
     double damping = 1e-3;
     for (int step = 0; step < kMostRefiningSteps; ++step) {
-        std::vector<double> normal(n * n, 0.0), toward(n, 0.0);
+        NormalEquations equations(n);
         for (std::size_t m = 0; m < N; ++m) {
             const double t = static_cast<double>(m) - fit.centre();
             for (std::size_t k = 0; k < K; ++k) {
@@ -2475,27 +2483,17 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
                 row[4 * k + 2] = t * turn;
                 row[4 * k + 3] = 0.5 * t * t * turn;
             }
-            for (std::size_t i = 0; i < n; ++i) {
-                toward[i] += row[i] * fit.remainder[m];
-                for (std::size_t j = 0; j <= i; ++j)
-                    normal[i * n + j] += row[i] * row[j];
-            }
+            equations.add(row.data(), fit.remainder[m]);
         }
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i + 1; j < n; ++j)
-                normal[i * n + j] = normal[j * n + i];
         const double last = fit.after;
         bool stepped = false;
         for (int tries = 0; tries < 8 && !stepped; ++tries) {
-            std::vector<double> damped = normal, delta;
-            for (std::size_t i = 0; i < n; ++i)
-                damped[i * n + i] *= 1.0 + damping;
-            damping *= 10.0;
-            if (!solveSmall(damped, toward, n, delta))
+            const std::optional<std::vector<double>> delta = equations.step(damping);
+            if (!delta)
                 continue;
             SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
             for (std::size_t i = 0; i < n; ++i)
-                next.q[i] += delta[i];
+                next.q[i] += (*delta)[i];
             next.leave(y);
             if (next.after < fit.after) {
                 fit = std::move(next);
@@ -2683,6 +2681,10 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         middleSweeping.push_back(*sweeping);
     const bool lineNearUpperEdges = bands.lineNear(waveEdges[1], kLongStretchEdgeShare, kSweepLeast) ||
                                     bands.lineNear(waveEdges[2], kLongStretchEdgeShare, kSweepLeast);
+    // Where a line stands within kSweepEdgeShare of 30 Hz, the band 1-30 Hz goes by how that line is
+    // carried on past the ends, and refitting the other waves as sweeps moved it either way by up to
+    // 3 % of the swing (run-downs with a line moving near 30 Hz): they stay steady there.
+    const bool lineNearThirtyHertz = bands.lineNear(waveEdges[1], kSweepEdgeShare, kSweepLeast);
     const bool waves = bands.findWaves(waveEdges);
     const bool told = toldApartAboutOneHertz(bands, v, waveEdges[0]);
     if (!told)
@@ -2715,7 +2717,8 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
                 ends[0] = carriedStretch(bands, edges, codes, start, 0, v, kPredictorOrder);
         } else if (part == 2) {
             if (told) {
-                const GridBands middleBands = predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping);
+                const GridBands middleBands =
+                    predictedBands(bands, edges, middle, 2, -1, 2, middleSweeping, !lineNearThirtyHertz);
                 BandReader reader;
                 reader.add(middleBands, true, 0, 0, v);
                 read[1] = settledBand(reader, range, from, to);
