@@ -2463,12 +2463,13 @@ struct SweepRefit {
     }
 };
 
-// The sweeps q fitted to y by damped Gauss-Newton steps from where they stand.
-SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<double> q)
+// The sweeps q fitted to y by damped Gauss-Newton steps from where they stand: their amplitudes and
+// frequencies, and their paces where `paced` (held as they are otherwise).
+SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<double> q, bool paced)
 {
     SweepRefit fit{std::move(q), y.size(), {}, {}, {}, 0.0};
     fit.leave(y);
-    const std::size_t n = fit.q.size(), K = fit.sweeps(), N = fit.rows;
+    const std::size_t K = fit.sweeps(), N = fit.rows, each = paced ? 4 : 3, n = K * each;
     std::vector<double> row(n);
     double damping = 1e-3;
     for (int step = 0; step < kMostRefiningSteps; ++step) {
@@ -2478,10 +2479,8 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
             for (std::size_t k = 0; k < K; ++k) {
                 const double c = fit.co[k * N + m], s = fit.si[k * N + m];
                 const double turn = fit.q[4 * k + 1] * c - fit.q[4 * k] * s;
-                row[4 * k] = c;
-                row[4 * k + 1] = s;
-                row[4 * k + 2] = t * turn;
-                row[4 * k + 3] = 0.5 * t * t * turn;
+                const double d[4] = {c, s, t * turn, 0.5 * t * t * turn};
+                std::copy(d, d + each, row.begin() + static_cast<std::ptrdiff_t>(k * each));
             }
             equations.add(row.data(), fit.remainder[m]);
         }
@@ -2492,8 +2491,9 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
             if (!delta)
                 continue;
             SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
-            for (std::size_t i = 0; i < n; ++i)
-                next.q[i] += (*delta)[i];
+            for (std::size_t k = 0; k < K; ++k)
+                for (std::size_t j = 0; j < each; ++j)
+                    next.q[4 * k + j] += (*delta)[k * each + j];
             next.leave(y);
             if (next.after < fit.after) {
                 fit = std::move(next);
@@ -2531,8 +2531,11 @@ double paceGain(const std::vector<double> &rest, const SweepRefit &steady)
 // The waves of the band 1-30 Hz that move, fitted again as sweeps to `coarse` (the range's
 // remainder resampled down by D, its v rows in blocks of D), with what they leave put back into
 // `coarse` and the waves refitted so taken out of `waves`; none where that does not take
-// kSweepRefitShare of the waves' energy beyond what the steady waves leave, or where a sweep's
-// frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range. A steady wave fitted to a line
+// kSweepRefitShare of the waves' energy beyond what the steady waves leave fitted again to the same
+// rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range.
+// (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
+// under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
+// 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line
 // that moves leaves of it what grows toward the ends, and the prediction carries that on astray:
 // the band 1-30 Hz of a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz, with its 2X, read 41.5 codes
 // over (2.1 % of the swing), most of it a slow swell within half a second of the range's first row;
@@ -2581,12 +2584,14 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
             refitted[i] = true;
         }
     addWavesTo(y, wavesOnGrid(back, D));
-    steady.leave(y);
-    const double before = sumOfSquares(coarse);
-    if (paceGain(coarse, steady) < 0.5 * kSweepRefitShare * energy)
+    // The steady waves fitted again to these rows first, so that the sweeps are held to what a
+    // change of pace takes beyond them (a wave fitted from the range's lines a little off leaves a
+    // remainder that a refit of its frequency takes, paced or not).
+    steady = fitSweepsByDampedSteps(y, steady.q, false);
+    if (paceGain(steady.remainder, steady) < 0.5 * kSweepRefitShare * energy)
         return {};
-    const SweepRefit fit = fitSweepsByDampedSteps(y, steady.q);
-    if (!(before - fit.after >= kSweepRefitShare * energy))
+    const SweepRefit fit = fitSweepsByDampedSteps(y, steady.q, true);
+    if (!(steady.after - fit.after >= kSweepRefitShare * energy))
         return {};
     const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
     std::vector<Sweep> sweeps;
