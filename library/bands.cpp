@@ -2436,8 +2436,12 @@ void sweepPhasors(double theta, double kappa, double centre, int64_t count, doub
     }
 }
 
-// Sweeps fitted to rows y: the unknowns q (a, b, theta and kappa of each, about the rows' middle),
-// each sweep's cos and sin over the rows, and what the sweeps leave of y with its sum of squares.
+// Sweeps fitted to rows y beside a trend: the unknowns q (the trend's kTrendTerms terms, a parabola
+// over the rows, then a, b, theta and kappa of each sweep about the rows' middle), each sweep's cos
+// and sin over the rows, and what the trend and sweeps leave of y with its sum of squares. The rows
+// the band 1-30 Hz is predicted from hold what is slow too (what a drift taken whole leaves, which
+// may be large where a drift of part of a period is fitted as a stronger slower wave), and a sweep
+// fitted without the trend bent to take some of it.
 struct SweepRefit {
     std::vector<double> q;
     std::size_t rows = 0;
@@ -2445,7 +2449,14 @@ struct SweepRefit {
     double after = 0.0;
 
     double centre() const { return 0.5 * static_cast<double>(rows - 1); }
-    std::size_t sweeps() const { return q.size() / 4; }
+    std::size_t sweeps() const { return (q.size() - kTrendTerms) / 4; }
+    const double *sweep(std::size_t k) const { return q.data() + kTrendTerms + 4 * k; }
+    double across(std::size_t m) const { return (static_cast<double>(m) - centre()) / std::max(centre(), 1.0); }
+    double trend(std::size_t m) const
+    {
+        const double u = across(m);
+        return q[0] + u * (q[1] + u * q[2]);
+    }
 
     void leave(const std::vector<double> &y)
     {
@@ -2453,12 +2464,14 @@ struct SweepRefit {
         co.resize(rows * K);
         si.resize(rows * K);
         for (std::size_t k = 0; k < K; ++k)
-            sweepPhasors(q[4 * k + 2], q[4 * k + 3], centre(), static_cast<int64_t>(rows), co.data() + k * rows,
+            sweepPhasors(sweep(k)[2], sweep(k)[3], centre(), static_cast<int64_t>(rows), co.data() + k * rows,
                          si.data() + k * rows);
         remainder = y;
+        for (std::size_t m = 0; m < rows; ++m)
+            remainder[m] -= trend(m);
         for (std::size_t k = 0; k < K; ++k)
             for (std::size_t m = 0; m < rows; ++m)
-                remainder[m] -= q[4 * k] * co[k * rows + m] + q[4 * k + 1] * si[k * rows + m];
+                remainder[m] -= sweep(k)[0] * co[k * rows + m] + sweep(k)[1] * si[k * rows + m];
         after = sumOfSquares(remainder);
     }
 };
@@ -2469,18 +2482,21 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
 {
     SweepRefit fit{std::move(q), y.size(), {}, {}, {}, 0.0};
     fit.leave(y);
-    const std::size_t K = fit.sweeps(), N = fit.rows, each = paced ? 4 : 3, n = K * each;
+    const std::size_t K = fit.sweeps(), N = fit.rows, each = paced ? 4 : 3, n = kTrendTerms + K * each;
     std::vector<double> row(n);
     double damping = 1e-3;
     for (int step = 0; step < kMostRefiningSteps; ++step) {
         NormalEquations equations(n);
         for (std::size_t m = 0; m < N; ++m) {
-            const double t = static_cast<double>(m) - fit.centre();
+            const double t = static_cast<double>(m) - fit.centre(), u = fit.across(m);
+            row[0] = 1.0;
+            row[1] = u;
+            row[2] = u * u;
             for (std::size_t k = 0; k < K; ++k) {
                 const double c = fit.co[k * N + m], s = fit.si[k * N + m];
-                const double turn = fit.q[4 * k + 1] * c - fit.q[4 * k] * s;
+                const double turn = fit.sweep(k)[1] * c - fit.sweep(k)[0] * s;
                 const double d[4] = {c, s, t * turn, 0.5 * t * t * turn};
-                std::copy(d, d + each, row.begin() + static_cast<std::ptrdiff_t>(k * each));
+                std::copy(d, d + each, row.begin() + static_cast<std::ptrdiff_t>(kTrendTerms + k * each));
             }
             equations.add(row.data(), fit.remainder[m]);
         }
@@ -2491,9 +2507,11 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
             if (!delta)
                 continue;
             SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
+            for (std::size_t i = 0; i < kTrendTerms; ++i)
+                next.q[i] += (*delta)[i];
             for (std::size_t k = 0; k < K; ++k)
                 for (std::size_t j = 0; j < each; ++j)
-                    next.q[4 * k + j] += (*delta)[k * each + j];
+                    next.q[kTrendTerms + 4 * k + j] += (*delta)[kTrendTerms + k * each + j];
             next.leave(y);
             if (next.after < fit.after) {
                 fit = std::move(next);
@@ -2518,7 +2536,7 @@ double paceGain(const std::vector<double> &rest, const SweepRefit &steady)
         for (std::size_t m = 0; m < N; ++m) {
             const double t = static_cast<double>(m) - steady.centre();
             const double d = 0.5 * t * t *
-                             (steady.q[4 * k + 1] * steady.co[k * N + m] - steady.q[4 * k] * steady.si[k * N + m]);
+                             (steady.sweep(k)[1] * steady.co[k * N + m] - steady.sweep(k)[0] * steady.si[k * N + m]);
             toward += rest[m] * d;
             norm += d * d;
         }
@@ -2565,38 +2583,43 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
     }
     if (chosen.empty())
         return {};
-    // The steady waves as sweeps of no change of pace about the middle of the coarse rows.
-    SweepRefit steady{{}, coarse.size(), {}, {}, {}, 0.0};
+    // The waves as sweeps of no change of pace about the middle of the coarse rows, the chosen ones
+    // first, and the rows with them put back.
+    SweepRefit steady{std::vector<double>(kTrendTerms, 0.0), coarse.size(), {}, {}, {}, 0.0};
     double energy = 0.0;
-    for (std::size_t i : chosen) {
-        const Wave w = wavesOnGrid({waves[i]}, D)[0];
-        const double turn = w.theta * steady.centre();
-        steady.q.insert(steady.q.end(), {w.a * std::cos(turn) + w.b * std::sin(turn),
-                                         w.b * std::cos(turn) - w.a * std::sin(turn), w.theta, 0.0});
-        energy += 0.5 * (w.a * w.a + w.b * w.b) * static_cast<double>(coarse.size());
-    }
     std::vector<double> y = coarse;
     std::vector<bool> refitted(waves.size(), false);
     std::vector<Wave> back;
     for (const std::vector<std::size_t> *which : {&chosen, &folded})
         for (std::size_t i : *which) {
+            const Wave w = wavesOnGrid({waves[i]}, D)[0];
+            const double turn = w.theta * steady.centre();
+            steady.q.insert(steady.q.end(), {w.a * std::cos(turn) + w.b * std::sin(turn),
+                                             w.b * std::cos(turn) - w.a * std::sin(turn), w.theta, 0.0});
+            if (which == &chosen)
+                energy += 0.5 * (w.a * w.a + w.b * w.b) * static_cast<double>(coarse.size());
             back.push_back(waves[i]);
             refitted[i] = true;
         }
     addWavesTo(y, wavesOnGrid(back, D));
-    // The steady waves fitted again to these rows first, so that the sweeps are held to what a
-    // change of pace takes beyond them (a wave fitted from the range's lines a little off leaves a
-    // remainder that a refit of its frequency takes, paced or not).
+    // All of them steady, fitted again to these rows: the sweeps are held to what a change of pace
+    // takes beyond that. A wave fitted from the range's lines a little off leaves what a refit of its
+    // frequency takes, paced or not, and a close pair that stands is two steady waves, not a sweep.
     steady = fitSweepsByDampedSteps(y, steady.q, false);
     if (paceGain(steady.remainder, steady) < 0.5 * kSweepRefitShare * energy)
         return {};
-    const SweepRefit fit = fitSweepsByDampedSteps(y, steady.q, true);
+    const SweepRefit fit = fitSweepsByDampedSteps(
+        y,
+        std::vector<double>(steady.q.begin(),
+                            steady.q.begin() + static_cast<std::ptrdiff_t>(kTrendTerms + 4 * chosen.size())),
+        true);
     if (!(steady.after - fit.after >= kSweepRefitShare * energy))
         return {};
     const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
     std::vector<Sweep> sweeps;
     for (std::size_t k = 0; k < fit.sweeps(); ++k) {
-        Sweep s{fit.q[4 * k + 2], fit.q[4 * k + 3], fit.centre(), fit.q[4 * k], fit.q[4 * k + 1]};
+        const double *q = fit.sweep(k);
+        Sweep s{q[2], q[3], fit.centre(), q[0], q[1]};
         for (double m : {0.0, static_cast<double>(fit.rows - 1)}) {
             const double pace = (s.theta + s.kappa * (m - s.centre)) / static_cast<double>(D);
             if (!(pace > lo && pace < hi))
@@ -2604,7 +2627,9 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
         }
         sweeps.push_back(s);
     }
-    coarse = fit.remainder;
+    // What the sweeps leave, the trend with it.
+    for (std::size_t m = 0; m < coarse.size(); ++m)
+        coarse[m] = fit.remainder[m] + fit.trend(m);
     std::vector<Wave> kept;
     for (std::size_t i = 0; i < waves.size(); ++i)
         if (!refitted[i])
