@@ -2273,6 +2273,30 @@ struct NormalEquations {
     std::vector<double> normal, toward;
 };
 
+// Damped Gauss-Newton steps: `equations()` gives the normal equations where the fit stands, `tryStep`
+// takes a step if it lowers the sum of squares (and says so), `after()` gives that sum now. They stop
+// after kMostRefiningSteps, where no damping finds a lower sum, or where a step takes less than
+// kRefitSettled of it.
+template <class Equations, class TryStep, class After>
+void dampedSteps(Equations &&equations, TryStep &&tryStep, After &&after)
+{
+    double damping = 1e-3;
+    for (int step = 0; step < kMostRefiningSteps; ++step) {
+        const NormalEquations normal = equations();
+        const double last = after();
+        bool stepped = false;
+        for (int tries = 0; tries < 8 && !stepped; ++tries) {
+            const std::optional<std::vector<double>> delta = normal.step(damping);
+            if (delta && tryStep(*delta)) {
+                damping = std::max(1e-9, damping / 30.0);
+                stepped = true;
+            }
+        }
+        if (!stepped || last - after() <= kRefitSettled * last)
+            break;
+    }
+}
+
 double sumOfSquares(const std::vector<double> &r)
 {
     return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
@@ -2294,41 +2318,34 @@ Refit refitByDampedSteps(const BlockMeans &blocks, std::vector<double> q, const 
     std::vector<double> jacobian;
     std::vector<double> r = refitRemainder(blocks, q, waves, &jacobian);
     Refit fit{q, sumOfSquares(r), sumOfSquares(r)};
-    double damping = 1e-3;
-    for (int step = 0; step < kMostRefiningSteps; ++step) {
-        NormalEquations equations(n);
+    bool stands = true;
+    auto equations = [&] {
+        if (!stands)
+            r = refitRemainder(blocks, fit.q, waves, &jacobian);
+        stands = false;
+        NormalEquations normal(n);
         for (std::size_t k = 0; k < r.size(); ++k)
-            equations.add(jacobian.data() + k * n, r[k]);
-        const double last = fit.after;
-        bool stepped = false;
-        for (int tries = 0; tries < 8 && !stepped; ++tries) {
-            const std::optional<std::vector<double>> delta = equations.step(damping);
-            if (!delta)
-                continue;
-            std::vector<double> next = fit.q;
-            for (std::size_t i = 0; i < n; ++i)
-                next[i] += (*delta)[i];
-            bool inBand = true;
-            for (std::size_t i = 0; i < waves; ++i) {
-                const double theta = next[kTrendTerms + 3 * i + 2];
-                inBand = inBand && (bands[i] == 1 ? theta > 0.0 && theta <= edge
-                                                  : theta >= (1.0 + kEdgeShare) * edge &&
-                                                        theta <= kRefitReach * edge);
-            }
-            if (!inBand)
-                continue;
-            const double tried = sumOfSquares(refitRemainder(blocks, next, waves, nullptr));
-            if (tried < fit.after) {
-                fit.q = std::move(next);
-                fit.after = tried;
-                damping = std::max(1e-9, damping / 30.0);
-                stepped = true;
-            }
+            normal.add(jacobian.data() + k * n, r[k]);
+        return normal;
+    };
+    auto tryStep = [&](const std::vector<double> &delta) {
+        std::vector<double> next = fit.q;
+        for (std::size_t i = 0; i < n; ++i)
+            next[i] += delta[i];
+        for (std::size_t i = 0; i < waves; ++i) {
+            const double theta = next[kTrendTerms + 3 * i + 2];
+            if (!(bands[i] == 1 ? theta > 0.0 && theta <= edge
+                                : theta >= (1.0 + kEdgeShare) * edge && theta <= kRefitReach * edge))
+                return false;
         }
-        if (!stepped || last - fit.after <= kRefitSettled * last)
-            break;
-        r = refitRemainder(blocks, fit.q, waves, &jacobian);
-    }
+        const double tried = sumOfSquares(refitRemainder(blocks, next, waves, nullptr));
+        if (!(tried < fit.after))
+            return false;
+        fit.q = std::move(next);
+        fit.after = tried;
+        return true;
+    };
+    dampedSteps(equations, tryStep, [&] { return fit.after; });
     return fit;
 }
 
@@ -2483,10 +2500,9 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
     SweepRefit fit{std::move(q), y.size(), {}, {}, {}, 0.0};
     fit.leave(y);
     const std::size_t K = fit.sweeps(), N = fit.rows, each = paced ? 4 : 3, n = kTrendTerms + K * each;
-    std::vector<double> row(n);
-    double damping = 1e-3;
-    for (int step = 0; step < kMostRefiningSteps; ++step) {
-        NormalEquations equations(n);
+    auto equations = [&] {
+        NormalEquations normal(n);
+        std::vector<double> row(n);
         for (std::size_t m = 0; m < N; ++m) {
             const double t = static_cast<double>(m) - fit.centre(), u = fit.across(m);
             row[0] = 1.0;
@@ -2498,30 +2514,24 @@ SweepRefit fitSweepsByDampedSteps(const std::vector<double> &y, std::vector<doub
                 const double d[4] = {c, s, t * turn, 0.5 * t * t * turn};
                 std::copy(d, d + each, row.begin() + static_cast<std::ptrdiff_t>(kTrendTerms + k * each));
             }
-            equations.add(row.data(), fit.remainder[m]);
+            normal.add(row.data(), fit.remainder[m]);
         }
-        const double last = fit.after;
-        bool stepped = false;
-        for (int tries = 0; tries < 8 && !stepped; ++tries) {
-            const std::optional<std::vector<double>> delta = equations.step(damping);
-            if (!delta)
-                continue;
-            SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
-            for (std::size_t i = 0; i < kTrendTerms; ++i)
-                next.q[i] += (*delta)[i];
-            for (std::size_t k = 0; k < K; ++k)
-                for (std::size_t j = 0; j < each; ++j)
-                    next.q[kTrendTerms + 4 * k + j] += (*delta)[kTrendTerms + k * each + j];
-            next.leave(y);
-            if (next.after < fit.after) {
-                fit = std::move(next);
-                damping = std::max(1e-9, damping / 30.0);
-                stepped = true;
-            }
-        }
-        if (!stepped || last - fit.after <= kRefitSettled * last)
-            break;
-    }
+        return normal;
+    };
+    auto tryStep = [&](const std::vector<double> &delta) {
+        SweepRefit next{fit.q, N, {}, {}, {}, 0.0};
+        for (std::size_t i = 0; i < kTrendTerms; ++i)
+            next.q[i] += delta[i];
+        for (std::size_t k = 0; k < K; ++k)
+            for (std::size_t j = 0; j < each; ++j)
+                next.q[kTrendTerms + 4 * k + j] += delta[kTrendTerms + k * each + j];
+        next.leave(y);
+        if (!(next.after < fit.after))
+            return false;
+        fit = std::move(next);
+        return true;
+    };
+    dampedSteps(equations, tryStep, [&] { return fit.after; });
     return fit;
 }
 
