@@ -2612,6 +2612,12 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
             refitted[i] = true;
         }
     addWavesTo(y, wavesOnGrid(back, D));
+    // Nothing is fitted where a change of pace of the waves as they stand promises less than half
+    // of kSweepRefitShare of their energy: steady lines promise next to nothing, and spare the fits
+    // below.
+    steady.leave(y);
+    if (paceGain(steady.remainder, steady) < 0.5 * kSweepRefitShare * energy)
+        return {};
     // All of them steady, fitted again to these rows: the sweeps are held to what a change of pace
     // takes beyond that. A wave fitted from the range's lines a little off leaves what a refit of its
     // frequency takes, paced or not, and a close pair that stands is two steady waves, not a sweep.
