@@ -1696,10 +1696,10 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
             coarseLines[static_cast<std::size_t>(low - 1)].hi = lastLineBelow(line.edge, points * D);
         sweeps.push_back(sweep);
     }
-    // The moving waves as sweeps: added to the band's signal over the range itself
-    // rather than carried on with the rows, where the jump at which the rows carried on wrap round
-    // would ring at the 1 Hz edge into the range (20-30 codes for a 1.6 Hz 1X of 912 falling by 3 %
-    // over 2.3 s at 13.3 kHz).
+    // The moving waves as sweeps: added to the band's signal over the range itself rather than
+    // carried on with the rows, where the jump at which the rows carried on wrap round would ring at
+    // the 1 Hz edge into the range (20-30 codes for a 1.6 Hz 1X of 912 falling by 3 % over 2.3 s at
+    // 13.3 kHz).
     std::vector<Sweep> moving;
     if (movingAsSweeps)
         moving = wavesAsSweeps(coarse, waves, D, v, edges);
@@ -2556,22 +2556,10 @@ double paceGain(const std::vector<double> &rest, const SweepRefit &steady)
     return gain;
 }
 
-// The waves of the band 1-30 Hz that move, fitted again as sweeps to `coarse` (the range's
-// remainder resampled down by D, its v rows in blocks of D), with what they leave put back into
-// `coarse` and the waves refitted so taken out of `waves`; none where that does not take
-// kSweepRefitShare of the waves' energy beyond what the steady waves leave fitted again to the same
-// rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range.
-// (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
-// under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
-// 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line
-// that moves leaves of it what grows toward the ends, and the prediction carries that on astray:
-// the band 1-30 Hz of a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz, with its 2X, read 41.5 codes
-// over (2.1 % of the swing), most of it a slow swell within half a second of the range's first row;
-// refitted as sweeps, 0.3 codes. Waves within two lines of a stronger one are folded into its sweep:
-// a line moving by a line or more is fitted as two steady waves. A close pair that stands is told by
-// the gain a change of pace promises (paceGain): too little, and nothing is fitted.
-std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
-                                 const BandEdges &edges)
+// The waves of the band 1-30 Hz to refit as sweeps, strongest first (kMostSweepRefits of them), and
+// those within two lines of the spectrum of a range of v rows of a stronger one, folded into it.
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>> wavesToRefit(const std::vector<Wave> &waves,
+                                                                           int64_t v)
 {
     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
     std::vector<std::size_t> order;
@@ -2591,6 +2579,46 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
         else if (chosen.size() < kMostSweepRefits)
             chosen.push_back(i);
     }
+    return {chosen, folded};
+}
+
+// The sweeps of `fit` (over rows resampled down by D), none where one comes within kSweepEdgeShare
+// of 1 or 30 Hz over the rows.
+std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const BandEdges &edges)
+{
+    const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
+    std::vector<Sweep> sweeps;
+    for (std::size_t k = 0; k < fit.sweeps(); ++k) {
+        const double *q = fit.sweep(k);
+        Sweep s{q[2], q[3], fit.centre(), q[0], q[1]};
+        for (double m : {0.0, static_cast<double>(fit.rows - 1)}) {
+            const double pace = (s.theta + s.kappa * (m - s.centre)) / static_cast<double>(D);
+            if (!(pace > lo && pace < hi))
+                return {};
+        }
+        sweeps.push_back(s);
+    }
+    return sweeps;
+}
+
+// The waves of the band 1-30 Hz that move, fitted again as sweeps to `coarse` (the range's
+// remainder resampled down by D, its v rows in blocks of D), with what they leave put back into
+// `coarse` and the waves refitted so taken out of `waves`; none where that does not take
+// kSweepRefitShare of the waves' energy beyond what the steady waves leave fitted again to the same
+// rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range.
+// (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
+// under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
+// 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line
+// that moves leaves of it what grows toward the ends, and the prediction carries that on astray:
+// the band 1-30 Hz of a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz, with its 2X, read 41.5 codes
+// over (2.1 % of the swing), most of it a slow swell within half a second of the range's first row;
+// refitted as sweeps, 0.3 codes. Waves within two lines of a stronger one are folded into its sweep
+// (wavesToRefit): a line moving by a line or more is fitted as two steady waves. A close pair that
+// stands leaves next to nothing to the two steady waves refitted, and takes no sweep.
+std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
+                                 const BandEdges &edges)
+{
+    const auto [chosen, folded] = wavesToRefit(waves, v);
     if (chosen.empty())
         return {};
     // The waves as sweeps of no change of pace about the middle of the coarse rows, the chosen ones
@@ -2624,25 +2652,14 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
     steady = fitSweepsByDampedSteps(y, steady.q, false);
     if (paceGain(steady.remainder, steady) < 0.5 * kSweepRefitShare * energy)
         return {};
-    const SweepRefit fit = fitSweepsByDampedSteps(
-        y,
-        std::vector<double>(steady.q.begin(),
-                            steady.q.begin() + static_cast<std::ptrdiff_t>(kTrendTerms + 4 * chosen.size())),
-        true);
+    const auto paced = static_cast<std::ptrdiff_t>(kTrendTerms + 4 * chosen.size());
+    const SweepRefit fit =
+        fitSweepsByDampedSteps(y, std::vector<double>(steady.q.begin(), steady.q.begin() + paced), true);
     if (!(steady.after - fit.after >= kSweepRefitShare * energy))
         return {};
-    const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
-    std::vector<Sweep> sweeps;
-    for (std::size_t k = 0; k < fit.sweeps(); ++k) {
-        const double *q = fit.sweep(k);
-        Sweep s{q[2], q[3], fit.centre(), q[0], q[1]};
-        for (double m : {0.0, static_cast<double>(fit.rows - 1)}) {
-            const double pace = (s.theta + s.kappa * (m - s.centre)) / static_cast<double>(D);
-            if (!(pace > lo && pace < hi))
-                return {};
-        }
-        sweeps.push_back(s);
-    }
+    std::vector<Sweep> sweeps = sweepsClearOfEdges(fit, D, edges);
+    if (sweeps.empty())
+        return {};
     // What the sweeps leave, the trend with it.
     for (std::size_t m = 0; m < coarse.size(); ++m)
         coarse[m] = fit.remainder[m] + fit.trend(m);
