@@ -2048,7 +2048,7 @@ bool waveNearEdge(const std::vector<Wave> &waves, double edge)
 // (v rows) of each other, both clear of the 30 Hz edge (edge, in radians a row) by kSweepEdgeShare:
 // a line moving there, fitted as steady waves side by side. What they leave of it grows toward the
 // ends, and the range carried on either way reads the band over: a run-down's line falling from
-// 37.2 to 34.8 Hz over 2.6 s at 14.9 kHz, fitted as waves at 36.9 and 37.5 Hz, read that band 5.1 %
+// 38.7 to 35.8 Hz over 2.6 s at 14.9 kHz, fitted as waves at 36.9 and 37.5 Hz, read that band 5.1 %
 // of the swing over, carried on by prediction, and 2.4 % by its mirror image alone.
 bool pairedWavesAbove(const std::vector<Wave> &waves, int64_t v, double edge)
 {

@@ -820,7 +820,7 @@ TEST(Kernels1BandSweepCases, AClosePairJustAboveOneHertz)
 }
 
 // A run-down's line moving within the band 30-200 Hz, fitted as two steady waves side by side: a
-// 9.3 Hz 1X falling by 6.5 % over 2.6 s at 14.9 kHz with its 2X and a line from 37.2 to 34.8 Hz, fitted
+// 9.3 Hz 1X falling by 7.7 % over 2.6 s at 14.9 kHz with its 2X and a line from 38.7 to 35.8 Hz, fitted
 // as waves at 36.9 and 37.5 Hz. Carried on by prediction, the band 30-200 Hz read 495 codes for 386
 // (5.1 % of the swing, where the mirror image alone reads 2.4 %).
 TEST(Kernels1BandSweepCases, ALineMovingAboveThirtyHertzFittedAsTwoWaves)
