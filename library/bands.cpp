@@ -2608,8 +2608,8 @@ std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const Ba
 // rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range.
 // (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
 // under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
-// 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line
-// that moves leaves of it what grows toward the ends, and the prediction carries that on astray:
+// 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line that moves
+// leaves of it what grows toward the ends, and the prediction carries that on astray:
 // the band 1-30 Hz of a 6.7 Hz 1X rising by 7.6 % over 2 s at 8.2 kHz, with its 2X, read 41.5 codes
 // over (2.1 % of the swing), most of it a slow swell within half a second of the range's first row;
 // refitted as sweeps, 0.3 codes. Waves within two lines of a stronger one are folded into its sweep
@@ -2710,9 +2710,8 @@ void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const 
 // added to it over the range (wavesAsSweeps). The band 30-200 Hz comes from the rows carried on at
 // the full rate (upperBand), or from the mirror image alone where a wave taken whole lies within
 // 15 % of 30 Hz and no sweep is found, or two close waves lie in that band (a line moving there),
-// and that swings less. The
-// bands above 1 Hz are read one period of the 30 Hz edge in from each end. The parts are made side
-// by side.
+// and that swings less. The bands above 1 Hz are read one period of the 30 Hz edge in from each
+// end. The parts are made side by side.
 std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, const RangeShape &range,
                                      double *re, double *im)
 {
