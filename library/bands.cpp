@@ -1373,6 +1373,22 @@ constexpr double kSweepEdgeShare = 0.15, kSweepLeast = 0.003, kSweepLevel = 0.2;
 // The resampling keeps the lines below 40 % of the coarse rate's half whole and none above 90 % of
 // it, a raised cosine between.
 constexpr double kPassShare = 0.4, kStopShare = 0.9;
+// Where the resampling keeps half of a line: the highest a wave refitted as a sweep may lie.
+constexpr double kHalfKeptShare = 0.5 * (kPassShare + kStopShare);
+
+// The share of a wave of theta radians a row that the range resampled down by D keeps
+// (resampledRows tapers its lines so).
+double resampledGain(double theta, int64_t D)
+{
+    if (D <= 1)
+        return 1.0;
+    const double x = theta * static_cast<double>(D) / std::numbers::pi;
+    if (x <= kPassShare)
+        return 1.0;
+    if (x >= kStopShare)
+        return 0.0;
+    return 0.5 + 0.5 * std::cos(std::numbers::pi * (x - kPassShare) / (kStopShare - kPassShare));
+}
 
 // Memory of its own for a cosine transform of `points` points over v rows lying from row offset.
 struct OwnBands {
@@ -1646,7 +1662,7 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 }
 
 std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
-                                 const BandEdges &edges);
+                                 const BandEdges &edges, double below);
 void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const std::vector<Sweep> &sweeps);
 
 // Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
@@ -1664,8 +1680,11 @@ void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const 
 // a second takes a quarter of a second to cross (a 31 Hz pole line falling by 2.9 Hz over 2 s read
 // the band 1-30 Hz 11 % of the swing short so). Where it passes the edge only beyond the ends, what
 // the band holds depends on where the line goes after them, which the range cannot tell, and the
-// edge stays where it was. The bands carried on meet at 1 Hz itself already. With `movingAsSweeps`
-// (band `low` the band 1-30 Hz), its waves that move are fitted again as sweeps (wavesAsSweeps).
+// edge stays where it was. The bands carried on meet at 1 Hz itself already. With `movingAsSweeps`,
+// the waves of the band 1-30 Hz that move are fitted again as sweeps (wavesAsSweeps) and carried on
+// as such, those the resampling keeps half of or more: for the band 1-30 Hz itself, and for the band
+// up to 1 Hz, into which what a steady wave leaves of a moving 1X went on by prediction (a 1X rising
+// from 1.50 to 1.58 Hz over 6.7 s at 15 kHz read 15.8 codes there for 1.1, 0.46 % of the swing).
 GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resampling r, int low, int high,
                          int64_t reach, const std::vector<SweepingLine> &sweeping = {}, bool movingAsSweeps = false)
 {
@@ -1702,7 +1721,8 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     // 13.3 kHz).
     std::vector<Sweep> moving;
     if (movingAsSweeps)
-        moving = wavesAsSweeps(coarse, waves, D, v, edges);
+        moving = wavesAsSweeps(coarse, waves, D, v, edges,
+                               D > 1 ? kHalfKeptShare * std::numbers::pi / static_cast<double>(D) : std::numbers::pi);
     int64_t top = 0;
     for (int band : {low, high})
         if (band > 0)
@@ -1728,7 +1748,9 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     const Lines none{1, 0};
     fine.signals(coarseLines[static_cast<std::size_t>(low - 1)],
                  high > 0 ? coarseLines[static_cast<std::size_t>(high - 1)] : none, low, high);
-    addSweepsTo(fine, gridRows, grid.G, D, moving);
+    // The sweeps lie in the band 1-30 Hz; the band up to 1 Hz is carried on from the rows without them.
+    if (low == 2)
+        addSweepsTo(fine, gridRows, grid.G, D, moving);
     return grid;
 }
 
@@ -2035,6 +2057,15 @@ std::pair<double, double> mirroredSlowBand(CosineBands &bands, const std::array<
     reader.add(mirror, true, 0, 0, range.rows);
     bands.signals(lines[0], Lines{1, 0}, 1, -1);
     return slowBand(reader, range);
+}
+
+// Whether a wave of the band up to 1 Hz with a whole period or more in a range of v rows is taken
+// whole (a line, not a drift).
+bool slowLineTakenWhole(const std::vector<Wave> &waves, int64_t v)
+{
+    return std::any_of(waves.begin(), waves.end(), [&](const Wave &w) {
+        return w.band == 1 && w.theta * static_cast<double>(v) >= 2.0 * std::numbers::pi;
+    });
 }
 
 // Whether a wave taken whole lies within kSweepEdgeShare of the 30 Hz edge (edge, in radians a row).
@@ -2556,15 +2587,16 @@ double paceGain(const std::vector<double> &rest, const SweepRefit &steady)
     return gain;
 }
 
-// The waves of the band 1-30 Hz to refit as sweeps, strongest first (kMostSweepRefits of them), and
-// those within two lines of the spectrum of a range of v rows of a stronger one, folded into it.
+// The waves of the band 1-30 Hz below `below` (radians a row) to refit as sweeps, strongest first
+// (kMostSweepRefits of them), and those within two lines of the spectrum of a range of v rows of a
+// stronger one, folded into it.
 std::pair<std::vector<std::size_t>, std::vector<std::size_t>> wavesToRefit(const std::vector<Wave> &waves,
-                                                                           int64_t v)
+                                                                           int64_t v, double below)
 {
     const double rangeLine = 2.0 * std::numbers::pi / static_cast<double>(v);
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < waves.size(); ++i)
-        if (waves[i].band == 2)
+        if (waves[i].band == 2 && waves[i].theta < below)
             order.push_back(i);
     std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
         return std::hypot(waves[i].a, waves[i].b) > std::hypot(waves[j].a, waves[j].b);
@@ -2583,10 +2615,11 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> wavesToRefit(const
 }
 
 // The sweeps of `fit` (over rows resampled down by D), none where one comes within kSweepEdgeShare
-// of 1 or 30 Hz over the rows.
-std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const BandEdges &edges)
+// of 1 or 30 Hz over the rows, or reaches `below` (radians a row of the range).
+std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const BandEdges &edges, double below)
 {
-    const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz, hi = (1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz;
+    const double lo = (1.0 + kSweepEdgeShare) * edges.oneHertz,
+                 hi = std::min((1.0 - kSweepEdgeShare) * 30.0 * edges.oneHertz, below);
     std::vector<Sweep> sweeps;
     for (std::size_t k = 0; k < fit.sweeps(); ++k) {
         const double *q = fit.sweep(k);
@@ -2601,11 +2634,12 @@ std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const Ba
     return sweeps;
 }
 
-// The waves of the band 1-30 Hz that move, fitted again as sweeps to `coarse` (the range's
-// remainder resampled down by D, its v rows in blocks of D), with what they leave put back into
-// `coarse` and the waves refitted so taken out of `waves`; none where that does not take
-// kSweepRefitShare of the waves' energy beyond what the steady waves leave fitted again to the same
-// rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range.
+// The waves of the band 1-30 Hz below `below` that move, fitted again as sweeps to `coarse` (the
+// range's remainder resampled down by D, its v rows in blocks of D, each wave at the share of it that
+// the resampling keeps), with what they leave put back into `coarse` and the waves refitted so taken
+// out of `waves`; none where that does not take kSweepRefitShare of the waves' energy beyond what the
+// steady waves leave fitted again to the same rows, or where a sweep's frequency comes within
+// kSweepEdgeShare of 1 or 30 Hz over the range or reaches `below`.
 // (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
 // under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
 // 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line that moves
@@ -2616,9 +2650,9 @@ std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const Ba
 // (wavesToRefit): a line moving by a line or more is fitted as two steady waves. A close pair that
 // stands leaves next to nothing to the two steady waves refitted, and takes no sweep.
 std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
-                                 const BandEdges &edges)
+                                 const BandEdges &edges, double below)
 {
-    const auto [chosen, folded] = wavesToRefit(waves, v);
+    const auto [chosen, folded] = wavesToRefit(waves, v, below);
     if (chosen.empty())
         return {};
     // The waves as sweeps of no change of pace about the middle of the coarse rows, the chosen ones
@@ -2630,13 +2664,17 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
     std::vector<Wave> back;
     for (const std::vector<std::size_t> *which : {&chosen, &folded})
         for (std::size_t i : *which) {
-            const Wave w = wavesOnGrid({waves[i]}, D)[0];
+            Wave scaled = waves[i];
+            const double g = resampledGain(scaled.theta, D);
+            scaled.a *= g;
+            scaled.b *= g;
+            const Wave w = wavesOnGrid({scaled}, D)[0];
             const double turn = w.theta * steady.centre();
             steady.q.insert(steady.q.end(), {w.a * std::cos(turn) + w.b * std::sin(turn),
                                              w.b * std::cos(turn) - w.a * std::sin(turn), w.theta, 0.0});
             if (which == &chosen)
                 energy += 0.5 * (w.a * w.a + w.b * w.b) * static_cast<double>(coarse.size());
-            back.push_back(waves[i]);
+            back.push_back(scaled);
             refitted[i] = true;
         }
     addWavesTo(y, wavesOnGrid(back, D));
@@ -2657,7 +2695,7 @@ std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> 
         fitSweepsByDampedSteps(y, std::vector<double>(steady.q.begin(), steady.q.begin() + paced), true);
     if (!(steady.after - fit.after >= kSweepRefitShare * energy))
         return {};
-    std::vector<Sweep> sweeps = sweepsClearOfEdges(fit, D, edges);
+    std::vector<Sweep> sweeps = sweepsClearOfEdges(fit, D, edges, below);
     if (sweeps.empty())
         return {};
     // What the sweeps leave, the trend with it.
@@ -2756,6 +2794,10 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
         bands.transform(codes, start);
     }
     const bool slowMirrored = told && driftTakenWhole(bands.waves(), v);
+    // Where a line of the band up to 1 Hz is taken whole, that band goes by how the line is carried
+    // on past the ends, and taking the waves above it out as sweeps moved it either way (run-downs
+    // with a line moving near 1 Hz, by up to 0.6 % of the swing): they stay steady for that band there.
+    const bool slowLine = slowLineTakenWhole(bands.waves(), v);
 
     if (v < kFewestRowsForWaves)
         return mirrorBandValues(bands, lines, range, from, to);
@@ -2786,7 +2828,8 @@ std::optional<BandValues> bandValues(const ChannelRows &codes, int64_t start, co
                 read[1] = settledBand(reader, range, from, to);
             }
         } else if (part == parts - 1) {
-            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping);
+            const GridBands slowBands = predictedBands(bands, edges, slow, 1, -1, 4, slowSweeping,
+                                                       !lineNearThirtyHertz && !slowLine);
             BandReader reader;
             reader.add(slowBands, true, 0, 0, v);
             read[0] = slowBand(reader, range);

@@ -414,18 +414,22 @@ struct RunDownRow {
     double before[3];
 };
 
+SweepCase runDownCase(const RunDownRow &row)
+{
+    SweepCase c{Kind::RunDown, row.rate, row.N, row.first, row.count, {}};
+    for (const auto &line : row.lines)
+        c.lines.push_back(Line{line[0], line[1], line[2], 0.0, 0.0, row.speed});
+    c.speedStart = row.speedStart;
+    return c;
+}
+
 // Checks each run-down of the table.
 template <std::size_t Count>
 void checkRunDowns(const RunDownRow (&rows)[Count], std::mt19937_64 &rng)
 {
     Worst worst;
-    for (const RunDownRow &row : rows) {
-        SweepCase c{Kind::RunDown, row.rate, row.N, row.first, row.count, {}};
-        for (const auto &line : row.lines)
-            c.lines.push_back(Line{line[0], line[1], line[2], 0.0, 0.0, row.speed});
-        c.speedStart = row.speedStart;
-        checkCase(c, rng, worst, beforeFrom(row.before));
-    }
+    for (const RunDownRow &row : rows)
+        checkCase(runDownCase(row), rng, worst, beforeFrom(row.before));
 }
 
 } // namespace
@@ -857,6 +861,35 @@ TEST(Kernels1BandSweepCases, LinesOfARunUpFittedAsTheyMove)
          {2.5, 1389.0, 226.1}},
     };
     checkRunDowns(kRows, rng);
+}
+
+// Run-downs and run-ups whose 1X below 2 Hz is taken whole as a steady wave: what that wave left of
+// the line moving went on by prediction into the band up to 1 Hz (a 1X rising from 1.50 to 1.58 Hz
+// over 6.7 s at 15 kHz read 15.8 codes there for 1.1, one falling from 1.99 to 1.82 Hz over 2 s at
+// 12.5 kHz 15.7 for 3.5: 0.46 and 0.47 % of the swing). Taken out of that band's rows as sweeps,
+// they leave it within 0.2 %.
+TEST(Kernels1BandSweepCases, AMovingOneXLeavesNothingBelowOneHertz)
+{
+    std::mt19937_64 rng(41);
+    constexpr RunDownRow kRows[] = {
+        {14990.83450683632, 262144, 64960, 99703, 0.033406450070919878, 0.18797111511230469,
+         {{1.5440083758719658, 1278.3181032090306, 5.1140920281377547},
+          {3.0880167517439316, 229.62319736352899, 5.7801665037272363},
+          {7.7200418793598296, 477.64324534191093, 4.0958869890090277}},
+         {103.6, 3378.4, 0.6}},
+        {12476.325536431312, 65536, 9184, 24952, -0.057023051850456155, 0.08050537109375,
+         {{1.9037361963548753, 861.51164556472327, 0.14416747805518151},
+          {3.8074723927097507, 210.72322352660797, 4.4609635660348825},
+          {11.422417178129251, 453.66169867608647, 3.1291654641327726}},
+         {11.9, 2626.9, 2.6}},
+    };
+    checkRunDowns(kRows, rng);
+    for (const RunDownRow &row : kRows) {
+        const SweepCase c = runDownCase(row);
+        const WindowBands w = windowBands(c, rng);
+        EXPECT_LE(std::fabs(w.got[1] - w.want[1]), 0.002 * w.swing)
+            << describe(c) << ": " << w.got[1] << " for " << w.want[1];
+    }
 }
 
 namespace {
