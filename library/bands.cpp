@@ -1353,8 +1353,11 @@ constexpr int64_t kFewestEndStretchRows = 8192, kNearEdgeEndStretchRows = 65536;
 constexpr int64_t kEndStretchRowsPredictedFrom = 8192;
 // A line within this share of 30 or 200 Hz with kSweepLeast of the strongest line's energy or more
 // calls for the longer end stretches (a line wandering about 38.7 Hz over 10 s at 10.1 kHz read
-// 0.9 % of the swing off in the band 30-200 Hz from the shorter ones, 0.2 % from the longer).
-constexpr double kLongStretchEdgeShare = 0.3;
+// 0.9 % of the swing off in the band 30-200 Hz from the shorter ones, 0.2 % from the longer; one
+// about 19.7 Hz over 18.6 s at 8.2 kHz 0.72 % and 0.06 %, one about 40.8 Hz over 6.2 s at 14 kHz
+// 0.60 % and 0.25 %). Held to half of the edge instead, a run-down whose 2X stood at 15.7 Hz read
+// that band 0.46 % of the swing further from the longer ones.
+constexpr double kLongStretchEdgeShare = 0.4;
 constexpr int kLongPredictorOrder = kLongestPredictor;
 constexpr int64_t kMostRowsWithShortPredictor = int64_t(1) << 17;
 // The band up to 1 Hz goes by the range resampled down to 16-32 rows a second and read on a grid of

@@ -521,6 +521,26 @@ TEST(Kernels1BandSweepCases, EndStretchesCarryWanderingLinesAndRunDownsOn)
     checkCase(runDown, rng, worst, beforeFrom(kBefore[1]));
 }
 
+// Lines wandering a little over a third of 30 Hz from it, below and above: a 19.7 Hz line by 0.36 %
+// over 18.6 s at 8155 Hz, and a 40.8 Hz line by 0.43 % over 6.2 s at 13,990 Hz. Carried on from the
+// shorter end stretches, what their steady waves leave rang about the 30 Hz edge into the band
+// 30-200 Hz: 17.7 codes for 0.6 (0.72 % of the swing) and 18.0 over (0.60 %), where the library
+// before read 0.08 %.
+TEST(Kernels1BandSweepCases, WanderingLinesNearThirtyHertzCarriedOnFromLongerStretches)
+{
+    std::mt19937_64 rng(43);
+    SweepCase below{Kind::Wander, 8154.5835910213091, 524288, 285165, 151382, {}};
+    below.lines = {{19.722007738904992, 1183.235105765315, 0.79252480318314844, 0.003637472416870173,
+                    0.062214535453958962}};
+    SweepCase above{Kind::Wander, 13989.679782302494, 262144, 5013, 87332, {}};
+    above.lines = {{40.771924414364264, 1489.8683780557819, 0.31397022052300572, 0.0042634128537440367,
+                    0.10673278642503733}};
+    constexpr double kBefore[2][3] = {{8.9, 2374.2, 2.5}, {3.6, 6.2, 2982.4}};
+    Worst worst;
+    checkCase(below, rng, worst, beforeFrom(kBefore[0]));
+    checkCase(above, rng, worst, beforeFrom(kBefore[1]));
+}
+
 // Run-ups and run-downs whose pole line sweeps through the 30 Hz edge or up to it, where a predictor
 // carries the line on as a blur of steady lines on both sides of the edge: a 2.2 Hz 1X rising by
 // 8 % over 7 s at 20,216 Hz with its 2X and a 13-pole line from 27.4 to 29.7 Hz (the band 1-30 Hz
