@@ -188,6 +188,16 @@ int64_t lastLineBelow(double edge, int64_t points)
     return static_cast<int64_t>(std::ceil(edge * static_cast<double>(points) / std::numbers::pi)) - 1;
 }
 
+// The weight of x in a taper from 1 up to `pass` to 0 from `stop`, a raised cosine between.
+double taperWeight(double x, double pass, double stop)
+{
+    if (x <= pass)
+        return 1.0;
+    if (x >= stop)
+        return 0.0;
+    return 0.5 + 0.5 * std::cos(std::numbers::pi * (x - pass) / (stop - pass));
+}
+
 // The signals of the bands of the analysed range, each band kept whole in its lines of a cosine
 // transform. The range's v rows are carried on to P rows, P the power of two at or above v, by their
 // own mirror image (row v + i repeats row v - 1 - i), and the cosine transform of those P rows is
@@ -363,9 +373,7 @@ public:
     void copyLines(const CosineBands &other, int64_t top, double pass, double stop)
     {
         for (int64_t j = 0; j <= top_; ++j) {
-            const auto x = static_cast<double>(j);
-            const double weight = x <= pass ? 1.0 : x >= stop ? 0.0
-                                                               : 0.5 + 0.5 * std::cos(std::numbers::pi * (x - pass) / (stop - pass));
+            const double weight = taperWeight(static_cast<double>(j), pass, stop);
             lines_[j] = j <= top && j <= other.top_ ? other.lines_[j] * weight : 0.0;
         }
     }
@@ -1385,12 +1393,7 @@ double resampledGain(double theta, int64_t D)
 {
     if (D <= 1)
         return 1.0;
-    const double x = theta * static_cast<double>(D) / std::numbers::pi;
-    if (x <= kPassShare)
-        return 1.0;
-    if (x >= kStopShare)
-        return 0.0;
-    return 0.5 + 0.5 * std::cos(std::numbers::pi * (x - kPassShare) / (kStopShare - kPassShare));
+    return taperWeight(theta * static_cast<double>(D) / std::numbers::pi, kPassShare, kStopShare);
 }
 
 // Memory of its own for a cosine transform of `points` points over v rows lying from row offset.
