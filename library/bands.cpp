@@ -1668,7 +1668,7 @@ Sweep fitSweep(const std::vector<double> &rows, LineSpan span)
 }
 
 std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
-                                 const BandEdges &edges, double below);
+                                 const BandEdges &edges);
 void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const std::vector<Sweep> &sweeps);
 
 // Bands `low` (real part) and `high` (imaginary part, -1: none) of the range whose remainder `range`
@@ -1727,8 +1727,7 @@ GridBands predictedBands(const CosineBands &range, const BandEdges &edges, Resam
     // 13.3 kHz).
     std::vector<Sweep> moving;
     if (movingAsSweeps)
-        moving = wavesAsSweeps(coarse, waves, D, v, edges,
-                               D > 1 ? kHalfKeptShare * std::numbers::pi / static_cast<double>(D) : std::numbers::pi);
+        moving = wavesAsSweeps(coarse, waves, D, v, edges);
     int64_t top = 0;
     for (int band : {low, high})
         if (band > 0)
@@ -2640,12 +2639,13 @@ std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const Ba
     return sweeps;
 }
 
-// The waves of the band 1-30 Hz below `below` that move, fitted again as sweeps to `coarse` (the
-// range's remainder resampled down by D, its v rows in blocks of D, each wave at the share of it that
-// the resampling keeps), with what they leave put back into `coarse` and the waves refitted so taken
-// out of `waves`; none where that does not take kSweepRefitShare of the waves' energy beyond what the
-// steady waves leave fitted again to the same rows, or where a sweep's frequency comes within
-// kSweepEdgeShare of 1 or 30 Hz over the range or reaches `below`.
+// The waves of the band 1-30 Hz that move, of those the resampling down by D keeps half of or more,
+// fitted again as sweeps to `coarse` (the range's remainder resampled down by D, its v rows in blocks
+// of D, each wave at the share of it that the resampling keeps), with what they leave put back into
+// `coarse` and the waves refitted so taken out of `waves`; none where that does not take
+// kSweepRefitShare of the waves' energy beyond what the steady waves leave fitted again to the same
+// rows, or where a sweep's frequency comes within kSweepEdgeShare of 1 or 30 Hz over the range or
+// where the resampling keeps less than half of it.
 // (Held to the steady waves as fitted from the range's lines, steady lines at 1.6, 7.5 and 25 Hz
 // under a drift were refitted as sweeps, for the frequencies a little off, and read the band 1-30 Hz
 // 0.56 % of the swing off where they had read 0.01 %.) A steady wave fitted to a line that moves
@@ -2656,8 +2656,9 @@ std::vector<Sweep> sweepsClearOfEdges(const SweepRefit &fit, int64_t D, const Ba
 // (wavesToRefit): a line moving by a line or more is fitted as two steady waves. A close pair that
 // stands leaves next to nothing to the two steady waves refitted, and takes no sweep.
 std::vector<Sweep> wavesAsSweeps(std::vector<double> &coarse, std::vector<Wave> &waves, int64_t D, int64_t v,
-                                 const BandEdges &edges, double below)
+                                 const BandEdges &edges)
 {
+    const double below = D > 1 ? kHalfKeptShare * std::numbers::pi / static_cast<double>(D) : std::numbers::pi;
     const auto [chosen, folded] = wavesToRefit(waves, v, below);
     if (chosen.empty())
         return {};
@@ -2751,7 +2752,8 @@ void addSweepsTo(CosineBands &fine, int64_t points, int64_t G, int64_t D, const 
 // ends on both sides of the edge. (Fitted for the band 1-30 Hz too it moved that band little, and
 // the fit over the many more rows of that band delayed the values of a long range.) The waves of
 // the band 1-30 Hz that move (a run-down's 1X and 2X) are fitted again as sweeps for that band and
-// added to it over the range (wavesAsSweeps). The band 30-200 Hz comes from the rows carried on at
+// added to it over the range, and taken out of the rows the band up to 1 Hz is carried on from where
+// no line of that band is taken whole (wavesAsSweeps). The band 30-200 Hz comes from the rows carried on at
 // the full rate (upperBand), or from the mirror image alone where a wave taken whole lies within
 // 15 % of 30 Hz and no sweep is found, or two close waves lie in that band (a line moving there),
 // and that swings less. The bands above 1 Hz are read one period of the 30 Hz edge in from each

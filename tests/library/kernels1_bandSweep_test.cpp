@@ -351,9 +351,9 @@ std::string describe(const SweepCase &c)
 }
 
 // Checks one case against the rules (and against the library before, when its values are given);
-// `show` prints its lines and each band read every way.
-void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
-               VolumeField volumeField = nullptr, bool show = false)
+// `show` prints its lines and each band read every way. Returns the bands it checked.
+WindowBands checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Before &before = std::nullopt,
+                      VolumeField volumeField = nullptr, bool show = false)
 {
     const WindowBands w = windowBands(c, rng);
     const Before then = volumeField ? Before(libraryBands(w.window, c.rate, volumeField)) : before;
@@ -380,6 +380,7 @@ void checkCase(const SweepCase &c, std::mt19937_64 &rng, Worst &worst, const Bef
                       << 100.0 * broken.allowed << " %"
                       << (then ? ", before " + std::to_string((*then)[broken.band]) : std::string());
     }
+    return w;
 }
 
 class Kernels1BandSweep : public testing::TestWithParam<Kind> {};
@@ -903,10 +904,10 @@ TEST(Kernels1BandSweepCases, AMovingOneXLeavesNothingBelowOneHertz)
           {11.422417178129251, 453.66169867608647, 3.1291654641327726}},
          {11.9, 2626.9, 2.6}},
     };
-    checkRunDowns(kRows, rng);
+    Worst worst;
     for (const RunDownRow &row : kRows) {
         const SweepCase c = runDownCase(row);
-        const WindowBands w = windowBands(c, rng);
+        const WindowBands w = checkCase(c, rng, worst, beforeFrom(row.before));
         EXPECT_LE(std::fabs(w.got[1] - w.want[1]), 0.002 * w.swing)
             << describe(c) << ": " << w.got[1] << " for " << w.want[1];
     }
